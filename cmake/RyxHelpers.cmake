@@ -1,0 +1,32 @@
+# Small helpers that keep every target built with the same warnings and layout.
+
+function(ryx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(RYX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# ryx_add_library(name SOURCES a.cpp b.cpp DEPS lib1 lib2)
+# A static library whose headers are included by their path from the source root
+# ("platform/rtl/Object.h").
+function(ryx_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  ryx_warnings(${name})
+endfunction()
+
+# ryx_add_test(name SOURCES a.cpp DEPS lib1)
+# One GoogleTest program per test module, discovered by ctest.
+function(ryx_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE RYX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  ryx_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   poppler-utils
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 
 missing=()

@@ -1,6 +1,11 @@
 // The root of the object model: TObject with its class descriptor (TClass), the stand-in for the
 // framework's class references. A class declares itself with RYX_CLASS(Self, Parent); that gives
-// it a name, a parent, a factory (for the class registry and form files) and ClassType().
+// it a name, a parent, a factory (for the class registry and form files), ClassType(), and hooks
+// to the class's own tables when it declares them: published properties
+// (`static void Publish(platform::TPublisher<Self>&)`), named handler methods
+// (`static void Methods(platform::TMethodTable<Self>&)`) and message handlers
+// (`static void Messages(platform::TMessageMap<Self>&)`). The tables live in Properties.h and
+// Messages.h; a class that declares none of them needs only this header.
 #pragma once
 
 #include <QString>
@@ -16,12 +21,85 @@ struct TClassInfo;
 // A class reference: one TClassInfo per class for the life of the process.
 using TClass = const TClassInfo*;
 
+class TPublishContext;
+class TMethodContext;
+class TMessageContext;
+template <class T> class TPublisher;
+template <class T> class TMethodTable;
+template <class T> class TMessageMap;
+
+// Entry points to the tables a class declares itself (null when it declares none of that kind;
+// the tables of its parents are found through TClassInfo::Parent).
+struct TClassHooks {
+  void (*Publish)(TPublishContext&) = nullptr;
+  void (*Methods)(TMethodContext&) = nullptr;
+  void (*Messages)(TMessageContext&) = nullptr;
+};
+
+// Finds the tables T declares itself. RYX_CLASS makes it a friend of T, so the static table
+// functions may be private. The thunks are defined in Properties.h and Messages.h.
+template <class T> struct TClassHookAccess {
+  static void Publish(TPublishContext& context);
+  static void Methods(TMethodContext& context);
+  static void Messages(TMessageContext& context);
+
+  // A parent's table function has the parent's publisher type, so only T's own one matches.
+  static constexpr bool OwnsPublish = requires {
+    static_cast<void (*)(TPublisher<T>&)>(&T::Publish);
+  };
+  static constexpr bool OwnsMethods = requires {
+    static_cast<void (*)(TMethodTable<T>&)>(&T::Methods);
+  };
+  static constexpr bool OwnsMessages = requires {
+    static_cast<void (*)(TMessageMap<T>&)>(&T::Messages);
+  };
+
+  // A table function of T taking another class's table type would be silently ignored (it
+  // looks inherited); these catch it.
+  static constexpr bool ForeignPublish = [] {
+    if constexpr (OwnsPublish || !requires { &T::Publish; })
+      return false;
+    else if constexpr (requires { &T::inherited::Publish; })
+      return &T::Publish != &T::inherited::Publish;
+    else
+      return true;
+  }();
+  static constexpr bool ForeignMethods = [] {
+    if constexpr (OwnsMethods || !requires { &T::Methods; })
+      return false;
+    else if constexpr (requires { &T::inherited::Methods; })
+      return &T::Methods != &T::inherited::Methods;
+    else
+      return true;
+  }();
+  static constexpr bool ForeignMessages = [] {
+    if constexpr (OwnsMessages || !requires { &T::Messages; })
+      return false;
+    else if constexpr (requires { &T::inherited::Messages; })
+      return &T::Messages != &T::inherited::Messages;
+    else
+      return true;
+  }();
+
+  static constexpr TClassHooks Hooks() {
+    static_assert(!ForeignPublish, "Publish must take platform::TPublisher<its own class>&");
+    static_assert(!ForeignMethods, "Methods must take platform::TMethodTable<its own class>&");
+    static_assert(!ForeignMessages, "Messages must take platform::TMessageMap<its own class>&");
+    TClassHooks hooks;
+    if constexpr (OwnsPublish) hooks.Publish = &Publish;
+    if constexpr (OwnsMethods) hooks.Methods = &Methods;
+    if constexpr (OwnsMessages) hooks.Messages = &Messages;
+    return hooks;
+  }
+};
+
 struct TClassInfo {
   const char* Name; // ASCII, as written in the source ("TJexReport")
   TClass Parent;    // null only for TObject
   // Makes an instance: components go through two-phase creation with the given owner; other
   // classes ignore it. Null for abstract classes and classes without a default way to construct.
   TObject* (*Factory)(TComponent* owner);
+  TClassHooks Hooks = {};
 
   QString ClassName() const { return QString::fromLatin1(Name); }
   // True when this class is `other` or derives from it.
@@ -36,12 +114,16 @@ template <class T> TObject* ClassFactory(TComponent* owner);
 #define RYX_CLASS(Self, Parent)                                                                    \
 public:                                                                                            \
   using inherited = Parent;                                                                        \
+  template <class> friend struct ::platform::TClassHookAccess;                                     \
   static ::platform::TClass StaticClass() {                                                        \
     static const ::platform::TClassInfo info{#Self, Parent::StaticClass(),                         \
-                                             &::platform::ClassFactory<Self>};                     \
+                                             &::platform::ClassFactory<Self>,                      \
+                                             ::platform::TClassHookAccess<Self>::Hooks()};         \
     return &info;                                                                                  \
   }                                                                                                \
-  ::platform::TClass ClassType() const override { return StaticClass(); }                         \
+  ::platform::TClass ClassType() const override {                                                  \
+    return StaticClass();                                                                          \
+  }                                                                                                \
                                                                                                    \
 private:
 

@@ -1,0 +1,432 @@
+// The outline font service and the fixed-metrics service for tests. Advances come straight from
+// the font's horizontal metrics table (design units), scaled to the em height in device pixels
+// and rounded to whole pixels one character at a time: no hinting, no kerning, additive.
+// Ascent, descent and leading come from the OS/2 and hhea tables the way GDI reads them.
+#include "platform/gdi/FontService.h"
+
+#include "platform/gdi/DeviceContext.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+// Text needs the platform's font database, which lives in a QGuiApplication. Programs without
+// one (tests, command-line tools) get an offscreen one on first use.
+void EnsureGuiApplication() {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (!qobject_cast<QGuiApplication*>(app))
+      throw EGdiError(QStringLiteral(
+          "Fonts: text needs a QGuiApplication, but the program made a QCoreApplication"));
+    return;
+  }
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "ryx";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+  });
+}
+
+struct TFaceAlias {
+  const char* Windows;
+  const char* Installed;
+};
+
+// Windows face names and the installed metric-compatible (or closest) families.
+constexpr TFaceAlias FaceAliases[] = {
+    {"arial", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},
+    {"ms sans serif", "Liberation Sans"},
+    {"ms shell dlg", "Liberation Sans"},
+    {"ms shell dlg 2", "Liberation Sans"},
+    {"system", "Liberation Sans"},
+    {"arial narrow", "Liberation Sans Narrow"},
+    {"times new roman", "Liberation Serif"},
+    {"times", "Liberation Serif"},
+    {"ms serif", "Liberation Serif"},
+    {"courier new", "Liberation Mono"},
+    {"courier", "Liberation Mono"},
+    {"tahoma", "DejaVu Sans"},
+    {"verdana", "DejaVu Sans"},
+    {"segoe ui", "DejaVu Sans"},
+    {"lucida console", "DejaVu Sans Mono"},
+    {"consolas", "DejaVu Sans Mono"},
+};
+
+constexpr const char* DefaultSans[] = {"Liberation Sans", "DejaVu Sans"};
+
+std::uint16_t U16(const QByteArray& T, int At) {
+  if (At + 2 > T.size()) return 0;
+  return std::uint16_t((std::uint8_t(T[At]) << 8) | std::uint8_t(T[At + 1]));
+}
+std::int16_t I16(const QByteArray& T, int At) {
+  return std::int16_t(U16(T, At));
+}
+
+// The font-wide tables of one face, read once.
+struct TFace {
+  QRawFont Raw; // at an arbitrary size
+  int UnitsPerEm = 2048;
+  int WinAscent = 0;
+  int WinDescent = 0;
+  int HheaAscender = 0;
+  int HheaDescender = 0;
+  int LineGap = 0;
+  int AvgCharWidth = 0;
+  int MaxAdvance = 0;
+  int UnderlinePos = 0;
+  int UnderlineThickness = 0;
+  int StrikeoutPos = 0;
+  int StrikeoutSize = 0;
+  bool FixedPitch = false;
+  std::vector<std::uint16_t> Advances; // per glyph, design units
+};
+
+std::shared_ptr<const TFace> LoadFace(const QString& Family, int Weight, bool Italic) {
+  QFont font;
+  font.setFamilies({Family});
+  font.setPixelSize(64);
+  font.setWeight(QFont::Weight(std::clamp(Weight, 1, 1000)));
+  font.setItalic(Italic);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  auto face = std::make_shared<TFace>();
+  face->Raw = QRawFont::fromFont(font);
+  if (!face->Raw.isValid()) return face;
+  const QByteArray head = face->Raw.fontTable("head");
+  const QByteArray os2 = face->Raw.fontTable("OS/2");
+  const QByteArray hhea = face->Raw.fontTable("hhea");
+  const QByteArray hmtx = face->Raw.fontTable("hmtx");
+  const QByteArray post = face->Raw.fontTable("post");
+  face->UnitsPerEm = U16(head, 18) ? U16(head, 18) : 2048;
+  face->HheaAscender = I16(hhea, 4);
+  face->HheaDescender = I16(hhea, 6);
+  face->LineGap = I16(hhea, 8);
+  face->MaxAdvance = U16(hhea, 10);
+  if (os2.size() >= 78) {
+    face->AvgCharWidth = I16(os2, 2);
+    face->StrikeoutSize = I16(os2, 26);
+    face->StrikeoutPos = I16(os2, 28);
+    face->WinAscent = U16(os2, 74);
+    face->WinDescent = U16(os2, 76);
+  } else {
+    face->WinAscent = face->HheaAscender;
+    face->WinDescent = -face->HheaDescender;
+  }
+  if (face->WinAscent + face->WinDescent <= 0) {
+    face->WinAscent = face->UnitsPerEm * 4 / 5;
+    face->WinDescent = face->UnitsPerEm / 5;
+  }
+  face->UnderlinePos = I16(post, 8);
+  face->UnderlineThickness = I16(post, 10);
+  face->FixedPitch = post.size() >= 16 && (U16(post, 12) | U16(post, 14)) != 0;
+  const int metrics = U16(hhea, 34);
+  face->Advances.reserve(std::size_t(metrics));
+  for (int i = 0; i < metrics && 4 * i + 2 <= hmtx.size(); ++i)
+    face->Advances.push_back(U16(hmtx, 4 * i));
+  return face;
+}
+
+class TOutlineFont : public TRealizedFont {
+public:
+  TOutlineFont(std::shared_ptr<const TFace> Face, const LOGFONTW& LogFont, int DpiY)
+      : FFace(std::move(Face)) {
+    FLogFont = LogFont;
+    const TFace& f = *FFace;
+    const double upem = f.UnitsPerEm;
+    const int cellUnits = f.WinAscent + f.WinDescent;
+    double em;
+    if (LogFont.lfHeight < 0)
+      em = -LogFont.lfHeight;
+    else if (LogFont.lfHeight > 0)
+      em = LogFont.lfHeight * upem / cellUnits;
+    else
+      em = std::round(12.0 * DpiY / 72.0);
+    FEmPixels = em;
+    FScale = em / upem;
+    TEXTMETRICW& m = FMetrics;
+    m.tmAscent = int(std::lround(f.WinAscent * FScale));
+    if (LogFont.lfHeight > 0)
+      m.tmDescent = LogFont.lfHeight - m.tmAscent;
+    else
+      m.tmDescent = int(std::lround(f.WinDescent * FScale));
+    m.tmHeight = m.tmAscent + m.tmDescent;
+    m.tmInternalLeading = std::max(0, m.tmHeight - int(std::lround(em)));
+    const int hheaCell = f.HheaAscender - f.HheaDescender;
+    m.tmExternalLeading =
+        std::max(0, int(std::lround((f.LineGap - (cellUnits - hheaCell)) * FScale)));
+    const int naturalAve = std::max(1, int(std::lround(f.AvgCharWidth * FScale)));
+    if (LogFont.lfWidth > 0) FStretch = double(LogFont.lfWidth) / naturalAve;
+    FHorizontalScale = FStretch;
+    m.tmAveCharWidth = LogFont.lfWidth > 0 ? LogFont.lfWidth : naturalAve;
+    m.tmMaxCharWidth = int(std::lround(f.MaxAdvance * FScale * FStretch));
+    m.tmWeight = LogFont.lfWeight ? LogFont.lfWeight : FW_NORMAL;
+    m.tmDigitizedAspectX = DpiY;
+    m.tmDigitizedAspectY = DpiY;
+    m.tmFirstChar = 0x20;
+    m.tmLastChar = 0xFFFC;
+    m.tmDefaultChar = 0x1F;
+    m.tmBreakChar = 0x20;
+    m.tmItalic = LogFont.lfItalic ? 1 : 0;
+    m.tmUnderlined = LogFont.lfUnderline ? 1 : 0;
+    m.tmStruckOut = LogFont.lfStrikeOut ? 1 : 0;
+    // Outline (0x02 vector, 0x04 TrueType); bit 0 set means variable pitch.
+    m.tmPitchAndFamily =
+        std::uint8_t(0x06 | (f.FixedPitch ? 0 : 1) | (LogFont.lfPitchAndFamily & 0xF0));
+    m.tmCharSet = LogFont.lfCharSet;
+    FUnderlinePos = std::max(1, int(std::lround(-f.UnderlinePos * FScale)));
+    FUnderlineThickness = std::max(1, int(std::lround(f.UnderlineThickness * FScale)));
+    FStrikeoutPos = std::max(1, int(std::lround(f.StrikeoutPos * FScale)));
+    FStrikeoutThickness = std::max(1, int(std::lround(f.StrikeoutSize * FScale)));
+    FRaw = f.Raw;
+    if (FRaw.isValid()) FRaw.setPixelSize(em);
+    for (char32_t c = 0; c < FLatin.size(); ++c) {
+      FLatinGlyph[c] = LookupGlyph(c);
+      FLatin[c] = AdvanceOfGlyph(FLatinGlyph[c]);
+    }
+  }
+
+  int Advance(char32_t Char) const override {
+    if (Char < FLatin.size()) return FLatin[Char];
+    return AdvanceOfGlyph(GlyphIndex(Char));
+  }
+
+  const QRawFont& RawFont() const override { return FRaw; }
+
+  quint32 GlyphIndex(char32_t Char) const override {
+    if (Char < FLatin.size()) return FLatinGlyph[Char];
+    std::lock_guard guard(FLock);
+    auto it = FGlyphs.find(Char);
+    if (it != FGlyphs.end()) return it->second;
+    const quint32 g = LookupGlyph(Char);
+    FGlyphs.emplace(Char, g);
+    return g;
+  }
+
+private:
+  quint32 LookupGlyph(char32_t Char) const {
+    if (!FRaw.isValid()) return 0;
+    QChar units[2];
+    int n = 1;
+    if (Char >= 0x10000) {
+      units[0] = QChar::highSurrogate(Char);
+      units[1] = QChar::lowSurrogate(Char);
+      n = 2;
+    } else {
+      units[0] = QChar(char16_t(Char));
+    }
+    quint32 glyphs[2] = {0, 0};
+    int count = 2;
+    FRaw.glyphIndexesForChars(units, n, glyphs, &count);
+    return glyphs[0];
+  }
+
+  int AdvanceOfGlyph(quint32 Glyph) const {
+    const auto& adv = FFace->Advances;
+    if (adv.empty()) return 0;
+    const std::uint16_t units = Glyph < adv.size() ? adv[Glyph] : adv.back();
+    return int(std::lround(units * FScale * FStretch));
+  }
+
+  std::shared_ptr<const TFace> FFace;
+  double FScale = 1;
+  double FStretch = 1;
+  QRawFont FRaw;
+  std::array<int, 256> FLatin{};
+  std::array<quint32, 256> FLatinGlyph{};
+  mutable std::mutex FLock;
+  mutable std::unordered_map<char32_t, quint32> FGlyphs;
+};
+
+QByteArray FontKey(const LOGFONTW& LogFont, int DpiY) {
+  QByteArray key(reinterpret_cast<const char*>(&LogFont), sizeof(LOGFONTW));
+  key.append(reinterpret_cast<const char*>(&DpiY), sizeof(DpiY));
+  return key;
+}
+
+constexpr std::size_t MaxCachedFonts = 512;
+
+class TOutlineFontService : public TFontService {
+public:
+  std::shared_ptr<const TRealizedFont> Realize(const LOGFONTW& LogFont, int DpiY) override {
+    const QByteArray key = FontKey(LogFont, DpiY);
+    std::lock_guard guard(FLock);
+    if (auto it = FFonts.constFind(key); it != FFonts.constEnd()) return *it;
+    EnsureGuiApplication();
+    const QString family = ResolveFaceName(LogFont.FaceName());
+    const int weight = LogFont.lfWeight ? LogFont.lfWeight : FW_NORMAL;
+    const QString faceKey =
+        QStringLiteral("%1|%2|%3").arg(family).arg(weight).arg(LogFont.lfItalic ? 1 : 0);
+    auto& face = FFaces[faceKey];
+    if (!face) face = LoadFace(family, weight, LogFont.lfItalic != 0);
+    auto font = std::make_shared<TOutlineFont>(face, LogFont, DpiY);
+    if (std::size_t(FFonts.size()) >= MaxCachedFonts) FFonts.clear();
+    FFonts.insert(key, font);
+    return font;
+  }
+
+private:
+  std::mutex FLock;
+  QHash<QString, std::shared_ptr<const TFace>> FFaces;
+  QHash<QByteArray, std::shared_ptr<const TRealizedFont>> FFonts;
+};
+
+class TFixedFont : public TRealizedFont {
+public:
+  TFixedFont(std::shared_ptr<const TRealizedFont> Outline, const LOGFONTW& LogFont, int DpiY,
+             int Percent)
+      : FOutline(std::move(Outline)) {
+    FLogFont = LogFont;
+    int em = std::abs(LogFont.lfHeight);
+    if (em == 0) em = int(std::lround(12.0 * DpiY / 72.0));
+    FEmPixels = em;
+    FAdvance = int(std::lround(em * Percent / 100.0));
+    TEXTMETRICW& m = FMetrics;
+    m.tmAscent = int(std::lround(em * 0.8));
+    m.tmDescent = em - m.tmAscent;
+    m.tmHeight = em;
+    m.tmAveCharWidth = FAdvance;
+    m.tmMaxCharWidth = FAdvance;
+    m.tmWeight = LogFont.lfWeight ? LogFont.lfWeight : FW_NORMAL;
+    m.tmDigitizedAspectX = DpiY;
+    m.tmDigitizedAspectY = DpiY;
+    m.tmFirstChar = 0x20;
+    m.tmLastChar = 0xFFFC;
+    m.tmDefaultChar = 0x1F;
+    m.tmBreakChar = 0x20;
+    m.tmItalic = LogFont.lfItalic ? 1 : 0;
+    m.tmUnderlined = LogFont.lfUnderline ? 1 : 0;
+    m.tmStruckOut = LogFont.lfStrikeOut ? 1 : 0;
+    m.tmPitchAndFamily = 0x06;
+    m.tmCharSet = LogFont.lfCharSet;
+    FUnderlinePos = std::max(1, em / 10);
+    FUnderlineThickness = std::max(1, em / 16);
+    FStrikeoutPos = std::max(1, em / 4);
+    FStrikeoutThickness = FUnderlineThickness;
+  }
+  int Advance(char32_t) const override { return FAdvance; }
+  const QRawFont& RawFont() const override { return FOutline->RawFont(); }
+  quint32 GlyphIndex(char32_t Char) const override { return FOutline->GlyphIndex(Char); }
+
+private:
+  std::shared_ptr<const TRealizedFont> FOutline;
+  int FAdvance = 0;
+};
+
+class TFixedFontService : public TFontService {
+public:
+  explicit TFixedFontService(int Percent) : FPercent(Percent) {}
+  std::shared_ptr<const TRealizedFont> Realize(const LOGFONTW& LogFont, int DpiY) override {
+    LOGFONTW em = LogFont;
+    em.lfHeight = -std::abs(LogFont.lfHeight);
+    em.lfWidth = 0;
+    return std::make_shared<TFixedFont>(FOutline.Realize(em, DpiY), LogFont, DpiY, FPercent);
+  }
+
+private:
+  int FPercent;
+  TOutlineFontService FOutline;
+};
+
+std::mutex ServiceLock;
+std::unique_ptr<TFontService> Service;
+std::atomic<std::uint64_t> Generation{1};
+
+} // namespace
+
+int TRealizedFont::Advances(QStringView Text, int* Out) const {
+  int sum = 0;
+  const qsizetype n = Text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = Text[i].unicode();
+    int a;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(Text[i + 1].unicode())) {
+      a = Advance(QChar::surrogateToUcs4(c, Text[i + 1].unicode()));
+      if (Out) {
+        Out[i] = a;
+        Out[i + 1] = 0;
+      }
+      ++i;
+    } else {
+      a = Advance(c);
+      if (Out) Out[i] = a;
+    }
+    sum += a;
+  }
+  return sum;
+}
+
+int TRealizedFont::TextWidth(QStringView Text) const {
+  return Advances(Text, nullptr);
+}
+
+TFontService& FontService() {
+  std::lock_guard guard(ServiceLock);
+  if (!Service) Service = CreateOutlineFontService();
+  return *Service;
+}
+
+std::unique_ptr<TFontService> SetFontService(std::unique_ptr<TFontService> NewService) {
+  std::lock_guard guard(ServiceLock);
+  std::unique_ptr<TFontService> old = std::move(Service);
+  Service = NewService ? std::move(NewService) : CreateOutlineFontService();
+  ++Generation;
+  return old;
+}
+
+std::uint64_t FontServiceGeneration() {
+  return Generation.load();
+}
+
+std::unique_ptr<TFontService> CreateOutlineFontService() {
+  return std::make_unique<TOutlineFontService>();
+}
+
+std::unique_ptr<TFontService> CreateFixedFontService(int AdvancePercent) {
+  return std::make_unique<TFixedFontService>(AdvancePercent);
+}
+
+QString ResolveFaceName(const QString& FaceName) {
+  EnsureGuiApplication();
+  static std::mutex lock;
+  static QHash<QString, QString> cache;
+  std::lock_guard guard(lock);
+  const QString key = FaceName.trimmed().toLower();
+  if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+  QString result;
+  for (const auto& alias : FaceAliases) {
+    if (key == QLatin1String(alias.Windows) &&
+        QFontDatabase::hasFamily(QLatin1String(alias.Installed))) {
+      result = QLatin1String(alias.Installed);
+      break;
+    }
+  }
+  if (result.isEmpty() && !key.isEmpty() && QFontDatabase::hasFamily(FaceName.trimmed()))
+    result = FaceName.trimmed();
+  if (result.isEmpty()) {
+    for (const char* family : DefaultSans) {
+      if (QFontDatabase::hasFamily(QLatin1String(family))) {
+        result = QLatin1String(family);
+        break;
+      }
+    }
+  }
+  if (result.isEmpty()) result = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  cache.insert(key, result);
+  return result;
+}
+
+} // namespace platform

@@ -1,0 +1,92 @@
+// The font service: turns a font description (LOGFONTW with its height already in device pixels)
+// at a device resolution into a realised font with text metrics and whole-pixel advances. A
+// string's width is the sum of its characters' advances, each rounded to a whole pixel from the
+// unhinted outline at that size, so text laid out at one resolution replays the same (scaled) at
+// another. Windows face names are mapped to installed metric-compatible families. The service is
+// replaceable: tests install one with fixed metrics.
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <QRawFont>
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+namespace platform {
+
+class TRealizedFont {
+public:
+  TRealizedFont() = default;
+  virtual ~TRealizedFont() = default;
+  TRealizedFont(const TRealizedFont&) = delete;
+  TRealizedFont& operator=(const TRealizedFont&) = delete;
+
+  // The description it was realised from (device pixels).
+  const LOGFONTW& LogFont() const { return FLogFont; }
+  // Device pixels.
+  const TEXTMETRICW& Metrics() const { return FMetrics; }
+  // The em height in device pixels (fractional for cell heights).
+  double EmPixels() const { return FEmPixels; }
+  // Horizontal stretch of the glyphs that a non-zero lfWidth asks for (1 = natural).
+  double HorizontalScale() const { return FHorizontalScale; }
+
+  // Whole-pixel advance of one character (a code point).
+  virtual int Advance(char32_t Char) const = 0;
+  // One advance per UTF-16 unit of Text into Out (a surrogate pair's advance goes to its first
+  // unit, 0 to its second); answers their sum.
+  int Advances(QStringView Text, int* Out) const;
+  int TextWidth(QStringView Text) const;
+
+  // Drawing: the outline font at EmPixels and the glyph of a character in it.
+  virtual const QRawFont& RawFont() const = 0;
+  virtual quint32 GlyphIndex(char32_t Char) const = 0;
+
+  // Decoration lines in device pixels: underline top below the baseline, strikeout top above it.
+  int UnderlinePosition() const { return FUnderlinePos; }
+  int UnderlineThickness() const { return FUnderlineThickness; }
+  int StrikeoutPosition() const { return FStrikeoutPos; }
+  int StrikeoutThickness() const { return FStrikeoutThickness; }
+
+protected:
+  LOGFONTW FLogFont;
+  TEXTMETRICW FMetrics;
+  double FEmPixels = 0;
+  double FHorizontalScale = 1;
+  int FUnderlinePos = 1;
+  int FUnderlineThickness = 1;
+  int FStrikeoutPos = 1;
+  int FStrikeoutThickness = 1;
+};
+
+class TFontService {
+public:
+  virtual ~TFontService() = default;
+  // LogFont's lfHeight and lfWidth are device pixels; lfHeight 0 asks for the default size
+  // (12 points at DpiY). Realised fonts are cached; the answer stays valid while held.
+  virtual std::shared_ptr<const TRealizedFont> Realize(const LOGFONTW& LogFont, int DpiY) = 0;
+};
+
+// The installed service (the outline service unless replaced).
+TFontService& FontService();
+// Installs Service (null: the outline service again) and answers the previous one. Contexts
+// realise their fonts again afterwards.
+std::unique_ptr<TFontService> SetFontService(std::unique_ptr<TFontService> Service);
+// Counts SetFontService calls, so that contexts notice a new service.
+std::uint64_t FontServiceGeneration();
+
+// The default service: installed outline fonts, unhinted design metrics.
+std::unique_ptr<TFontService> CreateOutlineFontService();
+
+// A service with fixed metrics for tests: every character advances AdvancePercent percent of the
+// em height (rounded), ascent is 80 % and descent 20 % of the em height, no internal leading.
+// Drawing uses the outline face of the description.
+std::unique_ptr<TFontService> CreateFixedFontService(int AdvancePercent = 50);
+
+// The installed family used for a face name: Arial -> Liberation Sans, Times New Roman ->
+// Liberation Serif, Courier New -> Liberation Mono, MS Sans Serif -> Liberation Sans,
+// Tahoma/Verdana -> DejaVu Sans; an installed family stands for itself; anything else the default
+// sans family.
+QString ResolveFaceName(const QString& FaceName);
+
+} // namespace platform

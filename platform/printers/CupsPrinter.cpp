@@ -1,0 +1,430 @@
+// The CUPS backend. Queries use the default connection (CUPS_SERVER or the local spooler);
+// jobs render into a temporary PDF file that EndDoc submits as one document. CUPS measures
+// media in hundredths of a millimetre; the printer layer in tenths.
+#include "platform/printers/CupsPrinter.h"
+
+#include "platform/printers/PdfPageWriter.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cups/cups.h>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+constexpr int HundredthsPerTenth = 10;
+constexpr double CentimetresPerInch = 2.54;
+constexpr int MaxDeviceModeValue = 32767; // the device mode's fields are 16-bit
+
+// Media whose size alone would find another standard code.
+struct TMediaOverride {
+  std::string_view Prefix;
+  int Code;
+};
+constexpr TMediaOverride MediaOverrides[] = {
+    {"iso_b4_", DMPAPER_ISO_B4},
+    {"jis_b4_", DMPAPER_B4},
+    {"na_ledger_", DMPAPER_TABLOID},
+};
+
+struct TSourceCode {
+  std::string_view Keyword;
+  int Code;
+};
+constexpr TSourceCode SourceCodes[] = {
+    {"auto", DMBIN_AUTO},         {"main", DMBIN_UPPER},
+    {"top", DMBIN_UPPER},         {"bottom", DMBIN_LOWER},
+    {"middle", DMBIN_MIDDLE},     {"manual", DMBIN_MANUAL},
+    {"envelope", DMBIN_ENVELOPE}, {"large-capacity", DMBIN_LARGECAPACITY},
+};
+
+QString Str(const char* s) {
+  return s ? QString::fromUtf8(s) : QString();
+}
+
+// The destinations of the server, freed on scope exit.
+class TDestList {
+public:
+  TDestList() { FCount = cupsGetDests2(CUPS_HTTP_DEFAULT, &FDests); }
+  ~TDestList() { cupsFreeDests(FCount, FDests); }
+  TDestList(const TDestList&) = delete;
+  TDestList& operator=(const TDestList&) = delete;
+  int Count() const { return FCount; }
+  cups_dest_t* At(int i) const { return &FDests[i]; }
+
+private:
+  cups_dest_t* FDests = nullptr;
+  int FCount = 0;
+};
+
+QString DestName(const cups_dest_t* d) {
+  QString name = Str(d->name);
+  if (d->instance) name += QLatin1Char('/') + Str(d->instance);
+  return name;
+}
+
+// One destination and its capability information, freed on scope exit.
+class TDest {
+public:
+  explicit TDest(const QString& printer, http_t* http = CUPS_HTTP_DEFAULT) : FHttp(http) {
+    const QByteArray full = printer.toUtf8();
+    const int slash = full.indexOf('/');
+    const QByteArray name = slash < 0 ? full : full.left(slash);
+    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+    FDest = cupsGetNamedDest(http, name.constData(),
+                             instance.isEmpty() ? nullptr : instance.constData());
+    if (FDest) FInfo = cupsCopyDestInfo(http, FDest);
+  }
+  ~TDest() {
+    if (FInfo) cupsFreeDestInfo(FInfo);
+    if (FDest) cupsFreeDests(1, FDest);
+  }
+  TDest(const TDest&) = delete;
+  TDest& operator=(const TDest&) = delete;
+
+  bool Valid() const { return FDest && FInfo; }
+  http_t* Http() const { return FHttp; }
+  cups_dest_t* Dest() const { return FDest; }
+  cups_dinfo_t* Info() const { return FInfo; }
+  ipp_attribute_t* Supported(const char* option) const {
+    return cupsFindDestSupported(FHttp, FDest, FInfo, option);
+  }
+  ipp_attribute_t* Default(const char* option) const {
+    return cupsFindDestDefault(FHttp, FDest, FInfo, option);
+  }
+  QStringList Keywords(const char* option) const {
+    QStringList out;
+    if (ipp_attribute_t* a = Supported(option))
+      for (int i = 0; i < ippGetCount(a); ++i)
+        out << Str(ippGetString(a, i, nullptr));
+    return out;
+  }
+  QString DefaultKeyword(const char* option) const {
+    ipp_attribute_t* a = Default(option);
+    return a ? Str(ippGetString(a, 0, nullptr)) : QString();
+  }
+
+private:
+  http_t* FHttp;
+  cups_dest_t* FDest = nullptr;
+  cups_dinfo_t* FInfo = nullptr;
+};
+
+[[noreturn]] void RaiseCups(const QString& what) {
+  throw EPrinter(QStringLiteral("%1: %2").arg(what, Str(cupsLastErrorString())));
+}
+
+TPaperSize TenthsOf(int widthHundredths, int lengthHundredths) {
+  return {(widthHundredths + HundredthsPerTenth / 2) / HundredthsPerTenth,
+          (lengthHundredths + HundredthsPerTenth / 2) / HundredthsPerTenth};
+}
+
+int Tenths(int hundredths) {
+  return (hundredths + HundredthsPerTenth / 2) / HundredthsPerTenth;
+}
+
+// A PWG self-describing name is class_name_size; media-col entries may add a variant suffix
+// ("iso_a4_210x297mm_borderless"), which is dropped.
+QString MediaKey(const QString& media) {
+  const QStringList parts = media.split(QLatin1Char('_'));
+  return parts.size() > 3 ? parts.mid(0, 3).join(QLatin1Char('_')) : media;
+}
+
+void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
+  const int count = cupsGetDestMediaCount(d.Http(), d.Dest(), d.Info(), CUPS_MEDIA_FLAGS_DEFAULT);
+  int nextOwnCode = DMPAPER_USER + 1;
+  for (int i = 0; i < count; ++i) {
+    cups_size_t size{};
+    if (!cupsGetDestMediaByIndex(d.Http(), d.Dest(), d.Info(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+      continue;
+    const QString key = MediaKey(Str(size.media));
+    TPaperInfo p;
+    p.MediaKey = key;
+    p.Size = TenthsOf(size.width, size.length);
+    p.Margins = {Tenths(size.left), Tenths(size.top), Tenths(size.right), Tenths(size.bottom)};
+    p.Code = PaperCodeForMedia(key);
+    if (p.Code == 0) p.Code = StandardPaperForSize(p.Size);
+    auto same =
+        std::find_if(caps.PaperList.begin(), caps.PaperList.end(), [&](const TPaperInfo& o) {
+          return o.MediaKey == key || (p.Code != 0 && o.Code == p.Code);
+        });
+    if (same != caps.PaperList.end()) {
+      // The same medium again (another source or a borderless variant): keep the bordered one.
+      const bool sameHasMargins = same->Margins != TPaperMargins{};
+      if (!sameHasMargins && p.Margins != TPaperMargins{}) same->Margins = p.Margins;
+      continue;
+    }
+    if (p.Code != 0) {
+      // The spooler's sizes may be rounded through points; a standard paper keeps its own.
+      p.Name = StandardPaperName(p.Code);
+      p.Size = *StandardPaperSize(p.Code);
+    } else {
+      p.Code = nextOwnCode++;
+      p.Name =
+          Str(cupsLocalizeDestMedia(d.Http(), d.Dest(), d.Info(), CUPS_MEDIA_FLAGS_DEFAULT, &size));
+      if (p.Name.isEmpty()) p.Name = key;
+    }
+    caps.PaperList.push_back(p);
+  }
+  // Custom sizes come as "custom_min_..." and "custom_max_..." values of media-supported.
+  bool haveMin = false, haveMax = false;
+  for (const QString& m : d.Keywords("media")) {
+    const bool isMin = m.startsWith(QLatin1String("custom_min_"));
+    const bool isMax = m.startsWith(QLatin1String("custom_max_"));
+    if (!isMin && !isMax) continue;
+    const pwg_media_t* pwg = pwgMediaForPWG(m.toUtf8().constData());
+    if (!pwg) continue;
+    const TPaperSize s = TenthsOf(pwg->width, pwg->length);
+    if (isMin) {
+      caps.MinCustomSize = s;
+      haveMin = true;
+    } else {
+      caps.MaxCustomSize = {std::min(s.Width, MaxDeviceModeValue),
+                            std::min(s.Length, MaxDeviceModeValue)};
+      haveMax = true;
+    }
+  }
+  caps.CustomSizes = haveMin && haveMax;
+  caps.AddCustomPaperEntry();
+}
+
+void AddBins(const TDest& d, TPrinterCapabilities& caps) {
+  int nextOwnCode = DMBIN_USER + 1;
+  for (const QString& key : d.Keywords("media-source")) {
+    TBinInfo b;
+    b.SourceKey = key;
+    b.Code = BinCodeForSource(key);
+    if (b.Code == 0 || caps.BinByCode(b.Code)) b.Code = nextOwnCode++;
+    const QByteArray k = key.toUtf8();
+    b.Name =
+        Str(cupsLocalizeDestValue(d.Http(), d.Dest(), d.Info(), "media-source", k.constData()));
+    if (b.Name.isEmpty()) b.Name = key;
+    caps.BinList.push_back(b);
+  }
+  if (caps.BinList.empty())
+    caps.BinList.push_back({DMBIN_AUTO, StandardBinName(DMBIN_AUTO), QString()});
+}
+
+TResolution ResolutionAt(ipp_attribute_t* a, int i) {
+  ipp_res_t units = IPP_RES_PER_INCH;
+  int y = 0;
+  int x = ippGetResolution(a, i, &y, &units);
+  if (units == IPP_RES_PER_CM) {
+    x = static_cast<int>(x * CentimetresPerInch + 0.5);
+    y = static_cast<int>(y * CentimetresPerInch + 0.5);
+  }
+  return {x, y};
+}
+
+void AddResolutions(const TDest& d, TPrinterCapabilities& caps) {
+  if (ipp_attribute_t* a = d.Supported("printer-resolution")) {
+    for (int i = 0; i < ippGetCount(a); ++i) {
+      // Jobs are rendered into PDF at one resolution for both axes: only square ones are offered.
+      const TResolution r = ResolutionAt(a, i);
+      if (r.X > 0 && r.X == r.Y && r.X <= MaxDeviceModeValue &&
+          std::find(caps.Resolutions.begin(), caps.Resolutions.end(), r) == caps.Resolutions.end())
+        caps.Resolutions.push_back(r);
+    }
+  }
+  std::sort(caps.Resolutions.begin(), caps.Resolutions.end(),
+            [](const TResolution& a, const TResolution& b) {
+              return a.X != b.X ? a.X < b.X : a.Y < b.Y;
+            });
+}
+
+// The dest option "printer-type" carries the CUPS_PRINTER_* bits.
+unsigned PrinterType(const TDest& d) {
+  const char* t = cupsGetOption("printer-type", d.Dest()->num_options, d.Dest()->options);
+  return t ? static_cast<unsigned>(std::strtoul(t, nullptr, 10)) : 0u;
+}
+
+class TCupsJob : public TPrintJob {
+public:
+  TCupsJob(QString printer, TJobInfo job) : FPrinter(std::move(printer)), FJob(std::move(job)) {
+    if (!FFile.open())
+      throw EPrinter(
+          QStringLiteral("Cannot create the spool file of the job: %1").arg(FFile.errorString()));
+    FWriter = std::make_unique<TPdfPageWriter>(&FFile, FJob.Title);
+  }
+
+  TDeviceContext& StartPage(const TDeviceMode& dm, const TPageGeometry& page) override {
+    if (FWriter->PageCount() == 0) FFirstPage = dm;
+    return FWriter->StartPage(page);
+  }
+  void EndPage() override { FWriter->EndPage(); }
+
+  void EndDoc() override {
+    FWriter->Finish();
+    FFile.flush();
+    Submit();
+  }
+  void Abort() noexcept override {
+    FWriter.reset();
+    FFile.close();
+  }
+
+private:
+  // Hands the spooled PDF to the server as one job with the first page's job options.
+  void Submit() {
+    cups_option_t* options = nullptr;
+    int numOptions = 0;
+    const QByteArray copies = QByteArray::number(std::max<int>(1, FFirstPage.dmCopies));
+    if (FFirstPage.dmCopies > 1) {
+      numOptions = cupsAddOption("copies", copies.constData(), numOptions, &options);
+      numOptions = cupsAddOption("multiple-document-handling",
+                                 FFirstPage.dmCollate == DMCOLLATE_TRUE
+                                     ? "separate-documents-collated-copies"
+                                     : "separate-documents-uncollated-copies",
+                                 numOptions, &options);
+    }
+    if (FFirstPage.dmDuplex == DMDUP_VERTICAL)
+      numOptions = cupsAddOption("sides", "two-sided-long-edge", numOptions, &options);
+    else if (FFirstPage.dmDuplex == DMDUP_HORIZONTAL)
+      numOptions = cupsAddOption("sides", "two-sided-short-edge", numOptions, &options);
+    if (FFirstPage.dmColor == DMCOLOR_MONOCHROME)
+      numOptions = cupsAddOption("print-color-mode", "monochrome", numOptions, &options);
+
+    // An instance ("queue/instance") prints on its queue.
+    const QByteArray queue = FPrinter.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray file = QFile::encodeName(FFile.fileName());
+    const QByteArray title = FJob.Title.toUtf8();
+    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
+                                     title.constData(), numOptions, options);
+    cupsFreeOptions(numOptions, options);
+    if (jobId == 0) RaiseCups(QStringLiteral("Cannot print on \"%1\"").arg(FPrinter));
+  }
+
+  QString FPrinter;
+  TJobInfo FJob;
+  TDeviceMode FFirstPage;
+  QTemporaryFile FFile;
+  std::unique_ptr<TPdfPageWriter> FWriter;
+};
+
+} // namespace
+
+int PaperCodeForMedia(const QString& pwgName) {
+  const QByteArray name = MediaKey(pwgName).toUtf8();
+  for (const auto& o : MediaOverrides)
+    if (std::string_view(name.constData(), static_cast<size_t>(name.size())).starts_with(o.Prefix))
+      return o.Code;
+  const pwg_media_t* pwg = pwgMediaForPWG(name.constData());
+  if (!pwg) return 0;
+  return StandardPaperForSize(TenthsOf(pwg->width, pwg->length));
+}
+
+int BinCodeForSource(const QString& source) {
+  for (const auto& s : SourceCodes)
+    if (source == QLatin1String(s.Keyword.data(), static_cast<qsizetype>(s.Keyword.size())))
+      return s.Code;
+  return 0;
+}
+
+std::vector<TPrinterEntry> TCupsPrinterBackend::Printers() {
+  std::vector<TPrinterEntry> out;
+  TDestList dests;
+  for (int i = 0; i < dests.Count(); ++i) {
+    const QString name = DestName(dests.At(i));
+    if (FReservedNames.contains(name, Qt::CaseInsensitive)) continue;
+    out.push_back({name, dests.At(i)->is_default != 0, false});
+  }
+  return out;
+}
+
+TPrinterCapabilities TCupsPrinterBackend::Capabilities(const QString& printer) {
+  TPrinterCapabilities caps;
+  TDest d(printer);
+  if (!d.Valid()) return caps;
+  AddPapers(d, caps);
+  AddBins(d, caps);
+  AddResolutions(d, caps);
+  caps.MaxCopies = 1;
+  if (ipp_attribute_t* a = d.Supported("copies")) {
+    int upper = 1;
+    if (ippGetValueTag(a) == IPP_TAG_RANGE)
+      ippGetRange(a, 0, &upper);
+    else
+      upper = ippGetInteger(a, 0);
+    caps.MaxCopies = std::clamp(upper, 1, MaxDeviceModeValue);
+  }
+  const QStringList sides = d.Keywords("sides");
+  caps.Duplex = sides.contains(QLatin1String("two-sided-long-edge")) ||
+                sides.contains(QLatin1String("two-sided-short-edge"));
+  caps.Color = d.Keywords("print-color-mode").contains(QLatin1String("color")) ||
+               (PrinterType(d) & CUPS_PRINTER_COLOR) != 0;
+  caps.Collate = d.Keywords("multiple-document-handling")
+                     .contains(QLatin1String("separate-documents-collated-copies"));
+  caps.LandscapeAngle = 90;
+  caps.TrueType = DCTT_DOWNLOAD;
+  return caps;
+}
+
+TDeviceMode TCupsPrinterBackend::DefaultDeviceMode(const QString& printer) {
+  TDeviceMode dm;
+  TDest d(printer);
+  if (!d.Valid()) return dm;
+  // Papers and bins are numbered as the capabilities number them; defaults are found there.
+  const TPrinterCapabilities caps = Capabilities(printer);
+  // The media default of the queue; cupsGetDestMediaDefault only when there is none (it falls
+  // back to the locale's paper when the default's size is not matched exactly).
+  QString media = MediaKey(d.DefaultKeyword("media"));
+  cups_size_t size{};
+  if (media.isEmpty() &&
+      cupsGetDestMediaDefault(d.Http(), d.Dest(), d.Info(), CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    media = MediaKey(Str(size.media));
+  if (!media.isEmpty()) {
+    int code = PaperCodeForMedia(media);
+    for (const auto& p : caps.PaperList)
+      if (p.MediaKey == media) code = p.Code;
+    if (code != 0) {
+      dm.dmFields |= DM_PAPERSIZE;
+      dm.dmPaperSize = static_cast<std::int16_t>(code);
+    }
+  }
+  if (ipp_attribute_t* a = d.Default("orientation-requested")) {
+    dm.dmFields |= DM_ORIENTATION;
+    dm.dmOrientation =
+        ippGetInteger(a, 0) == IPP_ORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  }
+  const QString sides = d.DefaultKeyword("sides");
+  if (!sides.isEmpty()) {
+    dm.dmFields |= DM_DUPLEX;
+    dm.dmDuplex = sides == QLatin1String("two-sided-long-edge")    ? DMDUP_VERTICAL
+                  : sides == QLatin1String("two-sided-short-edge") ? DMDUP_HORIZONTAL
+                                                                   : DMDUP_SIMPLEX;
+  }
+  const QString color = d.DefaultKeyword("print-color-mode");
+  if (!color.isEmpty()) {
+    dm.dmFields |= DM_COLOR;
+    dm.dmColor = color == QLatin1String("color") ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+  }
+  if (ipp_attribute_t* a = d.Default("printer-resolution")) {
+    const TResolution r = ResolutionAt(a, 0);
+    if (r.X > 0 && r.X <= MaxDeviceModeValue && r.Y > 0 && r.Y <= MaxDeviceModeValue) {
+      dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+      dm.dmPrintQuality = static_cast<std::int16_t>(r.X);
+      dm.dmYResolution = static_cast<std::int16_t>(r.Y);
+    }
+  }
+  const QString source = d.DefaultKeyword("media-source");
+  if (!source.isEmpty()) {
+    for (const auto& b : caps.BinList)
+      if (b.SourceKey == source) {
+        dm.dmFields |= DM_DEFAULTSOURCE;
+        dm.dmDefaultSource = static_cast<std::int16_t>(b.Code);
+      }
+  }
+  return dm;
+}
+
+std::unique_ptr<TPrintJob> TCupsPrinterBackend::StartDoc(const QString& printer,
+                                                         const TJobInfo& job) {
+  TDest d(printer);
+  if (!d.Dest()) RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
+  return std::make_unique<TCupsJob>(printer, job);
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+// The CUPS backend: destinations of the local spooler (or CUPS_SERVER) as printers, their media,
+// sources, resolutions, copies, sides and colour modes as capabilities, and jobs submitted as
+// the PDF the pages are drawn into.
+#pragma once
+
+#include "platform/printers/PrinterBackend.h"
+
+#include <QStringList>
+
+namespace platform {
+
+class TCupsPrinterBackend : public TPrinterBackend {
+public:
+  // Destinations with one of these names (compared ignoring case) are not listed: the names
+  // belong to printers of other backends (the PDF-file printer's "PDF").
+  explicit TCupsPrinterBackend(QStringList reservedNames = {})
+      : FReservedNames(std::move(reservedNames)) {}
+
+  std::vector<TPrinterEntry> Printers() override;
+  TPrinterCapabilities Capabilities(const QString& printer) override;
+  TDeviceMode DefaultDeviceMode(const QString& printer) override;
+  std::unique_ptr<TPrintJob> StartDoc(const QString& printer, const TJobInfo& job) override;
+
+private:
+  QStringList FReservedNames;
+};
+
+// The standard paper code of a PWG media name ("iso_a4_210x297mm" -> DMPAPER_A4,
+// "na_letter_8.5x11in" -> DMPAPER_LETTER); 0 for a name that is no standard paper.
+int PaperCodeForMedia(const QString& pwgName);
+
+// The standard bin code of an IPP media-source keyword ("manual" -> DMBIN_MANUAL); 0 for others.
+int BinCodeForSource(const QString& source);
+
+} // namespace platform

@@ -1,0 +1,260 @@
+// Components: objects with an owner that frees them, a name unique among the owner's components,
+// notifications when components come and go, and weak references that clear themselves.
+//
+// Lifecycle (two-phase, so virtual hooks always see the full dynamic type):
+//   auto* b = TComponent::Create<TButton>(form);  // constructs, then inserts into form and
+//                                                 // sends opInsert notifications
+//   b->Free();  // asks BeforeDestruction (may throw to refuse: nothing changes), sets
+//               // csDestroying, frees b's own components last to first, sends opRemove to
+//               // free-notification subscribers and to the owner, leaves the owner, clears
+//               // every TComponentRef to b, then deletes b.
+// Components live on the heap; an owner frees its components, a root is freed with Free() or
+// held by a TComponentPtr. Deleting a component directly also tears it down, but its
+// notifications then see only TComponent.
+#pragma once
+
+#include "platform/rtl/Messages.h"
+#include "platform/rtl/Persistent.h"
+#include "platform/rtl/Properties.h"
+#include "platform/rtl/TypeInfo.h"
+
+#include <QString>
+#include <cassert>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class TReader;
+class TWriter;
+
+RYX_ENUM(TOperation, opInsert, opRemove)
+RYX_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning,
+         csAncestor, csUpdating, csFixups, csInline, csDesignInstance)
+using TComponentState = TSet<TComponentStateFlag>;
+
+// The liveness cell a component shares with its weak references: Target turns null when the
+// component is freed; the cell itself lives on while references hold it.
+struct TComponentLink {
+  TComponent* Target;
+};
+
+// A reference to a component that turns null when that component is freed. Copies refer to the
+// same component; the holder may be anything (it need not be a component). The holder's
+// Notification is not called for it: call FreeNotification as well when you need that.
+template <class T> class TComponentRef {
+public:
+  TComponentRef() = default;
+  TComponentRef(std::nullptr_t) {}
+  TComponentRef(T* component) { Reset(component); }
+  TComponentRef& operator=(T* component) {
+    Reset(component);
+    return *this;
+  }
+  TComponentRef& operator=(std::nullptr_t) {
+    Reset(nullptr);
+    return *this;
+  }
+
+  T* Get() const { return FLink && FLink->Target ? FPtr : nullptr; }
+  operator T*() const { return Get(); }
+  T* operator->() const {
+    assert(Get());
+    return Get();
+  }
+  void Reset(T* component = nullptr);
+
+private:
+  T* FPtr = nullptr;
+  std::shared_ptr<const TComponentLink> FLink;
+};
+
+// Where the form-file reader and writer plug in (they live in a library above this one).
+struct TComponentStreaming {
+  void (*ReadState)(TComponent& component, TReader& reader) = nullptr;
+  void (*WriteState)(TComponent& component, TWriter& writer) = nullptr;
+};
+void SetComponentStreaming(const TComponentStreaming& streaming);
+
+class TComponent : public TPersistent {
+  RYX_CLASS(TComponent, TPersistent)
+public:
+  TComponent() = default;
+  ~TComponent() override;
+
+  // Constructs T from args (with owner first when T has such a constructor, so the constructor
+  // can look at the owner, e.g. its csDesigning state), then inserts it into owner and sends
+  // the opInsert notifications. When insertion fails the new component is torn down again.
+  template <class T = TComponent, class... A> static T* Create(TComponent* owner, A&&... args);
+
+  // Frees this component (see the header comment). A refusal by BeforeDestruction propagates
+  // and leaves the component, its owner, name, components and references as they were.
+  void Free();
+  // Frees c and sets c to null; when Free is refused, c keeps its value.
+  template <class T> static void FreeAndNil(T*& c);
+
+  TComponent* Owner() const { return FOwner; }
+  const QString& Name() const { return FName; }
+  // Renames: a non-empty name must be an identifier (EComponentError "'%s' is not a valid
+  // component name") and unique among the owner's components, ignoring case (EComponentError
+  // "A component named %s already exists"); the same name in other case is allowed.
+  virtual void SetName(const QString& name);
+  int Tag() const { return FTag; }
+  void SetTag(int tag) { FTag = tag; }
+  TComponentState ComponentState() const { return FComponentState; }
+
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  // The owned component at index; a bad index raises EListError "List index out of bounds (%d)".
+  TComponent* Components(int index) const;
+  // Position in the owner's list (-1 without owner); setting it moves the component there.
+  int ComponentIndex() const;
+  void SetComponentIndex(int index);
+  // The owned component called name, ignoring case; null for "" or none.
+  TComponent* FindComponent(const QString& name) const;
+
+  // Makes this component the owner of c (leaving c's previous owner) and sends opInsert. A name
+  // clash raises EComponentError "A component named %s already exists" before anything changes.
+  void InsertComponent(TComponent* c);
+  // Sends opRemove and takes c out of this component's list; c is then unowned (the caller
+  // becomes responsible for freeing it).
+  void RemoveComponent(TComponent* c);
+  // Frees the owned components, last to first.
+  void DestroyComponents();
+
+  // Asks for Notification(c, opRemove) when c is freed, and tells c the same of this component.
+  // Not needed between components of the same owner: the owner forwards notifications to all
+  // its components.
+  void FreeNotification(TComponent* c);
+  void RemoveFreeNotification(TComponent* c);
+
+  // State changes. SetDesigning also sets the owned components unless setChildren is false.
+  void SetDesigning(bool value, bool setChildren = true);
+  void SetAncestor(bool value);
+  void SetInline(bool value);
+  void SetDesignInstance(bool value);
+  // csLoading, csReading, csWriting, csFixups and csUpdating for the form-file reader and writer;
+  // csDestroying is the lifecycle's own.
+  void IncludeState(TComponentStateFlag flag);
+  void ExcludeState(TComponentStateFlag flag);
+  virtual void Updating() { IncludeState(csUpdating); }
+  virtual void Updated() { ExcludeState(csUpdating); }
+
+  // Form-file hooks.
+  virtual void ReadState(TReader& reader);
+  virtual void WriteState(TWriter& writer);
+  // Calls proc for each component written as a child of this one when root is being written:
+  // by default, when this is root, the owned components that have no parent component.
+  virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root);
+  // Owner and parent of the children read inside this component's block (null and this).
+  virtual TComponent* GetChildOwner();
+  virtual TComponent* GetChildParent();
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* parent);
+  virtual void SetChildOrder(TComponent* child, int order);
+  // Called once the component and its components are read and references are fixed up; the
+  // default clears csLoading.
+  virtual void Loaded();
+
+  TPersistent* GetOwner() const override;
+  // The component's name.
+  QString GetNamePath() const override;
+
+  // Messages (see Messages.h): the handler of the most derived class that registered one for
+  // msg.Msg, else DefaultHandler (which leaves Result alone).
+  virtual void Dispatch(TMessage& msg);
+  virtual void DefaultHandler(TMessage& msg);
+  // Dispatch starting at class from (a handler passes inherited::StaticClass() to reach its
+  // parents' handling).
+  void DispatchFrom(TClass from, TMessage& msg);
+  // Sends a message to this component and answers its Result.
+  std::intptr_t Perform(unsigned msg, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+
+  // The liveness cell shared with weak references and posted messages.
+  std::shared_ptr<const TComponentLink> WeakLink() const;
+
+  static void Publish(TPublisher<TComponent>& p);
+
+protected:
+  // Asked by Free before anything is destroyed; throw (often EAbort) to refuse. Not asked when
+  // the component is freed because its owner is (csDestroying is then already set).
+  virtual void BeforeDestruction() {}
+  // c was inserted into or is being removed from this component's owner tree, or c is freed and
+  // this component asked for FreeNotification. The default forwards to the owned components;
+  // overrides call it (inherited::Notification).
+  virtual void Notification(TComponent* c, TOperation operation);
+  // Checks that c (owned by this) may be renamed from curName to newName; raises on a clash.
+  virtual void ValidateRename(TComponent* c, const QString& curName, const QString& newName);
+  // Sets the name without checks.
+  void ChangeName(const QString& name) { FName = name; }
+
+private:
+  friend struct TComponentDeleter;
+  template <class T> friend class TComponentRef;
+
+  void TearDown() noexcept;
+  void Dispose() noexcept;
+  void MarkDestroying();
+  void NotifySafely(TComponent* target, TComponent* c, TOperation operation) noexcept;
+  void RemoveFromFreeList(TComponent* c);
+
+  TComponent* FOwner = nullptr;
+  QString FName;
+  int FTag = 0;
+  TComponentState FComponentState;
+  std::vector<TComponent*> FComponents;
+  // Components to notify when this one is freed (kept both ways).
+  std::vector<TComponent*> FFreeNotifies;
+  mutable std::shared_ptr<TComponentLink> FLink;
+  bool FTornDown = false;
+};
+
+// Frees a root component without asking (for std::unique_ptr).
+struct TComponentDeleter {
+  void operator()(TComponent* c) const noexcept {
+    if (c) c->Dispose();
+  }
+};
+// An owning pointer to a root component.
+template <class T> using TComponentPtr = std::unique_ptr<T, TComponentDeleter>;
+
+template <class T, class... A> T* TComponent::Create(TComponent* owner, A&&... args) {
+  static_assert(std::is_base_of_v<TComponent, T>, "Create makes components");
+  T* c;
+  if constexpr (std::is_constructible_v<T, TComponent*, A...>) {
+    c = new T(owner, std::forward<A>(args)...);
+  } else {
+    c = new T(std::forward<A>(args)...);
+  }
+  if (owner) {
+    try {
+      owner->InsertComponent(c);
+    } catch (...) {
+      static_cast<TComponent*>(c)->Dispose();
+      throw;
+    }
+  }
+  return c;
+}
+
+template <class T> void TComponent::FreeAndNil(T*& c) {
+  if (!c) return;
+  T* freed = c;
+  c = nullptr;
+  try {
+    freed->Free();
+  } catch (...) {
+    c = freed;
+    throw;
+  }
+}
+
+template <class T> void TComponentRef<T>::Reset(T* component) {
+  FPtr = component;
+  FLink = component ? static_cast<const TComponent*>(component)->WeakLink() : nullptr;
+}
+
+} // namespace platform

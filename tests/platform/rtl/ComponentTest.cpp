@@ -1,0 +1,358 @@
+// Component lifecycle: two-phase create and free, refusals, notifications, weak references,
+// ownership and names.
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Application.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::TComponent;
+using platform::TComponentRef;
+using platform::TOperation;
+
+// What the components of one test saw, in order.
+QStringList gLog;
+
+// Logs the notifications it receives, naming the component's dynamic class and a virtual's answer.
+class TWatcher : public TComponent {
+  RYX_CLASS(TWatcher, TComponent)
+public:
+  virtual QString Kind() const { return QStringLiteral("watcher"); }
+  ~TWatcher() override { gLog << QStringLiteral("~") + Name(); }
+
+protected:
+  void Notification(TComponent* c, TOperation operation) override {
+    inherited::Notification(c, operation);
+    if (c == this) return;
+    const auto* w = dynamic_cast<const TWatcher*>(c);
+    gLog << QStringLiteral("%1:%2 %3 %4")
+                .arg(Name(), operation == platform::opInsert ? "insert" : "remove", c->ClassName(),
+                     w ? w->Kind() : QString());
+  }
+};
+
+// A derived class whose virtuals must still answer while remove notifications go out.
+class TGadget : public TWatcher {
+  RYX_CLASS(TGadget, TWatcher)
+public:
+  QString Kind() const override { return QStringLiteral("gadget"); }
+};
+
+// Refuses to be freed on its own while Refuse is set.
+class TGuarded : public TWatcher {
+  RYX_CLASS(TGuarded, TWatcher)
+public:
+  bool Refuse = true;
+
+protected:
+  void BeforeDestruction() override {
+    if (Refuse) throw platform::EComponentError(QStringLiteral("refused"));
+  }
+};
+
+// Looks at its owner in its constructor (insertion happens afterwards).
+class TOwnerAware : public TComponent {
+  RYX_CLASS(TOwnerAware, TComponent)
+public:
+  explicit TOwnerAware(TComponent* owner)
+      : OwnerWasDesigning(owner && owner->ComponentState().Contains(platform::csDesigning)) {}
+  bool OwnerWasDesigning;
+};
+
+template <class T> T* Make(TComponent* owner, const QString& name) {
+  T* c = TComponent::Create<T>(owner);
+  c->SetName(name);
+  return c;
+}
+
+class ComponentTest : public ::testing::Test {
+protected:
+  void SetUp() override { gLog.clear(); }
+  void TearDown() override { gLog.clear(); }
+};
+
+TEST_F(ComponentTest, InsertNotificationSeesTheDerivedClass) {
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  Make<TGadget>(form.get(), "");
+  EXPECT_EQ(gLog, QStringList{"Form:insert TGadget gadget"});
+}
+
+TEST_F(ComponentTest, FreeSendsRemoveWhileTheObjectIsStillItsDerivedClass) {
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  platform::TComponentPtr<TWatcher> outsider(Make<TWatcher>(nullptr, "Outsider"));
+  TGadget* gadget = Make<TGadget>(form.get(), "Gadget");
+  TWatcher* sibling = Make<TWatcher>(form.get(), "Sibling");
+  gadget->FreeNotification(outsider.get());
+  gLog.clear();
+
+  gadget->Free();
+
+  // The owner forwards the notification to its other components before looking at it itself.
+  EXPECT_EQ(gLog, (QStringList{"Outsider:remove TGadget gadget", "Sibling:remove TGadget gadget",
+                               "Form:remove TGadget gadget", "~Gadget"}));
+  EXPECT_EQ(form->ComponentCount(), 1);
+  EXPECT_EQ(form->Components(0), sibling);
+}
+
+TEST_F(ComponentTest, OwnerFreesItsComponentsLastToFirstBeforeItself) {
+  TWatcher* form = Make<TWatcher>(nullptr, "Form");
+  TWatcher* a = Make<TWatcher>(form, "A");
+  Make<TWatcher>(a, "A1");
+  Make<TWatcher>(form, "B");
+  gLog.clear();
+
+  form->Free();
+
+  EXPECT_EQ(gLog.filter(QRegularExpression("^~|^Form:")),
+            (QStringList{"Form:remove TWatcher watcher", "~B", "~A1",
+                         "Form:remove TWatcher watcher", "~A", "~Form"}));
+}
+
+TEST_F(ComponentTest, ComponentsFreedWithTheirOwnerAreNotAsked) {
+  TWatcher* form = Make<TWatcher>(nullptr, "Form");
+  TGuarded* guarded = Make<TGuarded>(form, "Guarded");
+  TComponentRef<TGuarded> ref(guarded);
+  form->Free(); // the guarded component is not asked: it goes with its owner
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_TRUE(gLog.contains("~Guarded"));
+}
+
+TEST_F(ComponentTest, DeletingAnOwnerDirectlyStillFreesItsComponents) {
+  auto owner = std::make_unique<TWatcher>();
+  owner->SetName("Owner");
+  TComponentRef<TWatcher> child(Make<TWatcher>(owner.get(), "Child"));
+  owner.reset(); // the derived destructor runs first; TComponent's then frees the child
+  EXPECT_EQ(child.Get(), nullptr);
+  EXPECT_EQ(gLog.filter(QRegularExpression("^~")), (QStringList{"~Owner", "~Child"}));
+}
+
+TEST_F(ComponentTest, RefusedFreeChangesNothing) {
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  platform::TComponentPtr<TWatcher> outsider(Make<TWatcher>(nullptr, "Outsider"));
+  Make<TWatcher>(form.get(), "Before");
+  TGuarded* guarded = Make<TGuarded>(form.get(), "Guarded");
+  TWatcher* child = Make<TWatcher>(guarded, "Child");
+  Make<TWatcher>(form.get(), "After");
+  guarded->FreeNotification(outsider.get());
+  TComponentRef<TGuarded> ref(guarded);
+  gLog.clear();
+
+  EXPECT_THROW(guarded->Free(), platform::EComponentError);
+
+  EXPECT_TRUE(gLog.isEmpty());
+  EXPECT_EQ(ref.Get(), guarded);
+  EXPECT_EQ(guarded->Owner(), form.get());
+  EXPECT_EQ(guarded->ComponentIndex(), 1);
+  EXPECT_EQ(guarded->Name(), QStringLiteral("Guarded"));
+  EXPECT_EQ(form->FindComponent("guarded"), guarded);
+  EXPECT_EQ(guarded->ComponentCount(), 1);
+  EXPECT_EQ(child->Owner(), guarded);
+  EXPECT_FALSE(guarded->ComponentState().Contains(platform::csDestroying));
+  EXPECT_FALSE(child->ComponentState().Contains(platform::csDestroying));
+
+  // Still subscribed: a later successful free notifies the outsider.
+  guarded->Refuse = false;
+  gLog.clear();
+  guarded->Free();
+  EXPECT_TRUE(gLog.contains("Outsider:remove TGuarded watcher"));
+  EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(ComponentTest, FreeAndNilKeepsThePointerWhenRefused) {
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  TGuarded* guarded = Make<TGuarded>(form.get(), "Guarded");
+  TGuarded* p = guarded;
+  EXPECT_THROW(TComponent::FreeAndNil(p), platform::EComponentError);
+  EXPECT_EQ(p, guarded);
+  guarded->Refuse = false;
+  TComponent::FreeAndNil(p);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+TEST_F(ComponentTest, ReferencesClearWhenTheTargetIsFreed) {
+  struct THolder { // not a component
+    TComponentRef<TWatcher> Ref;
+  };
+  TWatcher* form = Make<TWatcher>(nullptr, "Form");
+  TWatcher* child = Make<TWatcher>(form, "Child");
+  THolder holder{child};
+  TComponentRef<TWatcher> copy = holder.Ref;
+  TComponentRef<TComponent> asBase(child);
+  EXPECT_EQ(copy.Get(), child);
+  EXPECT_EQ(copy->Name(), QStringLiteral("Child"));
+
+  form->Free(); // frees the child with it
+
+  EXPECT_EQ(holder.Ref.Get(), nullptr);
+  EXPECT_EQ(copy.Get(), nullptr);
+  EXPECT_EQ(asBase.Get(), nullptr);
+  EXPECT_FALSE(holder.Ref);
+  holder.Ref = nullptr;
+  EXPECT_EQ(holder.Ref.Get(), nullptr);
+}
+
+TEST_F(ComponentTest, FreeNotificationWorksBothWaysAndUnsubscribes) {
+  platform::TComponentPtr<TWatcher> a(Make<TWatcher>(nullptr, "A"));
+  TWatcher* b = Make<TWatcher>(nullptr, "B");
+  a->FreeNotification(b);
+  b->Free(); // a hears of it, and forgets b
+  EXPECT_EQ(gLog, (QStringList{"A:remove TWatcher watcher", "~B"}));
+  gLog.clear();
+  a.reset(); // must not notify the freed b
+  EXPECT_EQ(gLog, QStringList{"~A"});
+
+  TWatcher* c = Make<TWatcher>(nullptr, "C");
+  TWatcher* d = Make<TWatcher>(nullptr, "D");
+  c->FreeNotification(d);
+  c->RemoveFreeNotification(d);
+  gLog.clear();
+  d->Free();
+  c->Free();
+  EXPECT_EQ(gLog, (QStringList{"~D", "~C"}));
+}
+
+TEST_F(ComponentTest, ConstructorMaySeeTheOwner) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  form->SetDesigning(true);
+  auto* c = TComponent::Create<TOwnerAware>(form.get());
+  EXPECT_TRUE(c->OwnerWasDesigning);
+  EXPECT_TRUE(c->ComponentState().Contains(platform::csDesigning));
+  EXPECT_EQ(c->Owner(), form.get());
+}
+
+TEST_F(ComponentTest, FactoryCreatesIntoTheOwner) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  platform::TObject* made = TGadget::StaticClass()->Factory(form.get());
+  EXPECT_EQ(made->ClassName(), QStringLiteral("TGadget"));
+  EXPECT_EQ(form->Components(0), made);
+}
+
+TEST_F(ComponentTest, NamesAreValidatedWithTheFrameworkTexts) {
+  struct TCase {
+    const char* Name;
+    const char* Error; // null: accepted
+  };
+  static constexpr TCase cases[] = {
+      {"Existing", "A component named Existing already exists"},
+      {"EXISTING", "A component named EXISTING already exists"},
+      {"1Band", "'1Band' is not a valid component name"},
+      {"Two Words", "'Two Words' is not a valid component name"},
+      {"A.B", "'A.B' is not a valid component name"},
+      {"_Fresh9", nullptr},
+      {"", nullptr},
+  };
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  Make<TComponent>(form.get(), "Existing");
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TComponent* c = Make<TComponent>(form.get(), "Mine");
+    if (row.Error) {
+      try {
+        c->SetName(row.Name);
+        ADD_FAILURE() << "accepted";
+      } catch (const platform::EComponentError& e) {
+        EXPECT_EQ(e.Message(), QString::fromLatin1(row.Error));
+      }
+      EXPECT_EQ(c->Name(), QStringLiteral("Mine"));
+    } else {
+      c->SetName(row.Name);
+      EXPECT_EQ(c->Name(), QString::fromLatin1(row.Name));
+    }
+    c->Free();
+  }
+}
+
+TEST_F(ComponentTest, RenameInOtherCaseAndEmptyNamesAreAllowed) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  TComponent* band = Make<TComponent>(form.get(), "Band");
+  band->SetName("BAND");
+  EXPECT_EQ(band->Name(), QStringLiteral("BAND"));
+  EXPECT_EQ(form->FindComponent("band"), band);
+  Make<TComponent>(form.get(), "");
+  Make<TComponent>(form.get(), "");
+  EXPECT_EQ(form->ComponentCount(), 3);
+  EXPECT_EQ(form->FindComponent(""), nullptr);
+}
+
+TEST_F(ComponentTest, InsertingAClashingNameChangesNothing) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  platform::TComponentPtr<TComponent> other(TComponent::Create(nullptr));
+  Make<TComponent>(form.get(), "Label1");
+  TComponent* moving = Make<TComponent>(other.get(), "label1");
+  try {
+    form->InsertComponent(moving);
+    ADD_FAILURE() << "accepted";
+  } catch (const platform::EComponentError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("A component named label1 already exists"));
+  }
+  EXPECT_EQ(moving->Owner(), other.get());
+  EXPECT_EQ(form->ComponentCount(), 1);
+
+  moving->SetName("Label2");
+  form->InsertComponent(moving);
+  EXPECT_EQ(moving->Owner(), form.get());
+  EXPECT_EQ(other->ComponentCount(), 0);
+}
+
+TEST_F(ComponentTest, ComponentIndexMovesWithinTheOwner) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  TComponent* a = Make<TComponent>(form.get(), "A");
+  TComponent* b = Make<TComponent>(form.get(), "B");
+  TComponent* c = Make<TComponent>(form.get(), "C");
+  c->SetComponentIndex(0);
+  EXPECT_EQ(form->Components(0), c);
+  EXPECT_EQ(form->Components(1), a);
+  EXPECT_EQ(b->ComponentIndex(), 2);
+  try {
+    form->Components(3);
+    ADD_FAILURE();
+  } catch (const platform::EListError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (3)"));
+  }
+}
+
+// Throws from its remove notification; the teardown of the freed component must still finish.
+class TThrowingWatcher : public TComponent {
+  RYX_CLASS(TThrowingWatcher, TComponent)
+protected:
+  void Notification(TComponent* c, TOperation operation) override {
+    inherited::Notification(c, operation);
+    if (operation == platform::opRemove && c != this)
+      throw platform::Exception(QStringLiteral("notification failed"));
+  }
+};
+
+TEST_F(ComponentTest, ExceptionsFromRemoveNotificationsGoToTheApplication) {
+  QStringList reported;
+  platform::Application()->SetOnException(
+      [&](platform::TObject*, const std::exception& e) { reported << e.what(); });
+  platform::TComponentPtr<TThrowingWatcher> form(TComponent::Create<TThrowingWatcher>(nullptr));
+  TComponent* child = TComponent::Create(form.get());
+  TComponentRef<TComponent> ref(child);
+  child->Free();
+  platform::Application()->SetOnException(nullptr);
+  EXPECT_EQ(reported, QStringList{"notification failed"});
+  EXPECT_EQ(form->ComponentCount(), 0);
+  EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(ComponentTest, StateFlagsFollowTheOwnerTree) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  TComponent* child = TComponent::Create(form.get());
+  form->SetDesigning(true);
+  form->SetAncestor(true);
+  EXPECT_EQ(child->ComponentState(),
+            (platform::TComponentState{platform::csDesigning, platform::csAncestor}));
+  form->SetDesigning(false, false);
+  EXPECT_TRUE(child->ComponentState().Contains(platform::csDesigning));
+  child->IncludeState(platform::csLoading);
+  child->Loaded();
+  EXPECT_FALSE(child->ComponentState().Contains(platform::csLoading));
+}
+
+} // namespace

@@ -23,7 +23,7 @@ endfunction()
 # One GoogleTest program per test module, discovered by ctest.
 function(ryx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE RYX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   ryx_warnings(${name})

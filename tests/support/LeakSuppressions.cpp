@@ -1,4 +1,4 @@
-// Leak-checker suppressions for this test program: fontconfig keeps a few process-lifetime
+// Leak-checker suppressions for every test program: fontconfig keeps a few process-lifetime
 // allocations that it never frees; they are not ours to fix.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() {

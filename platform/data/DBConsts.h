@@ -1,0 +1,44 @@
+// Message texts of the data-access layer (the framework's wording), with %1.. placeholders for
+// QString::arg.
+#pragma once
+
+#include <QString>
+
+namespace platform::dbconsts {
+
+inline constexpr char SFieldNotFound[] = "Field '%1' not found";
+inline constexpr char SFieldAccessError[] = "Cannot access field '%1' as type %2";
+inline constexpr char SFieldRangeError[] =
+    "%1 is not a valid value for field '%2'. The allowed range is %3 to %4";
+inline constexpr char SInvalidIntegerValue[] = "'%1' is not a valid integer value for field '%2'";
+inline constexpr char SInvalidFloatValue[] =
+    "'%1' is not a valid floating point value for field '%2'";
+inline constexpr char SInvalidBoolValue[] = "'%1' is not a valid boolean value for field '%2'";
+inline constexpr char SNotEditing[] = "Dataset not in edit or insert mode";
+inline constexpr char SFieldReadOnly[] = "Field '%1' cannot be modified";
+inline constexpr char SFieldRequired[] = "Field '%1' must have a value";
+inline constexpr char SDataSetOpen[] = "Cannot perform this operation on an open dataset";
+inline constexpr char SDataSetClosed[] = "Cannot perform this operation on a closed dataset";
+inline constexpr char SDataSetReadOnly[] = "Cannot modify a read-only dataset";
+inline constexpr char SDataSetEmpty[] = "Cannot perform this operation on an empty dataset";
+inline constexpr char SUnknownFieldType[] = "Field '%1' is of an unknown type";
+inline constexpr char SFieldTypeMismatch[] =
+    "Type mismatch for field '%1', expecting: %2 actual: %3";
+inline constexpr char SDuplicateFieldName[] = "Duplicate field name '%1'";
+inline constexpr char SFieldNameMissing[] = "Field name missing";
+inline constexpr char SMissingDataPacket[] = "Missing data provider or data packet";
+inline constexpr char SNoFieldDefs[] = "No fields defined. Cannot create dataset";
+inline constexpr char SEmptySQLStatement[] = "No SQL statement available";
+inline constexpr char SNoResultSet[] = "The SQL statement does not return a result set";
+inline constexpr char SNoDatabaseName[] = "No database name given";
+inline constexpr char SDatabaseNotFound[] = "Database file '%1' does not exist";
+inline constexpr char SDriverNotLoaded[] = "Database driver '%1' is not available";
+// A stored value that does not read as its column's type: field, record number, value, what was
+// expected.
+inline constexpr char SBadStoredValue[] = "Field '%1', record %2: '%3' is not a valid %4";
+
+inline QString Msg(const char* text) {
+  return QString::fromLatin1(text);
+}
+
+} // namespace platform::dbconsts

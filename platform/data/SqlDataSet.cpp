@@ -1,0 +1,538 @@
+// The SQL data set: connection, column description, type mapping and value conversion.
+#include "platform/data/SqlDataSet.h"
+
+#include "platform/data/DBConsts.h"
+#include "platform/data/DecimalText.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <atomic>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace platform {
+
+using dbconsts::Msg;
+
+namespace {
+
+constexpr const char* SqliteDriverName = "QSQLITE";
+// NUMERIC(p,s) fits a BCD field (a Currency) up to these digits and decimals.
+constexpr int MaxBcdPrecision = 18;
+constexpr int MaxBcdScale = 4;
+
+QString NextConnectionName() {
+  static std::atomic<int> counter{0};
+  return QStringLiteral("ryx.TSqlDataSet.%1").arg(++counter);
+}
+
+QString ErrorText(const QSqlError& error) {
+  const QString text = error.databaseText().trimmed();
+  return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+bool IsSqlite(const QString& driverName) {
+  return driverName.compare(QLatin1String(SqliteDriverName), Qt::CaseInsensitive) == 0;
+}
+
+// The declared type of a result column, as SQLite reports it ("" for expressions and for other
+// drivers).
+QString DeclaredType(const QSqlQuery& query, int column) {
+  const QSqlResult* result = query.result();
+  if (!result) return {};
+  const QVariant handle = result->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return {};
+  sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+  if (!stmt) return {};
+  const char* declared = sqlite3_column_decltype(stmt, column);
+  return declared ? QString::fromUtf8(declared) : QString();
+}
+
+struct TColumnType {
+  TFieldType Type = ftWideString;
+  int Size = 0;
+  int Precision = 0;
+};
+
+// Maps a declared SQL type ("VARCHAR(40)", "DECIMAL(12,2)", "BIGINT") to a field type.
+TColumnType MapDeclaredType(const QString& declared) {
+  const QString upper = declared.trimmed().toUpper();
+  const qsizetype paren = upper.indexOf(u'(');
+  const QString base = (paren < 0 ? upper : upper.left(paren)).simplified();
+  QList<int> args;
+  if (paren >= 0) {
+    const qsizetype close = upper.indexOf(u')', paren);
+    const QString inside = upper.mid(paren + 1, close < 0 ? -1 : close - paren - 1);
+    for (const QString& part : inside.split(u',')) {
+      bool ok = false;
+      const int n = part.trimmed().toInt(&ok);
+      if (ok) args.append(n);
+    }
+  }
+  const int first = args.isEmpty() ? 0 : args[0];
+  auto is = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (base == QLatin1String(n)) return true;
+    return false;
+  };
+
+  if (is({"SMALLINT", "TINYINT", "INT2"})) return {ftSmallint};
+  if (is({"BOOLEAN", "BOOL"})) return {ftBoolean};
+  if (is({"MONEY", "SMALLMONEY", "CURRENCY"})) return {ftCurrency};
+  if (is({"DATE"})) return {ftDate};
+  if (is({"TIME"})) return {ftTime};
+  if (is({"DATETIME", "TIMESTAMP"})) return {ftDateTime};
+  if (is({"NUMERIC", "DECIMAL"})) {
+    if (args.size() >= 1) {
+      const int scale = args.size() >= 2 ? args[1] : 0;
+      if (first <= MaxBcdPrecision && scale <= MaxBcdScale) return {ftBCD, scale, first};
+      return {ftFMTBcd, scale, first};
+    }
+    return {ftFMTBcd};
+  }
+  if (is({"MEMO", "CLOB", "LONGTEXT", "MEDIUMTEXT"})) return {ftMemo};
+  if (is({"GRAPHIC", "IMAGE", "PICTURE"})) return {ftGraphic};
+  if (base.contains(QLatin1String("INT"))) return {ftLargeint};
+  if (base.contains(QLatin1String("CHAR"))) {
+    const bool wide = base.startsWith(u'N');
+    return {wide ? ftWideString : ftString, first};
+  }
+  if (base.contains(QLatin1String("CLOB"))) return {ftMemo};
+  if (base.contains(QLatin1String("TEXT"))) return {ftWideString, first};
+  if (base.contains(QLatin1String("BLOB"))) return {ftBlob};
+  if (base.contains(QLatin1String("REAL")) || base.contains(QLatin1String("FLOA")) ||
+      base.contains(QLatin1String("DOUB")))
+    return {ftFloat};
+  return {ftFMTBcd, args.size() >= 2 ? args[1] : 0, first};
+}
+
+// The field type of a column without declared type, from the type of value the driver gives.
+TColumnType MapValueType(const QSqlField& field, bool sqlite) {
+  switch (field.metaType().id()) {
+  case QMetaType::Bool:
+    return {ftBoolean};
+  case QMetaType::Int:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+    return {sqlite ? ftLargeint : ftInteger};
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+    return {ftLargeint};
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return {ftFloat};
+  case QMetaType::QByteArray:
+    return {ftBlob};
+  case QMetaType::QDate:
+    return {ftDate};
+  case QMetaType::QTime:
+    return {ftTime};
+  case QMetaType::QDateTime:
+    return {ftDateTime};
+  default:
+    return {ftWideString, field.length() > 0 ? field.length() : 0};
+  }
+}
+
+// ISO 8601 reading: "YYYY-MM-DD", "HH:MM[:SS[.fff]]" and the two joined by 'T' or a blank.
+bool ReadDigits(QStringView s, qsizetype& pos, int count, int& value) {
+  if (pos + count > s.size()) return false;
+  value = 0;
+  for (int i = 0; i < count; ++i) {
+    const QChar c = s[pos + i];
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  pos += count;
+  return true;
+}
+
+bool ReadIsoDate(QStringView s, qsizetype& pos, TDateTime& date) {
+  int y = 0, m = 0, d = 0;
+  if (!ReadDigits(s, pos, 4, y) || pos >= s.size() || s[pos++] != u'-' ||
+      !ReadDigits(s, pos, 2, m) || pos >= s.size() || s[pos++] != u'-' || !ReadDigits(s, pos, 2, d))
+    return false;
+  return TryEncodeDate(y, m, d, date);
+}
+
+bool ReadIsoTime(QStringView s, qsizetype& pos, TDateTime& time) {
+  int h = 0, n = 0, sec = 0, ms = 0;
+  if (!ReadDigits(s, pos, 2, h) || pos >= s.size() || s[pos++] != u':' || !ReadDigits(s, pos, 2, n))
+    return false;
+  if (pos < s.size() && s[pos] == u':') {
+    ++pos;
+    if (!ReadDigits(s, pos, 2, sec)) return false;
+    if (pos < s.size() && s[pos] == u'.') {
+      ++pos;
+      int digits = 0;
+      int scale = 100;
+      while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9') {
+        if (digits < 3) ms += (s[pos].unicode() - u'0') * scale;
+        scale /= 10;
+        ++digits;
+        ++pos;
+      }
+      if (digits == 0) return false;
+    }
+  }
+  return TryEncodeTime(h, n, sec, ms, time);
+}
+
+// Reads text as the date/time kind of type; false when it is not one.
+bool ParseIso(const QString& text, TFieldType type, TDateTime& value) {
+  const QStringView s = QStringView(text).trimmed();
+  qsizetype pos = 0;
+  TDateTime date = 0;
+  TDateTime time = 0;
+  if (type == ftTime) {
+    if (ReadIsoTime(s, pos, time) && pos == s.size()) {
+      value = time;
+      return true;
+    }
+    // A full date and time in a time column: its time of day.
+    pos = 0;
+    if (!ReadIsoDate(s, pos, date) || pos >= s.size() || (s[pos] != u'T' && s[pos] != u' '))
+      return false;
+    ++pos;
+    if (!ReadIsoTime(s, pos, time) || pos != s.size()) return false;
+    value = time;
+    return true;
+  }
+  if (!ReadIsoDate(s, pos, date)) return false;
+  if (pos < s.size()) {
+    if (s[pos] != u'T' && s[pos] != u' ') return false;
+    ++pos;
+    if (!ReadIsoTime(s, pos, time) || pos != s.size()) return false;
+  }
+  value = type == ftDate ? date : CombineDateTime(date, time);
+  return true;
+}
+
+const char* ExpectedText(TFieldType type) {
+  switch (type) {
+  case ftDate:
+    return "ISO 8601 date (expected YYYY-MM-DD)";
+  case ftTime:
+    return "ISO 8601 time (expected HH:MM[:SS[.fff]])";
+  case ftDateTime:
+    return "ISO 8601 date and time (expected YYYY-MM-DD[ HH:MM[:SS[.fff]]])";
+  case ftBoolean:
+    return "boolean (expected 0, 1, true or false)";
+  case ftBCD:
+  case ftFMTBcd:
+    return "decimal number";
+  case ftFloat:
+  case ftCurrency:
+    return "number";
+  default:
+    return "integer";
+  }
+}
+
+bool IsIntegerType(int id) {
+  switch (id) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsFloatType(int id) {
+  return id == QMetaType::Double || id == QMetaType::Float;
+}
+
+QString CellText(const QVariant& v) {
+  if (v.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+  return v.toString();
+}
+
+// The value of a result cell as its column's field type keeps it.
+TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo) {
+  if (!v.isValid() || v.isNull()) return std::monostate();
+  const int id = v.metaType().id();
+  const TFieldType type = def.DataType();
+  auto bad = [&]() -> TFieldValue {
+    return TBadValue{Msg(dbconsts::SBadStoredValue)
+                         .arg(def.Name(), QString::number(recNo), CellText(v),
+                              QLatin1String(ExpectedText(type)))};
+  };
+  switch (type) {
+  case ftBoolean: {
+    if (IsIntegerType(id)) return v.toLongLong() != 0;
+    if (id == QMetaType::Bool) return v.toBool();
+    const QString t = CellText(v).trimmed().toLower();
+    if (t == u"1" || t == u"true" || t == u"t" || t == u"yes") return true;
+    if (t == u"0" || t == u"false" || t == u"f" || t == u"no") return false;
+    return bad();
+  }
+  case ftSmallint:
+  case ftInteger:
+  case ftLargeint: {
+    if (IsIntegerType(id)) {
+      bool ok = true;
+      const qlonglong i = v.toLongLong(&ok);
+      if (ok) return static_cast<std::int64_t>(i);
+      return bad();
+    }
+    if (IsFloatType(id)) {
+      const double d = v.toDouble();
+      // Integral doubles within the 64-bit range (an INTEGER column given 3.0).
+      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
+        return static_cast<std::int64_t>(d);
+      return bad();
+    }
+    std::int64_t i = 0;
+    if (TryStrToInt64(CellText(v).trimmed(), i)) return i;
+    return bad();
+  }
+  case ftFloat:
+  case ftCurrency: {
+    if (IsIntegerType(id) || IsFloatType(id)) return v.toDouble();
+    bool ok = false;
+    const double d = CellText(v).trimmed().toDouble(&ok);
+    if (ok) return d;
+    return bad();
+  }
+  case ftBCD: {
+    QString canonical;
+    if (IsIntegerType(id))
+      canonical = QString::number(v.toLongLong());
+    else if (IsFloatType(id) ? !DoubleToDecimal(v.toDouble(), canonical)
+                             : !NormalizeDecimal(CellText(v), canonical))
+      return bad();
+    Currency c;
+    if (!TryStrToCurr(RoundDecimal(canonical, def.Size()), c, TFormatSettings::USEnglish()))
+      return bad();
+    return c;
+  }
+  case ftFMTBcd: {
+    QString canonical;
+    if (IsIntegerType(id))
+      canonical = QString::number(v.toLongLong());
+    else if (IsFloatType(id) ? !DoubleToDecimal(v.toDouble(), canonical)
+                             : !NormalizeDecimal(CellText(v), canonical))
+      return bad();
+    return def.Size() > 0 ? RoundDecimal(canonical, def.Size()) : canonical;
+  }
+  case ftDate:
+  case ftTime:
+  case ftDateTime: {
+    if (id == QMetaType::QDate) return QDateToDateTime(v.toDate());
+    if (id == QMetaType::QTime) return QTimeToDateTime(v.toTime());
+    if (id == QMetaType::QDateTime) {
+      const TDateTime dt = QDateTimeToDateTime(v.toDateTime());
+      if (type == ftDate) return std::trunc(dt);
+      if (type == ftTime) return std::fabs(dt - std::trunc(dt));
+      return dt;
+    }
+    if (id != QMetaType::QString) return bad();
+    TDateTime dt = 0;
+    if (ParseIso(v.toString(), type, dt)) return dt;
+    return bad();
+  }
+  case ftBlob:
+  case ftGraphic: {
+    // An empty blob is null, as blob fields keep it.
+    const QByteArray bytes = id == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    if (bytes.isEmpty()) return std::monostate();
+    return bytes;
+  }
+  case ftMemo:
+  case ftWideMemo: {
+    QString text = CellText(v);
+    if (text.isEmpty()) return std::monostate();
+    return text;
+  }
+  default:
+    return CellText(v);
+  }
+}
+
+} // namespace
+
+TSqlDataSet::TSqlDataSet()
+    : FSQL(std::make_unique<TStringList>()), FConnectionName(NextConnectionName()) {
+  FSQL->OnChange = [this](TObject*) { SQLChanged(); };
+}
+
+TSqlDataSet::~TSqlDataSet() {
+  FSQL->OnChange = nullptr;
+  CloseForDestroy();
+  Disconnect();
+}
+
+void TSqlDataSet::SetDatabaseName(const QString& name) {
+  if (name == FDatabaseName) return;
+  CheckInactive();
+  FDatabaseName = name;
+}
+
+void TSqlDataSet::SetDriverName(const QString& name) {
+  if (name == FDriverName) return;
+  CheckInactive();
+  FDriverName = name;
+}
+
+void TSqlDataSet::SetSQL(TStrings* sql) {
+  if (sql)
+    FSQL->Assign(*sql);
+  else
+    FSQL->Clear();
+}
+
+void TSqlDataSet::SQLChanged() {
+  if (Active() && !ComponentState().Contains(csLoading)) Close();
+}
+
+void TSqlDataSet::Connect() {
+  if (FSQL->Text().trimmed().isEmpty()) DatabaseError(Msg(dbconsts::SEmptySQLStatement), this);
+  if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
+  if (!QSqlDatabase::isDriverAvailable(FDriverName))
+    DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
+  // SQLite would make an empty database for a missing file; a report wants to hear of it.
+  if (IsSqlite(FDriverName) && FDatabaseName != u":memory:" &&
+      !FDatabaseName.startsWith(QLatin1String("file:")) && !QFileInfo::exists(FDatabaseName))
+    DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(FDatabaseName), this);
+  QString error;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(FDriverName, FConnectionName);
+    FConnected = true;
+    db.setDatabaseName(FDatabaseName);
+    if (!db.open()) error = ErrorText(db.lastError());
+  }
+  if (!error.isEmpty()) {
+    Disconnect();
+    DatabaseError(error, this);
+  }
+}
+
+void TSqlDataSet::Disconnect() noexcept {
+  if (!FConnected) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(FConnectionName);
+  FConnected = false;
+}
+
+void TSqlDataSet::Execute(QSqlQuery& query) {
+  query.setForwardOnly(true);
+  if (!query.exec(FSQL->Text())) DatabaseError(ErrorText(query.lastError()), this);
+  if (!query.isSelect()) DatabaseError(Msg(dbconsts::SNoResultSet), this);
+}
+
+void TSqlDataSet::DescribeColumns(QSqlQuery& query) {
+  const bool sqlite = IsSqlite(FDriverName);
+  const QSqlRecord record = query.record();
+  TFieldDefs* defs = FieldDefs();
+  defs->Clear();
+  for (int i = 0; i < record.count(); ++i) {
+    const QString declared = sqlite ? DeclaredType(query, i) : QString();
+    const TColumnType column =
+        declared.isEmpty() ? MapValueType(record.field(i), sqlite) : MapDeclaredType(declared);
+    // Columns of the same name ("a.id", "b.id") get "_1", "_2"... so each field can be found.
+    QString name = record.fieldName(i);
+    if (name.isEmpty()) name = QStringLiteral("Column%1").arg(i + 1);
+    const QString base = name;
+    for (int n = 1; defs->IndexOf(name) >= 0; ++n)
+      name = QStringLiteral("%1_%2").arg(base).arg(n);
+    TFieldDef* def = defs->AddFieldDef();
+    def->SetName(name);
+    def->SetDataType(column.Type);
+    def->SetSize(column.Size);
+    def->SetPrecision(column.Precision);
+  }
+}
+
+void TSqlDataSet::FetchRows(QSqlQuery& query) {
+  TFieldDefs* defs = FieldDefs();
+  const int columns = defs->Count();
+  FRows.Reset(columns);
+  int recNo = 0;
+  while (query.next()) {
+    ++recNo;
+    TFieldValue* row = FRows.AppendRow();
+    for (int c = 0; c < columns; ++c)
+      row[c] = ConvertCell(query.value(c), *defs->Items(c), recNo);
+  }
+  if (query.lastError().isValid()) DatabaseError(ErrorText(query.lastError()), this);
+}
+
+void TSqlDataSet::InternalOpen() {
+  Connect();
+  QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+  Execute(query);
+  DescribeColumns(query);
+  FetchRows(query);
+}
+
+void TSqlDataSet::InternalClose() {
+  FRows.Reset(0);
+  Disconnect();
+}
+
+void TSqlDataSet::InternalInitFieldDefs() {
+  Connect();
+  try {
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    Execute(query);
+    DescribeColumns(query);
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+  Disconnect();
+}
+
+void RegisterDataClasses() {
+  RegisterClasses({TDataSource::StaticClass(),      TMemDataSet::StaticClass(),
+                   TSqlDataSet::StaticClass(),      TStringField::StaticClass(),
+                   TWideStringField::StaticClass(), TSmallintField::StaticClass(),
+                   TShortintField::StaticClass(),   TByteField::StaticClass(),
+                   TIntegerField::StaticClass(),    TWordField::StaticClass(),
+                   TLongWordField::StaticClass(),   TAutoIncField::StaticClass(),
+                   TLargeintField::StaticClass(),   TFloatField::StaticClass(),
+                   TSingleField::StaticClass(),     TExtendedField::StaticClass(),
+                   TCurrencyField::StaticClass(),   TBCDField::StaticClass(),
+                   TFMTBCDField::StaticClass(),     TBooleanField::StaticClass(),
+                   TDateField::StaticClass(),       TTimeField::StaticClass(),
+                   TDateTimeField::StaticClass(),   TBlobField::StaticClass(),
+                   TGraphicField::StaticClass(),    TMemoField::StaticClass(),
+                   TWideMemoField::StaticClass()});
+}
+
+void TSqlDataSet::Publish(TPublisher<TSqlDataSet>& p) {
+  p.Property("DatabaseName", &TSqlDataSet::DatabaseName, &TSqlDataSet::SetDatabaseName);
+  p.Property("DriverName", &TSqlDataSet::DriverName, &TSqlDataSet::SetDriverName)
+      .Default(QString::fromLatin1(DefaultDriverName));
+  p.Property("SQL", &TSqlDataSet::SQL);
+}
+
+} // namespace platform

@@ -1,0 +1,428 @@
+// The SQL data set on a real SQLite file, checked against the same rows held by an in-memory data
+// set: every column type, nulls, 64-bit integers, exact decimals, dates, memos and blobs; then
+// the SQL data set's own failures, connections and form-file persistence.
+#include "DataTestSupport.h"
+
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Lists.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* CreateTable =
+    "CREATE TABLE Items (Id INTEGER, Small SMALLINT, Big BIGINT, Flag BOOLEAN, Ratio REAL, "
+    "Price MONEY, Amount DECIMAL(12,2), Exact DECIMAL(30,6), Born DATE, Alarm TIME, "
+    "Stamp DATETIME, Name VARCHAR(30), Note TEXT, Memo MEMO, Data BLOB, Pic GRAPHIC)";
+
+constexpr const char* InsertRows[] = {
+    ("INSERT INTO Items VALUES (1, -32768, 9223372036854775807, 1, 0.1, 1234.5, -0.05, "
+     "'123456789.123456', '1999-12-31', '23:59:58.250', '2024-02-29 13:45:30', 'Zo\xC3\xAB', "
+     "'note', 'first' || char(10) || 'second', x'00FF10', x'89504E47')"),
+    "INSERT INTO Items (Id) VALUES (2)",
+    ("INSERT INTO Items VALUES (3, 7, 3000000000, 0, -2.5, 0, 99999999.99, '-0.000001', "
+     "'1900-03-01', '00:00', '2024-01-01T00:00:00', 'B', '', 'x', x'', NULL)"),
+};
+
+// Writes a SQLite database file with the Items table through a connection of its own.
+void MakeDatabase(const QString& path, std::initializer_list<const char*> extra = {}) {
+  const QString name = QStringLiteral("datatest.setup");
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QString::fromLatin1(CreateTable))) << q.lastError().text().toStdString();
+    for (const char* sql : InsertRows)
+      ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
+    for (const char* sql : extra)
+      ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+// The same rows as an in-memory data set.
+TDataSet* MakeMemItems(TComponent* owner) {
+  auto* ds = TComponent::Create<TMemDataSet>(owner);
+  TFieldDefs* d = ds->FieldDefs();
+  d->Add(QStringLiteral("Id"), ftLargeint);
+  d->Add(QStringLiteral("Small"), ftSmallint);
+  d->Add(QStringLiteral("Big"), ftLargeint);
+  d->Add(QStringLiteral("Flag"), ftBoolean);
+  d->Add(QStringLiteral("Ratio"), ftFloat);
+  d->Add(QStringLiteral("Price"), ftCurrency);
+  d->Add(QStringLiteral("Amount"), ftBCD, 2)->SetPrecision(12);
+  d->Add(QStringLiteral("Exact"), ftFMTBcd, 6)->SetPrecision(30);
+  d->Add(QStringLiteral("Born"), ftDate);
+  d->Add(QStringLiteral("Alarm"), ftTime);
+  d->Add(QStringLiteral("Stamp"), ftDateTime);
+  d->Add(QStringLiteral("Name"), ftString, 30);
+  d->Add(QStringLiteral("Note"), ftWideString);
+  d->Add(QStringLiteral("Memo"), ftMemo);
+  d->Add(QStringLiteral("Data"), ftBlob);
+  d->Add(QStringLiteral("Pic"), ftGraphic);
+  ds->CreateDataSet();
+  ds->AppendRecord({1, -32768, std::numeric_limits<qlonglong>::max(), true, 0.1, 1234.5,
+                    QStringLiteral("-0.05"), QStringLiteral("123456789.123456"),
+                    QDate(1999, 12, 31), QTime(23, 59, 58, 250),
+                    QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30)), QStringLiteral("Zo\u00EB"),
+                    QStringLiteral("note"), QStringLiteral("first\nsecond"),
+                    QByteArray("\x00\xFF\x10", 3), QByteArray("\x89PNG")});
+  ds->AppendRecord({2});
+  ds->AppendRecord({3, 7, 3000000000LL, false, -2.5, 0.0, QStringLiteral("99999999.99"),
+                    QStringLiteral("-0.000001"), QDate(1900, 3, 1), QTime(0, 0),
+                    QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QStringLiteral("B"), QString(""),
+                    QStringLiteral("x"), QVariant(), QVariant()});
+  ds->First();
+  return ds;
+}
+
+enum class TKind { Sql, Mem };
+
+class ItemsTest : public ::testing::TestWithParam<TKind> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FPath = FDir.filePath(QStringLiteral("items.db"));
+    MakeDatabase(FPath);
+    if (GetParam() == TKind::Sql) {
+      auto* sql = TComponent::Create<TSqlDataSet>(FOwner.get());
+      sql->SetDatabaseName(FPath);
+      sql->SQL()->SetText(QStringLiteral("SELECT * FROM Items ORDER BY Id"));
+      sql->Open();
+      FData = sql;
+    } else {
+      FData = MakeMemItems(FOwner.get());
+    }
+    FData->SetName(QStringLiteral("Items"));
+  }
+
+  datatest::TPinnedSettings FSettings;
+  QTemporaryDir FDir;
+  QString FPath;
+  datatest::TOwnerPtr FOwner = datatest::MakeOwner();
+  TDataSet* FData = nullptr;
+};
+
+enum class TRead {
+  IsNull,
+  AsString,
+  DisplayText,
+  AsLargeInt,
+  AsCurrencyRaw,
+  AsDateTime,
+  Stamp,
+  AsBoolean,
+  Bytes,
+  Type
+};
+
+struct TCheck {
+  const char* Name;
+  int Row; // 0-based
+  const char* Field;
+  TRead Read;
+  const char* Expected;
+};
+
+constexpr TCheck Checks[] = {
+    {"id is 64-bit", 0, "Id", TRead::Type, "Largeint"},
+    {"big at the top of 64 bits", 0, "Big", TRead::AsLargeInt, "9223372036854775807"},
+    {"big as text", 0, "Big", TRead::AsString, "9223372036854775807"},
+    {"big past 32 bits", 2, "Big", TRead::AsLargeInt, "3000000000"},
+    {"smallint type", 0, "Small", TRead::Type, "SmallInt"},
+    {"smallint minimum", 0, "Small", TRead::AsLargeInt, "-32768"},
+    {"boolean true", 0, "Flag", TRead::AsString, "True"},
+    {"boolean false", 2, "Flag", TRead::AsBoolean, "false"},
+    {"float", 0, "Ratio", TRead::AsString, "0.1"},
+    {"float negative", 2, "Ratio", TRead::AsString, "-2.5"},
+    {"money type", 0, "Price", TRead::Type, "Currency"},
+    {"money shown", 0, "Price", TRead::DisplayText, "$1,234.50"},
+    {"zero money is not null", 2, "Price", TRead::IsNull, "false"},
+    {"decimal(12,2) type", 0, "Amount", TRead::Type, "BCD"},
+    {"decimal exact amount", 0, "Amount", TRead::AsCurrencyRaw, "-500"},
+    {"decimal large", 2, "Amount", TRead::AsString, "99999999.99"},
+    {"decimal(30,6) type", 0, "Exact", TRead::Type, "FMTBcd"},
+    {"fmtbcd fifteen digits", 0, "Exact", TRead::AsString, "123456789.123456"},
+    {"fmtbcd tiny", 2, "Exact", TRead::AsString, "-0.000001"},
+    {"date shown", 0, "Born", TRead::AsString, "12/31/1999"},
+    {"date serial", 0, "Born", TRead::AsDateTime, "36525"},
+    {"date in 1900", 2, "Born", TRead::AsDateTime, "61"},
+    {"time with milliseconds", 0, "Alarm", TRead::Stamp, "1899-12-30 23:59:58.250"},
+    {"time shown", 0, "Alarm", TRead::AsString, "11:59:58 PM"},
+    {"midnight time", 2, "Alarm", TRead::Stamp, "1899-12-30 00:00:00.000"},
+    {"datetime", 0, "Stamp", TRead::Stamp, "2024-02-29 13:45:30.000"},
+    {"datetime with T", 2, "Stamp", TRead::Stamp, "2024-01-01 00:00:00.000"},
+    {"datetime shown", 0, "Stamp", TRead::AsString, "2/29/2024 1:45:30 PM"},
+    {"varchar type", 0, "Name", TRead::Type, "String"},
+    {"varchar text", 0, "Name", TRead::AsString, "Zo\xC3\xAB"},
+    {"text type", 0, "Note", TRead::Type, "WideString"},
+    {"empty text is not null", 2, "Note", TRead::IsNull, "false"},
+    {"memo type", 0, "Memo", TRead::Type, "Memo"},
+    {"memo text", 0, "Memo", TRead::AsString, "first\nsecond"},
+    {"memo shown", 0, "Memo", TRead::DisplayText, "(MEMO)"},
+    {"blob bytes", 0, "Data", TRead::Bytes, "00ff10"},
+    {"empty blob is null", 2, "Data", TRead::IsNull, "true"},
+    {"graphic type", 0, "Pic", TRead::Type, "Graphic"},
+    {"graphic bytes", 0, "Pic", TRead::Bytes, "89504e47"},
+    {"graphic shown", 0, "Pic", TRead::DisplayText, "(GRAPHIC)"},
+    {"null memo shown", 1, "Memo", TRead::DisplayText, "(memo)"},
+    {"null date text", 1, "Born", TRead::AsString, ""},
+    {"null integer", 1, "Big", TRead::AsLargeInt, "0"},
+};
+
+QString ReadAs(TField* f, TRead read) {
+  switch (read) {
+  case TRead::IsNull:
+    return f->IsNull() ? QStringLiteral("true") : QStringLiteral("false");
+  case TRead::AsString:
+    return f->AsString();
+  case TRead::DisplayText:
+    return f->DisplayText();
+  case TRead::AsLargeInt:
+    return QString::number(f->AsLargeInt());
+  case TRead::AsCurrencyRaw:
+    return QString::number(f->AsCurrency().Raw());
+  case TRead::AsDateTime:
+    return QString::number(f->AsDateTime(), 'g', 17);
+  case TRead::Stamp:
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f->AsDateTime());
+  case TRead::AsBoolean:
+    return f->AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+  case TRead::Bytes:
+    return QString::fromLatin1(static_cast<TBlobField*>(f)->AsBytes().toHex());
+  case TRead::Type:
+    return FieldTypeName(f->DataType());
+  }
+  return {};
+}
+
+TEST_P(ItemsTest, EveryColumnTypeReadsTheSame) {
+  ASSERT_EQ(FData->RecordCount(), 3);
+  for (const auto& c : Checks) {
+    FData->SetRecNo(c.Row + 1);
+    TField* f = FData->FieldByName(QString::fromLatin1(c.Field));
+    EXPECT_EQ(ReadAs(f, c.Read), QString::fromUtf8(c.Expected)) << c.Name;
+  }
+  EXPECT_EQ(FData->FieldByName(QStringLiteral("Name"))->Size(), 30);
+}
+
+TEST_P(ItemsTest, NullsAreNullInEveryColumn) {
+  FData->SetRecNo(2);
+  for (int i = 1; i < FData->FieldCount(); ++i) {
+    TField* f = FData->Fields()->Fields(i);
+    EXPECT_TRUE(f->IsNull()) << f->FieldName().toStdString();
+    EXPECT_FALSE(f->AsVariant().isValid()) << f->FieldName().toStdString();
+  }
+}
+
+TEST_P(ItemsTest, IteratesWithRecordCount) {
+  std::vector<qlonglong> ids;
+  TField* id = FData->FieldByName(QStringLiteral("Id"));
+  for (FData->First(); !FData->Eof(); FData->Next())
+    ids.push_back(id->AsLargeInt());
+  EXPECT_EQ(ids, (std::vector<qlonglong>{1, 2, 3}));
+  FData->Last();
+  FData->Prior();
+  EXPECT_EQ(id->AsInteger(), 2);
+}
+
+TEST_P(ItemsTest, DataLinksHearOpenAndClose) {
+  auto* source = TComponent::Create<TDataSource>(FOwner.get());
+  source->SetDataSet(FData);
+  datatest::TCountingLink link;
+  link.SetDataSource(source);
+  FData->Close();
+  FData->Open();
+  FData->Close();
+  EXPECT_EQ(link.ActiveSeen, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_P(ItemsTest, LargeValuesRefuseNarrowReads) {
+  FData->First();
+  TField* big = FData->FieldByName(QStringLiteral("Big"));
+  EXPECT_THROW((void)big->AsInteger(), EDatabaseError);
+  EXPECT_EQ(big->AsFloat(), 9223372036854775807.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDataSets, ItemsTest, ::testing::Values(TKind::Sql, TKind::Mem),
+                         [](const auto& info) {
+                           return info.param == TKind::Sql ? std::string("Sql")
+                                                           : std::string("Mem");
+                         });
+
+class SqlDataSetTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    FPath = FDir.filePath(QStringLiteral("items.db"));
+  }
+
+  TSqlDataSet* Make(const QString& sql) {
+    auto* ds = TComponent::Create<TSqlDataSet>(FOwner.get());
+    ds->SetName(QStringLiteral("Orders"));
+    ds->SetDatabaseName(FPath);
+    ds->SQL()->SetText(sql);
+    return ds;
+  }
+
+  static QString ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const EDatabaseError& e) {
+      return e.Message();
+    }
+    return QStringLiteral("(no error)");
+  }
+
+  datatest::TPinnedSettings FSettings;
+  QTemporaryDir FDir;
+  QString FPath;
+  datatest::TOwnerPtr FOwner = datatest::MakeOwner();
+};
+
+TEST_F(SqlDataSetTest, BadQueriesRaiseTheDatabasesMessage) {
+  MakeDatabase(FPath);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT * FROM Missing"));
+  const QString message = ErrorOf([&] { ds->Open(); });
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Orders: "))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("no such table: Missing"))) << message.toStdString();
+  EXPECT_FALSE(ds->Active());
+  EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName())) << "the failed connection is gone";
+  ds->SQL()->SetText(QStringLiteral("SELEC Id FROM Items"));
+  EXPECT_TRUE(ErrorOf([&] { ds->Open(); }).contains(QStringLiteral("syntax error")));
+  ds->SQL()->Clear();
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: No SQL statement available"));
+  ds->SQL()->SetText(QStringLiteral("DELETE FROM Items WHERE 0"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: The SQL statement does not return a result set"));
+}
+
+TEST_F(SqlDataSetTest, MissingDatabaseFileIsNotCreated) {
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Database file '%1' does not exist").arg(FPath));
+  EXPECT_FALSE(QFileInfo::exists(FPath));
+  ds->SetDatabaseName(QString());
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: No database name given"));
+  ds->SetDatabaseName(FPath);
+  ds->SetDriverName(QStringLiteral("QNOSUCHDRIVER"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Database driver 'QNOSUCHDRIVER' is not available"));
+}
+
+TEST_F(SqlDataSetTest, BadStoredValuesFailOnReadNamingTheRecord) {
+  MakeDatabase(FPath, {"INSERT INTO Items (Id, Big, Born, Flag) VALUES (4, 'abc', 'tomorrow', "
+                       "'perhaps')"});
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT Id, Big, Born, Flag FROM Items ORDER BY Id"));
+  ds->Open();
+  ds->Last();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("Id"))->AsInteger(), 4) << "other fields still read";
+  EXPECT_EQ(ErrorOf([&] { (void)ds->FieldByName(QStringLiteral("Born"))->AsDateTime(); }),
+            QStringLiteral("Field 'Born', record 4: 'tomorrow' is not a valid ISO 8601 date "
+                           "(expected YYYY-MM-DD)"));
+  EXPECT_EQ(ErrorOf([&] { (void)ds->FieldByName(QStringLiteral("Big"))->AsString(); }),
+            QStringLiteral("Field 'Big', record 4: 'abc' is not a valid integer"));
+  EXPECT_EQ(ErrorOf([&] { (void)ds->FieldByName(QStringLiteral("Flag"))->AsBoolean(); }),
+            QStringLiteral("Field 'Flag', record 4: 'perhaps' is not a valid boolean (expected "
+                           "0, 1, true or false)"));
+}
+
+TEST_F(SqlDataSetTest, EachDataSetHasItsOwnConnectionWhileOpen) {
+  MakeDatabase(FPath);
+  TSqlDataSet* a = Make(QStringLiteral("SELECT Id FROM Items"));
+  auto* b = TComponent::Create<TSqlDataSet>(FOwner.get());
+  b->SetDatabaseName(FPath);
+  b->SQL()->SetText(QStringLiteral("SELECT Name, Id FROM Items WHERE Id > 1"));
+  a->Open();
+  b->Open();
+  EXPECT_NE(a->ConnectionName(), b->ConnectionName());
+  EXPECT_TRUE(QSqlDatabase::contains(a->ConnectionName()));
+  EXPECT_EQ(a->RecordCount(), 3);
+  EXPECT_EQ(b->RecordCount(), 2);
+  a->Close();
+  EXPECT_FALSE(QSqlDatabase::contains(a->ConnectionName()));
+  const QString bName = b->ConnectionName();
+  b->Free();
+  EXPECT_FALSE(QSqlDatabase::contains(bName));
+  a->Open();
+  EXPECT_THROW(a->SetDatabaseName(QStringLiteral("x")), EDatabaseError) << "refused while open";
+}
+
+TEST_F(SqlDataSetTest, FieldNamesWithoutOpeningAndSqlChangesClose) {
+  MakeDatabase(FPath);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT Id, Name AS Title, Id FROM Items"));
+  TStringList names;
+  ds->GetFieldNames(&names);
+  EXPECT_EQ(names.CommaText(), QStringLiteral("Id,Title,Id_1"));
+  EXPECT_FALSE(ds->Active());
+  EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName()));
+  EXPECT_EQ(ds->FieldDefs()->Find(QStringLiteral("title"))->DataType(), ftString);
+  ds->Open();
+  ds->SQL()->SetText(QStringLiteral("SELECT Id FROM Items"));
+  EXPECT_FALSE(ds->Active()) << "a new statement closes the data set";
+  ds->Open();
+  EXPECT_EQ(ds->FieldCount(), 1);
+}
+
+TEST_F(SqlDataSetTest, ExpressionColumnsTakeTheirValuesType) {
+  MakeDatabase(FPath);
+  TSqlDataSet* ds =
+      Make(QStringLiteral("SELECT COUNT(*) AS N, MAX(Big) AS M, 'x' || Name AS T, 1.5 AS R "
+                          "FROM Items"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->DataType(), ftLargeint);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("M"))->AsLargeInt(),
+            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("T"))->DataType(), ftWideString);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("R"))->AsFloat(), 1.5);
+}
+
+// A root for form files.
+class TTestDataModule : public TComponent {
+  RYX_CLASS(TTestDataModule, TComponent)
+};
+
+TEST_F(SqlDataSetTest, FormFileCarriesTheDataSetAndOpensItAfterLoading) {
+  MakeDatabase(FPath);
+  RegisterDataClasses();
+  RegisterClass(TTestDataModule::StaticClass());
+  TComponentPtr<TTestDataModule> module(TComponent::Create<TTestDataModule>(nullptr));
+  module->SetName(QStringLiteral("Module"));
+  auto* ds = TComponent::Create<TSqlDataSet>(module.get());
+  ds->SetName(QStringLiteral("Orders"));
+  ds->SetDatabaseName(FPath);
+  ds->SQL()->SetText(QStringLiteral("SELECT Id FROM Items"));
+  ds->Open();
+  auto* source = TComponent::Create<TDataSource>(module.get());
+  source->SetName(QStringLiteral("OrdersSource"));
+  source->SetDataSet(ds);
+  const QString text = WriteComponentToText(module.get());
+  EXPECT_TRUE(text.contains(QStringLiteral("Active = True"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("DatabaseName = '"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("DriverName"))) << "the default is not stored";
+  EXPECT_TRUE(text.contains(QStringLiteral("SQL.Strings = (")));
+  EXPECT_TRUE(text.contains(QStringLiteral("DataSet = Orders")));
+  module.reset();
+
+  TComponentPtr<TComponent> again(ReadComponentFromText(text));
+  auto* read = As<TSqlDataSet>(again->FindComponent(QStringLiteral("Orders")));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->Active()) << "opened once loaded";
+  EXPECT_EQ(read->RecordCount(), 3);
+  EXPECT_EQ(read->DriverName(), QStringLiteral("QSQLITE"));
+  auto* readSource = As<TDataSource>(again->FindComponent(QStringLiteral("OrdersSource")));
+  EXPECT_EQ(readSource->DataSet(), read);
+  EXPECT_EQ(readSource->State(), dsBrowse);
+}
+
+} // namespace

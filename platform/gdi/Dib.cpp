@@ -146,6 +146,8 @@ TDibInfo ReadDibInfo(QByteArrayView Data) {
     info.HeaderSize = CoreHeaderSize;
     info.Width = U16(Data, 4);
     info.Height = U16(Data, 6);
+    if (info.Width == 0) Fail(QStringLiteral("width 0 is not positive"));
+    if (info.Height == 0) Fail(QStringLiteral("height is zero"));
     planes = U16(Data, 8);
     info.BitCount = U16(Data, 10);
     info.ColorEntrySize = 3;

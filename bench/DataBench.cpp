@@ -1,13 +1,17 @@
 // Iterating data sets: 100,000 records read a few fields each, from memory and from SQLite.
-// Reported as records per second.
+// Reported as records per second. Baselines read the same rows and fields without the data-set
+// layer: a std::vector of plain rows (..._VectorBaseline) and a bare QSqlQuery with next() and
+// value() (..._QSqlQueryBaseline), so bench/ratios.py reports the layer's cost as a ratio.
 #include "platform/data/DB.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 using namespace platform;
 
@@ -50,6 +54,35 @@ void BM_MemDataSetIterate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_MemDataSetIterate)->Unit(benchmark::kMillisecond);
+
+// One record of the benchmark's table as plain values; Born is a day number (days since
+// 1899-12-30), as the date fields answer it.
+struct TPlainRow {
+  qint64 Id;
+  QString Name;
+  double Amount;
+  double Born;
+};
+
+double WalkRows(const std::vector<TPlainRow>& Rows) {
+  double sum = 0;
+  for (const TPlainRow& row : Rows) {
+    sum += static_cast<double>(row.Id) + row.Amount + row.Born;
+    sum += static_cast<double>(row.Name.size());
+  }
+  return sum;
+}
+
+void BM_MemDataSetIterate_VectorBaseline(benchmark::State& state) {
+  std::vector<TPlainRow> rows;
+  rows.reserve(RecordCount);
+  for (int i = 0; i < RecordCount; ++i)
+    rows.push_back({i, QStringLiteral("Name %1").arg(i), i * 0.5, 40000.0 + i % 1000});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(WalkRows(rows));
+  state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+BENCHMARK(BM_MemDataSetIterate_VectorBaseline)->Unit(benchmark::kMillisecond);
 
 // A SQLite file with RecordCount rows of the benchmark's table.
 class TBenchDatabase {
@@ -118,6 +151,91 @@ void BM_SqlDataSetOpenAndIterate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_SqlDataSetOpenAndIterate)->Unit(benchmark::kMillisecond);
+
+// The day number of a date as the date fields answer it.
+double DayNumber(const QDate& Date) {
+  static const qint64 Epoch = QDate(1899, 12, 30).toJulianDay();
+  return static_cast<double>(Date.toJulianDay() - Epoch);
+}
+
+// Reads the current row of a query the way Walk reads a record.
+double ReadRow(const QSqlQuery& q) {
+  return static_cast<double>(q.value(0).toLongLong()) + q.value(2).toDouble() +
+         DayNumber(q.value(3).toDate()) + static_cast<double>(q.value(1).toString().size());
+}
+
+// The rows an open SQL data set holds, converted once into plain rows.
+void BM_SqlDataSetIterate_VectorBaseline(benchmark::State& state) {
+  TBenchDatabase db;
+  const QString connection = QStringLiteral("bench.vector");
+  std::vector<TPlainRow> rows;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    database.setDatabaseName(db.Path());
+    database.open();
+    QSqlQuery q(database);
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT Id, Name, Amount, Born FROM T"));
+    rows.reserve(RecordCount);
+    while (q.next())
+      rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble(),
+                      DayNumber(q.value(3).toDate())});
+  }
+  QSqlDatabase::removeDatabase(connection);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(WalkRows(rows));
+  state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+BENCHMARK(BM_SqlDataSetIterate_VectorBaseline)->Unit(benchmark::kMillisecond);
+
+// Walking an executed, scrollable query again: Qt keeps its rows cached, values still converted
+// from QVariant on every read.
+void BM_SqlDataSetIterate_QSqlQueryBaseline(benchmark::State& state) {
+  TBenchDatabase db;
+  const QString connection = QStringLiteral("bench.cached");
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    database.setDatabaseName(db.Path());
+    database.open();
+    QSqlQuery q(database);
+    q.setForwardOnly(false);
+    q.exec(QStringLiteral("SELECT Id, Name, Amount, Born FROM T"));
+    while (q.next()) {
+    }
+    for (auto _ : state) {
+      double sum = 0;
+      for (bool more = q.first(); more; more = q.next())
+        sum += ReadRow(q);
+      benchmark::DoNotOptimize(sum);
+    }
+  }
+  QSqlDatabase::removeDatabase(connection);
+  state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+BENCHMARK(BM_SqlDataSetIterate_QSqlQueryBaseline)->Unit(benchmark::kMillisecond);
+
+// Per pass as the data set does it: connect, run the query forward-only, read every row, close.
+void BM_SqlDataSetOpenAndIterate_QSqlQueryBaseline(benchmark::State& state) {
+  TBenchDatabase db;
+  const QString connection = QStringLiteral("bench.query");
+  for (auto _ : state) {
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+      database.setDatabaseName(db.Path());
+      database.open();
+      QSqlQuery q(database);
+      q.setForwardOnly(true);
+      q.exec(QStringLiteral("SELECT Id, Name, Amount, Born FROM T"));
+      double sum = 0;
+      while (q.next())
+        sum += ReadRow(q);
+      benchmark::DoNotOptimize(sum);
+    }
+    QSqlDatabase::removeDatabase(connection);
+  }
+  state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+BENCHMARK(BM_SqlDataSetOpenAndIterate_QSqlQueryBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,15 @@
 // Text measuring and drawing throughput of the device layer on a raster context, plus the shape
-// and fill paths that every report page goes through.
+// and fill paths that every report page goes through. Each benchmark has a Qt baseline next to it
+// (named ..._QtBaseline): the same strings, pixel sizes and page image handled by QFontMetricsF,
+// QRawFont and a bare QPainter, so bench/ratios.py can report the device layer's cost as a ratio.
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/PainterDC.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRawFont>
+#include <array>
 #include <benchmark/benchmark.h>
 
 using namespace platform;
@@ -10,6 +17,9 @@ using namespace platform;
 namespace {
 
 const char16_t* const Line = u"Invoice 2024-117  Widgets, assorted (blue)   12 x 3.45 = 41.40";
+
+// The em height of the page font in device pixels: lfHeight -42 at MM_TEXT on the 300-dpi page.
+constexpr int EmPixels = 42;
 
 LOGFONTW Arial(int Height) {
   LOGFONTW f;
@@ -27,7 +37,7 @@ struct TPage {
   TPage() {
     Image.fill(Qt::white);
     Dc = TPainterDC::ForImage(&Image, 300, 300, DT_RASPRINTER);
-    Font = CreateFontIndirectW(Arial(-42));
+    Font = CreateFontIndirectW(Arial(-EmPixels));
     Dc->SelectObject(Font);
     Dc->SetBkMode(TRANSPARENT);
   }
@@ -57,6 +67,65 @@ void BM_RealizeFont(benchmark::State& State) {
 }
 BENCHMARK(BM_RealizeFont);
 
+// The same family the font service maps Arial to, at Pixels, with design (unhinted) metrics.
+QFont QtFont(int Pixels) {
+  QFont font;
+  font.setFamilies({ResolveFaceName(QStringLiteral("Arial"))});
+  font.setPixelSize(Pixels);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+// The bare Qt page: the same 300-dpi A4 image with a plain QPainter on it.
+struct TQtPage {
+  QImage Image{2480, 3508, QImage::Format_RGB32};
+  QPainter Painter;
+  QFont Font = QtFont(EmPixels);
+  TQtPage() {
+    Image.fill(Qt::white);
+    Painter.begin(&Image);
+    Painter.setFont(Font);
+    Painter.setPen(Qt::black);
+  }
+};
+
+void BM_MeasureText_QtBaseline(benchmark::State& State) {
+  const QFontMetricsF metrics(QtFont(EmPixels));
+  const QString line = QString::fromUtf16(Line);
+  for (auto _ : State)
+    benchmark::DoNotOptimize(metrics.horizontalAdvance(line));
+  State.SetItemsProcessed(State.iterations() * line.size());
+}
+BENCHMARK(BM_MeasureText_QtBaseline);
+
+// Glyph lookup and advances from the outline font, without shaping.
+void BM_MeasureText_QRawFontBaseline(benchmark::State& State) {
+  const QRawFont raw = QRawFont::fromFont(QtFont(EmPixels));
+  const QString line = QString::fromUtf16(Line);
+  std::array<quint32, 128> glyphs;
+  std::array<QPointF, 128> advances;
+  for (auto _ : State) {
+    int count = int(glyphs.size());
+    raw.glyphIndexesForChars(line.constData(), int(line.size()), glyphs.data(), &count);
+    raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), count);
+    qreal width = 0;
+    for (int i = 0; i < count; ++i)
+      width += advances[std::size_t(i)].x();
+    benchmark::DoNotOptimize(width);
+  }
+  State.SetItemsProcessed(State.iterations() * line.size());
+}
+BENCHMARK(BM_MeasureText_QRawFontBaseline);
+
+void BM_RealizeFont_QtBaseline(benchmark::State& State) {
+  int height = 10;
+  for (auto _ : State) {
+    const QFontMetricsF metrics(QtFont(10 + height++ % 64));
+    benchmark::DoNotOptimize(metrics.ascent());
+  }
+}
+BENCHMARK(BM_RealizeFont_QtBaseline);
+
 void BM_DrawText(benchmark::State& State) {
   TPage page;
   int y = 0;
@@ -66,6 +135,17 @@ void BM_DrawText(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * std::char_traits<char16_t>::length(Line));
 }
 BENCHMARK(BM_DrawText);
+
+void BM_DrawText_QtBaseline(benchmark::State& State) {
+  TQtPage page;
+  const QString line = QString::fromUtf16(Line);
+  const qreal ascent = QFontMetricsF(page.Font).ascent();
+  int y = 0;
+  for (auto _ : State)
+    page.Painter.drawText(QPointF(100, 100 + (y++ % 60) * 50 + ascent), line);
+  State.SetItemsProcessed(State.iterations() * line.size());
+}
+BENCHMARK(BM_DrawText_QtBaseline);
 
 void BM_DrawRotatedText(benchmark::State& State) {
   TPage page;
@@ -80,6 +160,20 @@ void BM_DrawRotatedText(benchmark::State& State) {
   DeleteObject(rotated);
 }
 BENCHMARK(BM_DrawRotatedText);
+
+void BM_DrawRotatedText_QtBaseline(benchmark::State& State) {
+  TQtPage page;
+  const QString line = QString::fromUtf16(Line);
+  const qreal ascent = QFontMetricsF(page.Font).ascent();
+  int x = 0;
+  for (auto _ : State) {
+    page.Painter.translate(100 + (x++ % 40) * 50, 3000);
+    page.Painter.rotate(-90);
+    page.Painter.drawText(QPointF(0, ascent), line);
+    page.Painter.resetTransform();
+  }
+}
+BENCHMARK(BM_DrawRotatedText_QtBaseline);
 
 void BM_FillAndFrame(benchmark::State& State) {
   TPage page;
@@ -96,6 +190,30 @@ void BM_FillAndFrame(benchmark::State& State) {
   DeleteObject(brush);
 }
 BENCHMARK(BM_FillAndFrame);
+
+// Qt's own diagonal-cross pattern, a cosmetic one-pixel black pen and a white brush: what the
+// context's hatch brush, default pen and default brush amount to.
+struct TQtShapes {
+  QBrush Hatch{QColor(0, 0, 128), Qt::DiagCrossPattern};
+  explicit TQtShapes(QPainter& Painter) {
+    Painter.setPen(QPen(Qt::black, 0));
+    Painter.setBrush(Qt::white);
+  }
+};
+
+void BM_FillAndFrame_QtBaseline(benchmark::State& State) {
+  TQtPage page;
+  TQtShapes shapes(page.Painter);
+  int i = 0;
+  for (auto _ : State) {
+    const int x = 100 + (i % 20) * 100, y = 100 + (i / 20 % 30) * 100;
+    page.Painter.fillRect(QRect(x, y, 90, 90), shapes.Hatch);
+    page.Painter.drawRect(QRect(x, y, 89, 89));
+    page.Painter.drawLine(x, y, x + 90, y + 90);
+    ++i;
+  }
+}
+BENCHMARK(BM_FillAndFrame_QtBaseline);
 
 // The primitives of the mix above on their own.
 void BM_Primitive(benchmark::State& State) {
@@ -125,6 +243,31 @@ void BM_Primitive(benchmark::State& State) {
   DeleteObject(brush);
 }
 BENCHMARK(BM_Primitive)->ArgName("hatch_rect_diagonal_horizontal")->DenseRange(0, 3);
+
+void BM_Primitive_QtBaseline(benchmark::State& State) {
+  TQtPage page;
+  TQtShapes shapes(page.Painter);
+  int i = 0;
+  for (auto _ : State) {
+    const int x = 100 + (i % 20) * 100, y = 100 + (i / 20 % 30) * 100;
+    switch (State.range(0)) {
+    case 0:
+      page.Painter.fillRect(QRect(x, y, 90, 90), shapes.Hatch);
+      break;
+    case 1:
+      page.Painter.drawRect(QRect(x, y, 89, 89));
+      break;
+    case 2:
+      page.Painter.drawLine(x, y, x + 90, y + 90);
+      break;
+    default:
+      page.Painter.drawLine(x, y, x + 90, y);
+      break;
+    }
+    ++i;
+  }
+}
+BENCHMARK(BM_Primitive_QtBaseline)->ArgName("hatch_rect_diagonal_horizontal")->DenseRange(0, 3);
 
 } // namespace
 

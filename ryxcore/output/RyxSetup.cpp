@@ -2,6 +2,8 @@
 // printer-setup block of the page file.
 #include "ryxcore/output/RyxSetup.h"
 
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxStr.h"
 #include "ryxcore/output/RyxTypes.h"
 
 #include "platform/gdi/GdiTypes.h"
@@ -11,6 +13,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace ryx {
@@ -429,6 +432,16 @@ bool TRyxPrinterSetup::ReadFromStream(platform::TStream& Stream) {
   }
   Stream.SetPosition(blockEnd);
   return true;
+}
+
+void TRyxPrinterSetup::WriteToRyxFile(TRyxFile& af) const {
+  assert(af.Stream() != nullptr);
+  WriteToStream(*af.Stream());
+}
+
+bool TRyxPrinterSetup::ReadFromRyxFile(TRyxFile& af) {
+  assert(af.Stream() != nullptr);
+  return ReadFromStream(*af.Stream());
 }
 
 } // namespace ryx

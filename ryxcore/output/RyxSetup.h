@@ -64,6 +64,7 @@ class TStream;
 namespace ryx {
 
 struct TRyxFilePrinterInfo;
+class TRyxFile;
 
 class TRyxPrinterSetup : public platform::TObject {
   RYX_CLASS(TRyxPrinterSetup, platform::TObject)
@@ -157,6 +158,10 @@ public:
   void WriteToStream(platform::TStream& Stream) const;
   // Reads a block whose record code was consumed already; false when its L is 0 or less.
   bool ReadFromStream(platform::TStream& Stream);
+  // The same on the record stream of a page file (which must have one: it is being recorded or
+  // was loaded); the reader runs after the player consumed the record code.
+  void WriteToRyxFile(TRyxFile& af) const;
+  bool ReadFromRyxFile(TRyxFile& af);
 
 private:
   int FOrientation = 1;

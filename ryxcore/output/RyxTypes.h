@@ -131,11 +131,11 @@ enum TRyxPolyType : std::uint8_t { ptPolygon, ptPolyLine };
 // Header and file info
 
 struct TRyxFileHeader {
-  char Name[3] = {'R', 'Y', 'X'};       // offset 0, not checked by the reader
-  std::int32_t Key = RyxFileKey;        // 3
-  float Version = RyxFileVersion;       // 7
-  std::int32_t HeaderLen = 0;           // 11, offset of the record stream
-  char16_t Description[101] = {};       // 15, NUL-terminated
+  char Name[3] = {'R', 'Y', 'X'}; // offset 0, not checked by the reader
+  std::int32_t Key = RyxFileKey;  // 3
+  float Version = RyxFileVersion; // 7
+  std::int32_t HeaderLen = 0;     // 11, offset of the record stream
+  char16_t Description[101] = {}; // 15, NUL-terminated
 };
 static_assert(sizeof(TRyxFileHeader) == 217);
 
@@ -161,19 +161,19 @@ static_assert(sizeof(TRyxFileInfo) == 10);
 // Pool descriptions
 
 struct TRyxLogFont {
-  std::int32_t Color = 0;           // 0, platform colour value
-  std::uint16_t Size = 0;           // 4, points
-  std::uint8_t Italic = 0;          // 6
-  std::uint8_t Underline = 0;       // 7
-  std::uint8_t StrikeOut = 0;       // 8
-  std::uint16_t Escapement = 0;     // 9, tenths of a degree
-  std::uint16_t Weight = 0;         // 11, 400 normal, 700 bold
-  std::uint8_t CharSet = 0;         // 13
-  std::uint8_t OutPrecision = 0;    // 14
-  std::uint8_t ClipPrecision = 0;   // 15
-  std::uint8_t Quality = 0;         // 16
-  std::uint8_t PitchAndFamily = 0;  // 17
-  char16_t Name[32] = {};           // 18, NUL-terminated
+  std::int32_t Color = 0;          // 0, platform colour value
+  std::uint16_t Size = 0;          // 4, points
+  std::uint8_t Italic = 0;         // 6
+  std::uint8_t Underline = 0;      // 7
+  std::uint8_t StrikeOut = 0;      // 8
+  std::uint16_t Escapement = 0;    // 9, tenths of a degree
+  std::uint16_t Weight = 0;        // 11, 400 normal, 700 bold
+  std::uint8_t CharSet = 0;        // 13
+  std::uint8_t OutPrecision = 0;   // 14
+  std::uint8_t ClipPrecision = 0;  // 15
+  std::uint8_t Quality = 0;        // 16
+  std::uint8_t PitchAndFamily = 0; // 17
+  char16_t Name[32] = {};          // 18, NUL-terminated
 };
 static_assert(sizeof(TRyxLogFont) == 82);
 
@@ -196,16 +196,16 @@ struct TRyxAnsiLogFont {
 static_assert(sizeof(TRyxAnsiLogFont) == 50);
 
 struct TRyxLogPen {
-  std::int32_t Color = 0;     // 0
-  std::uint8_t Style = 0;     // 4, TPenStyle ordinal
-  std::uint16_t Width = 0;    // 5, file pixels
-  std::uint8_t Mode = 0;      // 7, TPenMode ordinal
+  std::int32_t Color = 0;  // 0
+  std::uint8_t Style = 0;  // 4, TPenStyle ordinal
+  std::uint16_t Width = 0; // 5, file pixels
+  std::uint8_t Mode = 0;   // 7, TPenMode ordinal
 };
 static_assert(sizeof(TRyxLogPen) == 8);
 
 struct TRyxLogBrush {
-  std::int32_t Color = 0;     // 0
-  std::uint8_t Style = 0;     // 4, TBrushStyle ordinal
+  std::int32_t Color = 0; // 0
+  std::uint8_t Style = 0; // 4, TBrushStyle ordinal
 };
 static_assert(sizeof(TRyxLogBrush) == 5);
 

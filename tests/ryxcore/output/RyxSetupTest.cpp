@@ -2,6 +2,9 @@
 // reading rules) and the exchange with the printer.
 #include "ryxcore/output/RyxSetup.h"
 
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxStr.h"
+
 #include "ryxcore/output/RyxTypes.h"
 
 #include "platform/rtl/Streams.h"
@@ -301,6 +304,31 @@ TEST(RyxPrinterSetupBlock, RoundTrip) {
     EXPECT_EQ(RaisedFlags(read).size(), 14u);
   }
   EXPECT_EQ(s.Position(), s.Size());
+}
+
+// A block written into a page being recorded reads back from the page file's record stream,
+// which then stands after the block.
+TEST(RyxPrinterSetupBlock, RoundTripThroughAPageFile) {
+  TRyxPrinterSetup source;
+  source.SetOrientation(2);
+  source.SetCopies(3);
+  source.SetLength(14.0);
+  source.SetFormName(QStringLiteral("Legal"));
+  TRyxRyxFile pageFile;
+  pageFile.BeginDoc();
+  TRyxStream& stream = *pageFile.Stream();
+  const std::int64_t start = stream.Position();
+  source.WriteToRyxFile(pageFile);
+  const std::int64_t end = stream.Position();
+  EXPECT_EQ(end, stream.Size());
+  stream.SetPosition(start);
+  std::uint16_t code = 0;
+  stream.ReadData(code);
+  EXPECT_EQ(code, TRyxPrinterSetup::RecordCode);
+  TRyxPrinterSetup read;
+  EXPECT_TRUE(read.ReadFromRyxFile(pageFile));
+  EXPECT_TRUE(read.IsEqual(source));
+  EXPECT_EQ(stream.Position(), end);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,248 @@
+// The command-line program "ryx": prints page files (".ryx") and converts them to PDF (through
+// the PDF-file printer) or to one PNG image per page. A thin layer over the output library.
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxFilePrinter.h"
+#include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/output/RyxUtil.h"
+
+#include "platform/gdi/PainterDC.h"
+#include "platform/printers/Printer.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+constexpr int DefaultDpi = 96;
+constexpr int MaxDpi = 2400;
+constexpr const char* PdfPrinterName = "PDF";
+
+const char* const Usage =
+    "Usage:\n"
+    "  ryx print FILE.ryx [--printer NAME] [--from N] [--to M] [--copies N] [--collate]\n"
+    "  ryx convert FILE.ryx OUT.pdf\n"
+    "  ryx convert FILE.ryx OUT.png [--dpi N]   (one image a page: OUT-1.png, OUT-2.png, ...)\n"
+    "  ryx --help\n"
+    "\n"
+    "print    prints the pages of a page file under its own printer settings on the default\n"
+    "         printer or the one named; --copies and --collate replace the file's choice.\n"
+    "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n";
+
+// A command line that cannot be run: the message and the usage go to stderr.
+struct TUsageError {
+  QString Message;
+};
+
+void Err(const QString& Text) {
+  QTextStream(stderr) << "ryx: " << Text << '\n';
+}
+
+// The options of a command after its positional arguments.
+struct TOptions {
+  QStringList Positional;
+  std::optional<QString> Printer;
+  std::optional<int> From, To, Copies, Dpi;
+  bool Collate = false;
+};
+
+int PositiveNumber(const QString& Option, const QString& Value) {
+  bool ok = false;
+  const int n = Value.toInt(&ok);
+  if (!ok || n < 1)
+    throw TUsageError{
+        QStringLiteral("%1 expects a number of at least 1, not \"%2\"").arg(Option, Value)};
+  return n;
+}
+
+TOptions ParseOptions(const QStringList& Args) {
+  TOptions o;
+  for (int i = 0; i < Args.size(); ++i) {
+    const QString& a = Args[i];
+    auto value = [&]() -> QString {
+      if (i + 1 >= Args.size()) throw TUsageError{QStringLiteral("%1 expects a value").arg(a)};
+      return Args[++i];
+    };
+    if (a == QLatin1String("--printer"))
+      o.Printer = value();
+    else if (a == QLatin1String("--from"))
+      o.From = PositiveNumber(a, value());
+    else if (a == QLatin1String("--to"))
+      o.To = PositiveNumber(a, value());
+    else if (a == QLatin1String("--copies"))
+      o.Copies = PositiveNumber(a, value());
+    else if (a == QLatin1String("--dpi"))
+      o.Dpi = PositiveNumber(a, value());
+    else if (a == QLatin1String("--collate"))
+      o.Collate = true;
+    else if (a.startsWith(QLatin1String("--")))
+      throw TUsageError{QStringLiteral("unknown option %1").arg(a)};
+    else
+      o.Positional << a;
+  }
+  return o;
+}
+
+std::unique_ptr<ryx::TRyxRyxFile> Load(const QString& FileName) {
+  if (!QFileInfo::exists(FileName))
+    throw platform::Exception(QStringLiteral("%1: no such file").arg(FileName));
+  auto file = std::make_unique<ryx::TRyxRyxFile>();
+  try {
+    file->LoadFromFile(FileName);
+  } catch (const platform::Exception& e) {
+    throw platform::Exception(QStringLiteral("%1: %2").arg(FileName, e.Message()));
+  }
+  return file;
+}
+
+void SelectPrinter(const QString& Name) {
+  platform::TPrinter& printer = *platform::Printer();
+  const int index = printer.Printers().indexOf(Name);
+  if (index < 0)
+    throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
+                                  .arg(Name, printer.Printers().join(QStringLiteral(", "))));
+  printer.SetPrinterIndex(index);
+}
+
+// Prints From..To of the file; a failure of the end of the job is an error too.
+void PrintPages(ryx::TRyxRyxFile& File, ryx::TRyxPrinter& Printer, int From, int To) {
+  File.SendPages(&Printer, From, To);
+  if (!Printer.ExceptionText().isEmpty()) throw platform::Exception(Printer.ExceptionText());
+}
+
+int Print(const TOptions& o) {
+  if (o.Positional.size() != 1 || o.Dpi)
+    throw TUsageError{QStringLiteral("print takes one page file and the print options")};
+  const QString& name = o.Positional[0];
+  if (o.Printer) SelectPrinter(*o.Printer);
+  if (!o.From && !o.To && !o.Copies && !o.Collate) {
+    if (!QFileInfo::exists(name))
+      throw platform::Exception(QStringLiteral("%1: no such file").arg(name));
+    try {
+      ryx::RyxFilePrint(name);
+    } catch (const platform::Exception& e) {
+      throw platform::Exception(QStringLiteral("%1: %2").arg(name, e.Message()));
+    }
+    return ExitOk;
+  }
+  auto file = Load(name);
+  ryx::TRyxPrinter printer;
+  if (o.Copies) printer.CopiesOverride = *o.Copies;
+  if (o.Collate) printer.CollateOverride = true;
+  const int from = o.From.value_or(1);
+  const int to = o.To.value_or(file->PageCount());
+  if (from > file->PageCount() || to < from)
+    throw TUsageError{QStringLiteral("pages %1 to %2 are not in a file of %3 pages")
+                          .arg(from)
+                          .arg(to)
+                          .arg(file->PageCount())};
+  PrintPages(*file, printer, from, to);
+  return ExitOk;
+}
+
+void ConvertToPdf(ryx::TRyxRyxFile& File, const QString& Out) {
+  SelectPrinter(QString::fromLatin1(PdfPrinterName));
+  platform::Printer()->SetOutputFile(QFileInfo(Out).absoluteFilePath());
+  ryx::TRyxPrinter printer;
+  PrintPages(File, printer, 1, File.PageCount());
+}
+
+// The paper of a page in inches, as its settings give it.
+void PaperInches(const ryx::TRyxPrinterSetup& Setup, double& Width, double& Length) {
+  ryx::RyxPaperSizeInch(Setup.Orientation(), Setup.PaperSize(), Width, Length);
+  if (Width > 0 && Length > 0) return;
+  Width = Setup.Width();
+  Length = Setup.Length();
+  if (Setup.Orientation() == 2) std::swap(Width, Length);
+}
+
+void ConvertToPng(ryx::TRyxRyxFile& File, const QString& Out, int Dpi) {
+  const QFileInfo out(Out);
+  const QString stem = out.dir().filePath(out.completeBaseName());
+  for (int page = 1; page <= File.PageCount(); ++page) {
+    ryx::TRyxPrinterSetup setup;
+    File.GetPagePrinterInfo(setup, page);
+    double width = 0, length = 0;
+    PaperInches(setup, width, length);
+    QImage image(int(width * Dpi + 0.5), int(length * Dpi + 0.5), QImage::Format_RGB32);
+    if (image.isNull())
+      throw platform::Exception(QStringLiteral("page %1 is too large for an image").arg(page));
+    image.setDotsPerMeterX(int(Dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(Dpi / 0.0254 + 0.5));
+    image.fill(Qt::white);
+    {
+      auto dc = platform::TPainterDC::ForImage(&image, Dpi, Dpi);
+      File.PlayPage(dc.get(), page);
+    }
+    const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(page);
+    if (!image.save(name, "PNG"))
+      throw platform::Exception(QStringLiteral("cannot write %1").arg(name));
+  }
+}
+
+int Convert(const TOptions& o) {
+  if (o.Positional.size() != 2 || o.Printer || o.From || o.To || o.Copies || o.Collate)
+    throw TUsageError{QStringLiteral("convert takes a page file and an output file")};
+  const QString& out = o.Positional[1];
+  const QString suffix = QFileInfo(out).suffix().toLower();
+  if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png"))
+    throw TUsageError{
+        QStringLiteral("the output file must end in .pdf or .png, not \"%1\"").arg(out)};
+  if (suffix == QLatin1String("pdf") && o.Dpi)
+    throw TUsageError{QStringLiteral("--dpi applies to PNG output only")};
+  if (o.Dpi && *o.Dpi > MaxDpi)
+    throw TUsageError{QStringLiteral("--dpi is at most %1").arg(MaxDpi)};
+  auto file = Load(o.Positional[0]);
+  try {
+    if (suffix == QLatin1String("pdf"))
+      ConvertToPdf(*file, out);
+    else
+      ConvertToPng(*file, out, o.Dpi.value_or(DefaultDpi));
+  } catch (const platform::Exception& e) {
+    // Damage found while the pages play.
+    throw platform::Exception(QStringLiteral("%1: %2").arg(o.Positional[0], e.Message()));
+  }
+  return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Pages are drawn without a window: run headless unless a platform is chosen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    std::fputs(Usage, args.isEmpty() ? stderr : stdout);
+    return args.isEmpty() ? ExitUsage : ExitOk;
+  }
+  const QString command = args.takeFirst();
+  try {
+    const TOptions options = ParseOptions(args);
+    if (command == QLatin1String("print")) return Print(options);
+    if (command == QLatin1String("convert")) return Convert(options);
+    throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(command)};
+  } catch (const TUsageError& e) {
+    Err(e.Message);
+    std::fputs(Usage, stderr);
+    return ExitUsage;
+  } catch (const platform::Exception& e) {
+    Err(e.Message());
+    return ExitFailure;
+  } catch (const std::exception& e) {
+    Err(QString::fromUtf8(e.what()));
+    return ExitFailure;
+  }
+}

@@ -1,0 +1,345 @@
+// Modal questions: the Qt dialogs of a desktop and the scripted answers of tests.
+#include "platform/forms/UiServices.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/FormsBridge.h"
+#include "platform/rtl/Application.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<IUiServices>& Services() {
+  static std::unique_ptr<IUiServices> services = std::make_unique<TQtUiServices>();
+  return services;
+}
+
+// How often (milliseconds) a modal loop looks at posted messages and the form's result.
+constexpr int ModalPumpInterval = 10;
+
+} // namespace
+
+IUiServices& UiServices() {
+  return *Services();
+}
+
+std::unique_ptr<IUiServices> SetUiServices(std::unique_ptr<IUiServices> Services) {
+  if (!Services) Services = std::make_unique<TQtUiServices>();
+  std::swap(Services, platform::Services());
+  return Services;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Qt dialogs
+
+int TQtUiServices::MessageBox(const QString& Text, const QString& Caption, int Flags) {
+  EnsureWidgetApplication();
+  QMessageBox box;
+  box.setWindowTitle(Caption);
+  box.setText(Text);
+  switch (Flags & MB_ICONMASK) {
+  case MB_ICONHAND:
+    box.setIcon(QMessageBox::Critical);
+    break;
+  case MB_ICONQUESTION:
+    box.setIcon(QMessageBox::Question);
+    break;
+  case MB_ICONEXCLAMATION:
+    box.setIcon(QMessageBox::Warning);
+    break;
+  case MB_ICONASTERISK:
+    box.setIcon(QMessageBox::Information);
+    break;
+  default:
+    break;
+  }
+  struct TButtonAnswer {
+    QMessageBox::StandardButton Button;
+    int Id;
+  };
+  std::vector<TButtonAnswer> buttons;
+  switch (Flags & MB_TYPEMASK) {
+  case MB_OKCANCEL:
+    buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    break;
+  case MB_ABORTRETRYIGNORE:
+    buttons = {{QMessageBox::Abort, IDABORT},
+               {QMessageBox::Retry, IDRETRY},
+               {QMessageBox::Ignore, IDIGNORE}};
+    break;
+  case MB_YESNOCANCEL:
+    buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    break;
+  case MB_YESNO:
+    buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    break;
+  case MB_RETRYCANCEL:
+    buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    break;
+  default:
+    buttons = {{QMessageBox::Ok, IDOK}};
+    break;
+  }
+  QMessageBox::StandardButtons standard;
+  for (const auto& b : buttons)
+    standard |= b.Button;
+  box.setStandardButtons(standard);
+  const std::size_t defaultIndex = static_cast<std::size_t>((Flags >> 8) & 0x3);
+  if (defaultIndex < buttons.size()) box.setDefaultButton(buttons[defaultIndex].Button);
+  const int answer = box.exec();
+  for (const auto& b : buttons)
+    if (b.Button == answer) return b.Id;
+  // Closed without a button: Cancel when there is one, else the only answer there is.
+  for (const auto& b : buttons)
+    if (b.Id == IDCANCEL) return IDCANCEL;
+  return buttons.size() == 1 ? buttons.front().Id : IDCANCEL;
+}
+
+void TQtUiServices::ShowException(const QString& Message) {
+  MessageBox(Message, Application()->Title(), MB_OK | MB_ICONHAND);
+}
+
+bool TQtUiServices::ExecuteFileDialog(TFileDialogRequest& Request) {
+  EnsureWidgetApplication();
+  QFileDialog dialog(nullptr, Request.Title, Request.InitialDir);
+  dialog.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(Request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!Request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // "Name (*.x)|*.x|..." pairs become Qt's "Name (*.x)" filters.
+  const QStringList parts = Request.Filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index = std::clamp(Request.FilterIndex, 1, static_cast<int>(filters.size()));
+    dialog.selectNameFilter(filters[index - 1]);
+  }
+  if (!Request.DefaultExt.isEmpty()) dialog.setDefaultSuffix(Request.DefaultExt);
+  if (!Request.FileName.isEmpty()) dialog.selectFile(Request.FileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  Request.FileName = dialog.selectedFiles().front();
+  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  if (chosen >= 0) Request.FilterIndex = chosen + 1;
+  return true;
+}
+
+bool TQtUiServices::ExecutePrintDialog(TPrintDialogRequest& Request) {
+  EnsureWidgetApplication();
+  QDialog dialog;
+  dialog.setWindowTitle(Request.SetupOnly ? QStringLiteral("Print Setup")
+                                          : QStringLiteral("Print"));
+  auto* layout = new QFormLayout(&dialog);
+  auto* printers = new QComboBox(&dialog);
+  printers->addItems(Request.Printers);
+  printers->setCurrentIndex(Request.PrinterIndex);
+  layout->addRow(QStringLiteral("Printer"), printers);
+  auto* landscape = new QCheckBox(&dialog);
+  landscape->setChecked(Request.Landscape);
+  layout->addRow(QStringLiteral("Landscape"), landscape);
+  QSpinBox* copies = nullptr;
+  QCheckBox* collate = nullptr;
+  QCheckBox* range = nullptr;
+  QSpinBox* from = nullptr;
+  QSpinBox* to = nullptr;
+  if (!Request.SetupOnly) {
+    copies = new QSpinBox(&dialog);
+    copies->setRange(1, 9999);
+    copies->setValue(Request.Copies);
+    layout->addRow(QStringLiteral("Copies"), copies);
+    collate = new QCheckBox(&dialog);
+    collate->setChecked(Request.Collate);
+    layout->addRow(QStringLiteral("Collate"), collate);
+    range = new QCheckBox(&dialog);
+    range->setChecked(Request.PrintRange);
+    layout->addRow(QStringLiteral("Pages"), range);
+    from = new QSpinBox(&dialog);
+    from->setRange(Request.MinPage, std::max(Request.MaxPage, Request.MinPage));
+    from->setValue(Request.FromPage);
+    layout->addRow(QStringLiteral("From"), from);
+    to = new QSpinBox(&dialog);
+    to->setRange(Request.MinPage, std::max(Request.MaxPage, Request.MinPage));
+    to->setValue(Request.ToPage);
+    layout->addRow(QStringLiteral("To"), to);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Request.PrinterIndex = printers->currentIndex();
+  Request.Landscape = landscape->isChecked();
+  if (!Request.SetupOnly) {
+    Request.Copies = copies->value();
+    Request.Collate = collate->isChecked();
+    Request.PrintRange = range->isChecked();
+    Request.FromPage = from->value();
+    Request.ToPage = to->value();
+  }
+  return true;
+}
+
+int TQtUiServices::ShowModal(TCustomForm& Form) {
+  EnsureWidgetApplication();
+  TComponentRef<TCustomForm> form(&Form);
+  // Modality takes effect when the window is shown: show it again as a modal window.
+  if (Form.HandleAllocated()) {
+    QWidget* window = Form.Handle();
+    window->hide();
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+  }
+  QTimer pump;
+  pump.start(ModalPumpInterval);
+  for (;;) {
+    if (!form.Get()) return mrCancel;
+    if (Application()->Terminated() && form->ModalResult() == mrNone)
+      form->SetModalResult(mrCancel);
+    if (form->ModalResult() != mrNone && form->CloseModal()) break;
+    DeliverPostedMessages();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  if (form->HandleAllocated()) form->Handle()->setWindowModality(Qt::NonModal);
+  return form->ModalResult();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripted answers
+
+TScriptedUiServices& TScriptedUiServices::ExpectMessageBox(int Answer,
+                                                           const QString& TextContains) {
+  TAnswer a;
+  a.Kind = TKind::MessageBox;
+  a.Result = Answer;
+  a.Text = TextContains;
+  FQueue.push_back(std::move(a));
+  return *this;
+}
+
+TScriptedUiServices& TScriptedUiServices::ExpectException(const QString& Message) {
+  TAnswer a;
+  a.Kind = TKind::Exception;
+  a.Text = Message;
+  FQueue.push_back(std::move(a));
+  return *this;
+}
+
+TScriptedUiServices&
+TScriptedUiServices::ExpectFileDialog(std::function<bool(TFileDialogRequest&)> Answer) {
+  TAnswer a;
+  a.Kind = TKind::FileDialog;
+  a.File = std::move(Answer);
+  FQueue.push_back(std::move(a));
+  return *this;
+}
+
+TScriptedUiServices&
+TScriptedUiServices::ExpectPrintDialog(std::function<bool(TPrintDialogRequest&)> Answer) {
+  TAnswer a;
+  a.Kind = TKind::PrintDialog;
+  a.Print = std::move(Answer);
+  FQueue.push_back(std::move(a));
+  return *this;
+}
+
+TScriptedUiServices& TScriptedUiServices::ExpectShowModal(std::function<int(TCustomForm&)> Answer) {
+  TAnswer a;
+  a.Kind = TKind::ShowModal;
+  a.Modal = std::move(Answer);
+  FQueue.push_back(std::move(a));
+  return *this;
+}
+
+TScriptedUiServices& TScriptedUiServices::ExpectShowModal(int Result, const QString& FormName) {
+  TAnswer a;
+  a.Kind = TKind::ShowModal;
+  a.Result = Result;
+  a.Text = FormName;
+  FQueue.push_back(std::move(a));
+  return *this;
+}
+
+TScriptedUiServices::TAnswer TScriptedUiServices::Take(TKind Kind, const QString& Question) {
+  FAsked << Question;
+  if (FQueue.empty() || FQueue.front().Kind != Kind) {
+    const QString failure = QStringLiteral("Unexpected question: %1").arg(Question);
+    FFailures << failure;
+    throw EUnexpectedQuestion(failure);
+  }
+  TAnswer answer = std::move(FQueue.front());
+  FQueue.pop_front();
+  return answer;
+}
+
+int TScriptedUiServices::MessageBox(const QString& Text, const QString& Caption, int) {
+  const QString question = QStringLiteral("MessageBox: %1: %2").arg(Caption, Text);
+  TAnswer answer = Take(TKind::MessageBox, question);
+  if (!answer.Text.isEmpty() && !Text.contains(answer.Text)) {
+    const QString failure = QStringLiteral("Unexpected question: %1 (expected a text with \"%2\")")
+                                .arg(question, answer.Text);
+    FFailures << failure;
+    throw EUnexpectedQuestion(failure);
+  }
+  return answer.Result;
+}
+
+void TScriptedUiServices::ShowException(const QString& Message) {
+  const QString question = QStringLiteral("Exception: %1").arg(Message);
+  TAnswer answer = Take(TKind::Exception, question);
+  if (answer.Text != Message) {
+    const QString failure =
+        QStringLiteral("Unexpected question: %1 (expected \"%2\")").arg(question, answer.Text);
+    FFailures << failure;
+    throw EUnexpectedQuestion(failure);
+  }
+}
+
+bool TScriptedUiServices::ExecuteFileDialog(TFileDialogRequest& Request) {
+  TAnswer answer = Take(TKind::FileDialog, QStringLiteral("FileDialog: %1").arg(Request.Title));
+  return answer.File ? answer.File(Request) : false;
+}
+
+bool TScriptedUiServices::ExecutePrintDialog(TPrintDialogRequest& Request) {
+  TAnswer answer = Take(TKind::PrintDialog, QStringLiteral("PrintDialog"));
+  return answer.Print ? answer.Print(Request) : false;
+}
+
+int TScriptedUiServices::ShowModal(TCustomForm& Form) {
+  const QString question = QStringLiteral("ShowModal: %1").arg(Form.Name());
+  TAnswer answer = Take(TKind::ShowModal, question);
+  if (!answer.Modal && !answer.Text.isEmpty() &&
+      answer.Text.compare(Form.Name(), Qt::CaseInsensitive) != 0) {
+    const QString failure =
+        QStringLiteral("Unexpected question: %1 (expected form %2)").arg(question, answer.Text);
+    FFailures << failure;
+    throw EUnexpectedQuestion(failure);
+  }
+  TComponentRef<TCustomForm> form(&Form);
+  const int result = answer.Modal ? answer.Modal(Form) : answer.Result;
+  if (!form.Get()) return mrCancel;
+  if (result != mrNone) form->SetModalResult(result);
+  if (form->ModalResult() == mrNone || !form->CloseModal()) {
+    const QString failure = QStringLiteral("%1 did not close").arg(question);
+    FFailures << failure;
+    throw EUnexpectedQuestion(failure);
+  }
+  return form->ModalResult();
+}
+
+} // namespace platform

@@ -1,0 +1,207 @@
+// The printer target of page files (see RyxFilePrinter.h).
+#include "ryxcore/output/RyxFilePrinter.h"
+
+#include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxSetup.h"
+
+#include "platform/rtl/Application.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/rtl/Streams.h"
+
+namespace ryx {
+
+bool DuplexNewJob = false;
+
+namespace {
+
+// Duplex setting of a simplex page.
+constexpr int DuplexSimplex = 1;
+
+// The last page a target may print of Source: the open page of a file being recorded does not
+// count, a page beyond the file is its last one, and a page below 1 is page 1.
+int ClampPage(const TRyxRyxFile& Source, int Page) {
+  const int count = Source.PageCount();
+  if (Source.Running() && Page >= count) Page = count - 1;
+  if (Page > count) Page = count;
+  if (Page < 1) Page = 1;
+  return Page;
+}
+
+} // namespace
+
+TRyxPrinter::TRyxPrinter() = default;
+TRyxPrinter::~TRyxPrinter() = default;
+
+void TRyxPrinter::Status() {
+  OnStatus(this);
+}
+
+void TRyxPrinter::LoadRyxFile(TRyxFile*) {}
+
+void TRyxPrinter::LoadPage(TRyxFile* Source, int Page) {
+  auto* source = dynamic_cast<TRyxRyxFile*>(Source);
+  if (!source) return;
+  Page = ClampPage(*source, Page);
+  LoadPages(Source, Page, Page);
+}
+
+void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
+  FAbortPrinting = false;
+  FStopPrinting = false;
+  auto* source = dynamic_cast<TRyxRyxFile*>(Source);
+  if (!source) return;
+  int lastDuplex = -1;
+  int pass = 0;
+  EndPage = ClampPage(*source, EndPage);
+  if (StartPage < 1) StartPage = 1;
+  if (EndPage < StartPage || source->PageCount() == 0) return;
+
+  // The previous page's settings, and the driver that prints.
+  TRyxPrinterSetup previous;
+  TRyxOutput output;
+  struct TKeepError {
+    TRyxOutput& Output;
+    QString& Text;
+    ~TKeepError() {
+      if (!Output.ExceptionText().isEmpty()) Text = Output.ExceptionText();
+    }
+  } keepError{output, FExceptionText};
+
+  output.SetDescription(source->Description());
+  output.SetDestination(rdPrinter);
+
+  TRyxPrinterSetup& ps = source->RyxPrinterSetup();
+  source->GetPagePrinterInfo(ps, StartPage);
+  int copies = 1;
+  bool collate = true;
+  if (FIgnorePrinterSettings) {
+    ps.GetData();
+    copies = ps.Copies();
+    collate = ps.CollatedCopies();
+    if (CopiesOverride) copies = *CopiesOverride;
+    if (CollateOverride) collate = *CollateOverride;
+    if (ps.Copies() > 1) {
+      ps.SetCopies(1);
+      ps.SetData();
+    }
+  } else {
+    copies = CopiesOverride.value_or(ps.Copies());
+    ps.SetCopies(1);
+    collate = CollateOverride.value_or(ps.CollatedCopies());
+    ps.SetData();
+    ps.GetData();
+  }
+  output.SetRyxPrinterSetup(ps);
+  previous.Assign(&ps);
+
+  FPageNumber = StartPage;
+  Status();
+
+  // A new job is begun when its first page is due, with that page's settings (beginning a job
+  // opens its first page).
+  bool jobOpen = false;
+  auto endJob = [&] {
+    output.EndDoc();
+    jobOpen = false;
+  };
+
+  output.BeginDoc();
+  jobOpen = true;
+  try {
+    source->SetHorzScale(100);
+    source->SetVertScale(100);
+    source->SetSetOrigin(true);
+    int p = StartPage;
+    while (p <= EndPage) {
+      FPageNumber = p;
+      Status();
+      if (!FAbortPrinting && !FStopPrinting) {
+        if (DuplexNewJob && lastDuplex != -1) {
+          source->GetPagePrinterInfo(ps, p);
+          if (ps.Duplex() != lastDuplex) endJob();
+        }
+        if (p > StartPage || pass > 0) {
+          if (!FIgnorePrinterSettings && (pass == 0 || collate)) {
+            ps.SetCopies(copies);
+            source->GetPagePrinterInfo(ps, p);
+            bool changed = true;
+            if (p > StartPage) {
+              source->GetPagePrinterInfo(previous, p - 1);
+              previous.SetCopies(1);
+              changed = !previous.IsRunningEqual(ps);
+            }
+            if (changed) {
+              if (!collate && !CopiesOverride) copies = ps.Copies();
+              ps.SetCopies(1);
+              ps.SetData();
+            }
+          }
+          ps.GetData();
+          if (jobOpen) {
+            output.StartPage();
+          } else {
+            output.SetRyxPrinterSetup(ps);
+            output.RyxPrinterSetup().SetCopies(1);
+            output.BeginDoc();
+            jobOpen = true;
+          }
+        }
+        source->SetOrgX(
+            -static_cast<int>(platform::Round(source->PixelsPerInchX() * ps.LeftPrintArea())));
+        source->SetOrgY(
+            -static_cast<int>(platform::Round(source->PixelsPerInchY() * ps.TopPrintArea())));
+        source->PlayPage(output.Handle(), p);
+        output.EndPage();
+      }
+      platform::Application()->ProcessMessages();
+
+      if (copies < 2) {
+        ++p;
+      } else if (collate) {
+        ++p;
+        if (p > EndPage) {
+          ++pass;
+          if (pass < copies) {
+            p = StartPage;
+            // A stopped or aborted job is not followed by another.
+            if (ps.Duplex() != DuplexSimplex && !FAbortPrinting && !FStopPrinting) endJob();
+          }
+        }
+      } else {
+        ++pass;
+        if (pass >= copies) {
+          pass = 0;
+          ++p;
+        }
+      }
+      lastDuplex = ps.Duplex();
+    }
+    source->SetSetOrigin(false);
+    if (jobOpen) {
+      if (FAbortPrinting)
+        output.Abort();
+      else
+        output.EndDoc();
+    }
+  } catch (...) {
+    // A job left open would keep the printer busy for every later job.
+    output.Abort();
+    throw;
+  }
+  Status();
+}
+
+void TRyxPrinter::LoadFromFile(const QString& FileName) {
+  platform::TFileStream stream(FileName, platform::fmOpenRead);
+  LoadFromStream(stream);
+}
+
+void TRyxPrinter::LoadFromStream(platform::TStream&) {}
+void TRyxPrinter::Send(TRyxFile*) {}
+void TRyxPrinter::SendPage(TRyxFile*, int) {}
+void TRyxPrinter::SendPages(TRyxFile*, int, int) {}
+void TRyxPrinter::SaveToFile(const QString&) {}
+void TRyxPrinter::SaveToStream(platform::TStream&) {}
+void TRyxPrinter::PlayPage(platform::HDC, int) {}
+
+} // namespace ryx

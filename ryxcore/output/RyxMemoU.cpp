@@ -1,0 +1,244 @@
+// Memo layout: word wrapping at a fixed layout resolution, blank-line suppression, paragraph ends
+// for justified text, tab parts and the printing of line ranges.
+#include "ryxcore/output/RyxMemoU.h"
+
+#include "platform/gdi/FontService.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/rtl/Streams.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ryx {
+
+namespace {
+
+constexpr int PointsPerInch = 72;
+constexpr int Percent = 100;
+constexpr QChar Blank = QLatin1Char(' ');
+constexpr QChar Tab = QLatin1Char('\t');
+
+// The next tab stop strictly after X, stops every Half pixels.
+int NextTabStop(int X, int Half) {
+  return (X / Half) * Half + Half;
+}
+
+} // namespace
+
+TRyxMemo::TRyxMemo()
+    : FPixelsPerInch(platform::ScreenPixelsPerInch()), FFont(std::make_unique<platform::TFont>()),
+      FWidth(FPixelsPerInch), FMemoStrings(std::make_unique<platform::TStringList>()),
+      FMemoStream(std::make_unique<platform::TMemoryStream>()) {}
+
+TRyxMemo::~TRyxMemo() = default;
+
+void TRyxMemo::SetFont(platform::TFont* Value) {
+  FFont->Assign(Value);
+}
+
+void TRyxMemo::SetMemoStream(platform::TStream* Value) {
+  if (Value == FMemoStream.get()) return;
+  FMemoStream->Clear();
+  if (!Value) return;
+  const std::int64_t keep = Value->Position();
+  Value->SetPosition(0);
+  FMemoStream->CopyFrom(*Value, Value->Size());
+  Value->SetPosition(keep);
+  FMemoStream->SetPosition(0);
+}
+
+int TRyxMemo::Resolution() const {
+  return std::max(FPixelsPerInch, 1);
+}
+
+int TRyxMemo::HalfInch() const {
+  return std::max(Resolution() / 2, 1);
+}
+
+std::shared_ptr<const platform::TRealizedFont> TRyxMemo::RealizeAt(int Dpi) const {
+  platform::LOGFONTW logFont = FFont->LogFont();
+  logFont.lfHeight = -platform::MulDiv(FFont->Size(), Dpi, PointsPerInch);
+  return platform::FontService().Realize(logFont, Dpi);
+}
+
+int TRyxMemo::GetPrintHeight() const {
+  const int first = std::max(FRangeBegin, 0);
+  const int last = FRangeEnd >= 0 && FRangeEnd < FMemoLines ? FRangeEnd : FMemoLines - 1;
+  return (last - first + 1) * FLineHeight;
+}
+
+void TRyxMemo::WrapParagraph(const QString& Text, int WidthAtLayout,
+                             const platform::TRealizedFont& Font, std::vector<QString>& Lines) {
+  if (Text.isEmpty()) {
+    Lines.emplace_back();
+    return;
+  }
+  std::vector<int> advances(Text.size());
+  Font.Advances(Text, advances.data());
+  constexpr int half = LayoutPixelsPerInch / 2;
+
+  const qsizetype n = Text.size();
+  qsizetype start = 0;
+  while (start < n) {
+    int x = 0;
+    qsizetype i = start;
+    qsizetype lastBreak = -1; // just after the last blank or tab of the line
+    while (i < n) {
+      const QChar c = Text[i];
+      if (c == Blank || c == Tab) {
+        // Blanks and tabs never push the line over: they hang past its end.
+        x = c == Tab ? NextTabStop(x, half) : x + advances[i];
+        lastBreak = ++i;
+        continue;
+      }
+      const qsizetype len =
+          c.isHighSurrogate() && i + 1 < n && Text[i + 1].isLowSurrogate() ? 2 : 1;
+      const int w = advances[i] + (len == 2 ? advances[i + 1] : 0);
+      if (x + w > WidthAtLayout && i > start) break;
+      x += w;
+      i += len;
+    }
+    const qsizetype end = i >= n ? n : lastBreak > start ? lastBreak : i;
+    Lines.push_back(Text.mid(start, end - start));
+    start = end;
+  }
+}
+
+void TRyxMemo::DeleteLine(std::vector<QString>& Lines, int Index) {
+  Lines.erase(Lines.begin() + Index);
+  std::erase(FCarriageReturnList, Index);
+  for (int& entry : FCarriageReturnList)
+    if (entry > Index) --entry;
+}
+
+void TRyxMemo::UpdateMemo() {
+  FMemoStrings->Clear();
+  FMemoLines = 0;
+  FCarriageReturnList.clear();
+
+  const auto deviceFont = RealizeAt(Resolution());
+  const int cell = std::abs(deviceFont->Metrics().tmHeight);
+  FLineHeight = std::max(MinLineHeight, platform::MulDiv(cell, FWrapHeightPercent, Percent));
+
+  platform::TStringList paragraphs;
+  const std::int64_t keep = FMemoStream->Position();
+  FMemoStream->SetPosition(0);
+  paragraphs.LoadFromStream(*FMemoStream);
+  FMemoStream->SetPosition(keep);
+
+  const int widthAtLayout = platform::MulDiv(FWidth, LayoutPixelsPerInch, Resolution());
+  const auto layoutFont = RealizeAt(LayoutPixelsPerInch);
+  std::vector<QString> lines;
+  for (int p = 0; p < paragraphs.Count(); ++p) {
+    WrapParagraph(paragraphs.Strings(p), widthAtLayout, *layoutFont, lines);
+    if (FMemoAlignment == maJustify) FCarriageReturnList.push_back(int(lines.size()) - 1);
+  }
+
+  if (FSuppressBlankLines) {
+    for (int i = 0; i < int(lines.size());) {
+      if (lines[i].isEmpty())
+        DeleteLine(lines, i);
+      else
+        ++i;
+    }
+  }
+  if (FSuppressWhiteSpace) {
+    while (!lines.empty() && lines.front().isEmpty())
+      DeleteLine(lines, 0);
+    while (!lines.empty() && lines.back().isEmpty())
+      DeleteLine(lines, int(lines.size()) - 1);
+  }
+
+  FMemoLines = int(lines.size());
+  if (FMemoLines > 0 && !FWrapText) FMemoLines = 1;
+  for (const QString& line : lines)
+    FMemoStrings->Add(line);
+}
+
+void TRyxMemo::ClearParts() {
+  FParts.clear();
+}
+
+void TRyxMemo::ParseString(const QString& S) {
+  ClearParts();
+  const auto font = RealizeAt(Resolution());
+  const int half = HalfInch();
+  int position = 0;
+  QString collected;
+  const auto addPart = [&] {
+    auto part = std::make_unique<TRyxTabStringPos>();
+    part->Pos = position;
+    part->Text = collected;
+    part->Width = font->TextWidth(collected);
+    position = NextTabStop(position + part->Width, half);
+    FParts.push_back(std::move(part));
+    collected.clear();
+  };
+  for (const QChar c : S) {
+    if (c == Tab)
+      addPart();
+    else
+      collected += c;
+  }
+  if (!collected.isEmpty()) addPart();
+  FTextLen = FParts.empty() ? 0 : FParts.back()->Width + FParts.back()->Pos;
+}
+
+void TRyxMemo::PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const platform::TRect& Rect,
+                         int Spot) {
+  bool stretch = false;
+  if (FMemoAlignment == maJustify) {
+    if (FMemoLines == Spot + 1)
+      stretch = FJustifyLastLine;
+    else
+      stretch = std::find(FCarriageReturnList.begin(), FCarriageReturnList.end(), Spot) ==
+                FCarriageReturnList.end();
+  }
+
+  Canvas.SetFont(FFont.get());
+  std::uint16_t align = platform::TA_LEFT;
+  if (FMemoAlignment == maCenter) align = platform::TA_CENTER;
+  if (FMemoAlignment == maRight) align = platform::TA_RIGHT;
+  Canvas.SetTextAlign(align);
+
+  ParseString(Text);
+  for (std::size_t i = 0; i < FParts.size(); ++i) {
+    const TRyxTabStringPos& part = *FParts[i];
+    const int w = part.Width;
+    int x = Rect.Left + part.Pos;
+    int right = x + w;
+    if (FMemoAlignment == maCenter) {
+      x = Rect.Left + part.Pos + w / 2 + (FWidth - FTextLen) / 2;
+      right = x + w / 2;
+    } else if (FMemoAlignment == maRight) {
+      x = Rect.Left + part.Pos + w + FWidth - FTextLen;
+      right = x;
+    }
+    platform::TRect partRect = Rect;
+    partRect.Right = right;
+
+    if (FTextDriverCompatibility)
+      Canvas.Textout(x, Rect.Top, part.Text);
+    else if (stretch && i + 1 == FParts.size())
+      Canvas.TextJustify(Rect, x, Rect.Top, part.Text, false, Rect);
+    else
+      Canvas.TextJustify(partRect, x, Rect.Top, part.Text, true, Rect);
+  }
+}
+
+void TRyxMemo::Print(TRyxMemoCanvas& Canvas, int X, int Y) {
+  UpdateMemo();
+  Canvas.SetFont(FFont.get());
+  if (FMemoLines <= 0) return;
+  const int first = std::max(FRangeBegin, 0);
+  const int last = FRangeEnd >= 0 && FRangeEnd < FMemoLines ? FRangeEnd : FMemoLines - 1;
+  for (int spot = first; spot <= last; ++spot) {
+    const int top = Y + FLineHeight * (spot - first);
+    PrintLine(Canvas, FMemoStrings->Strings(spot),
+              platform::Rect(X, top, X + FWidth, top + FLineHeight), spot);
+  }
+}
+
+} // namespace ryx

@@ -1,0 +1,183 @@
+// Runs the command-line program on page files made here: conversion to PDF and PNG, help, and
+// the messages and exit codes for missing, truncated and foreign files and wrong command lines.
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/output/RyxUtil.h"
+
+#include "platform/graphics/GraphicsObjects.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& Text, std::ostream* Os) {
+  *Os << '"' << Text.toStdString() << '"';
+}
+
+namespace ryx {
+namespace {
+
+struct TRun {
+  int ExitCode = -1;
+  QString Out;
+  QString Err;
+};
+
+TRun RunCli(const QStringList& Arguments) {
+  QProcess process;
+  process.start(QStringLiteral(RYX_CLI_PATH), Arguments);
+  TRun run;
+  if (!process.waitForFinished(120000)) return run;
+  run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+class RyxCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDir.isValid());
+    // Two pages: Letter portrait with a black box, then landscape.
+    TRyxOutput output;
+    output.SetDestination(rdRyxFile);
+    output.SetFileName(Path("sample.ryx"));
+    output.SetDescription(QStringLiteral("Sample"));
+    output.BeginDoc();
+    TRyxCanvas& c = output.RyxCanvas();
+    c.Brush().SetColor(platform::clBlack);
+    c.FillRect(platform::TRect{96, 96, 192, 192});
+    c.Font().SetName(QStringLiteral("Liberation Sans"));
+    c.Textout(96, 300, QStringLiteral("First page"));
+    output.RyxPrinterSetup().SetOrientation(2);
+    output.NewPage();
+    c.Textout(96, 96, QStringLiteral("Second page"));
+    output.EndDoc();
+  }
+
+  QString Path(const char* Name) const { return FDir.filePath(QString::fromLatin1(Name)); }
+
+  // A copy of the first Bytes bytes of the sample.
+  QString Truncated(int Bytes) const {
+    QFile in(Path("sample.ryx"));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile out(Path("truncated.ryx"));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.read(Bytes));
+    return out.fileName();
+  }
+
+  QTemporaryDir FDir;
+};
+
+TEST_F(RyxCli, ConvertsToPdf) {
+  const TRun run = RunCli({QStringLiteral("convert"), Path("sample.ryx"), Path("out.pdf")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {Path("out.pdf")});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  const QString text = QString::fromUtf8(info.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QStringLiteral("Pages:           2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Sample"))) << text.toStdString();
+}
+
+TEST_F(RyxCli, ConvertsToOnePngAPage) {
+  struct TCase {
+    const char* Name;
+    QStringList Extra;
+    int Dpi;
+  };
+  const TCase cases[] = {{"default resolution", {}, 96},
+                         {"50 dpi", {QStringLiteral("--dpi"), QStringLiteral("50")}, 50}};
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    const TRun run = RunCli(
+        QStringList{QStringLiteral("convert"), Path("sample.ryx"), Path("out.png")} + tc.Extra);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QImage first(Path("out-1.png"));
+    const QImage second(Path("out-2.png"));
+    EXPECT_FALSE(QFile::exists(Path("out-3.png")));
+    // The paper the file recorded (the printer's, read back while recording), then the same
+    // paper in landscape.
+    TRyxRyxFile file;
+    file.LoadFromFile(Path("sample.ryx"));
+    TRyxPrinterSetup setup;
+    file.GetPagePrinterInfo(setup, 1);
+    double width = 0, length = 0;
+    RyxPaperSizeInch(1, setup.PaperSize(), width, length);
+    ASSERT_GT(width, 0.0);
+    const QSize portrait(int(width * tc.Dpi + 0.5), int(length * tc.Dpi + 0.5));
+    EXPECT_EQ(first.size(), portrait);
+    EXPECT_EQ(second.size(), portrait.transposed());
+    // The black box from 1 to 2 inches.
+    EXPECT_EQ(first.pixel(3 * tc.Dpi / 2, 3 * tc.Dpi / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(first.pixel(tc.Dpi / 2, tc.Dpi / 2), qRgb(255, 255, 255));
+  }
+}
+
+TEST_F(RyxCli, HelpAndWrongCommandLines) {
+  const TRun help = RunCli({QStringLiteral("--help")});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Usage:")));
+
+  struct TCase {
+    const char* Name;
+    QStringList Args;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"unknown command", {"show", "x.ryx"}, "ryx: unknown command \"show\"\n"},
+      {"unknown option", {"convert", "a.ryx", "b.pdf", "--fast"}, "ryx: unknown option --fast\n"},
+      {"bad output",
+       {"convert", "a.ryx", "b.txt"},
+       "ryx: the output file must end in .pdf or .png, not \"b.txt\"\n"},
+      {"bad number",
+       {"print", "a.ryx", "--copies", "0"},
+       "ryx: --copies expects a number of at least 1, not \"0\"\n"},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    const TRun run = RunCli(tc.Args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(run.Err.contains(QString::fromUtf8(tc.Message))) << run.Err.toStdString();
+  }
+}
+
+TEST_F(RyxCli, BadFilesAreReportedWithTheirName) {
+  QFile foreign(Path("foreign.ryx"));
+  ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+  foreign.write(QByteArray(400, 'x'));
+  foreign.close();
+
+  struct TCase {
+    const char* Name;
+    QString File;
+    QString Message;
+  };
+  const TCase cases[] = {
+      {"missing", Path("missing.ryx"), Path("missing.ryx") + ": no such file\n"},
+      {"foreign", Path("foreign.ryx"), Path("foreign.ryx") + ": ERROR: not an RYX file\n"},
+      {"truncated", Truncated(230),
+       Path("truncated.ryx") + ": Page file: at offset 229: the file ends inside the printer "
+                               "settings (4 bytes needed)\n"},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    for (const QString& command : {QStringLiteral("convert"), QStringLiteral("print")}) {
+      QStringList args{command, tc.File};
+      if (command == QLatin1String("convert")) args << Path("never.pdf");
+      const TRun run = RunCli(args);
+      EXPECT_EQ(run.ExitCode, 1);
+      EXPECT_TRUE(run.Err.contains(QStringLiteral("ryx: ") + tc.Message)) << run.Err.toStdString();
+      EXPECT_FALSE(QFile::exists(Path("never.pdf")));
+    }
+  }
+}
+
+} // namespace
+} // namespace ryx

@@ -1,0 +1,369 @@
+// Forms and application services: modal runs and message boxes through scripted answers,
+// exception display, closing, positioning, form files, the screen and the clipboard.
+#include "platform/forms/Forms.h"
+#include "platform/forms/Clipboard.h"
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/forms/UiServices.h"
+#include "platform/rtl/Filer.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Installs scripted answers for the test; every question must have been scripted and asked.
+struct TScriptedFixture : ::testing::Test {
+  TScriptedUiServices* Script = nullptr;
+  std::unique_ptr<IUiServices> Previous;
+  bool ExpectFailures = false;
+
+  void SetUp() override {
+    auto services = std::make_unique<TScriptedUiServices>();
+    Script = services.get();
+    Previous = SetUiServices(std::move(services));
+    Application()->SetTitle("Ryx");
+  }
+  void TearDown() override {
+    DeliverPostedMessages();
+    if (!ExpectFailures) {
+      EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
+    }
+    EXPECT_EQ(Script->Pending(), 0);
+    SetUiServices(std::move(Previous));
+  }
+};
+
+TComponentPtr<TForm> MakeDialog(TButton*& ok) {
+  TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
+  form->SetName("Dialog");
+  ok = TComponent::Create<TButton>(form.get());
+  ok->SetParent(form.get());
+  ok->SetModalResult(mrOk);
+  ok->SetDefault(true);
+  return form;
+}
+
+TEST_F(TScriptedFixture, ShowModalIsAnsweredByTheScript) {
+  TButton* ok = nullptr;
+  auto form = MakeDialog(ok);
+  std::vector<QString> events;
+  form->OnShow = [&](TObject*) { events.push_back("show"); };
+  form->OnClose = [&](TObject*, TCloseAction& action) {
+    events.push_back(QStringLiteral("close %1").arg(int(action)));
+  };
+  Script->ExpectShowModal([&](TCustomForm& f) {
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(f.Modal());
+    ok->Click();
+    return mrNone;
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(form->Modal());
+  EXPECT_EQ(events, (std::vector<QString>{"show", "close 1"}));
+
+  Script->ExpectShowModal(mrCancel, "Dialog");
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(Script->Asked(), (QStringList{"ShowModal: Dialog", "ShowModal: Dialog"}));
+}
+
+TEST_F(TScriptedFixture, AModalFormThatRefusesToCloseFailsTheScript) {
+  ExpectFailures = true;
+  TButton* ok = nullptr;
+  auto form = MakeDialog(ok);
+  form->OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
+  Script->ExpectShowModal(mrOk);
+  try {
+    form->ShowModal();
+    FAIL() << "the modal run ended";
+  } catch (const EUnexpectedQuestion& e) {
+    EXPECT_EQ(e.Message(), "ShowModal: Dialog did not close");
+  }
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(form->Modal());
+  form->Show();
+  EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(TScriptedFixture, MessageBoxesAreAnsweredInOrderAndUnexpectedOnesFail) {
+  Script->ExpectMessageBox(IDNO, "Delete").ExpectMessageBox(IDYES);
+  EXPECT_EQ(FormApplication()->MessageBox("Delete the band?", "Confirm", MB_YESNO), IDNO);
+  EXPECT_EQ(FormApplication()->MessageBox("Abort Report?", {}, MB_YESNOCANCEL), IDYES);
+  EXPECT_EQ(Script->Asked(), (QStringList{"MessageBox: Confirm: Delete the band?",
+                                          "MessageBox: Ryx: Abort Report?"}));
+
+  ExpectFailures = true;
+  try {
+    FormApplication()->MessageBox("Overwrite?", "Save", MB_OKCANCEL);
+    FAIL() << "an unscripted question was answered";
+  } catch (const EUnexpectedQuestion& e) {
+    EXPECT_EQ(e.Message(), "Unexpected question: MessageBox: Save: Overwrite?");
+  }
+  Script->ExpectFileDialog([](TFileDialogRequest&) { return true; });
+  EXPECT_THROW(FormApplication()->ShowMessage("Done"), EUnexpectedQuestion);
+  EXPECT_EQ(Script->Failures(), (QStringList{"Unexpected question: MessageBox: Save: Overwrite?",
+                                             "Unexpected question: MessageBox: Ryx: Done"}));
+  TFileDialogRequest request;
+  request.Filter = "Ryx File (*.ryx)|*.ryx|All Files (*.*)|*.*";
+  EXPECT_TRUE(UiServices().ExecuteFileDialog(request));
+}
+
+TEST_F(TScriptedFixture, FileDialogAnswersComeBackInTheRequest) {
+  Script->ExpectFileDialog([](TFileDialogRequest& r) {
+    EXPECT_TRUE(r.Save);
+    EXPECT_EQ(r.DefaultExt, "ryx");
+    r.FileName = "/tmp/out.ryx";
+    r.FilterIndex = 2;
+    return true;
+  });
+  TFileDialogRequest request;
+  request.Save = true;
+  request.Title = "Save";
+  request.DefaultExt = "ryx";
+  ASSERT_TRUE(UiServices().ExecuteFileDialog(request));
+  EXPECT_EQ(request.FileName, "/tmp/out.ryx");
+  EXPECT_EQ(request.FilterIndex, 2);
+}
+
+// Raises from a posted message, as a handler failing inside the message queue does.
+class TFailingComponent : public TComponent {
+  RYX_CLASS(TFailingComponent, TComponent)
+public:
+  TFailingComponent() = default;
+
+private:
+  static void Messages(TMessageMap<TFailingComponent>& M) {
+    M.On(WM_USER + 7, &TFailingComponent::Fail);
+  }
+  void Fail(TMessage&) { throw Exception("Handler failed"); }
+};
+
+TEST_F(TScriptedFixture, ExceptionsAreShownThroughTheServicesExceptAborts) {
+  FormApplication()->HandleException(EAbort());
+  EXPECT_TRUE(Script->Asked().isEmpty());
+
+  Script->ExpectException("Disk full");
+  FormApplication()->HandleException(Exception("Disk full"));
+
+  TComponentPtr<TFailingComponent> failing(TComponent::Create<TFailingComponent>(nullptr));
+  PostMessage(failing.get(), WM_USER + 7);
+  Script->ExpectException("Handler failed");
+  FormApplication()->ProcessMessages();
+  EXPECT_EQ(Script->Asked(), (QStringList{"Exception: Disk full", "Exception: Handler failed"}));
+}
+
+TEST_F(TScriptedFixture, CloseFollowsTheCloseAction) {
+  struct TCase {
+    const char* Name;
+    bool CanClose;
+    TCloseAction Action;
+    bool VisibleAfter;
+    bool FreedAfterMessages;
+    TWindowState State;
+  };
+  const TCase cases[] = {
+      {"hide", true, caHide, false, false, wsNormal},
+      {"none keeps it open", true, caNone, true, false, wsNormal},
+      {"refused by CloseQuery", false, caHide, true, false, wsNormal},
+      {"minimise", true, caMinimize, true, false, wsMinimized},
+      {"free", true, caFree, true, true, wsNormal},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* form = TComponent::Create<TForm>(nullptr);
+    TComponentRef<TForm> ref(form);
+    int closes = 0;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = c.CanClose; };
+    form->OnClose = [&](TObject*, TCloseAction& action) {
+      ++closes;
+      EXPECT_EQ(action, caHide);
+      action = c.Action;
+    };
+    form->Show();
+    form->Close();
+    EXPECT_EQ(closes, c.CanClose ? 1 : 0);
+    EXPECT_EQ(form->Visible(), c.VisibleAfter);
+    EXPECT_EQ(form->WindowState(), c.State);
+    EXPECT_NE(ref.Get(), nullptr) << "freed before the posted release arrived";
+    DeliverPostedMessages();
+    EXPECT_EQ(ref.Get() == nullptr, c.FreedAfterMessages);
+    if (ref.Get()) form->Free();
+  }
+}
+
+TEST(FormTest, ScreenCentredFormsAreCentredOnTheScreen) {
+  Screen()->SetSize(1000, 800);
+  TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
+  form->SetBounds(5, 5, 200, 100);
+  form->SetPosition(poScreenCenter);
+  form->Show();
+  EXPECT_EQ(form->BoundsRect(), Bounds(400, 350, 200, 100));
+  EXPECT_EQ(Screen()->ActiveForm(), form.get());
+  Screen()->SetSize(0, 0);
+}
+
+TEST(FormTest, TheScreenListsTheFormsThatExist) {
+  const int before = Screen()->FormCount();
+  auto* form = TComponent::Create<TForm>(nullptr);
+  EXPECT_EQ(Screen()->FormCount(), before + 1);
+  EXPECT_EQ(Screen()->Forms(before), form);
+  form->Free();
+  EXPECT_EQ(Screen()->FormCount(), before);
+}
+
+TEST(FormTest, ClipboardKeepsText) {
+  Clipboard()->SetAsText("object Label1: TJexvarlabel");
+  EXPECT_EQ(Clipboard()->AsText(), "object Label1: TJexvarlabel");
+  EXPECT_TRUE(Clipboard()->HasText());
+  Clipboard()->Clear();
+  EXPECT_FALSE(Clipboard()->HasText());
+}
+
+// --- form files --------------------------------------------------------------------------------
+
+TEST(FormFileTest, NestedPanelsAndLabelsRoundTrip) {
+  TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
+  form->SetName("Form1");
+  form->SetCaption("Report");
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  auto* outer = TComponent::Create<TPanel>(form.get());
+  outer->SetName("Outer");
+  outer->SetParent(form.get());
+  outer->SetAlign(alTop);
+  outer->SetHeight(120);
+  outer->SetBevelInner(bvLowered);
+  auto* inner = TComponent::Create<TPanel>(form.get());
+  inner->SetName("Inner");
+  inner->SetParent(outer);
+  inner->SetBounds(10, 10, 100, 50);
+  inner->SetColor(clWhite);
+  auto* label = TComponent::Create<TLabel>(form.get());
+  label->SetName("Label1");
+  label->SetParent(inner);
+  label->SetCaption("Total");
+  label->SetBounds(4, 6, 40, 13);
+  label->SetAutoSize(false);
+
+  TWriter writer;
+  writer.WriteRootComponent(form.get());
+  const QString text = writer.Text();
+  EXPECT_TRUE(text.contains("object Form1: TForm\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("  object Outer: TPanel\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("    Align = alTop\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("    object Inner: TPanel\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("      object Label1: TLabel\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("        Caption = 'Total'\n")) << text.toStdString();
+
+  TReader reader(text);
+  TComponentPtr<TComponent> copy(reader.ReadRootComponent(nullptr));
+  auto* form2 = dynamic_cast<TForm*>(copy.get());
+  ASSERT_NE(form2, nullptr);
+  auto* outer2 = dynamic_cast<TPanel*>(form2->FindComponent("Outer"));
+  auto* inner2 = dynamic_cast<TPanel*>(form2->FindComponent("Inner"));
+  auto* label2 = dynamic_cast<TLabel*>(form2->FindComponent("Label1"));
+  ASSERT_TRUE(outer2 && inner2 && label2);
+  EXPECT_EQ(outer2->Parent(), form2);
+  EXPECT_EQ(inner2->Parent(), outer2);
+  EXPECT_EQ(label2->Parent(), inner2);
+  EXPECT_EQ(form2->Caption(), "Report");
+  EXPECT_EQ(form2->ClientWidth(), 300);
+  EXPECT_EQ(outer2->BoundsRect(), Bounds(0, 0, 300, 120));
+  EXPECT_EQ(inner2->BoundsRect(), Bounds(10, 10, 100, 50));
+  EXPECT_EQ(inner2->Color(), clWhite);
+  EXPECT_EQ(outer2->BevelInner(), bvLowered);
+  EXPECT_EQ(label2->BoundsRect(), Bounds(4, 6, 40, 13));
+  EXPECT_EQ(label2->Caption(), "Total");
+  EXPECT_EQ(label2->Color(), clWhite);
+  EXPECT_FALSE(form2->HandleAllocated());
+
+  TWriter again;
+  again.WriteRootComponent(form2);
+  EXPECT_EQ(again.Text(), text);
+}
+
+TEST(FormFileTest, AFormDesignedAtAnotherResolutionIsScaledToTheScreen) {
+  ASSERT_EQ(Screen()->PixelsPerInch(), 96);
+  const QString text = "object Big: TForm\n"
+                       "  ClientWidth = 600\n"
+                       "  ClientHeight = 300\n"
+                       "  PixelsPerInch = 120\n"
+                       "  object Box: TPanel\n"
+                       "    Left = 120\n"
+                       "    Top = 60\n"
+                       "    Width = 240\n"
+                       "    Height = 30\n"
+                       "  end\n"
+                       "end\n";
+  TComponentPtr<TForm> form(TCustomForm::CreateForm<TForm>(nullptr, text));
+  EXPECT_EQ(form->ClientWidth(), 480);
+  EXPECT_EQ(form->ClientHeight(), 240);
+  EXPECT_EQ(form->PixelsPerInch(), 96);
+  EXPECT_EQ(form->Controls(0)->BoundsRect(), Bounds(96, 48, 192, 24));
+
+  TComponentPtr<TForm> unscaled(TCustomForm::CreateForm<TForm>(
+      nullptr,
+      QString(text).replace("PixelsPerInch = 120\n", "PixelsPerInch = 120\n  Scaled = False\n")));
+  EXPECT_EQ(unscaled->ClientWidth(), 600);
+  EXPECT_EQ(unscaled->Controls(0)->BoundsRect(), Bounds(120, 60, 240, 30));
+}
+
+TEST(FormFileTest, AControlNestedInAGraphicControlIsAReadError) {
+  const QString text = "object Bad: TForm\n"
+                       "  object Label1: TLabel\n"
+                       "    object Label2: TLabel\n"
+                       "    end\n"
+                       "  end\n"
+                       "end\n";
+  try {
+    TReader reader(text);
+    TComponentPtr<TComponent> form(reader.ReadRootComponent(nullptr));
+    FAIL() << "the form was read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(),
+              "Line 3: Control Label2 cannot be placed on Label1, which is not a windowed control");
+  }
+}
+
+// A form whose designed layout binds its own handler.
+class TGreetingForm : public TForm {
+  RYX_CLASS(TGreetingForm, TForm)
+public:
+  explicit TGreetingForm(TComponent* AOwner) : TForm(AOwner) {}
+  QStringList Events;
+
+private:
+  static void Methods(TMethodTable<TGreetingForm>& M) {
+    M.Method("FormCreate", &TGreetingForm::FormCreate);
+    M.Method("FormShow", &TGreetingForm::FormShow);
+  }
+  void FormCreate(TObject*) { Events << QStringLiteral("create %1").arg(HandleAllocated()); }
+  void FormShow(TObject*) { Events << QStringLiteral("show %1").arg(HandleAllocated()); }
+};
+
+TEST(FormFileTest, CreateFormReadsTheLayoutThenFiresOnCreateThenShows) {
+  const QString text = "object Greeting: TGreetingForm\n"
+                       "  Caption = 'Hello'\n"
+                       "  Visible = True\n"
+                       "  OnCreate = FormCreate\n"
+                       "  OnShow = FormShow\n"
+                       "  object Label1: TLabel\n"
+                       "    Caption = 'World'\n"
+                       "  end\n"
+                       "end\n";
+  TComponentPtr<TGreetingForm> form(TCustomForm::CreateForm<TGreetingForm>(nullptr, text));
+  EXPECT_EQ(form->Name(), "Greeting");
+  EXPECT_EQ(form->Caption(), "Hello");
+  // A form read as visible shows only after OnCreate.
+  EXPECT_EQ(form->Events, (QStringList{"create 0", "show 1"}));
+  EXPECT_TRUE(form->Handle()->isVisible());
+  ASSERT_EQ(form->ControlCount(), 1);
+  EXPECT_EQ(form->Controls(0)->Caption(), "World");
+}
+
+} // namespace

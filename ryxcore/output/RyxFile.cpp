@@ -1157,6 +1157,10 @@ void TRyxRyxFile::LoadFromStream(platform::TStream& LoadStream) {
   FPercentDone = 100;
 }
 
+void TRyxRyxFile::SetExportFilter(TRyxExportFilter* Value) {
+  FExportFilter = Value;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TRyxRyxFile: playing
 

@@ -17,6 +17,7 @@
 #include "ryxcore/output/RyxTypes.h"
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Persistent.h"
 
@@ -322,8 +323,8 @@ public:
   int CurrBrush() const { return FCurrBrush; }
   bool Exporting() const { return FExporting; }
   void SetExporting(bool Value) { FExporting = Value; }
-  TRyxExportFilter* ExportFilter() const { return FExportFilter; }
-  void SetExportFilter(TRyxExportFilter* Value) { FExportFilter = Value; }
+  TRyxExportFilter* ExportFilter() const { return FExportFilter.Get(); }
+  void SetExportFilter(TRyxExportFilter* Value);
   // The file's version (5.0 for recorded files; the loaded file's otherwise).
   float Version() const { return RyxFileHeader.Version; }
 
@@ -371,7 +372,8 @@ private:
   bool FCreateFile = false;
   std::unique_ptr<TRyxPrinterSetup> FRyxStartPrinterSetup;
   bool FExporting = false;
-  TRyxExportFilter* FExportFilter = nullptr;
+  // Cleared when the filter is freed, so playing never reaches a freed filter.
+  platform::TComponentRef<TRyxExportFilter> FExportFilter;
   // The record being written: built here, then written to the record stream at once.
   std::vector<char> FRecordBuffer;
 };

@@ -2,6 +2,8 @@
 // for justified text, tab parts and the printing of line ranges.
 #include "ryxcore/output/RyxMemoU.h"
 
+#include "ryxcore/output/RyxOut.h"
+
 #include "platform/gdi/FontService.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Lists.h"
@@ -239,6 +241,32 @@ void TRyxMemo::Print(TRyxMemoCanvas& Canvas, int X, int Y) {
     PrintLine(Canvas, FMemoStrings->Strings(spot),
               platform::Rect(X, top, X + FWidth, top + FLineHeight), spot);
   }
+}
+
+void TRyxMemo::Print(TRyxCanvas& Canvas, int X, int Y) {
+  TRyxMemoOutputCanvas canvas(Canvas);
+  Print(canvas, X, Y);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRyxMemoOutputCanvas
+
+void TRyxMemoOutputCanvas::SetFont(platform::TFont* Value) {
+  FCanvas.SetFont(Value);
+}
+
+void TRyxMemoOutputCanvas::SetTextAlign(std::uint16_t Flags) {
+  FCanvas.SetTextAlign(Flags);
+}
+
+void TRyxMemoOutputCanvas::Textout(int X, int Y, const QString& Text) {
+  FCanvas.Textout(X, Y, Text);
+}
+
+void TRyxMemoOutputCanvas::TextJustify(const platform::TRect& Rect, int X, int Y,
+                                       const QString& Text, bool EndParagraph,
+                                       const platform::TRect& FullRect) {
+  FCanvas.TextJustify(Rect, X, Y, Text, EndParagraph, FullRect);
 }
 
 } // namespace ryx

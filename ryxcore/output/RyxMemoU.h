@@ -37,6 +37,8 @@ class TStringList;
 
 namespace ryx {
 
+class TRyxCanvas;
+
 RYX_ENUM(TRyxMemoAlignment, maLeft, maCenter, maRight, maJustify)
 
 // One tab-separated part of a line.
@@ -60,6 +62,22 @@ public:
   // Justified text as RyxTextJustify draws it.
   virtual void TextJustify(const platform::TRect& Rect, int X, int Y, const QString& Text,
                            bool EndParagraph, const platform::TRect& FullRect) = 0;
+};
+
+// Prints a memo on the output engine's canvas, so that it reaches whatever the canvas draws
+// on (the printer, a page file or nowhere). Holds the canvas by reference: it must outlive the
+// adapter.
+class TRyxMemoOutputCanvas final : public TRyxMemoCanvas {
+public:
+  explicit TRyxMemoOutputCanvas(TRyxCanvas& Canvas) : FCanvas(Canvas) {}
+  void SetFont(platform::TFont* Value) override;
+  void SetTextAlign(std::uint16_t Flags) override;
+  void Textout(int X, int Y, const QString& Text) override;
+  void TextJustify(const platform::TRect& Rect, int X, int Y, const QString& Text,
+                   bool EndParagraph, const platform::TRect& FullRect) override;
+
+private:
+  TRyxCanvas& FCanvas;
 };
 
 class TRyxMemo : public platform::TObject {
@@ -135,6 +153,8 @@ public:
   void UpdateMemo();
   // Lays out, selects Font on Canvas and prints the range with its first line's top at Y.
   void Print(TRyxMemoCanvas& Canvas, int X, int Y);
+  // The same on the output canvas.
+  void Print(TRyxCanvas& Canvas, int X, int Y);
   // Prints the laid-out line Text (line index Spot) into Rect.
   void PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const platform::TRect& Rect,
                  int Spot);

@@ -1,9 +1,48 @@
-// The export-filter base: operations a descendant does not override raise the abstract error.
+// The export-filter base and the registry of active filters. Operations a descendant does not
+// override raise the abstract error.
 #include "ryxcore/output/RyxXport.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Lists.h"
 
 namespace ryx {
+
+std::unique_ptr<platform::TList> ExportFiltersList;
+
+void RegisterRyxFilter(TRyxExportFilter* Filter) {
+  if (!ExportFiltersList) ExportFiltersList = std::make_unique<platform::TList>();
+  if (ExportFiltersList->IndexOf(Filter) < 0) ExportFiltersList->Add(Filter);
+}
+
+void UnRegisterRyxFilter(TRyxExportFilter* Filter) {
+  if (!ExportFiltersList) return;
+  ExportFiltersList->Remove(Filter);
+  if (ExportFiltersList->Count() == 0) ExportFiltersList.reset();
+}
+
+TRyxExportFilter::TRyxExportFilter() {
+  SetActive(true);
+}
+
+TRyxExportFilter::~TRyxExportFilter() {
+  UnRegisterRyxFilter(this);
+}
+
+void TRyxExportFilter::Publish(platform::TPublisher<TRyxExportFilter>& P) {
+  P.Property("Active", &TRyxExportFilter::Active, &TRyxExportFilter::SetActive).Default(true);
+  P.Property("DisplayName", &TRyxExportFilter::DisplayName, &TRyxExportFilter::SetDisplayName);
+  P.Property("FileExtension", &TRyxExportFilter::FileExtension,
+             &TRyxExportFilter::SetFileExtension);
+}
+
+void TRyxExportFilter::SetActive(bool Value) {
+  if (Value)
+    RegisterRyxFilter(this);
+  else
+    UnRegisterRyxFilter(this);
+  FActive = Value;
+}
+
 void TRyxExportFilter::GenerateToFile(platform::TStream&, const QString&, int) {
   platform::AbstractError();
 }

@@ -2,6 +2,10 @@
 // format. The page-file player hands the drawing records of a page to a filter's operations,
 // already scaled to the device, instead of drawing them (see TRyxRyxFile::PlayPage). Every
 // operation raises the abstract-method error unless a descendant overrides it.
+//
+// The registry: an active filter is listed in ExportFiltersList (registration order, no
+// duplicates) from its creation until it becomes inactive or is destroyed; the viewer offers the
+// listed filters as save types. The list exists exactly while it holds a filter.
 #pragma once
 
 #include "ryxcore/output/RyxTypes.h"
@@ -11,8 +15,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
+class TList;
 class TFont;
 class TPen;
 class TBrush;
@@ -25,7 +31,21 @@ namespace ryx {
 class TRyxExportFilter : public platform::TComponent {
   RYX_CLASS(TRyxExportFilter, platform::TComponent)
 public:
-  TRyxExportFilter() = default;
+  // Registers the new filter (Active is True).
+  TRyxExportFilter();
+  // Unregisters the filter, so the list never holds a freed one.
+  ~TRyxExportFilter() override;
+
+  // Listed in ExportFiltersList while True; setting it registers or unregisters the filter
+  // (registering again moves it to the end of the list).
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  // Name shown in the viewer's save dialog.
+  const QString& DisplayName() const { return FDisplayName; }
+  void SetDisplayName(const QString& Value) { FDisplayName = Value; }
+  // Pattern(s) of the save dialog, separated by ";" (for instance *.htm;*.html).
+  const QString& FileExtension() const { return FFileExtension; }
+  void SetFileExtension(const QString& Value) { FFileExtension = Value; }
 
   // True: the player keeps drawing on the device context even while exporting.
   bool IsGraphicExport() const { return FIsGraphicExport; }
@@ -80,7 +100,20 @@ protected:
   QString FFileName;
 
 private:
+  static void Publish(platform::TPublisher<TRyxExportFilter>& P);
+
+  bool FActive = false;
+  QString FDisplayName;
+  QString FFileExtension;
   bool FIsGraphicExport = false;
 };
+
+// The registered filters in registration order (not owned); null while none is registered.
+extern std::unique_ptr<platform::TList> ExportFiltersList;
+
+// Appends Filter unless it is listed already, creating the list when there is none.
+void RegisterRyxFilter(TRyxExportFilter* Filter);
+// Removes Filter when listed; frees the list (leaving it null) when it becomes empty.
+void UnRegisterRyxFilter(TRyxExportFilter* Filter);
 
 } // namespace ryx

@@ -2,6 +2,9 @@
 // recording canvas and through a device context with the justified-text helper) and the
 // independence of the breaks from the resolution.
 #include "ryxcore/output/RyxMemoU.h"
+
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/gdi/DeviceContext.h"
@@ -433,6 +436,48 @@ TEST_F(RyxMemoTest, JustifiedLineSpreadsTheSpareWidthOverItsBlanks) {
   for (const platform::TDcRecord& r : dc.DrawRecords())
     EXPECT_TRUE(r.State.TextAlign & platform::TA_UPDATECP);
   EXPECT_FALSE(dc.GetTextAlign() & platform::TA_UPDATECP);
+}
+
+// Printed on the output canvas into a page file, the justified memo plays back character by
+// character at the same places as when drawn directly, each line at its own top.
+TEST_F(RyxMemoTest, PrintsOnTheOutputCanvasIntoAPageFile) {
+  constexpr int Left = 10;
+  constexpr int Top = 20;
+  TRyxOutput output;
+  output.SetDestination(rdRyxFile);
+  output.SetPixelsPerInchX(Dpi);
+  output.SetPixelsPerInchY(Dpi);
+  output.BeginDoc();
+  Memo.SetMemoAlignment(maJustify);
+  SetText(Memo, QStringLiteral("aaaa bbbb cccc dddd"));
+  Memo.Print(output.RyxCanvas(), Left, Top);
+  output.EndDoc();
+  const std::unique_ptr<TRyxRyxFile> file = output.ReleaseRyxFile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->PageCount(), 1);
+
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, Dpi, Dpi));
+  file->PlayPage(&dc, 1);
+  QString text;
+  std::vector<int> xs;
+  std::vector<int> ys;
+  for (const platform::TDcRecord& r : dc.DrawRecords()) {
+    if (r.Op != QLatin1String("TextOutW")) continue;
+    text += r.Text;
+    xs.push_back(r.State.CurrentPosition.X);
+    ys.push_back(r.State.CurrentPosition.Y);
+  }
+  EXPECT_EQ(text, QStringLiteral("aaaa bbbb ccccdddd"));
+  ASSERT_EQ(xs.size(), 14u + 4u);
+  const int stretched[] = {0, 6, 12, 18, 24, 36, 42, 48, 54, 60, 72, 78, 84, 90};
+  for (int i = 0; i < 14; ++i) {
+    EXPECT_EQ(xs[i], Left + stretched[i]) << i;
+    EXPECT_EQ(ys[i], Top) << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(xs[14 + i], Left + i * CharWidth) << i;
+    EXPECT_EQ(ys[14 + i], Top + Memo.LineHeight()) << i;
+  }
 }
 
 TEST_F(RyxMemoTest, JustifyHelperGivesTheRemainderToTheLastBlank) {

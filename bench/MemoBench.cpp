@@ -3,9 +3,12 @@
 // into tab parts when they are printed.
 #include "ryxcore/output/RyxMemoU.h"
 
+#include "platform/gdi/FontService.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Streams.h"
 
+#include <QFont>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -44,6 +47,33 @@ void BM_MemoLayout(benchmark::State& State) {
   State.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemoLayout)->Arg(96)->Arg(600);
+
+// Baseline: Qt's own paragraph layout of the same text, font and width.
+void BM_MemoLayout_QtBaseline(benchmark::State& State) {
+  const int dpi = int(State.range(0));
+  ryx::TRyxMemo memo; // brings up the font service's application object, as the memo does
+  LoadMemo(memo, dpi);
+  QFont font(platform::ResolveFaceName(QStringLiteral("Arial")));
+  font.setPixelSize(qRound(10.0 * dpi / 72.0));
+  font.setHintingPreference(QFont::PreferNoHinting);
+  const QStringList paragraphs =
+      QString::fromLatin1(Prose()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  const qreal width = 3 * dpi;
+  std::int64_t lines = 0;
+  for (auto _ : State) {
+    for (const QString& paragraph : paragraphs) {
+      QTextLayout layout(paragraph, font);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+      }
+      layout.endLayout();
+    }
+  }
+  State.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MemoLayout_QtBaseline)->Arg(96)->Arg(600);
 
 void BM_MemoParseLines(benchmark::State& State) {
   ryx::TRyxMemo memo;

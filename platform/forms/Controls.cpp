@@ -201,6 +201,14 @@ TControl::TControl(TComponent* AOwner) : FFont(std::make_unique<TFont>()) {
 }
 
 TControl::~TControl() {
+  // Done by Destroying already unless the control was deleted directly.
+  auto& drag = TDragManager::Instance();
+  if (drag.Dragging(this)) drag.Abandon();
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::Destroying() {
+  TComponent::Destroying();
   auto& drag = TDragManager::Instance();
   if (drag.Dragging(this)) drag.Abandon();
   if (FParent) FParent->RemoveControl(this);
@@ -705,12 +713,39 @@ void TControl::Loaded() {
   RequestAlign();
 }
 
+namespace {
+
+constexpr TIdentMapEntry CursorNames[] = {
+    {crDefault, "crDefault"},     {crNone, "crNone"},           {crArrow, "crArrow"},
+    {crCross, "crCross"},         {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"},       {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},
+    {crUpArrow, "crUpArrow"},     {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+    {crNoDrop, "crNoDrop"},       {crHSplit, "crHSplit"},       {crVSplit, "crVSplit"},
+    {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"},     {crNo, "crNo"},
+    {crAppStart, "crAppStart"},   {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"},
+};
+
+} // namespace
+
+const TIntegerIdents& CursorIdents() {
+  static const TIntegerIdents& idents = RegisterIntegerConsts(
+      QStringLiteral("TCursor"),
+      [](const QString& ident, std::int64_t& value) {
+        return IdentToInt(ident, value, CursorNames);
+      },
+      [](std::int64_t value, QString& ident) { return IntToIdent(value, ident, CursorNames); });
+  return idents;
+}
+
 void TControl::Publish(TPublisher<TControl>& P) {
   P.Property("Left", &TControl::Left, &TControl::SetLeft);
   P.Property("Top", &TControl::Top, &TControl::SetTop);
   P.Property("Width", &TControl::Width, &TControl::SetWidth);
   P.Property("Height", &TControl::Height, &TControl::SetHeight);
-  P.Property("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
+  P.Property("Cursor", &TControl::Cursor, &TControl::SetCursor)
+      .Default(crDefault)
+      .Idents(CursorIdents());
   P.Property("Hint", &TControl::Hint, &TControl::SetHint);
 }
 
@@ -730,7 +765,8 @@ TWinControl::TWinControl(TComponent* AOwner)
 }
 
 TWinControl::~TWinControl() {
-  // Leave the parent while this is still a TWinControl (its tab list holds it as one).
+  // Destroying has left the parent already, unless the control was deleted directly: then
+  // leave it while this is still a TWinControl (its tab list holds it as one).
   if (FParent) FParent->RemoveControl(this);
   // Children that nobody else frees (controls without owner) go with their parent.
   while (!FControls.empty()) {

@@ -85,6 +85,9 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
+// The names form files write for cursors ("crHandPoint"; type "TCursor"), registered with the
+// property registry on first use.
+const TIntegerIdents& CursorIdents();
 
 // Event signatures.
 using TMouseEvent =
@@ -332,6 +335,9 @@ public:
   virtual void DragDrop(TObject* Source, int X, int Y);
 
 protected:
+  // Ends a drag this control is part of and leaves the parent while the control is still whole
+  // (the parent's bookkeeping and the control's widget hooks see its full class).
+  void Destroying() override;
   // Fires OnResize (not while loading).
   virtual void Resize();
   // Asks the parent to realign its children (this one first among equals).

@@ -147,7 +147,9 @@ void TPanel::Publish(TPublisher<TPanel>& P) {
   P.Property("BorderStyle", &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle)
       .Default(bsNone);
   P.Property("Caption", &TControl::Caption, &TControl::SetCaption);
-  P.Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(ColorIdents());
   P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
@@ -202,7 +204,9 @@ void TPaintBox::Paint() {
 
 void TPaintBox::Publish(TPublisher<TPaintBox>& P) {
   P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-  P.Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(ColorIdents());
   P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);

@@ -290,7 +290,9 @@ void TScrollBox::Publish(TPublisher<TScrollBox>& P) {
       .Default(true);
   P.Property("BorderStyle", &TScrollBox::BorderStyle, &TScrollBox::SetBorderStyle)
       .Default(bsSingle);
-  P.Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(ColorIdents());
   P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
@@ -337,9 +339,17 @@ TCustomForm::~TCustomForm() {
   DestroyHandle();
 }
 
-void TCustomForm::BeforeDestruction() {
-  TScrollingWinControl::BeforeDestruction();
-  if (!IsDesigning()) OnDestroy(this);
+void TCustomForm::Destroying() {
+  // OnDestroy first, while the controls are still on the form; the inherited part then lets
+  // them go.
+  if (!IsDesigning()) {
+    try {
+      OnDestroy(this);
+    } catch (const std::exception& e) {
+      Application()->HandleException(e);
+    }
+  }
+  TScrollingWinControl::Destroying();
 }
 
 void TCustomForm::ReadFormText(TCustomForm* Form, const QString& FormText) {
@@ -680,7 +690,9 @@ void TForm::Publish(TPublisher<TForm>& P) {
   P.Property("Caption", &TControl::Caption, &TControl::SetCaption);
   P.Property("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight);
   P.Property("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth);
-  P.Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(ColorIdents());
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
   P.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);

@@ -212,8 +212,9 @@ public:
   bool Showing() const override;
 
   TNotifyEvent OnCreate;
-  // Fired when the form is freed with Free() (Release, Close with caFree included); a form freed
-  // by its owner or through TComponentPtr goes without it.
+  // Fired once when the form is freed, whichever way (Free, Release, Close with caFree, its
+  // owner's teardown, TComponentPtr), while it still holds its controls; an exception from it is
+  // reported and the form is freed all the same. Not fired for a form being designed.
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -231,7 +232,7 @@ protected:
   void WidgetCreated() override;
   void PaintWindow(TDeviceContext& Dc) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void BeforeDestruction() override;
+  void Destroying() override;
   virtual void DoShow() { OnShow(this); }
   virtual void DoHide() { OnHide(this); }
   virtual void DoClose(TCloseAction& Action) { OnClose(this, Action); }

@@ -432,7 +432,8 @@ void TStringGrid::Publish(TPublisher<TStringGrid>& P) {
   P.Property("DefaultRowHeight", &TStringGrid::DefaultRowHeight, &TStringGrid::SetDefaultRowHeight)
       .Default(24);
   P.Property("FixedColor", &TStringGrid::FixedColor, &TStringGrid::SetFixedColor)
-      .Default(clBtnFace);
+      .Default(clBtnFace)
+      .Idents(ColorIdents());
   P.Property("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols).Default(1);
   P.Property("FixedRows", &TStringGrid::FixedRows, &TStringGrid::SetFixedRows).Default(1);
   P.Property("GridLineWidth", &TStringGrid::GridLineWidth, &TStringGrid::SetGridLineWidth)

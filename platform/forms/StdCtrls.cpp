@@ -141,7 +141,9 @@ void TLabel::Publish(TPublisher<TLabel>& P) {
       .Default(taLeftJustify);
   P.Property("AutoSize", &TControl::AutoSize, &TCustomLabel::SetAutoSize).Default(true);
   P.Property("Caption", &TControl::Caption, &TControl::SetCaption);
-  P.Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(ColorIdents());
   P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl);

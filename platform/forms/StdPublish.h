@@ -10,7 +10,9 @@ namespace platform {
 // Visible and the mouse, click and drag events.
 template <class T> void PublishControlBasics(TPublisher<T>& P) {
   P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-  P.Property("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(ColorIdents());
   P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
   P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
   P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);

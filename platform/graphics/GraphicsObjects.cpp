@@ -53,6 +53,108 @@ void TGraphicsObject::Changed() {
   if (old) DeleteObject(old);
 }
 
+namespace {
+
+// Colour names: the first row with a value names it when writing.
+constexpr TIdentMapEntry ColorNames[] = {
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"},
+    {clSkyBlue, "clSkyBlue"},
+    {clCream, "clCream"},
+    {clMedGray, "clMedGray"},
+    {clLtGray, "clLtGray"},
+    {clDkGray, "clDkGray"},
+    {clActiveBorder, "clActiveBorder"},
+    {clActiveCaption, "clActiveCaption"},
+    {clAppWorkSpace, "clAppWorkSpace"},
+    {clBackground, "clBackground"},
+    {clBtnFace, "clBtnFace"},
+    {clBtnHighlight, "clBtnHighlight"},
+    {clBtnShadow, "clBtnShadow"},
+    {clBtnText, "clBtnText"},
+    {clCaptionText, "clCaptionText"},
+    {clDefault, "clDefault"},
+    {clGradientActiveCaption, "clGradientActiveCaption"},
+    {clGradientInactiveCaption, "clGradientInactiveCaption"},
+    {clGrayText, "clGrayText"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clHotLight, "clHotLight"},
+    {clInactiveBorder, "clInactiveBorder"},
+    {clInactiveCaption, "clInactiveCaption"},
+    {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clInfoBk, "clInfoBk"},
+    {clInfoText, "clInfoText"},
+    {clMenu, "clMenu"},
+    {clMenuBar, "clMenuBar"},
+    {clMenuHighlight, "clMenuHighlight"},
+    {clMenuText, "clMenuText"},
+    {clNone, "clNone"},
+    {clScrollBar, "clScrollBar"},
+    {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"},
+    {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"},
+    {clWindowText, "clWindowText"},
+};
+
+// Character set names and their numbers.
+constexpr TIdentMapEntry CharsetNames[] = {
+    {ANSI_CHARSET, "ANSI_CHARSET"},
+    {DEFAULT_CHARSET, "DEFAULT_CHARSET"},
+    {SYMBOL_CHARSET, "SYMBOL_CHARSET"},
+    {77, "MAC_CHARSET"},
+    {128, "SHIFTJIS_CHARSET"},
+    {129, "HANGEUL_CHARSET"},
+    {130, "JOHAB_CHARSET"},
+    {134, "GB2312_CHARSET"},
+    {136, "CHINESEBIG5_CHARSET"},
+    {161, "GREEK_CHARSET"},
+    {162, "TURKISH_CHARSET"},
+    {163, "VIETNAMESE_CHARSET"},
+    {177, "HEBREW_CHARSET"},
+    {178, "ARABIC_CHARSET"},
+    {186, "BALTIC_CHARSET"},
+    {204, "RUSSIAN_CHARSET"},
+    {222, "THAI_CHARSET"},
+    {238, "EASTEUROPE_CHARSET"},
+    {OEM_CHARSET, "OEM_CHARSET"},
+};
+
+const TIntegerIdents& RegisterTable(const char* typeName, std::span<const TIdentMapEntry> map) {
+  return RegisterIntegerConsts(
+      QString::fromLatin1(typeName),
+      [map](const QString& ident, std::int64_t& value) { return IdentToInt(ident, value, map); },
+      [map](std::int64_t value, QString& ident) { return IntToIdent(value, ident, map); });
+}
+
+} // namespace
+
+const TIntegerIdents& ColorIdents() {
+  static const TIntegerIdents& idents = RegisterTable("TColor", ColorNames);
+  return idents;
+}
+
+const TIntegerIdents& CharsetIdents() {
+  static const TIntegerIdents& idents = RegisterTable("TFontCharset", CharsetNames);
+  return idents;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFont::TFont()
@@ -66,8 +168,10 @@ int TFont::DefaultHeight() {
 }
 
 void TFont::Publish(TPublisher<TFont>& P) {
-  P.Property("Charset", &TFont::GetCharsetInt, &TFont::SetCharsetInt).Default(int(DEFAULT_CHARSET));
-  P.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText);
+  P.Property("Charset", &TFont::GetCharsetInt, &TFont::SetCharsetInt)
+      .Default(int(DEFAULT_CHARSET))
+      .Idents(CharsetIdents());
+  P.Property("Color", &TFont::Color, &TFont::SetColor).Default(clWindowText).Idents(ColorIdents());
   P.Property("Height", &TFont::Height, &TFont::SetHeight).Default(DefaultHeight());
   P.Property("Name", &TFont::Name, &TFont::SetName).Default(QString::fromLatin1(DefaultFontName));
   P.Property("Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0);
@@ -209,7 +313,7 @@ int PenModeToRop2(TPenMode Mode) {
 TPen::~TPen() = default;
 
 void TPen::Publish(TPublisher<TPen>& P) {
-  P.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
+  P.Property("Color", &TPen::Color, &TPen::SetColor).Default(clBlack).Idents(ColorIdents());
   P.Property("Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
   P.Property("Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
   P.Property("Width", &TPen::Width, &TPen::SetWidth).Default(1);
@@ -273,7 +377,7 @@ TBrush::TBrush() = default;
 TBrush::~TBrush() = default;
 
 void TBrush::Publish(TPublisher<TBrush>& P) {
-  P.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
+  P.Property("Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite).Idents(ColorIdents());
   P.Property("Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 

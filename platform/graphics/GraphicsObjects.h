@@ -55,6 +55,12 @@ using TFontStyles = TSet<TFontStyle>;
 RYX_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
 using TFontCharset = std::uint8_t;
 
+// The names form files write for colours ("clBtnFace", "clRed"; type "TColor") and for font
+// character sets ("DEFAULT_CHARSET"; type "TFontCharset"), registered with the property registry
+// on first use. Values without a name are written as numbers.
+const TIntegerIdents& ColorIdents();
+const TIntegerIdents& CharsetIdents();
+
 // The face name of a new font, and the one that the name "Default" stands for.
 inline constexpr const char* DefaultFontName = "Tahoma";
 // The size of a new font, points.

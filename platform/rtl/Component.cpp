@@ -19,6 +19,18 @@ TComponentStreaming& Streaming() {
   throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
 }
 
+// Runs a teardown step. A freed component cannot stop being freed: an exception from the step is
+// reported and the teardown goes on.
+template <class F> void RunReporting(F&& step) noexcept {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    Application()->HandleException(e);
+  } catch (...) {
+    Application()->HandleException(Exception(QStringLiteral("Unknown exception")));
+  }
+}
+
 } // namespace
 
 void SetComponentStreaming(const TComponentStreaming& streaming) {
@@ -40,28 +52,32 @@ void TComponent::Dispose() noexcept {
   delete this;
 }
 
-void TComponent::MarkDestroying() {
+void TComponent::Destroying() {
   FComponentState.Include(csDestroying);
-  for (TComponent* c : FComponents)
-    c->MarkDestroying();
+  // By index: a component's Destroying may free others (one skipped here gets its call when it
+  // is freed).
+  for (std::size_t i = 0; i < FComponents.size(); ++i)
+    FComponents[i]->BeginDestroying();
+}
+
+void TComponent::BeginDestroying() noexcept {
+  if (FDestroyingCalled) return;
+  FDestroyingCalled = true;
+  RunReporting([this] { Destroying(); });
+  // An override that failed or skipped the inherited call still leaves the whole tree marked.
+  FComponentState.Include(csDestroying);
+  for (std::size_t i = 0; i < FComponents.size(); ++i)
+    FComponents[i]->BeginDestroying();
 }
 
 void TComponent::NotifySafely(TComponent* target, TComponent* c, TOperation operation) noexcept {
-  // A freed component cannot stop being freed: an exception from a notification is reported
-  // and the teardown goes on.
-  try {
-    target->Notification(c, operation);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
-  } catch (...) {
-    Application()->HandleException(Exception(QStringLiteral("Unknown exception")));
-  }
+  RunReporting([&] { target->Notification(c, operation); });
 }
 
 void TComponent::TearDown() noexcept {
   if (FTornDown) return;
   FTornDown = true;
-  MarkDestroying();
+  BeginDestroying();
   while (!FComponents.empty())
     FComponents.back()->Dispose();
   while (!FFreeNotifies.empty()) {

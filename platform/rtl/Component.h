@@ -4,13 +4,18 @@
 // Lifecycle (two-phase, so virtual hooks always see the full dynamic type):
 //   auto* b = TComponent::Create<TButton>(form);  // constructs, then inserts into form and
 //                                                 // sends opInsert notifications
-//   b->Free();  // asks BeforeDestruction (may throw to refuse: nothing changes), sets
-//               // csDestroying, frees b's own components last to first, sends opRemove to
-//               // free-notification subscribers and to the owner, leaves the owner, clears
-//               // every TComponentRef to b, then deletes b.
+//   b->Free();  // asks BeforeDestruction (may throw to refuse: nothing changes), calls
+//               // Destroying (sets csDestroying on b and its components and calls theirs),
+//               // frees b's own components last to first, sends opRemove to free-notification
+//               // subscribers and to the owner, leaves the owner, clears every TComponentRef
+//               // to b, then deletes b.
+// Destroying is called exactly once on every component that is freed, whichever way: Free(),
+// its owner's teardown, DestroyComponents or a TComponentPtr; always before the notifications
+// and destructors of that component and of the components it owns, so overrides see the full
+// dynamic type.
 // Components live on the heap; an owner frees its components, a root is freed with Free() or
 // held by a TComponentPtr. Deleting a component directly also tears it down, but its
-// notifications then see only TComponent.
+// Destroying and notifications then see only TComponent.
 #pragma once
 
 #include "platform/rtl/Messages.h"
@@ -182,6 +187,12 @@ protected:
   // Asked by Free before anything is destroyed; throw (often EAbort) to refuse. Not asked when
   // the component is freed because its owner is (csDestroying is then already set).
   virtual void BeforeDestruction() {}
+  // The component is about to be freed and is still its full dynamic type: the place for work
+  // that needs the object whole (events, leaving a parent). The default sets csDestroying and
+  // calls Destroying on the owned components; overrides call it (inherited::Destroying). Called
+  // once per component; an exception from it is reported to the application and the teardown
+  // goes on.
+  virtual void Destroying();
   // c was inserted into or is being removed from this component's owner tree, or c is freed and
   // this component asked for FreeNotification. The default forwards to the owned components;
   // overrides call it (inherited::Notification).
@@ -197,7 +208,7 @@ private:
 
   void TearDown() noexcept;
   void Dispose() noexcept;
-  void MarkDestroying();
+  void BeginDestroying() noexcept;
   void NotifySafely(TComponent* target, TComponent* c, TOperation operation) noexcept;
   void RemoveFromFreeList(TComponent* c);
 
@@ -210,6 +221,7 @@ private:
   std::vector<TComponent*> FFreeNotifies;
   mutable std::shared_ptr<TComponentLink> FLink;
   bool FTornDown = false;
+  bool FDestroyingCalled = false;
 };
 
 // Frees a root component without asking (for std::unique_ptr).

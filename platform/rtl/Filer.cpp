@@ -500,13 +500,16 @@ void TReader::ReadPropValue(TObject* instance, const TPropInfo& info) {
   case pkSet:
     ReadSetValue(instance, info);
     break;
-  case pkInteger: {
-    const int value = ReadInteger();
-    set([&] { info.SetOrd(instance, value); });
-    break;
-  }
+  case pkInteger:
   case pkInt64: {
-    const std::int64_t value = ReadInt64();
+    std::int64_t value = 0;
+    if (p.Token() == TToken::Symbol && info.Idents()) {
+      // A named value (clBtnFace); the number itself is accepted too.
+      if (!info.Idents()->IdentToInt(p.TokenString(), value)) PropValueError();
+      p.NextToken();
+    } else {
+      value = info.Kind() == pkInteger ? ReadInteger() : ReadInt64();
+    }
     set([&] { info.SetOrd(instance, value); });
     break;
   }
@@ -1165,9 +1168,14 @@ void TWriter::WriteProperty(TObject* instance, TObject* ancestor, const TPropInf
       FText += QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
       break;
     }
-    default:
-      WriteInteger(value);
+    default: {
+      QString ident;
+      if (info.Idents() && info.Idents()->IntToIdent(value, ident))
+        WriteIdent(ident);
+      else
+        WriteInteger(value);
       break;
+    }
     }
     EndProperty();
     return;

@@ -27,6 +27,9 @@
 //
 // Strings: printable ASCII characters other than the quote are written in quoted runs, any other
 // UTF-16 code unit as #n (decimal); the reader also accepts '' inside quotes and #$hex codes.
+// Integer properties published with names for their values (colours, cursors, character sets; see
+// RegisterIntegerConsts) are written as the name when the value has one ("Color = clBtnFace"),
+// else as the number; the reader takes either.
 // TReader creates components through the class registry, sets their names, parents and
 // properties, fixes up references after the whole form is read and then calls Loaded on every
 // component read, in creation order. A failed read raises EReadError "Line N: ..." and frees every

@@ -352,4 +352,59 @@ const TMethodEntry* FindMethod(TClass cls, const QString& name) {
   return nullptr;
 }
 
+bool IdentToInt(const QString& ident, std::int64_t& value, std::span<const TIdentMapEntry> map) {
+  for (const TIdentMapEntry& entry : map) {
+    if (SameText(QLatin1String(entry.Name), ident)) {
+      value = entry.Value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IntToIdent(std::int64_t value, QString& ident, std::span<const TIdentMapEntry> map) {
+  for (const TIdentMapEntry& entry : map) {
+    if (entry.Value == value) {
+      ident = QLatin1String(entry.Name);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+std::vector<std::unique_ptr<TIntegerIdents>>& IntegerIdentsRegistry() {
+  static std::vector<std::unique_ptr<TIntegerIdents>> registry;
+  return registry;
+}
+
+TIntegerIdents* FindIntegerIdentsLocked(const QString& typeName) {
+  for (auto& idents : IntegerIdentsRegistry())
+    if (SameText(idents->TypeName, typeName)) return idents.get();
+  return nullptr;
+}
+
+} // namespace
+
+const TIntegerIdents& RegisterIntegerConsts(const QString& typeName, TIdentToInt identToInt,
+                                            TIntToIdent intToIdent) {
+  assert(identToInt && intToIdent);
+  std::lock_guard lock(RegistryMutex());
+  TIntegerIdents* idents = FindIntegerIdentsLocked(typeName);
+  if (!idents) {
+    IntegerIdentsRegistry().push_back(std::make_unique<TIntegerIdents>());
+    idents = IntegerIdentsRegistry().back().get();
+    idents->TypeName = typeName;
+  }
+  idents->IdentToInt = std::move(identToInt);
+  idents->IntToIdent = std::move(intToIdent);
+  return *idents;
+}
+
+const TIntegerIdents* FindIntegerIdents(const QString& typeName) {
+  std::lock_guard lock(RegistryMutex());
+  return FindIntegerIdentsLocked(typeName);
+}
+
 } // namespace platform

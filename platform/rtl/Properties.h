@@ -35,10 +35,12 @@
 
 #include <QString>
 #include <any>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -114,6 +116,37 @@ struct TMethod {
   std::any Code;
 };
 
+// Names for values of an integer type (clRed for a colour, crHandPoint for a cursor) that form
+// files write instead of the number. IdentToInt answers whether ident names a value (and sets
+// value); IntToIdent whether value has a name (and sets ident). Identifiers compare
+// case-insensitively.
+using TIdentToInt = std::function<bool(const QString& ident, std::int64_t& value)>;
+using TIntToIdent = std::function<bool(std::int64_t value, QString& ident)>;
+
+struct TIntegerIdents {
+  QString TypeName;
+  TIdentToInt IdentToInt;
+  TIntToIdent IntToIdent;
+};
+
+// One row of a constant table: an identifier and its value.
+struct TIdentMapEntry {
+  std::int64_t Value;
+  const char* Name;
+};
+
+// Look-ups in a constant table; the first row with the value names it.
+bool IdentToInt(const QString& ident, std::int64_t& value, std::span<const TIdentMapEntry> map);
+bool IntToIdent(std::int64_t value, QString& ident, std::span<const TIdentMapEntry> map);
+
+// Registers the names of the integer type typeName (registering the same name again replaces
+// its functions) and answers the entry, which lives as long as the program; publish it with
+// TPropBuilder::Idents.
+const TIntegerIdents& RegisterIntegerConsts(const QString& typeName, TIdentToInt identToInt,
+                                            TIntToIdent intToIdent);
+// The names registered for typeName (case-insensitive); null when there are none.
+const TIntegerIdents* FindIntegerIdents(const QString& typeName);
+
 class TPropInfo;
 using TPropList = std::vector<const TPropInfo*>;
 
@@ -130,6 +163,8 @@ public:
   TClass RefClass() const { return FRefClass; }
   // typeid(void(Args...)) of an Event property; else null.
   const std::type_info* Signature() const { return FSignature; }
+  // Names of an Integer or Int64 property's values (see RegisterIntegerConsts); else null.
+  const TIntegerIdents* Idents() const { return FIdents; }
   bool IsOrdinal() const { return FKind <= pkInt64; }
   bool IsWritable() const { return FWritable; }
 
@@ -174,6 +209,7 @@ private:
   const TEnumInfo* FEnumType = nullptr;
   TClass FRefClass = nullptr;
   const std::type_info* FSignature = nullptr;
+  const TIntegerIdents* FIdents = nullptr;
   bool FWritable = false;
   bool FHasDefault = false;
   std::int64_t FDefaultOrd = 0;
@@ -386,6 +422,14 @@ public:
     FInfo.FStored = [predicate](const TObject* obj) {
       return (static_cast<const T*>(obj)->*predicate)();
     };
+    return *this;
+  }
+
+  // The names a form file writes for the values of an Integer or Int64 property, e.g.
+  // .Idents(ColorIdents()).
+  TPropBuilder& Idents(const TIntegerIdents& idents) {
+    assert(FInfo.FKind == pkInteger || FInfo.FKind == pkInt64);
+    FInfo.FIdents = &idents;
     return *this;
   }
 

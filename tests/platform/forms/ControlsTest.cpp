@@ -683,4 +683,35 @@ TEST_F(TFormFixture, AManualDragStartsPastTheThresholdAndCanBeCalledOff) {
   EXPECT_EQ(ended, nullptr);
 }
 
+// --- named values in form files ----------------------------------------------------------------
+
+TEST_F(TFormFixture, CursorsAndColoursArePublishedWithTheirNames) {
+  auto* panel = TComponent::Create<TPanel>(Form.get());
+  panel->SetParent(Form.get());
+  for (const TComponent* c :
+       {static_cast<TComponent*>(Form.get()), static_cast<TComponent*>(panel)}) {
+    SCOPED_TRACE(c->ClassName().toStdString());
+    EXPECT_EQ(GetPropInfo(c, QStringLiteral("Cursor"))->Idents(), &CursorIdents());
+    EXPECT_EQ(GetPropInfo(c, QStringLiteral("Color"))->Idents(), &ColorIdents());
+  }
+  struct TCase {
+    TCursor Value;
+    const char* Name;
+  };
+  constexpr TCase Cursors[] = {
+      {crDefault, "crDefault"}, {crArrow, "crArrow"},     {crHandPoint, "crHandPoint"},
+      {crSQLWait, "crSQLWait"}, {crSizeAll, "crSizeAll"},
+  };
+  for (const TCase& c : Cursors) {
+    QString ident;
+    ASSERT_TRUE(CursorIdents().IntToIdent(c.Value, ident));
+    EXPECT_EQ(ident.toStdString(), c.Name);
+    std::int64_t value = 1;
+    ASSERT_TRUE(CursorIdents().IdentToInt(ident, value));
+    EXPECT_EQ(value, c.Value);
+  }
+  QString ident;
+  EXPECT_FALSE(CursorIdents().IntToIdent(-5, ident)) << "-5 has no name";
+}
+
 } // namespace

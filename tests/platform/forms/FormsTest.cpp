@@ -216,6 +216,78 @@ TEST(FormTest, TheScreenListsTheFormsThatExist) {
   EXPECT_EQ(Screen()->FormCount(), before);
 }
 
+// Counts its widget going away (an override only the full class answers).
+class TTrackedPanel : public TPanel {
+  RYX_CLASS(TTrackedPanel, TPanel)
+public:
+  explicit TTrackedPanel(TComponent* AOwner) : TPanel(AOwner) {}
+  int* WidgetsDestroyed = nullptr;
+
+protected:
+  void WidgetDestroying() override {
+    ++*WidgetsDestroyed;
+    TPanel::WidgetDestroying();
+  }
+};
+
+TEST(FormTest, OnDestroyFiresOnceAndControlsLeaveAtFullTypeHoweverTheFormIsFreed) {
+  enum class TWay { Free, OwnerFreed, ComponentPtr };
+  struct TCase {
+    const char* Name;
+    TWay Way;
+  };
+  static constexpr TCase cases[] = {
+      {"Free", TWay::Free},
+      {"freed by its owner", TWay::OwnerFreed},
+      {"TComponentPtr", TWay::ComponentPtr},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TComponentPtr<TComponent> owner(TComponent::Create(nullptr));
+    auto* form = TComponent::Create<TForm>(row.Way == TWay::OwnerFreed ? owner.get() : nullptr);
+    auto* panel = TComponent::Create<TTrackedPanel>(form);
+    int widgetsDestroyed = 0;
+    panel->WidgetsDestroyed = &widgetsDestroyed;
+    panel->SetParent(form);
+    form->Handle(); // the panel gets its widget too
+    int fired = 0;
+    int controlsSeen = -1;
+    form->OnDestroy = [&](TObject* sender) {
+      ++fired;
+      EXPECT_EQ(sender, form);
+      controlsSeen = form->ControlCount();
+    };
+    TComponentRef<TForm> ref(form);
+
+    switch (row.Way) {
+    case TWay::Free:
+      form->Free();
+      break;
+    case TWay::OwnerFreed:
+      owner.reset();
+      break;
+    case TWay::ComponentPtr:
+      TComponentPtr<TForm>{form}.reset();
+      break;
+    }
+
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(controlsSeen, 1) << "the controls must still be on the form";
+    EXPECT_EQ(widgetsDestroyed, 1);
+  }
+}
+
+TEST_F(TScriptedFixture, AFailingOnDestroyIsShownAndTheFormIsFreedAllTheSame) {
+  auto* form = TComponent::Create<TForm>(nullptr);
+  TComponentRef<TForm> ref(form);
+  form->OnDestroy = [](TObject*) { throw Exception("Settings not saved"); };
+  Script->ExpectException("Settings not saved");
+  form->Free();
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(Script->Asked(), QStringList{"Exception: Settings not saved"});
+}
+
 TEST(FormTest, ClipboardKeepsText) {
   Clipboard()->SetAsText("object Label1: TJexvarlabel");
   EXPECT_EQ(Clipboard()->AsText(), "object Label1: TJexvarlabel");

@@ -54,6 +54,21 @@ protected:
   }
 };
 
+// Logs its Destroying call with a virtual's answer (only right at the full dynamic type).
+class TMortal : public TGadget {
+  RYX_CLASS(TMortal, TGadget)
+public:
+  QString Kind() const override { return QStringLiteral("mortal"); }
+  bool ThrowFromDestroying = false;
+
+protected:
+  void Destroying() override {
+    gLog << QStringLiteral("destroying %1 %2").arg(Name(), Kind());
+    if (ThrowFromDestroying) throw platform::Exception(QStringLiteral("destroying failed"));
+    inherited::Destroying();
+  }
+};
+
 // Looks at its owner in its constructor (insertion happens afterwards).
 class TOwnerAware : public TComponent {
   RYX_CLASS(TOwnerAware, TComponent)
@@ -130,12 +145,88 @@ TEST_F(ComponentTest, DeletingAnOwnerDirectlyStillFreesItsComponents) {
   EXPECT_EQ(gLog.filter(QRegularExpression("^~")), (QStringList{"~Owner", "~Child"}));
 }
 
+TEST_F(ComponentTest, DestroyingComesOnceAtFullTypeBeforeAnyNotificationOrDestructor) {
+  enum class TWay { Free, OwnerFreed, DestroyComponents, ComponentPtr };
+  struct TCase {
+    const char* Name;
+    TWay Way;
+    // Destroying calls (+) and destructors (~) in order; each component once.
+    const char* Sequence;
+    // The Destroying calls made before any notification or destructor.
+    const char* Leading;
+  };
+  static constexpr TCase cases[] = {
+      {"Free", TWay::Free, "+A +A1 ~A1 ~A", "A A1"},
+      {"freed with the owner", TWay::OwnerFreed, "+Form +A +A1 +B ~B ~A1 ~A ~Form", "Form A A1 B"},
+      {"DestroyComponents frees one tree after another", TWay::DestroyComponents,
+       "+B ~B +A +A1 ~A1 ~A", "B"},
+      {"TComponentPtr", TWay::ComponentPtr, "+Form +A +A1 +B ~B ~A1 ~A ~Form", "Form A A1 B"},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    platform::TComponentPtr<TMortal> form(Make<TMortal>(nullptr, "Form"));
+    TMortal* a = Make<TMortal>(form.get(), "A");
+    Make<TMortal>(a, "A1");
+    Make<TMortal>(form.get(), "B");
+    gLog.clear();
+
+    switch (row.Way) {
+    case TWay::Free:
+      a->Free();
+      break;
+    case TWay::OwnerFreed:
+      form.release()->Free();
+      break;
+    case TWay::DestroyComponents:
+      form->DestroyComponents();
+      break;
+    case TWay::ComponentPtr:
+      form.reset();
+      break;
+    }
+
+    QStringList sequence;
+    for (const QString& step : QString::fromLatin1(row.Sequence).split(' ')) {
+      sequence << (step.startsWith('+') ? QStringLiteral("destroying %1 mortal").arg(step.mid(1))
+                                        : step);
+    }
+    QStringList leading;
+    for (const QString& name : QString::fromLatin1(row.Leading).split(' '))
+      leading << QStringLiteral("destroying %1 mortal").arg(name);
+    EXPECT_EQ(gLog.filter(QRegularExpression("^destroying |^~")), sequence);
+    EXPECT_EQ(gLog.mid(0, leading.size()), leading) << gLog.join('\n').toStdString();
+    gLog.clear();
+  }
+}
+
+TEST_F(ComponentTest, AFailingDestroyingIsReportedAndTheTeardownGoesOn) {
+  QStringList reported;
+  platform::Application()->SetOnException(
+      [&](platform::TObject*, const std::exception& e) { reported << e.what(); });
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  TMortal* failing = Make<TMortal>(form.get(), "Failing");
+  failing->ThrowFromDestroying = true; // throws before its inherited Destroying
+  Make<TMortal>(failing, "Child");
+  TComponentRef<TMortal> ref(failing);
+  gLog.clear();
+
+  failing->Free();
+  platform::Application()->SetOnException(nullptr);
+
+  EXPECT_EQ(reported, QStringList{"destroying failed"});
+  EXPECT_EQ(
+      gLog.filter(QRegularExpression("^destroying |^~")),
+      (QStringList{"destroying Failing mortal", "destroying Child mortal", "~Child", "~Failing"}));
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(form->ComponentCount(), 0);
+}
+
 TEST_F(ComponentTest, RefusedFreeChangesNothing) {
   platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
   platform::TComponentPtr<TWatcher> outsider(Make<TWatcher>(nullptr, "Outsider"));
   Make<TWatcher>(form.get(), "Before");
   TGuarded* guarded = Make<TGuarded>(form.get(), "Guarded");
-  TWatcher* child = Make<TWatcher>(guarded, "Child");
+  TWatcher* child = Make<TMortal>(guarded, "Child"); // logs a Destroying call
   Make<TWatcher>(form.get(), "After");
   guarded->FreeNotification(outsider.get());
   TComponentRef<TGuarded> ref(guarded);

@@ -1,6 +1,8 @@
 // Panels and paint boxes.
 #include "platform/forms/ExtCtrls.h"
 
+#include "platform/forms/StdPublish.h"
+
 #include <array>
 
 namespace platform {
@@ -203,28 +205,7 @@ void TPaintBox::Paint() {
 }
 
 void TPaintBox::Publish(TPublisher<TPaintBox>& P) {
-  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-  P.Property("Color", &TControl::Color, &TControl::SetColor)
-      .Stored(&TControl::IsColorStored)
-      .Idents(ColorIdents());
-  P.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-  P.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
-  P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
-  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
-  P.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
-  P.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
-      .Default(true);
-  P.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
-      .Stored(&TControl::IsShowHintStored);
-  P.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-  P.Event("OnClick", &TControl::OnClick);
-  P.Event("OnDblClick", &TControl::OnDblClick);
-  P.Event("OnDragDrop", &TControl::OnDragDrop);
-  P.Event("OnDragOver", &TControl::OnDragOver);
-  P.Event("OnEndDrag", &TControl::OnEndDrag);
-  P.Event("OnMouseDown", &TControl::OnMouseDown);
-  P.Event("OnMouseMove", &TControl::OnMouseMove);
-  P.Event("OnMouseUp", &TControl::OnMouseUp);
+  PublishControlBasics(P);
   P.Event("OnPaint", &TPaintBox::OnPaint);
 }
 

@@ -1,12 +1,16 @@
 // Helpers of the report engine: readable unique component names for the components the system
-// creates (pages, bands, groups, variables, labels), two small string tests, and the measurement
+// creates (pages, bands, groups, variables, labels), two small string tests, the measurement
 // units a page setup keeps its lengths in (inches, millimetres, centimetres) with their
-// conversion.
+// conversion, and the rulers of the design view (a scale in one of those units with a one-pixel
+// cross-hair, and a strip holding one vertical ruler beside each band of a report's first page).
 #pragma once
 
+#include "platform/forms/ExtCtrls.h"
 #include "platform/rtl/Component.h"
 
 #include <QString>
+#include <memory>
+#include <vector>
 
 namespace ryx {
 
@@ -55,6 +59,87 @@ public:
   virtual double CMTo(double Value, TJexUnits uto);
   // Value given in From, converted into UTo.
   static double UnitToUnit(double Value, TJexUnits From, TJexUnits UTo);
+};
+
+class TJexGrouppage;
+
+// A scale in inches, millimetres or centimetres along the ruler's width (horizontal) or height
+// (vertical), with a movable one-pixel cross-hair. Positions are pixels at PixelsPerInch.
+class TJexRuler : public platform::TCustomPanel {
+  RYX_CLASS(TJexRuler, platform::TCustomPanel)
+public:
+  // Lowered inner and raised outer bevel of 1 pixel, its own background, the screen's pixels
+  // per inch, inches, cross-hair shown at 0.
+  explicit TJexRuler(platform::TComponent* AOwner);
+  ~TJexRuler() override;
+
+  bool Vertical() const { return FVertical; }
+  void SetVertical(bool Value) { FVertical = Value; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+  TJexUnits Units() const { return FUnits; }
+  void SetUnits(TJexUnits Value) { FUnits = Value; }
+  // The pixel at which the scale's zero lies, relative to the control's edge.
+  int StartPixels() const { return FStartPixels; }
+  void SetStartPixels(int Value) { FStartPixels = Value; }
+  bool ShowCrossHair() const { return FShowCrossHair; }
+  void SetShowCrossHair(bool Value) { FShowCrossHair = Value; }
+  int CrossHairPosition() const { return FCrossHairPosition; }
+
+  // Moves the cross-hair to Position (along the scale; the horizontal ruler adds StartPixels).
+  void UpdateHair(int Position);
+  // Form scaling never resizes a ruler.
+  void ChangeScale(int M, int D) override;
+
+protected:
+  void Paint() override;
+
+private:
+  // The one-pixel line of the cross-hair at Position.
+  platform::TRect HairRect(int Position) const;
+
+  bool FVertical = false;
+  int FPixelsPerInch;
+  TJexUnits FUnits = unitInches;
+  std::unique_ptr<TJexUnitMaster> FUM;
+  int FStartPixels = 0;
+  bool FShowCrossHair = true;
+  int FCrossHairPosition = 0;
+};
+
+// A vertical strip left of a report's first page holding one vertical ruler beside each band.
+class TJexRulerContainer : public platform::TCustomPanel {
+  RYX_CLASS(TJexRulerContainer, platform::TCustomPanel)
+public:
+  explicit TJexRulerContainer(platform::TComponent* AOwner);
+  ~TJexRulerContainer() override;
+
+  // The first page of the report that is the container's parent; none otherwise.
+  TJexGrouppage* GetPage() const;
+  // Stands left of the page at its height and keeps one ruler per band beside it.
+  void UpdateRulers();
+  // Store the value in every ruler (nothing is repainted).
+  void SetPixelsPerInchR(int Value);
+  void SetUnits(TJexUnits Value);
+  // Moves the cross-hair to Position (container coordinates), between rulers when needed.
+  void UpdateHair(int Position);
+  void ChangeScale(int M, int D) override;
+  // A ruler freed from elsewhere leaves the list.
+  void Notification(platform::TComponent* AComponent, platform::TOperation Operation) override;
+
+  int RulerCount() const { return static_cast<int>(FRulers.size()); }
+  TJexRuler* Rulers(int Index) const { return FRulers.at(static_cast<std::size_t>(Index)); }
+  bool ShowCrossHair() const { return FShowCrossHair; }
+  int CrossHairPosition() const { return FCrossHairPosition; }
+
+private:
+  // The last ruler in list order whose extent holds Position; none when no ruler does.
+  TJexRuler* RulerAt(int Position) const;
+
+  // The rulers are components owned by the container; the list does not own them.
+  std::vector<TJexRuler*> FRulers;
+  bool FShowCrossHair = true;
+  int FCrossHairPosition = 0;
 };
 
 } // namespace ryx

@@ -6,10 +6,12 @@
 
 #include "platform/gdi/FontService.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Ansi.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,7 +29,32 @@ int NextTabStop(int X, int Half) {
   return (X / Half) * Half + Half;
 }
 
+constexpr char Utf16LEMark[] = {'\xFF', '\xFE'};
+constexpr char Utf16BEMark[] = {'\xFE', '\xFF'};
+constexpr char Utf8Mark[] = {'\xEF', '\xBB', '\xBF'};
+
+// UTF-16 code units of Bytes in the given byte order; a trailing odd byte is dropped.
+QString Utf16Text(QByteArrayView Bytes, bool BigEndian) {
+  QString text(Bytes.size() / 2, Qt::Uninitialized);
+  QChar* out = text.data();
+  const char* in = Bytes.data();
+  for (qsizetype i = 0; i + 1 < Bytes.size(); i += 2)
+    *out++ =
+        QChar(BigEndian ? qFromBigEndian<char16_t>(in + i) : qFromLittleEndian<char16_t>(in + i));
+  return text;
+}
+
 } // namespace
+
+QString RyxMemoText(QByteArrayView Bytes) {
+  if (Bytes.startsWith(QByteArrayView(Utf16LEMark, sizeof Utf16LEMark)))
+    return Utf16Text(Bytes.sliced(sizeof Utf16LEMark), false);
+  if (Bytes.startsWith(QByteArrayView(Utf16BEMark, sizeof Utf16BEMark)))
+    return Utf16Text(Bytes.sliced(sizeof Utf16BEMark), true);
+  if (Bytes.startsWith(QByteArrayView(Utf8Mark, sizeof Utf8Mark)))
+    return QString::fromUtf8(Bytes.sliced(sizeof Utf8Mark));
+  return platform::AnsiToUnicode(Bytes);
+}
 
 TRyxMemo::TRyxMemo()
     : FPixelsPerInch(platform::ScreenPixelsPerInch()), FFont(std::make_unique<platform::TFont>()),
@@ -125,10 +152,8 @@ void TRyxMemo::UpdateMemo() {
   FLineHeight = std::max(MinLineHeight, platform::MulDiv(cell, FWrapHeightPercent, Percent));
 
   platform::TStringList paragraphs;
-  const std::int64_t keep = FMemoStream->Position();
-  FMemoStream->SetPosition(0);
-  paragraphs.LoadFromStream(*FMemoStream);
-  FMemoStream->SetPosition(keep);
+  paragraphs.SetText(RyxMemoText(
+      QByteArrayView(static_cast<const char*>(FMemoStream->Memory()), FMemoStream->Size())));
 
   const int widthAtLayout = platform::MulDiv(FWidth, LayoutPixelsPerInch, Resolution());
   const auto layoutFont = RealizeAt(LayoutPixelsPerInch);

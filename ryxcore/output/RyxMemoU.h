@@ -22,6 +22,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/TypeInfo.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,12 @@ private:
   TRyxCanvas& FCanvas;
 };
 
+// The text of stored memo bytes, the one rule for every memo text of the system (the memo layout
+// here and the report's memo values): a leading byte-order mark selects the encoding and is not
+// part of the text (FF FE UTF-16LE, FE FF UTF-16BE, EF BB BF UTF-8; a trailing odd byte of UTF-16
+// text is dropped); bytes without a mark are ANSI (Windows-1252), whatever they look like.
+QString RyxMemoText(QByteArrayView Bytes);
+
 class TRyxMemo : public platform::TObject {
   RYX_CLASS(TRyxMemo, platform::TObject)
 public:
@@ -128,8 +135,8 @@ public:
   int RangeEnd() const { return FRangeEnd; }
   void SetRangeEnd(int Value) { FRangeEnd = Value; }
 
-  // The text, read with the string list's rules: a byte-order mark selects UTF-8 or UTF-16,
-  // text without one is UTF-8 when valid, else Windows-1252.
+  // The text, read by RyxMemoText: a byte-order mark selects UTF-8 or UTF-16, text without one
+  // is ANSI.
   platform::TMemoryStream* MemoStream() const { return FMemoStream.get(); }
   // Replaces the text with the whole content of Value (from its start; its position is kept).
   void SetMemoStream(platform::TStream* Value);

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MaskText.h"
 #include "platform/rtl/Strings.h"
+#include "ryxcore/output/RyxMemoU.h"
 #include "ryxcore/report/JexCurr.h"
 #include "ryxcore/report/JexFloat.h"
 
@@ -33,8 +34,6 @@ using platform::TStrings;
 namespace {
 
 constexpr unsigned char kUtf16LEBom[] = {0xFF, 0xFE};
-constexpr unsigned char kUtf16BEBom[] = {0xFE, 0xFF};
-constexpr unsigned char kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
 
 const QString kBlobAsStringError =
     QStringLiteral("I am not allowing blob or graphic value AsString.");
@@ -57,33 +56,6 @@ QByteArray Utf16LEBytes(const QString& Text) {
   return bytes;
 }
 
-// UTF-16 code units of Bytes in the given byte order; a trailing odd byte is dropped.
-QString Utf16Text(const char* Bytes, qsizetype Size, bool BigEndian) {
-  QString text(Size / 2, Qt::Uninitialized);
-  QChar* out = text.data();
-  for (qsizetype i = 0; i + 1 < Size; i += 2)
-    *out++ = QChar(BigEndian ? qFromBigEndian<char16_t>(Bytes + i)
-                             : qFromLittleEndian<char16_t>(Bytes + i));
-  return text;
-}
-
-bool StartsWith(const QByteArray& Bytes, const unsigned char* Mark, qsizetype MarkSize) {
-  return Bytes.size() >= MarkSize &&
-         std::equal(Mark, Mark + MarkSize, reinterpret_cast<const unsigned char*>(Bytes.data()));
-}
-
-// Stored text: a byte-order mark selects UTF-16LE, UTF-16BE or UTF-8 and is not part of the
-// text; without one the bytes are ANSI.
-QString DecodeStoredText(const QByteArray& Bytes) {
-  if (StartsWith(Bytes, kUtf16LEBom, 2))
-    return Utf16Text(Bytes.constData() + 2, Bytes.size() - 2, false);
-  if (StartsWith(Bytes, kUtf16BEBom, 2))
-    return Utf16Text(Bytes.constData() + 2, Bytes.size() - 2, true);
-  if (StartsWith(Bytes, kUtf8Bom, 3))
-    return QString::fromUtf8(Bytes.constData() + 3, Bytes.size() - 3);
-  return platform::AnsiToUnicode(Bytes);
-}
-
 // The whole contents of Stream (its size, not its capacity).
 QByteArray StreamBytes(TMemoryStream& Stream) {
   return QByteArray(static_cast<const char*>(Stream.Memory()), Stream.Size());
@@ -96,11 +68,6 @@ void WriteBytes(TMemoryStream& Stream, const QByteArray& Bytes) {
 }
 
 } // namespace
-
-QString JexDateTimeText(TDateTime Value) {
-  if (std::trunc(Value) == 0 && Value != 0) return platform::TimeToStr(Value);
-  return platform::DateTimeToStr(Value);
-}
 
 // ---- TJexData ----
 
@@ -247,7 +214,7 @@ void TJexString::SetAsFloat(double Value) {
 }
 
 void TJexString::SetAsDateTime(TDateTime Value) {
-  FValueString = JexDateTimeText(Value);
+  FValueString = platform::DateToStr(Value);
 }
 
 void TJexString::SetAsBoolean(bool Value) {
@@ -405,7 +372,7 @@ TJexDateTime::TJexDateTime() {
 
 QString TJexDateTime::GetAsString() const {
   if (FValueDateTime == 0 || IsNull()) return QString();
-  return JexDateTimeText(FValueDateTime);
+  return platform::DateToStr(FValueDateTime);
 }
 
 double TJexDateTime::GetAsFloat() const {
@@ -522,20 +489,24 @@ TJexMemo::TJexMemo() {
 }
 
 QString TJexMemo::GetAsString() const {
-  return DecodeStoredText(StreamBytes(*ValueStream()));
+  return RyxMemoText(StreamBytes(*ValueStream()));
 }
 
 TStrings* TJexMemo::GetAsStrings() {
-  Strings()->SetText(DecodeStoredText(StreamBytes(*ValueStream())));
+  Strings()->SetText(RyxMemoText(StreamBytes(*ValueStream())));
   return Strings();
 }
 
 void TJexMemo::SetAsStrings(TStrings* Value) {
-  // Saved before anything is cleared: Value may be this memo's own list.
-  TMemoryStream saved;
-  if (Value) Value->SaveToStream(saved, platform::teAnsi);
+  // Taken before anything is cleared: Value may be this memo's own list.
+  const QString text = Value ? Value->Text() : QString();
   Strings()->Clear();
-  WriteBytes(*ValueStream(), StreamBytes(saved));
+  // ANSI without a mark, as a string list saves; text that the ANSI code page cannot hold whole
+  // is kept as FF FE and UTF-16LE instead, so that no character is lost.
+  QByteArray bytes = platform::UnicodeToAnsi(text);
+  if (platform::AnsiToUnicode(bytes) != text)
+    bytes = QByteArray(reinterpret_cast<const char*>(kUtf16LEBom), 2) + Utf16LEBytes(text);
+  WriteBytes(*ValueStream(), bytes);
 }
 
 // ---- TJexGraphic, TJexUnknown ----

@@ -17,7 +17,8 @@
 // the UTF-16LE byte-order mark FF FE followed by UTF-16LE code units; a memo may instead hold text
 // that a string list saved in the ANSI code page (Windows-1252), without a mark. The text stream
 // of the other kinds (GetAsStream) is UTF-16LE without a mark; FormatAsStream's is UTF-16LE with
-// the mark.
+// the mark. Memo bytes are read by the memo layout's one rule (RyxMemoText): without a mark they
+// are ANSI.
 #pragma once
 
 #include "platform/rtl/DateTime.h"
@@ -145,7 +146,7 @@ public:
   void SetAsString(const QString& Value) override;
   void SetAsInteger(std::int32_t Value) override;
   void SetAsFloat(double Value) override;
-  // The date, the time or both, as JexDateTimeText shows them.
+  // The date alone, in the short date format (the time is dropped).
   void SetAsDateTime(platform::TDateTime Value) override;
   void SetAsBoolean(bool Value) override;
   void SetValue(const TJexNativeValue& Value) override;
@@ -220,7 +221,8 @@ public:
   platform::TDateTime ValueDateTime() const { return FValueDateTime; }
   void SetValueDateTime(platform::TDateTime Value) { FValueDateTime = Value; }
 
-  // Empty for exactly 0 and for a null value; else JexDateTimeText.
+  // Empty for exactly 0 and for a null value; else the date alone in the short date format (the
+  // time of day is not shown: a display format shows it where it is wanted).
   QString GetAsString() const override;
   double GetAsFloat() const override;
   platform::Currency GetAsCurrency() const override;
@@ -268,7 +270,7 @@ private:
 
 // Text kept as bytes: either FF FE and UTF-16LE (SetAsString) or a string list's text in the ANSI
 // code page (SetAsStrings, memo fields). Reading honours a leading byte-order mark (FF FE
-// UTF-16LE, FE FF UTF-16BE, EF BB BF UTF-8); without one the bytes are ANSI.
+// UTF-16LE, FE FF UTF-16BE, EF BB BF UTF-8); without one the bytes are ANSI (RyxMemoText).
 class TJexMemo : public TJexBlob {
   RYX_CLASS(TJexMemo, TJexBlob)
 public:
@@ -278,7 +280,8 @@ public:
   QString GetAsString() const override;
   // The stored text split into lines.
   platform::TStrings* GetAsStrings() override;
-  // Replaces the stored text with Value's lines in the ANSI code page.
+  // Replaces the stored text with Value's lines in the ANSI code page; lines holding a character
+  // that code page lacks are stored as FF FE and UTF-16LE, so nothing is lost.
   void SetAsStrings(platform::TStrings* Value) override;
 };
 
@@ -301,10 +304,6 @@ public:
 // A new value of the class that holds DataType (dtypeFloat: TJexFloat, dtypeCurrency:
 // TJexCurrency, ...).
 std::unique_ptr<TJexData> CreateJexData(TJexDataTypes DataType);
-
-// The text of a date-time: the time alone when the date part is 30 Dec 1899 (day 0) and there is
-// a time, the date alone at midnight, else both; in the short date and long time formats.
-QString JexDateTimeText(platform::TDateTime Value);
 
 // The display format of a label. Setters invalidate the owning label when a value changes.
 class TJexRootFormat : public platform::TPersistent {

@@ -11,6 +11,7 @@
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Ansi.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
 
@@ -38,9 +39,10 @@ constexpr int CharsPerInch = 16;
 constexpr int Dpi = 96;
 constexpr int CharWidth = Dpi / CharsPerInch;
 
+// The text as ANSI bytes without a mark, as a string list saves it.
 void SetText(TRyxMemo& Memo, const QString& Text) {
   platform::TMemoryStream stream;
-  const QByteArray bytes = Text.toUtf8();
+  const QByteArray bytes = platform::UnicodeToAnsi(Text);
   stream.WriteBuffer(bytes.constData(), bytes.size());
   Memo.SetMemoStream(&stream);
 }
@@ -195,6 +197,32 @@ TEST_F(RyxMemoTest, ReadsTheWholeStreamWithItsByteOrderMark) {
   Memo.SetMemoStream(Memo.MemoStream()); // its own stream: nothing changes
   Memo.UpdateMemo();
   EXPECT_EQ(Lines(Memo), (QStringList{QStringLiteral("\u00E9t\u00E9"), QStringLiteral("x")}));
+}
+
+TEST_F(RyxMemoTest, BytesWithoutAMarkAreAnsi) {
+  struct TCase {
+    const char* Name;
+    const char* Hex;
+    QStringList Lines;
+  };
+  const TCase cases[] = {
+      {"ANSI accent", "43E90A78", {QStringLiteral("C\u00e9"), QStringLiteral("x")}},
+      {"ANSI that looks like UTF-8", "C3A9", {QStringLiteral("\u00c3\u00a9")}},
+      {"ANSI euro sign", "80", {QStringLiteral("\u20ac")}},
+      {"UTF-8 with its mark", "EFBBBFC3A90D0A78", {QStringLiteral("\u00e9"), QStringLiteral("x")}},
+      {"UTF-16BE with its mark", "FEFF03A9", {QStringLiteral("\u03a9")}},
+      {"UTF-16LE, odd byte dropped", "FFFEA90341", {QStringLiteral("\u03a9")}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QByteArray bytes = QByteArray::fromHex(c.Hex);
+    platform::TMemoryStream source;
+    source.WriteBuffer(bytes.constData(), bytes.size());
+    Memo.SetMemoStream(&source);
+    Memo.UpdateMemo();
+    EXPECT_EQ(Lines(Memo), c.Lines);
+    EXPECT_EQ(RyxMemoText(bytes), c.Lines.join(bytes.contains('\r') ? "\r\n" : "\n"));
+  }
 }
 
 TEST_F(RyxMemoTest, SuppressesBlankLinesAndWhiteSpace) {

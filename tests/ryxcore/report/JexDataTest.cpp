@@ -142,30 +142,38 @@ TEST_F(JexDataTest, BooleanFromText) {
   }
 }
 
-TEST_F(JexDataTest, DateTimeTextShowsDateTimeOrBoth) {
+TEST_F(JexDataTest, DateTimeTextIsTheDateAlone) {
   struct TRow {
     const char* Name;
     double Value;
-    const char* Text;
+    const char* Text;       // of the date-time value
+    const char* StringText; // of a string value given the same date-time
   };
   static constexpr TRow rows[] = {
-      {"zero is empty", 0, ""},
-      {"date only", 45356, "3/5/2024"},
-      {"time only", 0.5625, "1:30:00 PM"},
-      {"both", 45356.5625, "3/5/2024 1:30:00 PM"},
+      {"zero is empty", 0, "", "12/30/1899"},
+      {"date only", 45356, "3/5/2024", "3/5/2024"},
+      {"evening keeps only its date", 44197.75, "1/1/2021", "1/1/2021"},
+      {"time of day 0", 0.5, "12/30/1899", "12/30/1899"},
+      {"both", 45356.5625, "3/5/2024", "3/5/2024"},
   };
   for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
     TJexDateTime value;
     value.SetAsDateTime(row.Value);
-    EXPECT_EQ(value.AsString(), QString::fromUtf8(row.Text)) << row.Name;
+    EXPECT_EQ(value.AsString(), QString::fromUtf8(row.Text));
+    EXPECT_EQ(value.AsStrings()->ToStringList(), QStringList{QString::fromUtf8(row.Text)});
 
-    // A string value given a date-time keeps the same text (day 0 alone shows its date).
     TJexString text;
     text.SetAsDateTime(row.Value);
-    EXPECT_EQ(text.AsString(),
-              row.Value == 0 ? QStringLiteral("12/30/1899") : QString::fromUtf8(row.Text))
-        << row.Name;
+    EXPECT_EQ(text.AsString(), QString::fromUtf8(row.StringText));
   }
+
+  // A display format shows the time where it is wanted.
+  TJexDateTime evening;
+  evening.SetAsDateTime(44197.75);
+  TJexFormat format;
+  format.SetDisplayFormat(QStringLiteral("m/d/yyyy h:nn"));
+  EXPECT_EQ(evening.AsFormat(format), QStringLiteral("1/1/2021 18:00"));
 
   TJexDateTime null;
   null.SetAsDateTime(45356);
@@ -387,6 +395,13 @@ TEST_F(JexDataTest, MemoLines) {
   memo.SetAsStrings(memo.AsStrings());
   EXPECT_EQ(memo.AsStrings()->ToStringList(),
             QStringList({QStringLiteral("caf\u00e9"), QStringLiteral("bar")}));
+
+  // Text the ANSI code page cannot hold is kept whole, behind the UTF-16LE mark.
+  TStringList greek;
+  greek.Add(QStringLiteral("\u03a9mega \u20ac"));
+  memo.SetAsStrings(&greek);
+  EXPECT_EQ(Bytes(memo.AsStream()), QByteArray::fromHex("FFFEA9036D006500670061002000AC200A00"));
+  EXPECT_EQ(memo.AsString(), QStringLiteral("\u03a9mega \u20ac\n"));
 }
 
 TEST_F(JexDataTest, OtherKindsStreamTheirTextWithoutAMark) {

@@ -2,6 +2,7 @@
 // Publish and Methods functions) and generic access to property values.
 #include "platform/rtl/Properties.h"
 
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Strings.h"
 
 #include <cassert>
@@ -306,6 +307,11 @@ void SetMethodProp(TObject* obj, const TPropInfo* prop, TObject* root, const QSt
     return;
   }
   if (prop->Kind() != pkEvent) KindMismatch(prop);
+  if (const auto* component = dynamic_cast<const TComponent*>(root);
+      component && component->ComponentState().Contains(csDesigning)) {
+    prop->SetMethod(obj, TMethod{handler, {}});
+    return;
+  }
   const TMethodEntry* entry = root ? FindMethod(root->ClassType(), handler) : nullptr;
   if (!entry) throw EPropertyError(QStringLiteral("Method %1 not found").arg(handler));
   if (*entry->Signature != *prop->Signature())

@@ -166,6 +166,9 @@ public:
   // Names of an Integer or Int64 property's values (see RegisterIntegerConsts); else null.
   const TIntegerIdents* Idents() const { return FIdents; }
   bool IsOrdinal() const { return FKind <= pkInt64; }
+  // An Int64 property of an unsigned 64-bit value: its ordinal is the value's bit pattern
+  // (values at or above 2^63 are negative ordinals) and form files show it unsigned.
+  bool IsUnsigned() const { return FUnsigned; }
   bool IsWritable() const { return FWritable; }
 
   // The declared default: ordinal kinds compare with DefaultOrd, Float with DefaultFloat,
@@ -212,6 +215,7 @@ private:
   const TIntegerIdents* FIdents = nullptr;
   bool FWritable = false;
   bool FHasDefault = false;
+  bool FUnsigned = false;
   std::int64_t FDefaultOrd = 0;
   double FDefaultFloat = 0;
   QString FDefaultStr;
@@ -542,7 +546,8 @@ void SetObjectProp(TObject* obj, const QString& name, TObject* value);
 QString GetMethodProp(const TObject* obj, const TPropInfo* prop);
 QString GetMethodProp(const TObject* obj, const QString& name);
 // Binds the event to root's method called handler (from root's class's method tables); an
-// empty handler clears the event. An unknown handler raises EPropertyError "Method %s not
+// empty handler clears the event. When root is being designed (csDesigning) the event keeps the
+// handler's name only and nothing is bound or checked: a designer never calls handlers. An unknown handler raises EPropertyError "Method %s not
 // found"; one with other parameters raises EPropertyError "Method %s is incompatible with
 // event %s".
 void SetMethodProp(TObject* obj, const TPropInfo* prop, TObject* root, const QString& handler);
@@ -580,9 +585,11 @@ TPropBuilder<T> TPublisher<T>::Property(const char* name, G getter, S setter) {
     info.FMinOrd = 0;
     info.FMaxOrd = 0xFFFF;
   } else if constexpr (kind == pkInteger || kind == pkInt64) {
-    info.FMinOrd = static_cast<std::int64_t>(std::numeric_limits<X>::min());
     if constexpr (sizeof(X) < 8 || std::is_signed_v<X>) {
+      info.FMinOrd = static_cast<std::int64_t>(std::numeric_limits<X>::min());
       info.FMaxOrd = static_cast<std::int64_t>(std::numeric_limits<X>::max());
+    } else {
+      info.FUnsigned = true; // every bit pattern is a value
     }
   }
 
@@ -625,7 +632,8 @@ TPropBuilder<T> TPublisher<T>::Property(const char* name, G getter, S setter) {
     if (write) {
       info.FSetMethod = [write](TObject* obj, const TMethod& method) {
         if (!method.Code.has_value()) {
-          write(obj, X());
+          // A name without code: the handler is only named (a form being designed).
+          write(obj, method.Name.isEmpty() ? X() : X(method.Name, {}));
           return;
         }
         using TCode = typename detail::TEventTraits<X>::Code;

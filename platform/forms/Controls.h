@@ -22,6 +22,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Alignment.h"
 #include "platform/rtl/Component.h"
 
 #include <QString>
@@ -40,7 +41,6 @@ class TDragObject;
 class TControlCanvas;
 
 RYX_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
-RYX_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 RYX_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 RYX_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 using TShiftState = TSet<TShiftStateFlag>;

@@ -1,20 +1,25 @@
 // The command-line program "ryx": prints page files (".ryx") and converts them to PDF (through
 // the PDF-file printer) or to one PNG image per page. A thin layer over the output library.
+#include "apps/ryx/Cli.h"
+
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxFilePrinter.h"
+#include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/gdi/PainterDC.h"
+#include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
+#include "platform/printers/PrinterBackend.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QStringList>
-#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -23,12 +28,18 @@
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
+using ryx::cli::Err;
+using ryx::cli::ExitFailure;
+using ryx::cli::ExitOk;
+using ryx::cli::ExitUsage;
+using ryx::cli::PositiveNumber;
+using ryx::cli::TUsageError;
+
 constexpr int DefaultDpi = 96;
 constexpr int MaxDpi = 2400;
-constexpr const char* PdfPrinterName = "PDF";
+// Dots per inch of the pages of a PDF file.
+constexpr int PdfDpi = 600;
+constexpr double TenthsMMPerInch = 254.0;
 
 const char* const Usage =
     "Usage:\n"
@@ -41,15 +52,6 @@ const char* const Usage =
     "         printer or the one named; --copies and --collate replace the file's choice.\n"
     "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n";
 
-// A command line that cannot be run: the message and the usage go to stderr.
-struct TUsageError {
-  QString Message;
-};
-
-void Err(const QString& Text) {
-  QTextStream(stderr) << "ryx: " << Text << '\n';
-}
-
 // The options of a command after its positional arguments.
 struct TOptions {
   QStringList Positional;
@@ -57,15 +59,6 @@ struct TOptions {
   std::optional<int> From, To, Copies, Dpi;
   bool Collate = false;
 };
-
-int PositiveNumber(const QString& Option, const QString& Value) {
-  bool ok = false;
-  const int n = Value.toInt(&ok);
-  if (!ok || n < 1)
-    throw TUsageError{
-        QStringLiteral("%1 expects a number of at least 1, not \"%2\"").arg(Option, Value)};
-  return n;
-}
 
 TOptions ParseOptions(const QStringList& Args) {
   TOptions o;
@@ -152,20 +145,63 @@ int Print(const TOptions& o) {
   return ExitOk;
 }
 
-void ConvertToPdf(ryx::TRyxRyxFile& File, const QString& Out) {
-  SelectPrinter(QString::fromLatin1(PdfPrinterName));
-  platform::Printer()->SetOutputFile(QFileInfo(Out).absoluteFilePath());
-  ryx::TRyxPrinter printer;
-  PrintPages(File, printer, 1, File.PageCount());
-}
-
-// The paper of a page in inches, as its settings give it.
+// The paper of a page in inches, as its settings give it (width and length as the page is
+// turned).
 void PaperInches(const ryx::TRyxPrinterSetup& Setup, double& Width, double& Length) {
   ryx::RyxPaperSizeInch(Setup.Orientation(), Setup.PaperSize(), Width, Length);
   if (Width > 0 && Length > 0) return;
   Width = Setup.Width();
   Length = Setup.Length();
   if (Setup.Orientation() == 2) std::swap(Width, Length);
+}
+
+// The PDF-file printer's settings for a page: the page's own paper and orientation, as the PNG
+// images take them (a printer asked for the settings of a page file keeps its default paper
+// where the page's paper equals the setup it reads into).
+platform::TDeviceMode PdfPageMode(const ryx::TRyxPrinterSetup& Setup) {
+  double width = 0, length = 0;
+  PaperInches(Setup, width, length);
+  const bool landscape = Setup.Orientation() == 2;
+  if (landscape) std::swap(width, length);
+  platform::TDeviceMode dm;
+  dm.dmFields = platform::DM_ORIENTATION | platform::DM_PAPERSIZE | platform::DM_PAPERWIDTH |
+                platform::DM_PAPERLENGTH | platform::DM_PRINTQUALITY | platform::DM_YRESOLUTION |
+                platform::DM_COLOR;
+  dm.dmOrientation =
+      std::int16_t(landscape ? platform::DMORIENT_LANDSCAPE : platform::DMORIENT_PORTRAIT);
+  dm.dmPaperSize = std::int16_t(platform::DMPAPER_USER);
+  dm.dmPaperWidth = std::int16_t(platform::Round(width * TenthsMMPerInch));
+  dm.dmPaperLength = std::int16_t(platform::Round(length * TenthsMMPerInch));
+  dm.dmPrintQuality = PdfDpi;
+  dm.dmYResolution = PdfDpi;
+  dm.dmColor =
+      std::int16_t(Setup.Color() == platform::DMCOLOR_MONOCHROME ? platform::DMCOLOR_MONOCHROME
+                                                                 : platform::DMCOLOR_COLOR);
+  return dm;
+}
+
+// Every page through the PDF-file printer, each on its own paper; only a finished file is left.
+void ConvertToPdf(ryx::TRyxRyxFile& File, const QString& Out) {
+  platform::TPdfFilePrinterBackend backend;
+  const QString name = QString::fromUtf16(platform::PdfPrinterName);
+  const platform::TPrinterCapabilities caps = backend.Capabilities(name);
+  const QString title = File.Description().isEmpty() ? QString::fromLatin1(ryx::RyxUntitledReport)
+                                                     : File.Description();
+  std::unique_ptr<platform::TPrintJob> job =
+      backend.StartDoc(name, platform::TJobInfo{title, QFileInfo(Out).absoluteFilePath()});
+  try {
+    for (int page = 1; page <= File.PageCount(); ++page) {
+      ryx::TRyxPrinterSetup setup;
+      File.GetPagePrinterInfo(setup, page);
+      const platform::TDeviceMode dm = PdfPageMode(setup);
+      File.PlayPage(&job->StartPage(dm, platform::PageGeometryFor(dm, caps)), page);
+      job->EndPage();
+    }
+    job->EndDoc();
+  } catch (...) {
+    job->Abort();
+    throw;
+  }
 }
 
 void ConvertToPng(ryx::TRyxRyxFile& File, const QString& Out, int Dpi) {
@@ -222,7 +258,8 @@ int Convert(const TOptions& o) {
 int main(int argc, char** argv) {
   // Pages are drawn without a window: run headless unless a platform is chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  ryx::cli::QuietQt();
+  QApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
     std::fputs(Usage, args.isEmpty() ? stderr : stdout);

@@ -1,19 +1,24 @@
-// Runs the command-line program on page files made here: conversion to PDF and PNG, help, and
-// the messages and exit codes for missing, truncated and foreign files and wrong command lines.
+// Runs the command-line program on page files made here: conversion to PDF and PNG (each page on
+// the paper its settings give), help, the messages and exit codes for missing, truncated and
+// foreign files and wrong command lines, and no message of Qt's own.
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/printers/DeviceMode.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& Text, std::ostream* Os) {
   *Os << '"' << Text.toStdString() << '"';
@@ -28,8 +33,10 @@ struct TRun {
   QString Err;
 };
 
-TRun RunCli(const QStringList& Arguments) {
+TRun RunCli(const QStringList& Arguments,
+            const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
+  process.setProcessEnvironment(Environment);
   process.start(QStringLiteral(RYX_CLI_PATH), Arguments);
   TRun run;
   if (!process.waitForFinished(120000)) return run;
@@ -84,6 +91,101 @@ TEST_F(RyxCli, ConvertsToPdf) {
   const QString text = QString::fromUtf8(info.readAllStandardOutput());
   EXPECT_TRUE(text.contains(QStringLiteral("Pages:           2"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Sample"))) << text.toStdString();
+}
+
+// The page sizes pdfinfo reports, in points, rounded.
+std::vector<QSize> PdfPageSizes(const QString& Pdf, int Pages) {
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QString::number(Pages), Pdf});
+  EXPECT_TRUE(info.waitForFinished(60000));
+  std::vector<QSize> sizes;
+  static const QRegularExpression line(
+      QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+  auto it = line.globalMatch(QString::fromUtf8(info.readAllStandardOutput()));
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    sizes.emplace_back(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()));
+  }
+  return sizes;
+}
+
+TEST_F(RyxCli, PdfPagesTakeThePaperOfTheirOwnSettings) {
+  // Letter, A4 landscape, A5: whatever paper the PDF printer takes by default in a locale, one
+  // page differs from it.
+  struct TPage {
+    int Paper;
+    int Orientation;
+    QSize Points;
+  };
+  const TPage pages[] = {{platform::DMPAPER_LETTER, 1, {612, 792}},
+                         {platform::DMPAPER_A4, 2, {842, 595}},
+                         {platform::DMPAPER_A5, 1, {420, 595}}};
+  TRyxOutput output;
+  output.SetDestination(rdRyxFile);
+  output.SetFileName(Path("papers.ryx"));
+  for (const TPage& page : pages) {
+    // A setter raises its flag only on a change, and only flagged settings outlast the printer's
+    // defaults while recording: the first page's Letter, the setup's initial paper, is flagged
+    // by way of another paper.
+    output.RyxPrinterSetup().SetPaperSize(platform::DMPAPER_A3);
+    output.RyxPrinterSetup().SetPaperSize(page.Paper);
+    output.RyxPrinterSetup().SetOrientation(page.Orientation);
+    if (&page == pages)
+      output.BeginDoc();
+    else
+      output.NewPage();
+    output.RyxCanvas().Textout(96, 96, QStringLiteral("Paper"));
+  }
+  output.EndDoc();
+
+  for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    const TRun run =
+        RunCli({QStringLiteral("convert"), Path("papers.ryx"), Path("papers.pdf")}, environment);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<QSize> sizes = PdfPageSizes(Path("papers.pdf"), 3);
+    ASSERT_EQ(sizes.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(sizes[i], pages[i].Points) << "page " << i + 1;
+  }
+
+  // The PNG images have the same papers.
+  const TRun png = RunCli({QStringLiteral("convert"), Path("papers.ryx"), Path("papers.png"),
+                           QStringLiteral("--dpi"), QStringLiteral("72")});
+  ASSERT_EQ(png.ExitCode, 0) << png.Err.toStdString();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(QImage(Path("papers-%1.png").arg(i + 1)).size(), pages[i].Points) << "page " << i + 1;
+}
+
+TEST_F(RyxCli, PrintsOnlyItsOwnMessages) {
+  // Without a runtime folder or a chosen platform, as on a bare terminal.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  struct TCase {
+    const char* Name;
+    QStringList Args;
+    int ExitCode;
+    QString Err;
+  };
+  const TCase cases[] = {
+      {"to PDF", {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.pdf")}, 0, {}},
+      {"to PNG", {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.png")}, 0, {}},
+      {"a failure says one line",
+       {QStringLiteral("convert"), Path("missing.ryx"), Path("quiet.pdf")},
+       1,
+       QStringLiteral("ryx: ") + Path("missing.ryx") + QStringLiteral(": no such file\n")},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    const TRun run = RunCli(tc.Args, environment);
+    EXPECT_EQ(run.ExitCode, tc.ExitCode);
+    EXPECT_EQ(run.Err, tc.Err);
+    EXPECT_EQ(run.Out, QString());
+  }
 }
 
 TEST_F(RyxCli, ConvertsToOnePngAPage) {

@@ -1,0 +1,31 @@
+// What the commands of the ryx program share: exit codes, command-line errors, messages on
+// stderr, and a Qt that prints nothing of its own.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ryx::cli {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1; // the work failed: one line names the file and the cause
+inline constexpr int ExitUsage = 2;   // a wrong command line: the message and the usage
+
+// A command line that cannot be run.
+struct TUsageError {
+  QString Message;
+};
+
+// "ryx: " and Text on one line of stderr.
+void Err(const QString& Text);
+
+// Value as a whole number of at least 1; TUsageError naming Option otherwise.
+int PositiveNumber(const QString& Option, const QString& Value);
+
+// Call before the application object is made: Qt's own messages (warnings about the platform,
+// fonts or the session) are dropped, so a command prints only its own; a fatal one still ends
+// the program. Without XDG_RUNTIME_DIR, Qt gets a private folder of this user in the temporary
+// folder ($TMPDIR or /tmp, "runtime-" and the user id, mode 0700).
+void QuietQt();
+
+} // namespace ryx::cli

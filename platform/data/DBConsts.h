@@ -33,6 +33,13 @@ inline constexpr char SNoResultSet[] = "The SQL statement does not return a resu
 inline constexpr char SNoDatabaseName[] = "No database name given";
 inline constexpr char SDatabaseNotFound[] = "Database file '%1' does not exist";
 inline constexpr char SDriverNotLoaded[] = "Database driver '%1' is not available";
+// A database server: driver, database, where (host or socket directory, port, user), the server's
+// message.
+inline constexpr char SServerConnectFailed[] = "Cannot connect to %1 database '%2' at %3: %4";
+inline constexpr char SServerStatementFailed[] = "Statement failed on %1 database '%2' at %3: %4";
+inline constexpr char SPasswordInOptions[] =
+    "ConnectOptions must not hold a password (a form file would keep it); the database driver "
+    "takes it from its own sources, such as PGPASSWORD or a password file";
 // A stored value that does not read as its column's type: field, record number, value, what was
 // expected.
 inline constexpr char SBadStoredValue[] = "Field '%1', record %2: '%3' is not a valid %4";

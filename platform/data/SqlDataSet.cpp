@@ -4,10 +4,12 @@
 #include "platform/data/DBConsts.h"
 #include "platform/data/DecimalText.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/data/SqlDataSet_p.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringList>
 #include <atomic>
 #include <cmath>
 #include <sqlite3.h>
@@ -23,12 +26,17 @@ namespace platform {
 
 using dbconsts::Msg;
 
+namespace sqldata {
+
 namespace {
 
 constexpr const char* SqliteDriverName = "QSQLITE";
-// NUMERIC(p,s) fits a BCD field (a Currency) up to these digits and decimals.
-constexpr int MaxBcdPrecision = 18;
+// NUMERIC(p,s) fits a BCD field (a Currency, 922337203685477.5807 at most) up to these decimals
+// and integer digits.
 constexpr int MaxBcdScale = 4;
+constexpr int MaxBcdIntegerDigits = 14;
+// Seconds a PostgreSQL connection may take to be made unless the options or PGCONNECT_TIMEOUT say.
+constexpr int DefaultConnectTimeout = 10;
 
 QString NextConnectionName() {
   static std::atomic<int> counter{0};
@@ -40,8 +48,32 @@ QString ErrorText(const QSqlError& error) {
   return text.isEmpty() ? error.text().trimmed() : text;
 }
 
+// A server's message on one line: PostgreSQL's "LINE n: <statement>" and the caret under it are
+// left out (the statement is the data set's own), the other lines are joined.
+QString ServerErrorText(const QSqlError& error) {
+  QStringList kept;
+  const QStringList lines = ErrorText(error).split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines[i].startsWith(QLatin1String("LINE "))) {
+      ++i;
+      continue;
+    }
+    kept.append(lines[i]);
+  }
+  return kept.join(u' ').simplified();
+}
+
 bool IsSqlite(const QString& driverName) {
   return driverName.compare(QLatin1String(SqliteDriverName), Qt::CaseInsensitive) == 0;
+}
+
+// Whether driver options ("sslmode=require;connect_timeout=5", separated by ';' or blanks) set
+// the option key.
+bool HasOption(const QString& options, const QString& key) {
+  const QRegularExpression pattern(
+      QStringLiteral("(^|[;\\s])%1\\s*=").arg(QRegularExpression::escape(key)),
+      QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(options).hasMatch();
 }
 
 // The declared type of a result column, as SQLite reports it ("" for expressions and for other
@@ -56,12 +88,6 @@ QString DeclaredType(const QSqlQuery& query, int column) {
   const char* declared = sqlite3_column_decltype(stmt, column);
   return declared ? QString::fromUtf8(declared) : QString();
 }
-
-struct TColumnType {
-  TFieldType Type = ftWideString;
-  int Size = 0;
-  int Precision = 0;
-};
 
 // Maps a declared SQL type ("VARCHAR(40)", "DECIMAL(12,2)", "BIGINT") to a field type.
 TColumnType MapDeclaredType(const QString& declared) {
@@ -92,11 +118,7 @@ TColumnType MapDeclaredType(const QString& declared) {
   if (is({"TIME"})) return {ftTime};
   if (is({"DATETIME", "TIMESTAMP"})) return {ftDateTime};
   if (is({"NUMERIC", "DECIMAL"})) {
-    if (args.size() >= 1) {
-      const int scale = args.size() >= 2 ? args[1] : 0;
-      if (first <= MaxBcdPrecision && scale <= MaxBcdScale) return {ftBCD, scale, first};
-      return {ftFMTBcd, scale, first};
-    }
+    if (args.size() >= 1) return DecimalColumn(first, args.size() >= 2 ? args[1] : 0);
     return {ftFMTBcd};
   }
   if (is({"MEMO", "CLOB", "LONGTEXT", "MEDIUMTEXT"})) return {ftMemo};
@@ -193,7 +215,8 @@ bool ReadIsoTime(QStringView s, qsizetype& pos, TDateTime& time) {
   return TryEncodeTime(h, n, sec, ms, time);
 }
 
-// Reads text as the date/time kind of type; false when it is not one.
+} // namespace
+
 bool ParseIso(const QString& text, TFieldType type, TDateTime& value) {
   const QStringView s = QStringView(text).trimmed();
   qsizetype pos = 0;
@@ -222,6 +245,8 @@ bool ParseIso(const QString& text, TFieldType type, TDateTime& value) {
   value = type == ftDate ? date : CombineDateTime(date, time);
   return true;
 }
+
+namespace {
 
 const char* ExpectedText(TFieldType type) {
   switch (type) {
@@ -272,28 +297,96 @@ QString CellText(const QVariant& v) {
   return v.toString();
 }
 
-// The value of a result cell as its column's field type keeps it.
-TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo) {
-  if (!v.isValid() || v.isNull()) return std::monostate();
-  const int id = v.metaType().id();
-  const TFieldType type = def.DataType();
-  auto bad = [&]() -> TFieldValue {
-    return TBadValue{Msg(dbconsts::SBadStoredValue)
-                         .arg(def.Name(), QString::number(recNo), CellText(v),
-                              QLatin1String(ExpectedText(type)))};
-  };
-  switch (type) {
+// An exact decimal text rounded to the column's decimals as a BCD (Currency) or FMTBcd value.
+TFieldValue DecimalValue(const QString& canonical, const TFieldDef& def) {
+  if (def.DataType() == ftFMTBcd)
+    return def.Size() > 0 ? RoundDecimal(canonical, def.Size()) : canonical;
+  Currency c;
+  if (!TryStrToCurr(RoundDecimal(canonical, def.Size()), c, TFormatSettings::USEnglish()))
+    return std::monostate();
+  return c;
+}
+
+} // namespace
+
+TColumnType DecimalColumn(int precision, int scale) {
+  if (scale >= 0 && scale <= MaxBcdScale && precision - scale <= MaxBcdIntegerDigits)
+    return {ftBCD, scale, precision};
+  return {ftFMTBcd, scale > 0 ? scale : 0, precision};
+}
+
+TFieldValue BadValue(const QString& text, const TFieldDef& def, int recNo) {
+  return TBadValue{Msg(dbconsts::SBadStoredValue)
+                       .arg(def.Name(), QString::number(recNo), text,
+                            QLatin1String(ExpectedText(def.DataType())))};
+}
+
+TFieldValue ConvertText(const QString& text, const TFieldDef& def, int recNo) {
+  switch (def.DataType()) {
   case ftBoolean: {
-    if (IsIntegerType(id)) return v.toLongLong() != 0;
-    if (id == QMetaType::Bool) return v.toBool();
-    const QString t = CellText(v).trimmed().toLower();
+    const QString t = text.trimmed().toLower();
     if (t == u"1" || t == u"true" || t == u"t" || t == u"yes") return true;
     if (t == u"0" || t == u"false" || t == u"f" || t == u"no") return false;
-    return bad();
+    break;
   }
   case ftSmallint:
   case ftInteger:
   case ftLargeint: {
+    std::int64_t i = 0;
+    if (TryStrToInt64(text.trimmed(), i)) return i;
+    break;
+  }
+  case ftFloat:
+  case ftCurrency: {
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (ok) return d;
+    break;
+  }
+  case ftBCD:
+  case ftFMTBcd: {
+    QString canonical;
+    if (!NormalizeDecimal(text, canonical)) break;
+    TFieldValue value = DecimalValue(canonical, def);
+    if (!IsNullValue(value)) return value;
+    break;
+  }
+  case ftDate:
+  case ftTime:
+  case ftDateTime: {
+    TDateTime dt = 0;
+    if (ParseIso(text, def.DataType(), dt)) return dt;
+    break;
+  }
+  case ftBlob:
+  case ftGraphic: {
+    // An empty blob is null, as blob fields keep it.
+    if (text.isEmpty()) return std::monostate();
+    return text.toUtf8();
+  }
+  case ftMemo:
+  case ftWideMemo:
+    if (text.isEmpty()) return std::monostate();
+    return text;
+  default:
+    return text;
+  }
+  return BadValue(text, def, recNo);
+}
+
+TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo) {
+  if (!v.isValid() || v.isNull()) return std::monostate();
+  const int id = v.metaType().id();
+  const TFieldType type = def.DataType();
+  auto bad = [&] { return BadValue(CellText(v), def, recNo); };
+  switch (type) {
+  case ftBoolean:
+    if (IsIntegerType(id)) return v.toLongLong() != 0;
+    if (id == QMetaType::Bool) return v.toBool();
+    break;
+  case ftSmallint:
+  case ftInteger:
+  case ftLargeint:
     if (IsIntegerType(id)) {
       bool ok = true;
       const qlonglong i = v.toLongLong(&ok);
@@ -307,74 +400,57 @@ TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo) {
         return static_cast<std::int64_t>(d);
       return bad();
     }
-    std::int64_t i = 0;
-    if (TryStrToInt64(CellText(v).trimmed(), i)) return i;
-    return bad();
-  }
+    break;
   case ftFloat:
-  case ftCurrency: {
+  case ftCurrency:
     if (IsIntegerType(id) || IsFloatType(id)) return v.toDouble();
-    bool ok = false;
-    const double d = CellText(v).trimmed().toDouble(&ok);
-    if (ok) return d;
-    return bad();
-  }
-  case ftBCD: {
-    QString canonical;
-    if (IsIntegerType(id))
-      canonical = QString::number(v.toLongLong());
-    else if (IsFloatType(id) ? !DoubleToDecimal(v.toDouble(), canonical)
-                             : !NormalizeDecimal(CellText(v), canonical))
-      return bad();
-    Currency c;
-    if (!TryStrToCurr(RoundDecimal(canonical, def.Size()), c, TFormatSettings::USEnglish()))
-      return bad();
-    return c;
-  }
+    break;
+  case ftBCD:
   case ftFMTBcd: {
     QString canonical;
     if (IsIntegerType(id))
       canonical = QString::number(v.toLongLong());
-    else if (IsFloatType(id) ? !DoubleToDecimal(v.toDouble(), canonical)
-                             : !NormalizeDecimal(CellText(v), canonical))
+    else if (IsFloatType(id) && !DoubleToDecimal(v.toDouble(), canonical))
       return bad();
-    return def.Size() > 0 ? RoundDecimal(canonical, def.Size()) : canonical;
+    if (canonical.isEmpty()) break;
+    TFieldValue value = DecimalValue(canonical, def);
+    if (IsNullValue(value)) return bad();
+    return value;
   }
   case ftDate:
   case ftTime:
-  case ftDateTime: {
-    if (id == QMetaType::QDate) return QDateToDateTime(v.toDate());
-    if (id == QMetaType::QTime) return QTimeToDateTime(v.toTime());
+  case ftDateTime:
+    // A value the driver could not read as its type arrives invalid.
+    if (id == QMetaType::QDate)
+      return v.toDate().isValid() ? TFieldValue(QDateToDateTime(v.toDate())) : bad();
+    if (id == QMetaType::QTime)
+      return v.toTime().isValid() ? TFieldValue(QTimeToDateTime(v.toTime())) : bad();
     if (id == QMetaType::QDateTime) {
+      if (!v.toDateTime().isValid()) return bad();
       const TDateTime dt = QDateTimeToDateTime(v.toDateTime());
       if (type == ftDate) return std::trunc(dt);
       if (type == ftTime) return std::fabs(dt - std::trunc(dt));
       return dt;
     }
     if (id != QMetaType::QString) return bad();
-    TDateTime dt = 0;
-    if (ParseIso(v.toString(), type, dt)) return dt;
-    return bad();
-  }
+    break;
   case ftBlob:
-  case ftGraphic: {
-    // An empty blob is null, as blob fields keep it.
-    const QByteArray bytes = id == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-    if (bytes.isEmpty()) return std::monostate();
-    return bytes;
-  }
-  case ftMemo:
-  case ftWideMemo: {
-    QString text = CellText(v);
-    if (text.isEmpty()) return std::monostate();
-    return text;
-  }
+  case ftGraphic:
+    if (id == QMetaType::QByteArray) {
+      QByteArray bytes = v.toByteArray();
+      if (bytes.isEmpty()) return std::monostate();
+      return bytes;
+    }
+    break;
   default:
-    return CellText(v);
+    break;
   }
+  return ConvertText(CellText(v), def, recNo);
 }
 
-} // namespace
+} // namespace sqldata
+
+using namespace sqldata;
 
 TSqlDataSet::TSqlDataSet()
     : FSQL(std::make_unique<TStringList>()), FConnectionName(NextConnectionName()) {
@@ -399,6 +475,32 @@ void TSqlDataSet::SetDriverName(const QString& name) {
   FDriverName = name;
 }
 
+void TSqlDataSet::SetHostName(const QString& name) {
+  if (name == FHostName) return;
+  CheckInactive();
+  FHostName = name;
+}
+
+void TSqlDataSet::SetPort(int port) {
+  if (port == FPort) return;
+  CheckInactive();
+  FPort = port;
+}
+
+void TSqlDataSet::SetUserName(const QString& name) {
+  if (name == FUserName) return;
+  CheckInactive();
+  FUserName = name;
+}
+
+void TSqlDataSet::SetConnectOptions(const QString& options) {
+  if (options == FConnectOptions) return;
+  CheckInactive();
+  if (HasOption(options, QStringLiteral("password")))
+    DatabaseError(Msg(dbconsts::SPasswordInOptions), this);
+  FConnectOptions = options;
+}
+
 void TSqlDataSet::SetSQL(TStrings* sql) {
   if (sql)
     FSQL->Assign(*sql);
@@ -408,6 +510,29 @@ void TSqlDataSet::SetSQL(TStrings* sql) {
 
 void TSqlDataSet::SQLChanged() {
   if (Active() && !ComponentState().Contains(csLoading)) Close();
+}
+
+bool TSqlDataSet::IsServer() const {
+  return !IsSqlite(FDriverName);
+}
+
+QString TSqlDataSet::ServerPlace() const {
+  QString place;
+  if (FHostName.isEmpty())
+    place = QStringLiteral("the default host");
+  else if (FHostName.startsWith(u'/'))
+    place = QStringLiteral("socket directory '%1'").arg(FHostName);
+  else
+    place = QStringLiteral("host '%1'").arg(FHostName);
+  if (FPort > 0) place += QStringLiteral(", port %1").arg(FPort);
+  if (!FUserName.isEmpty()) place += QStringLiteral(", user '%1'").arg(FUserName);
+  return place;
+}
+
+QString TSqlDataSet::StatementError(const QSqlError& error) const {
+  if (!IsServer()) return ErrorText(error);
+  return Msg(dbconsts::SServerStatementFailed)
+      .arg(FDriverName, FDatabaseName, ServerPlace(), ServerErrorText(error));
 }
 
 void TSqlDataSet::Connect() {
@@ -423,8 +548,36 @@ void TSqlDataSet::Connect() {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(FDriverName, FConnectionName);
     FConnected = true;
+    const bool postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
     db.setDatabaseName(FDatabaseName);
-    if (!db.open()) error = ErrorText(db.lastError());
+    if (!FHostName.isEmpty()) db.setHostName(FHostName);
+    if (FPort > 0) db.setPort(FPort);
+    if (!FUserName.isEmpty()) db.setUserName(FUserName);
+    QString options = FConnectOptions;
+    // A server that cannot be reached must not hold the report up for long.
+    if (postgres && !HasOption(options, QStringLiteral("connect_timeout")) &&
+        qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+      if (!options.trimmed().isEmpty()) options += u';';
+      options += QStringLiteral("connect_timeout=%1").arg(DefaultConnectTimeout);
+    }
+    db.setConnectOptions(options);
+    if (!db.open()) {
+      error = IsServer() ? Msg(dbconsts::SServerConnectFailed)
+                               .arg(FDriverName, FDatabaseName, ServerPlace(),
+                                    ServerErrorText(db.lastError()))
+                         : ErrorText(db.lastError());
+    } else if (postgres) {
+      // Money in the C locale ("-$1,234.56") reads the same whatever the server's locale;
+      // floats print with every digit on servers older than 12 as well.
+      static constexpr const char* SessionSettings[] = {"SET lc_monetary TO 'C'",
+                                                        "SET extra_float_digits TO 3"};
+      QSqlQuery set(db);
+      for (const char* statement : SessionSettings)
+        if (!set.exec(QString::fromLatin1(statement))) {
+          error = StatementError(set.lastError());
+          break;
+        }
+    }
   }
   if (!error.isEmpty()) {
     Disconnect();
@@ -444,19 +597,24 @@ void TSqlDataSet::Disconnect() noexcept {
 
 void TSqlDataSet::Execute(QSqlQuery& query) {
   query.setForwardOnly(true);
-  if (!query.exec(FSQL->Text())) DatabaseError(ErrorText(query.lastError()), this);
+  // Exact decimals arrive as text, not as doubles.
+  query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  if (!query.exec(FSQL->Text())) DatabaseError(StatementError(query.lastError()), this);
   if (!query.isSelect()) DatabaseError(Msg(dbconsts::SNoResultSet), this);
 }
 
-void TSqlDataSet::DescribeColumns(QSqlQuery& query) {
+void TSqlDataSet::DescribeColumns(QSqlQuery& query, TPgReader& pg) {
   const bool sqlite = IsSqlite(FDriverName);
+  const bool server = pg.Attach(query);
   const QSqlRecord record = query.record();
   TFieldDefs* defs = FieldDefs();
   defs->Clear();
   for (int i = 0; i < record.count(); ++i) {
     const QString declared = sqlite ? DeclaredType(query, i) : QString();
-    const TColumnType column =
+    TColumnType column =
         declared.isEmpty() ? MapValueType(record.field(i), sqlite) : MapDeclaredType(declared);
+    if (server && i < pg.ColumnCount() && pg.ColumnType(i).Type != ftUnknown)
+      column = pg.ColumnType(i);
     // Columns of the same name ("a.id", "b.id") get "_1", "_2"... so each field can be found.
     QString name = record.fieldName(i);
     if (name.isEmpty()) name = QStringLiteral("Column%1").arg(i + 1);
@@ -471,26 +629,32 @@ void TSqlDataSet::DescribeColumns(QSqlQuery& query) {
   }
 }
 
-void TSqlDataSet::FetchRows(QSqlQuery& query) {
+void TSqlDataSet::FetchRows(QSqlQuery& query, const TPgReader& pg) {
   TFieldDefs* defs = FieldDefs();
   const int columns = defs->Count();
+  const bool server = pg.ColumnCount() == columns && columns > 0;
   FRows.Reset(columns);
   int recNo = 0;
   while (query.next()) {
     ++recNo;
     TFieldValue* row = FRows.AppendRow();
+    if (server) {
+      pg.ReadRow(query, *defs, recNo, row);
+      continue;
+    }
     for (int c = 0; c < columns; ++c)
       row[c] = ConvertCell(query.value(c), *defs->Items(c), recNo);
   }
-  if (query.lastError().isValid()) DatabaseError(ErrorText(query.lastError()), this);
+  if (query.lastError().isValid()) DatabaseError(StatementError(query.lastError()), this);
 }
 
 void TSqlDataSet::InternalOpen() {
   Connect();
   QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
   Execute(query);
-  DescribeColumns(query);
-  FetchRows(query);
+  TPgReader pg;
+  DescribeColumns(query, pg);
+  FetchRows(query, pg);
 }
 
 void TSqlDataSet::InternalClose() {
@@ -503,7 +667,8 @@ void TSqlDataSet::InternalInitFieldDefs() {
   try {
     QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
     Execute(query);
-    DescribeColumns(query);
+    TPgReader pg;
+    DescribeColumns(query, pg);
   } catch (...) {
     Disconnect();
     throw;
@@ -532,6 +697,10 @@ void TSqlDataSet::Publish(TPublisher<TSqlDataSet>& p) {
   p.Property("DatabaseName", &TSqlDataSet::DatabaseName, &TSqlDataSet::SetDatabaseName);
   p.Property("DriverName", &TSqlDataSet::DriverName, &TSqlDataSet::SetDriverName)
       .Default(QString::fromLatin1(DefaultDriverName));
+  p.Property("HostName", &TSqlDataSet::HostName, &TSqlDataSet::SetHostName);
+  p.Property("Port", &TSqlDataSet::Port, &TSqlDataSet::SetPort).Default(0);
+  p.Property("UserName", &TSqlDataSet::UserName, &TSqlDataSet::SetUserName);
+  p.Property("ConnectOptions", &TSqlDataSet::ConnectOptions, &TSqlDataSet::SetConnectOptions);
   p.Property("SQL", &TSqlDataSet::SQL);
 }
 

@@ -1,17 +1,31 @@
 // A data set that runs one SQL query through Qt SQL and holds its result in memory.
 //
 // Published (so a form file carries it): DatabaseName (for the default SQLite driver, the path of
-// the database file), DriverName ("QSQLITE" by default; any Qt SQL driver by name), SQL (the
-// statement's lines) and Active (a form that stores Active = True opens the data set once it is
-// loaded).
+// the database file; for a server, the database's name), DriverName ("QSQLITE" by default; any Qt
+// SQL driver by name, "QPSQL" for PostgreSQL), the server connection HostName (a host name or
+// address; for PostgreSQL also the directory of the server's Unix socket, "/run/postgresql"; empty
+// for the driver's default), Port (0 for the driver's default), UserName and ConnectOptions (the
+// driver's own options, "name=value" separated by ';': "sslmode=require;connect_timeout=5"), SQL
+// (the statement's lines) and Active (a form that stores Active = True opens the data set once it
+// is loaded). A password is never published, so that no form file carries one: the driver takes
+// it from its own sources (PostgreSQL: the PGPASSWORD environment variable, the password file
+// ~/.pgpass or PGPASSFILE, a service file named by PGSERVICE or "service=name" in
+// ConnectOptions); ConnectOptions holding "password=" are refused.
 //
 // Opening connects under a connection name of its own (unique per data set), runs the statement
 // and fetches every row, so RecordCount is exact and Prior/Last work; the connection is closed
-// and removed on Close and when the data set is destroyed. A failing statement raises
-// EDatabaseError with the database's own message ("SqlDataSet1: no such table: Orders").
+// and removed on Close and when the data set is destroyed. A PostgreSQL connection gives up after
+// 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout. Failures raise
+// EDatabaseError. With SQLite the message is the database's own ("SqlDataSet1: no such table:
+// Orders"); with a server it names the driver, the database, the host or socket directory (with
+// port and user when given) and the server's message on one line:
+//   Orders: Cannot connect to QPSQL database 'shop' at host 'db1', port 5433: connection to
+//     server at "db1" (10.0.0.5), port 5433 failed: FATAL: password authentication failed...
+//   Orders: Statement failed on QPSQL database 'shop' at socket directory '/run/postgresql':
+//     ERROR: relation "missing" does not exist
 //
-// Column types come from the declared types of the columns (SQLite) or from the driver's value
-// types (other drivers):
+// Column types come from the declared types of the columns (SQLite), from the server's column
+// types (PostgreSQL: see SqlDataSetPg.cpp) or from the driver's value types (other drivers):
 //   INTEGER, INT, BIGINT and every other declared type containing "INT"  ftLargeint
 //       (SQLite keeps every integer in up to 8 bytes whatever the declaration, so only a 64-bit
 //       field holds every value such a column can hold; AsInteger still answers values that fit)
@@ -19,7 +33,8 @@
 //   BOOLEAN, BOOL                                  ftBoolean (0/1, or the text true/false)
 //   REAL, DOUBLE, FLOAT                            ftFloat
 //   MONEY, SMALLMONEY, CURRENCY                    ftCurrency
-//   NUMERIC(p,s), DECIMAL(p,s)                     ftBCD when p <= 18 and s <= 4, else ftFMTBcd
+//   NUMERIC(p,s), DECIMAL(p,s)                     ftBCD when s <= 4 and p - s <= 14 (what a
+//                                                  Currency holds), else ftFMTBcd
 //   NUMERIC, DECIMAL without (p,s), other types    ftFMTBcd (Precision p, Size s)
 //   DATE, TIME, DATETIME, TIMESTAMP                ftDate, ftTime, ftDateTime: ISO 8601 text
 //                                                  (YYYY-MM-DD, HH:MM[:SS[.fff]], date 'T' or
@@ -31,10 +46,10 @@
 //   GRAPHIC, IMAGE, PICTURE                        ftGraphic
 // SQLite turns numeric text in NUMERIC/DECIMAL columns into 8-byte floats, which keep 15
 // significant digits; such values are read back as the decimal they print as (exact up to 15
-// digits), values that SQLite kept as text stay exact. Date and time text carries no time zone.
-// A stored value that does not read as its column's type (a DATE column holding "tomorrow") does
-// not stop the opening: reading that field in that record raises EDatabaseError naming the
-// field, the record number, the value and what was expected.
+// digits), values that SQLite kept as text or as integers stay exact. Date and time text carries
+// no time zone. A stored value that does not read as its column's type (a DATE column holding
+// "tomorrow") does not stop the opening: reading that field in that record raises EDatabaseError
+// naming the field, the record number, the value and what was expected.
 #pragma once
 
 #include "platform/data/DataSet.h"
@@ -44,9 +59,14 @@
 #include <QString>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace platform {
+
+namespace sqldata {
+class TPgReader;
+}
 
 class TSqlDataSet : public TDataSet {
   RYX_CLASS(TSqlDataSet, TDataSet)
@@ -62,6 +82,15 @@ public:
   void SetDatabaseName(const QString& name);
   const QString& DriverName() const { return FDriverName; }
   void SetDriverName(const QString& name);
+  const QString& HostName() const { return FHostName; }
+  void SetHostName(const QString& name);
+  int Port() const { return FPort; }
+  void SetPort(int port);
+  const QString& UserName() const { return FUserName; }
+  void SetUserName(const QString& name);
+  // Options with a "password" raise EDatabaseError (see above).
+  const QString& ConnectOptions() const { return FConnectOptions; }
+  void SetConnectOptions(const QString& options);
   // The statement; changing it closes an open data set.
   TStrings* SQL() const { return FSQL.get(); }
   void SetSQL(TStrings* sql);
@@ -84,12 +113,22 @@ private:
   void Disconnect() noexcept;
   // Runs the statement on the open connection; raises the database's message on failure.
   void Execute(QSqlQuery& query);
-  void DescribeColumns(QSqlQuery& query);
-  void FetchRows(QSqlQuery& query);
+  void DescribeColumns(QSqlQuery& query, sqldata::TPgReader& pg);
+  void FetchRows(QSqlQuery& query, const sqldata::TPgReader& pg);
   void SQLChanged();
+  // A database server (any driver but SQLite's file databases).
+  bool IsServer() const;
+  // "host 'db1', port 5433, user 'ann'": where a server connection goes.
+  QString ServerPlace() const;
+  // The message of a failing statement: the database's own, and for a server where it ran.
+  QString StatementError(const QSqlError& error) const;
 
   QString FDatabaseName;
   QString FDriverName = QString::fromLatin1(DefaultDriverName);
+  QString FHostName;
+  int FPort = 0;
+  QString FUserName;
+  QString FConnectOptions;
   std::unique_ptr<TStringList> FSQL;
   QString FConnectionName;
   bool FConnected = false;

@@ -2,6 +2,7 @@
 // set: every column type, nulls, 64-bit integers, exact decimals, dates, memos and blobs; then
 // the SQL data set's own failures, connections and form-file persistence.
 #include "DataTestSupport.h"
+#include "SqlDataSetTestTable.h"
 
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Filer.h"
@@ -17,37 +18,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* CreateTable =
-    "CREATE TABLE Items (Id INTEGER, Small SMALLINT, Big BIGINT, Flag BOOLEAN, Ratio REAL, "
-    "Price MONEY, Amount DECIMAL(12,2), Exact DECIMAL(30,6), Born DATE, Alarm TIME, "
-    "Stamp DATETIME, Name VARCHAR(30), Note TEXT, Memo MEMO, Data BLOB, Pic GRAPHIC)";
-
-constexpr const char* InsertRows[] = {
-    ("INSERT INTO Items VALUES (1, -32768, 9223372036854775807, 1, 0.1, 1234.5, -0.05, "
-     "'123456789.123456', '1999-12-31', '23:59:58.250', '2024-02-29 13:45:30', 'Zo\xC3\xAB', "
-     "'note', 'first' || char(10) || 'second', x'00FF10', x'89504E47')"),
-    "INSERT INTO Items (Id) VALUES (2)",
-    ("INSERT INTO Items VALUES (3, 7, 3000000000, 0, -2.5, 0, 99999999.99, '-0.000001', "
-     "'1900-03-01', '00:00', '2024-01-01T00:00:00', 'B', '', 'x', x'', NULL)"),
-};
-
-// Writes a SQLite database file with the Items table through a connection of its own.
-void MakeDatabase(const QString& path, std::initializer_list<const char*> extra = {}) {
-  const QString name = QStringLiteral("datatest.setup");
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QString::fromLatin1(CreateTable))) << q.lastError().text().toStdString();
-    for (const char* sql : InsertRows)
-      ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
-    for (const char* sql : extra)
-      ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(name);
-}
+using sqltest::MakeDatabase;
 
 // The same rows as an in-memory data set.
 TDataSet* MakeMemItems(TComponent* owner) {
@@ -371,6 +342,37 @@ TEST_F(SqlDataSetTest, FieldNamesWithoutOpeningAndSqlChangesClose) {
   EXPECT_FALSE(ds->Active()) << "a new statement closes the data set";
   ds->Open();
   EXPECT_EQ(ds->FieldCount(), 1);
+}
+
+// A BCD field keeps a Currency (15 integer digits, not all of them full): wider decimal columns
+// must become exact FMTBcd fields, or their values fail to read.
+TEST_F(SqlDataSetTest, DecimalsWiderThanCurrencyStayExact) {
+  MakeDatabase(FPath, {"CREATE TABLE Wide (A DECIMAL(18,0), B DECIMAL(18,4), C DECIMAL(15,0), "
+                       "D DECIMAL(14,0), E NUMERIC(10,5))",
+                       "INSERT INTO Wide VALUES (123456789012345678, 1234.5678, "
+                       "999999999999999, 99999999999999, 12345.12345)"});
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT * FROM Wide"));
+  ds->Open();
+  struct TExpect {
+    const char* Field;
+    TFieldType Type;
+    int Precision;
+    int Size;
+    const char* Text;
+  };
+  constexpr TExpect Expected[] = {
+      {"A", ftFMTBcd, 18, 0, "123456789012345678"}, {"B", ftBCD, 18, 4, "1234.5678"},
+      {"C", ftFMTBcd, 15, 0, "999999999999999"},    {"D", ftBCD, 14, 0, "99999999999999"},
+      {"E", ftFMTBcd, 10, 5, "12345.12345"},
+  };
+  for (const TExpect& e : Expected) {
+    TField* f = ds->FieldByName(QString::fromLatin1(e.Field));
+    const TFieldDef* def = ds->FieldDefs()->Find(QString::fromLatin1(e.Field));
+    EXPECT_EQ(f->DataType(), e.Type) << e.Field;
+    EXPECT_EQ(def->Precision(), e.Precision) << e.Field;
+    EXPECT_EQ(def->Size(), e.Size) << e.Field;
+    EXPECT_EQ(f->AsString(), QString::fromLatin1(e.Text)) << e.Field;
+  }
 }
 
 TEST_F(SqlDataSetTest, ExpressionColumnsTakeTheirValuesType) {

@@ -1,0 +1,249 @@
+// The SQL data set's PostgreSQL reader: server column types (by type OID and type modifier) to
+// field types, and the server's text of each value to a field value.
+//
+// Server type                        field type
+//   smallint (int2)                    ftSmallint
+//   integer (int4)                     ftInteger
+//   bigint (int8)                      ftLargeint
+//   numeric(p,s)                       ftBCD when it fits a Currency (s <= 4, p - s <= 14), else
+//                                      ftFMTBcd (exact decimal text); numeric without (p,s)
+//                                      ftFMTBcd
+//   real, double precision             ftFloat ('NaN', 'Infinity' and '-Infinity' included)
+//   money                              ftCurrency (the session shows money in the C locale,
+//                                      "-$1,234.56", so that the amount reads the same everywhere)
+//   boolean                            ftBoolean
+//   date, time                         ftDate, ftTime
+//   timestamp                          ftDateTime, the wall-clock time as stored
+//   timestamp with time zone           ftDateTime, the same instant in the local time zone of the
+//                                      process that runs the report (the TZ environment variable)
+//   text                               ftWideString (Size 0)
+//   varchar(n), char(n)                ftString, Size n (char(n) keeps the server's padding)
+//   bytea                              ftBlob
+// Other types take the field type of the value the Qt driver gives and read from the server's
+// text. Values outside what a field can hold ('infinity' dates, years before 1 or after 9999, BC
+// dates) read as bad values: reading such a field raises an error naming field, record and text.
+#include "platform/data/SqlDataSet_p.h"
+
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <limits>
+
+namespace platform::sqldata {
+
+namespace {
+
+// Type OIDs of the server's built-in types (fixed in its catalogue).
+enum : Oid {
+  BoolOid = 16,
+  ByteaOid = 17,
+  Int8Oid = 20,
+  Int2Oid = 21,
+  Int4Oid = 23,
+  TextOid = 25,
+  Float4Oid = 700,
+  Float8Oid = 701,
+  MoneyOid = 790,
+  BpcharOid = 1042,
+  VarcharOid = 1043,
+  DateOid = 1082,
+  TimeOid = 1083,
+  TimestampOid = 1114,
+  TimestampTzOid = 1184,
+  NumericOid = 1700,
+};
+
+// The length header that type modifiers of character and numeric types include.
+constexpr int VarHeaderSize = 4;
+
+using TKind = TPgReader::TKind;
+
+struct TTypeEntry {
+  Oid Type;
+  TFieldType Field;
+  TKind Kind;
+};
+
+// Types with a fixed mapping; character and numeric types read their modifier as well.
+constexpr TTypeEntry TypeTable[] = {
+    {BoolOid, ftBoolean, TKind::Text},
+    {ByteaOid, ftBlob, TKind::Bytea},
+    {Int8Oid, ftLargeint, TKind::Text},
+    {Int2Oid, ftSmallint, TKind::Text},
+    {Int4Oid, ftInteger, TKind::Text},
+    {TextOid, ftWideString, TKind::Text},
+    {Float4Oid, ftFloat, TKind::Float},
+    {Float8Oid, ftFloat, TKind::Float},
+    {MoneyOid, ftCurrency, TKind::Money},
+    {BpcharOid, ftString, TKind::Text},
+    {VarcharOid, ftString, TKind::Text},
+    {DateOid, ftDate, TKind::Text},
+    {TimeOid, ftTime, TKind::Text},
+    {TimestampOid, ftDateTime, TKind::Text},
+    {TimestampTzOid, ftDateTime, TKind::TimestampTz},
+    {NumericOid, ftFMTBcd, TKind::Text},
+};
+
+const PGresult* ResultOf(const QSqlQuery& query) {
+  const QSqlResult* result = query.result();
+  if (!result) return nullptr;
+  const QVariant handle = result->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "PGresult*") != 0) return nullptr;
+  return *static_cast<PGresult* const*>(handle.constData());
+}
+
+TColumnType ColumnTypeOf(Oid type, int modifier, TFieldType field) {
+  if (type == NumericOid) {
+    if (modifier < VarHeaderSize) return {ftFMTBcd};
+    const int packed = modifier - VarHeaderSize;
+    const int precision = (packed >> 16) & 0xFFFF;
+    // The scale is an 11-bit signed number (negative scales round to tens, hundreds...).
+    const int scale = ((packed & 0x7FF) ^ 1024) - 1024;
+    return DecimalColumn(precision, scale);
+  }
+  if (type == VarcharOid || type == BpcharOid)
+    return {field, modifier >= VarHeaderSize ? modifier - VarHeaderSize : 0};
+  return {field};
+}
+
+// "-$1,234.56" (money in the C locale) as a decimal "-1234.56".
+QString MoneyText(const QString& text) {
+  QString plain;
+  plain.reserve(text.size());
+  for (const QChar c : text)
+    if (c != u'$' && c != u',') plain += c;
+  return plain;
+}
+
+TFieldValue FloatValue(const QString& text, const TFieldDef& def, int recNo) {
+  if (text == u"NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (text == u"Infinity") return std::numeric_limits<double>::infinity();
+  if (text == u"-Infinity") return -std::numeric_limits<double>::infinity();
+  return ConvertText(text, def, recNo);
+}
+
+// Reads the "+HH[:MM[:SS]]" offset at pos; seconds east of UTC.
+bool ReadOffset(QStringView s, qsizetype pos, int& seconds) {
+  if (pos >= s.size() || (s[pos] != u'+' && s[pos] != u'-')) return false;
+  const int sign = s[pos] == u'-' ? -1 : 1;
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  ++pos;
+  while (count < 3) {
+    if (pos + 2 > s.size() || !s[pos].isDigit() || !s[pos + 1].isDigit()) return false;
+    parts[count++] = (s[pos].unicode() - u'0') * 10 + (s[pos + 1].unicode() - u'0');
+    pos += 2;
+    if (pos == s.size()) break;
+    if (s[pos] != u':') return false;
+    ++pos;
+  }
+  if (pos != s.size() || parts[1] > 59 || parts[2] > 59) return false;
+  seconds = sign * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
+  return true;
+}
+
+// "2024-02-29 11:45:30.25+05:30" as the same instant in local time.
+bool ParseTimestampTz(const QString& text, TDateTime& value) {
+  // The offset's sign comes after the date ("YYYY-MM-DD", itself holding two '-').
+  constexpr qsizetype DateLength = 10;
+  qsizetype sign = -1;
+  for (qsizetype i = text.size() - 1; i > DateLength; --i)
+    if (text[i] == u'+' || text[i] == u'-') {
+      sign = i;
+      break;
+    }
+  int offset = 0;
+  TDateTime wall = 0;
+  if (sign < 0 || !ReadOffset(text, sign, offset) || !ParseIso(text.left(sign), ftDateTime, wall))
+    return false;
+  int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
+  DecodeDateTime(wall, year, month, day, hour, min, sec, msec);
+  const QDateTime local = QDateTime(QDate(year, month, day), QTime(hour, min, sec, msec), Qt::UTC)
+                              .addSecs(-offset)
+                              .toLocalTime();
+  if (!local.isValid() || local.date().year() < 1 || local.date().year() > 9999) return false;
+  value = QDateTimeToDateTime(local);
+  return true;
+}
+
+} // namespace
+
+bool TPgReader::Attach(const QSqlQuery& query) {
+  FColumns.clear();
+  const PGresult* result = ResultOf(query);
+  if (!result) return false;
+  const int count = PQnfields(result);
+  FColumns.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const Oid type = PQftype(result, i);
+    TColumn& column = FColumns[static_cast<std::size_t>(i)];
+    column.Type = {ftUnknown};
+    for (const TTypeEntry& entry : TypeTable)
+      if (entry.Type == type) {
+        column.Type = ColumnTypeOf(type, PQfmod(result, i), entry.Field);
+        column.Kind = entry.Kind;
+        break;
+      }
+  }
+  return true;
+}
+
+void TPgReader::ReadRow(const QSqlQuery& query, const TFieldDefs& defs, int recNo,
+                        TFieldValue* row) const {
+  const PGresult* result = ResultOf(query);
+  // A forward-only query holds one row a result (the driver's single-row mode).
+  const int tuple = query.isForwardOnly() ? 0 : query.at();
+  const int columns = ColumnCount();
+  if (!result || tuple < 0 || tuple >= PQntuples(result) || PQnfields(result) != columns) {
+    for (int c = 0; c < columns; ++c)
+      row[c] = ConvertCell(query.value(c), *defs.Items(c), recNo);
+    return;
+  }
+  for (int c = 0; c < columns; ++c) {
+    if (PQgetisnull(result, tuple, c)) {
+      row[c] = std::monostate();
+      continue;
+    }
+    const char* raw = PQgetvalue(result, tuple, c);
+    const TFieldDef& def = *defs.Items(c);
+    switch (FColumns[static_cast<std::size_t>(c)].Kind) {
+    case TKind::Bytea: {
+      std::size_t length = 0;
+      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &length);
+      if (!bytes) {
+        row[c] = BadValue(QString::fromUtf8(raw), def, recNo);
+        break;
+      }
+      const QByteArray value(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+      PQfreemem(bytes);
+      // An empty blob is null, as blob fields keep it.
+      row[c] = value.isEmpty() ? TFieldValue() : TFieldValue(value);
+      break;
+    }
+    case TKind::Money: {
+      const QString text = QString::fromUtf8(raw, PQgetlength(result, tuple, c));
+      const TFieldValue value = ConvertText(MoneyText(text), def, recNo);
+      row[c] = std::holds_alternative<TBadValue>(value) ? BadValue(text, def, recNo) : value;
+      break;
+    }
+    case TKind::Float:
+      row[c] = FloatValue(QString::fromUtf8(raw, PQgetlength(result, tuple, c)), def, recNo);
+      break;
+    case TKind::TimestampTz: {
+      const QString text = QString::fromUtf8(raw, PQgetlength(result, tuple, c));
+      TDateTime value = 0;
+      if (def.DataType() == ftDateTime && ParseTimestampTz(text, value))
+        row[c] = value;
+      else
+        row[c] = BadValue(text, def, recNo);
+      break;
+    }
+    case TKind::Text:
+      row[c] = ConvertText(QString::fromUtf8(raw, PQgetlength(result, tuple, c)), def, recNo);
+      break;
+    }
+  }
+}
+
+} // namespace platform::sqldata

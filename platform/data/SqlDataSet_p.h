@@ -1,0 +1,67 @@
+// Private parts of the SQL data set, shared by its driver-neutral code (SqlDataSet.cpp) and its
+// PostgreSQL reader (SqlDataSetPg.cpp): the field type a column maps to and the conversion of a
+// stored value, or of the text a database gives for it, into a field value.
+#pragma once
+
+#include "platform/data/DataSet.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+class QSqlQuery;
+
+namespace platform::sqldata {
+
+struct TColumnType {
+  TFieldType Type = ftWideString;
+  int Size = 0;      // length of strings, decimals of BCD and FMTBcd
+  int Precision = 0; // total digits of BCD and FMTBcd
+};
+
+// NUMERIC(precision, scale): a BCD field (a Currency: 4 decimals and 15 integer digits, of which
+// only 14 hold every value) when the column fits one, else an exact FMTBcd field.
+TColumnType DecimalColumn(int precision, int scale);
+
+// Reads ISO 8601 text ("YYYY-MM-DD", "HH:MM[:SS[.fff]]", the two joined by 'T' or a blank) as the
+// date/time kind type; false when it is not one.
+bool ParseIso(const QString& text, TFieldType type, TDateTime& value);
+
+// The value that stands for a stored text that does not read as def's type: reading the field in
+// record recNo (1-based) raises the message.
+TFieldValue BadValue(const QString& text, const TFieldDef& def, int recNo);
+
+// The value of text, as a database spells a value of def's column, in record recNo.
+TFieldValue ConvertText(const QString& text, const TFieldDef& def, int recNo);
+
+// The value of a result cell as the Qt driver gives it, as def's column keeps it.
+TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo);
+
+// Reads the rows of a PostgreSQL result straight from the client library's result that the Qt
+// driver holds, so that every value arrives as the server wrote it: exact numerics, timestamps as
+// written (Qt's own conversion loses those that fall into a daylight-saving gap of the local time
+// zone), money amounts, and the type modifiers (VARCHAR(n), NUMERIC(p,s)) of the columns.
+class TPgReader {
+public:
+  // Describes the columns of query, just executed; false when query's result is not one of the
+  // PostgreSQL driver.
+  bool Attach(const QSqlQuery& query);
+  int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+  // The field type of a column; ftUnknown for a server type without a mapping of its own (the
+  // caller then maps the type of value the Qt driver gives).
+  const TColumnType& ColumnType(int column) const { return FColumns[column].Type; }
+  // Converts the row query stands on; recNo (1-based) names it in the messages of bad values.
+  void ReadRow(const QSqlQuery& query, const TFieldDefs& defs, int recNo, TFieldValue* row) const;
+
+  enum class TKind { Text, Money, Float, Bytea, TimestampTz };
+
+private:
+  struct TColumn {
+    TColumnType Type;
+    TKind Kind = TKind::Text;
+  };
+  std::vector<TColumn> FColumns;
+};
+
+} // namespace platform::sqldata

@@ -1,6 +1,7 @@
 // The command-line program "ryx": prints page files (".ryx") and converts them to PDF (through
 // the PDF-file printer) or to one PNG image per page. A thin layer over the output library.
 #include "apps/ryx/Cli.h"
+#include "apps/ryx/ViewCommand.h"
 
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxFilePrinter.h"
@@ -46,11 +47,13 @@ const char* const Usage =
     "  ryx print FILE.ryx [--printer NAME] [--from N] [--to M] [--copies N] [--collate]\n"
     "  ryx convert FILE.ryx OUT.pdf\n"
     "  ryx convert FILE.ryx OUT.png [--dpi N]   (one image a page: OUT-1.png, OUT-2.png, ...)\n"
+    "  ryx view FILE.ryx\n"
     "  ryx --help\n"
     "\n"
     "print    prints the pages of a page file under its own printer settings on the default\n"
     "         printer or the one named; --copies and --collate replace the file's choice.\n"
-    "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n";
+    "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n"
+    "view     shows the pages of a page file in the viewer window (needs a display).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {
@@ -256,6 +259,9 @@ int Convert(const TOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // The viewer needs a real display: it sets up its own application object.
+  if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("view"))
+    return ryx::cli::View(argc, argv);
   // Pages are drawn without a window: run headless unless a platform is chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ryx::cli::QuietQt();

@@ -17,17 +17,15 @@ namespace {
 // Duplex setting of a simplex page.
 constexpr int DuplexSimplex = 1;
 
-// The last page a target may print of Source: the open page of a file being recorded does not
-// count, a page beyond the file is its last one, and a page below 1 is page 1.
-int ClampPage(const TRyxRyxFile& Source, int Page) {
+} // namespace
+
+int RyxClampTargetPage(const TRyxRyxFile& Source, int Page) {
   const int count = Source.PageCount();
   if (Source.Running() && Page >= count) Page = count - 1;
   if (Page > count) Page = count;
   if (Page < 1) Page = 1;
   return Page;
 }
-
-} // namespace
 
 TRyxPrinter::TRyxPrinter() = default;
 TRyxPrinter::~TRyxPrinter() = default;
@@ -41,7 +39,7 @@ void TRyxPrinter::LoadRyxFile(TRyxFile*) {}
 void TRyxPrinter::LoadPage(TRyxFile* Source, int Page) {
   auto* source = dynamic_cast<TRyxRyxFile*>(Source);
   if (!source) return;
-  Page = ClampPage(*source, Page);
+  Page = RyxClampTargetPage(*source, Page);
   LoadPages(Source, Page, Page);
 }
 
@@ -52,7 +50,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   if (!source) return;
   int lastDuplex = -1;
   int pass = 0;
-  EndPage = ClampPage(*source, EndPage);
+  EndPage = RyxClampTargetPage(*source, EndPage);
   if (StartPage < 1) StartPage = 1;
   if (EndPage < StartPage || source->PageCount() == 0) return;
 

@@ -22,6 +22,10 @@ namespace ryx {
 // False at start-up.
 extern bool DuplexNewJob;
 
+// The page a target may take of Source: the open page of a file being recorded does not count, a
+// page beyond the file is its last one, and a page below 1 is page 1.
+int RyxClampTargetPage(const TRyxRyxFile& Source, int Page);
+
 class TRyxPrinter : public TRyxFile {
   RYX_CLASS(TRyxPrinter, TRyxFile)
 public:

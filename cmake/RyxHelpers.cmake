@@ -9,11 +9,12 @@ endfunction()
 
 # ryx_add_library(name SOURCES a.cpp b.cpp DEPS lib1 lib2)
 # A static library whose headers are included by their path from the source root
-# ("platform/rtl/Object.h").
+# ("platform/rtl/Object.h"); installed, the same paths lie under include/ryx.
 function(ryx_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                            $<INSTALL_INTERFACE:include/ryx>)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   ryx_warnings(${name})

@@ -49,10 +49,14 @@ QString ErrorText(const QSqlError& error) {
 }
 
 // A server's message on one line: PostgreSQL's "LINE n: <statement>" and the caret under it are
-// left out (the statement is the data set's own), the other lines are joined.
+// left out (the statement is the data set's own), the other lines (DETAIL, HINT) are joined.
 QString ServerErrorText(const QSqlError& error) {
+  QString text = ErrorText(error);
+  // The PostgreSQL driver appends the SQLSTATE code, "(42P01)".
+  const QString code = QStringLiteral("(%1)").arg(error.nativeErrorCode());
+  if (!error.nativeErrorCode().isEmpty() && text.endsWith(code)) text.chop(code.size());
   QStringList kept;
-  const QStringList lines = ErrorText(error).split(u'\n');
+  const QStringList lines = text.split(u'\n');
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (lines[i].startsWith(QLatin1String("LINE "))) {
       ++i;

@@ -89,7 +89,10 @@ const PGresult* ResultOf(const QSqlQuery& query) {
   const QSqlResult* result = query.result();
   if (!result) return nullptr;
   const QVariant handle = result->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "PGresult*") != 0) return nullptr;
+  if (!handle.isValid()) return nullptr;
+  // The driver declares the handle's type as "PGresult*"; Qt may name it by the struct's tag.
+  const char* type = handle.typeName();
+  if (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0) return nullptr;
   return *static_cast<PGresult* const*>(handle.constData());
 }
 

@@ -1,0 +1,498 @@
+// The SQL data set on a private PostgreSQL server (skipped with the reason where none can start):
+// the typed table of the SQLite tests read through both drivers with the same values, values at
+// the limits of each server type, time zones, the connection's failures and its form-file
+// persistence, and passwords taken from the driver's own sources.
+#include "DataTestSupport.h"
+#include "SqlDataSetTestTable.h"
+#include "tests/support/PgTestServer.h"
+
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Lists.h"
+
+#include <gmock/gmock.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// The SQLite table of SqlDataSetTestTable.h in the server's types: REAL is 8 bytes there, so DOUBLE
+// PRECISION here; DATETIME is TIMESTAMP; MEMO is TEXT; BLOB and GRAPHIC are BYTEA.
+constexpr const char* PgItems[] = {
+    "CREATE TABLE Items (Id INTEGER, Small SMALLINT, Big BIGINT, Flag BOOLEAN, "
+    "Ratio DOUBLE PRECISION, Price MONEY, Amount DECIMAL(12,2), Exact DECIMAL(30,6), Born DATE, "
+    "Alarm TIME, Stamp TIMESTAMP, Name VARCHAR(30), Note TEXT, Memo TEXT, Data BYTEA, Pic BYTEA)",
+    "INSERT INTO Items VALUES (1, -32768, 9223372036854775807, true, 0.1, 1234.5, -0.05, "
+    "'123456789.123456', '1999-12-31', '23:59:58.250', '2024-02-29 13:45:30', 'Zo\xC3\xAB', "
+    "'note', 'first' || chr(10) || 'second', '\\x00ff10', '\\x89504e47')",
+    "INSERT INTO Items (Id) VALUES (2)",
+    "INSERT INTO Items VALUES (3, 7, 3000000000, false, -2.5, 0, 99999999.99, '-0.000001', "
+    "'1900-03-01', '00:00', '2024-01-01T00:00:00', 'B', '', 'x', '', NULL)",
+};
+
+// Values at the limits of each server type, row 2 all null but the key.
+constexpr const char* PgLimits[] = {
+    "CREATE TABLE Limits (K INTEGER, S SMALLINT, I INTEGER, B BIGINT, N18 NUMERIC(18,0), "
+    "N184 NUMERIC(18,4), N NUMERIC, F4 REAL, F8 DOUBLE PRECISION, M MONEY, D DATE, T TIME, "
+    "TS TIMESTAMP, TZ TIMESTAMPTZ, C CHAR(3), V VARCHAR(5), X BYTEA, Neg NUMERIC(5,-2))",
+    "INSERT INTO Limits VALUES (1, 32767, 2147483647, 9223372036854775807, 123456789012345678, "
+    "99999999999999.9999, 12345678901234567890123456789012345678.123456789, 3.4028235e38, "
+    "1.7976931348623157e308, 92233720368547758.07, '9999-12-31', '23:59:59.999', "
+    "'9999-12-31 23:59:59.999', '2024-07-01 12:00:00+00', 'ab', 'abcde', '\\x00', 1234567)",
+    "INSERT INTO Limits (K) VALUES (2)",
+    "INSERT INTO Limits VALUES (3, -32768, -2147483648, -9223372036854775808, "
+    "-999999999999999999, -99999999999999.9999, -0.000000000000000000000000000001, "
+    "1.17549435e-38, 4.9406564584124654e-324, -92233720368547758.08, '0001-01-01', '00:00:00', "
+    "'0001-01-01 00:00:00', '1999-12-31 23:30:00-05:30', '', '', '\\x', -50)",
+    "INSERT INTO Limits (K, F8, D, TS, N) VALUES (4, 'NaN', 'infinity', '-infinity', 'NaN')",
+};
+
+// Starts the private server once per test program; every test of the program shares it.
+class PgTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    FServer = new pgtest::TPgServer;
+    if (FServer->Start()) FStartError = FServer->Exec(QStringLiteral("postgres"), PgSetup());
+  }
+  static void TearDownTestSuite() {
+    delete FServer;
+    FServer = nullptr;
+  }
+  static QStringList PgSetup() {
+    QStringList statements;
+    for (const char* sql : PgItems)
+      statements << QString::fromUtf8(sql);
+    for (const char* sql : PgLimits)
+      statements << QString::fromUtf8(sql);
+    return statements;
+  }
+
+  void SetUp() override {
+    if (!FServer->Reason().isEmpty())
+      GTEST_SKIP() << "no PostgreSQL server: " << FServer->Reason().toStdString();
+    ASSERT_TRUE(FStartError.isEmpty()) << FStartError.toStdString();
+  }
+
+  TSqlDataSet* Make(const QString& sql, const QString& name = QStringLiteral("Orders")) {
+    auto* ds = TComponent::Create<TSqlDataSet>(FOwner.get());
+    ds->SetName(name);
+    ds->SetDriverName(QStringLiteral("QPSQL"));
+    ds->SetHostName(FServer->SocketDir());
+    ds->SetUserName(QString::fromLatin1(pgtest::TPgServer::SuperUser));
+    ds->SetDatabaseName(QStringLiteral("postgres"));
+    ds->SQL()->SetText(sql);
+    return ds;
+  }
+
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message().toStdString();
+    }
+    return "(no error)";
+  }
+
+  static QString Stamp(TField* f) {
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f->AsDateTime());
+  }
+
+  static pgtest::TPgServer* FServer;
+  static QString FStartError;
+  datatest::TPinnedSettings FSettings;
+  datatest::TOwnerPtr FOwner = datatest::MakeOwner();
+};
+
+pgtest::TPgServer* PgTest::FServer = nullptr;
+QString PgTest::FStartError;
+
+TEST_F(PgTest, TheTypedTableReadsAsThroughSqlite) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("items.db"));
+  sqltest::MakeDatabase(path);
+  auto* lite = TComponent::Create<TSqlDataSet>(FOwner.get());
+  lite->SetDatabaseName(path);
+  lite->SQL()->SetText(QStringLiteral("SELECT * FROM Items ORDER BY Id"));
+  lite->Open();
+  TSqlDataSet* pg = Make(QStringLiteral("SELECT * FROM Items ORDER BY Id"));
+  pg->Open();
+
+  ASSERT_EQ(pg->RecordCount(), lite->RecordCount());
+  ASSERT_EQ(pg->FieldCount(), lite->FieldCount());
+  // Where the servers' types differ: integer is 32-bit on the server, SQLite has no MEMO, GRAPHIC.
+  const QStringList otherTypes = {QStringLiteral("Id"), QStringLiteral("Memo"),
+                                  QStringLiteral("Pic")};
+  for (int row = 1; row <= lite->RecordCount(); ++row) {
+    lite->SetRecNo(row);
+    pg->SetRecNo(row);
+    for (int i = 0; i < lite->FieldCount(); ++i) {
+      TField* l = lite->Fields()->Fields(i);
+      TField* p = pg->FieldByName(l->FieldName());
+      const std::string where =
+          QStringLiteral("row %1, %2").arg(row).arg(l->FieldName()).toStdString();
+      EXPECT_EQ(p->IsNull(), l->IsNull()) << where;
+      EXPECT_EQ(p->AsString(), l->AsString()) << where;
+      if (otherTypes.contains(l->FieldName())) continue;
+      EXPECT_EQ(p->DataType(), l->DataType()) << where;
+      EXPECT_EQ(p->DisplayText(), l->DisplayText()) << where;
+      EXPECT_EQ(p->Size(), l->Size()) << where;
+    }
+  }
+  EXPECT_EQ(pg->FieldByName(QStringLiteral("Id"))->DataType(), ftInteger);
+  EXPECT_EQ(pg->FieldByName(QStringLiteral("Memo"))->DataType(), ftWideString);
+  EXPECT_EQ(pg->FieldByName(QStringLiteral("Pic"))->DataType(), ftBlob);
+  pg->First();
+  EXPECT_EQ(static_cast<TBlobField*>(pg->FieldByName(QStringLiteral("Data")))->AsBytes(),
+            QByteArray("\x00\xFF\x10", 3));
+  EXPECT_EQ(Stamp(pg->FieldByName(QStringLiteral("Alarm"))),
+            QStringLiteral("1899-12-30 23:59:58.250"));
+  EXPECT_EQ(pg->FieldByName(QStringLiteral("Amount"))->AsCurrency().Raw(), -500);
+}
+
+enum class TRead { Type, AsString, DisplayText, IsNull, Stamp, Bytes, Float, Error };
+
+struct TLimitCheck {
+  int Row;
+  const char* Field;
+  TRead Read;
+  const char* Expected;
+};
+
+constexpr TLimitCheck LimitChecks[] = {
+    {1, "S", TRead::Type, "SmallInt"},
+    {1, "S", TRead::AsString, "32767"},
+    {3, "S", TRead::AsString, "-32768"},
+    {1, "I", TRead::Type, "Integer"},
+    {1, "I", TRead::AsString, "2147483647"},
+    {3, "I", TRead::AsString, "-2147483648"},
+    {1, "B", TRead::Type, "Largeint"},
+    {1, "B", TRead::AsString, "9223372036854775807"},
+    {3, "B", TRead::AsString, "-9223372036854775808"},
+    {1, "N18", TRead::Type, "FMTBcd"},
+    {1, "N18", TRead::AsString, "123456789012345678"},
+    {3, "N18", TRead::AsString, "-999999999999999999"},
+    {1, "N184", TRead::Type, "BCD"},
+    {1, "N184", TRead::AsString, "99999999999999.9999"},
+    {3, "N184", TRead::AsString, "-99999999999999.9999"},
+    {1, "N", TRead::Type, "FMTBcd"},
+    {1, "N", TRead::AsString, "12345678901234567890123456789012345678.123456789"},
+    {3, "N", TRead::AsString, "-0.000000000000000000000000000001"},
+    {1, "Neg", TRead::Type, "FMTBcd"},
+    {1, "Neg", TRead::AsString, "1234600"},
+    {3, "Neg", TRead::AsString, "-100"},
+    {1, "F4", TRead::AsString, "3.4028235E38"},
+    {3, "F4", TRead::AsString, "1.1754944E-38"},
+    {1, "F8", TRead::Float, "1.7976931348623157e+308"},
+    {3, "F8", TRead::Float, "4.9406564584124654e-324"},
+    {4, "F8", TRead::Float, "nan"},
+    {1, "M", TRead::Type, "Currency"},
+    {1, "M", TRead::Float, "92233720368547760"},
+    {1, "M", TRead::AsString, "9.22337203685478E16"},
+    {3, "M", TRead::Float, "-92233720368547760"},
+    {3, "M", TRead::DisplayText, "-9.22337203685478E16"},
+    {1, "D", TRead::Stamp, "9999-12-31 00:00:00.000"},
+    {3, "D", TRead::Stamp, "0001-01-01 00:00:00.000"},
+    {1, "T", TRead::Stamp, "1899-12-30 23:59:59.999"},
+    {3, "T", TRead::Stamp, "1899-12-30 00:00:00.000"},
+    {1, "TS", TRead::Stamp, "9999-12-31 23:59:59.999"},
+    {3, "TS", TRead::Stamp, "0001-01-01 00:00:00.000"},
+    {1, "C", TRead::Type, "String"},
+    {1, "C", TRead::AsString, "ab "},
+    {1, "V", TRead::AsString, "abcde"},
+    {3, "V", TRead::IsNull, "false"},
+    {1, "X", TRead::Bytes, "00"},
+    {3, "X", TRead::IsNull, "true"},
+    {2, "N18", TRead::IsNull, "true"},
+    {2, "M", TRead::IsNull, "true"},
+    {2, "TZ", TRead::IsNull, "true"},
+    {4, "D", TRead::Error,
+     "Field 'd', record 4: 'infinity' is not a valid ISO 8601 date (expected YYYY-MM-DD)"},
+    {4, "TS", TRead::Error,
+     "Field 'ts', record 4: '-infinity' is not a valid ISO 8601 date and time (expected "
+     "YYYY-MM-DD[ HH:MM[:SS[.fff]]])"},
+    {4, "N", TRead::Error, "Field 'n', record 4: 'NaN' is not a valid decimal number"},
+};
+
+QString ReadLimit(TField* f, TRead read) {
+  switch (read) {
+  case TRead::Type:
+    return FieldTypeName(f->DataType());
+  case TRead::AsString:
+    return f->AsString();
+  case TRead::DisplayText:
+    return f->DisplayText();
+  case TRead::IsNull:
+    return f->IsNull() ? QStringLiteral("true") : QStringLiteral("false");
+  case TRead::Stamp:
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f->AsDateTime());
+  case TRead::Bytes:
+    return QString::fromLatin1(static_cast<TBlobField*>(f)->AsBytes().toHex());
+  case TRead::Float:
+    return QString::number(f->AsFloat(), 'g', 17);
+  case TRead::Error:
+    try {
+      (void)f->AsString();
+    } catch (const EDatabaseError& e) {
+      return e.Message();
+    }
+    return QStringLiteral("(no error)");
+  }
+  return {};
+}
+
+TEST_F(PgTest, ValuesAtTheLimitsOfEachType) {
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT * FROM Limits ORDER BY K"));
+  ds->Open();
+  ASSERT_EQ(ds->RecordCount(), 4);
+  for (const TLimitCheck& c : LimitChecks) {
+    ds->SetRecNo(c.Row);
+    TField* f = ds->FieldByName(QString::fromLatin1(c.Field));
+    EXPECT_EQ(ReadLimit(f, c.Read).toStdString(), c.Expected) << "row " << c.Row << ", " << c.Field;
+  }
+  const TFieldDef* n18 = ds->FieldDefs()->Find(QStringLiteral("N18"));
+  EXPECT_EQ(n18->Precision(), 18);
+  EXPECT_EQ(ds->FieldDefs()->Find(QStringLiteral("N184"))->Size(), 4);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("V"))->Size(), 5);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("C"))->Size(), 3);
+}
+
+// Sets the TZ environment variable for one test.
+class TPinnedZone {
+public:
+  explicit TPinnedZone(const char* zone)
+      : FSaved(qgetenv("TZ")), FHad(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+  }
+  ~TPinnedZone() {
+    if (FHad)
+      qputenv("TZ", FSaved);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+private:
+  QByteArray FSaved;
+  bool FHad;
+};
+
+// A timestamp is the wall-clock time as stored, even one that the local zone skips (Qt's own
+// reading loses those); a timestamp with time zone is its instant in the local zone.
+TEST_F(PgTest, TimestampsInTheLocalZone) {
+  TPinnedZone zone("Europe/Berlin");
+  TSqlDataSet* ds = Make(QStringLiteral(
+      "SELECT TIMESTAMP '2024-03-31 02:30:00' AS Gap, TIMESTAMPTZ '2024-07-01 12:00:00+00' AS "
+      "Summer, TIMESTAMPTZ '2024-01-15 23:30:00-05:30' AS Winter, TS AS Stored, TZ FROM Limits "
+      "WHERE K = 3"));
+  ds->Open();
+  EXPECT_EQ(Stamp(ds->FieldByName(QStringLiteral("Gap"))),
+            QStringLiteral("2024-03-31 02:30:00.000"));
+  EXPECT_EQ(Stamp(ds->FieldByName(QStringLiteral("Summer"))),
+            QStringLiteral("2024-07-01 14:00:00.000"));
+  EXPECT_EQ(Stamp(ds->FieldByName(QStringLiteral("Winter"))),
+            QStringLiteral("2024-01-16 06:00:00.000"));
+  EXPECT_EQ(Stamp(ds->FieldByName(QStringLiteral("Stored"))),
+            QStringLiteral("0001-01-01 00:00:00.000"));
+  EXPECT_EQ(Stamp(ds->FieldByName(QStringLiteral("TZ"))),
+            QStringLiteral("2000-01-01 06:00:00.000"));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("Summer"))->DataType(), ftDateTime);
+}
+
+TEST_F(PgTest, FailuresNameTheDriverThePlaceAndTheServersMessage) {
+  const QString place =
+      QStringLiteral("socket directory '%1', user 'ryx'").arg(FServer->SocketDir());
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT * FROM Missing"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Statement failed on QPSQL database 'postgres' at %1: ERROR: "
+                           "relation \"missing\" does not exist")
+                .arg(place)
+                .toStdString());
+  EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName())) << "the failed connection is gone";
+
+  ds->SQL()->SetText(QStringLiteral("SELECT 1"));
+  ds->SetDatabaseName(QStringLiteral("nowhere"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot connect to QPSQL database 'nowhere' at %1: connection "
+                           "to server on socket \"%2/.s.PGSQL.5432\" failed: FATAL: database "
+                           "\"nowhere\" does not exist")
+                .arg(place, FServer->SocketDir())
+                .toStdString());
+
+  ds->SetDatabaseName(QStringLiteral("postgres"));
+  ds->SetUserName(QStringLiteral("nobody_here"));
+  EXPECT_THAT(ErrorOf([&] { ds->Open(); }),
+              testing::EndsWith("FATAL: role \"nobody_here\" does not exist"));
+
+  QTemporaryDir empty;
+  ds->SetHostName(empty.path());
+  ds->SetUserName(QString());
+  ds->SetPort(5499);
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot connect to QPSQL database 'postgres' at socket "
+                           "directory '%1', port 5499: connection to server on socket "
+                           "\"%1/.s.PGSQL.5499\" failed: No such file or directory Is the server "
+                           "running locally and accepting connections on that socket?")
+                .arg(empty.path())
+                .toStdString());
+  EXPECT_FALSE(ds->Active());
+}
+
+// A server that takes the connection and never answers: the connect time is bounded.
+TEST_F(PgTest, ASilentServerTimesOut) {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral(".s.PGSQL.5432")));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), static_cast<qsizetype>(sizeof(address.sun_path)));
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  // Connections wait in the backlog; nothing ever reads or answers them.
+  ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  ds->SetHostName(dir.path());
+  ds->SetConnectOptions(QStringLiteral("connect_timeout=2"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot connect to QPSQL database 'postgres' at socket "
+                           "directory '%1', user 'ryx': connection to server on socket "
+                           "\"%1/.s.PGSQL.5432\" failed: timeout expired")
+                .arg(dir.path())
+                .toStdString());
+  close(silent);
+}
+
+TEST_F(PgTest, ConnectionDefaultsAndOptions) {
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT current_setting('application_name') AS App"));
+  ds->Open();
+  EXPECT_EQ(QSqlDatabase::database(ds->ConnectionName(), false).connectOptions(),
+            QStringLiteral("connect_timeout=10"))
+      << "a connection that waits at most 10 seconds unless told otherwise";
+  EXPECT_THROW(ds->SetConnectOptions(QStringLiteral("x=1")), EDatabaseError)
+      << "refused while open";
+  ds->Close();
+  ds->SetConnectOptions(QStringLiteral("application_name=ryxtest; connect_timeout=3"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("App"))->AsString(), QStringLiteral("ryxtest"));
+  EXPECT_EQ(QSqlDatabase::database(ds->ConnectionName(), false).connectOptions(),
+            QStringLiteral("application_name=ryxtest; connect_timeout=3"));
+  ds->Close();
+  for (const char* options : {"password=secret", "sslmode=disable;PassWord = x", "a=1 password=x"})
+    EXPECT_EQ(ErrorOf([&] { ds->SetConnectOptions(QString::fromLatin1(options)); }),
+              "Orders: ConnectOptions must not hold a password (a form file would keep it); the "
+              "database driver takes it from its own sources, such as PGPASSWORD or a password "
+              "file")
+        << options;
+  EXPECT_EQ(ds->ConnectOptions(), QStringLiteral("application_name=ryxtest; connect_timeout=3"));
+}
+
+// A root for form files.
+class TPgModule : public TComponent {
+  RYX_CLASS(TPgModule, TComponent)
+};
+
+TEST_F(PgTest, FormFileCarriesTheConnectionButNoPassword) {
+  RegisterDataClasses();
+  RegisterClass(TPgModule::StaticClass());
+  TComponentPtr<TPgModule> module(TComponent::Create<TPgModule>(nullptr));
+  module->SetName(QStringLiteral("Module"));
+  auto* ds = TComponent::Create<TSqlDataSet>(module.get());
+  ds->SetName(QStringLiteral("Orders"));
+  ds->SetDriverName(QStringLiteral("QPSQL"));
+  ds->SetHostName(FServer->SocketDir());
+  ds->SetPort(5432);
+  ds->SetUserName(QString::fromLatin1(pgtest::TPgServer::SuperUser));
+  ds->SetDatabaseName(QStringLiteral("postgres"));
+  ds->SetConnectOptions(QStringLiteral("application_name=reports"));
+  ds->SQL()->SetText(QStringLiteral("SELECT Id FROM Items"));
+  ds->Open();
+  const QString text = WriteComponentToText(module.get());
+  for (const QString& line :
+       {QStringLiteral("DatabaseName = 'postgres'"), QStringLiteral("DriverName = 'QPSQL'"),
+        QStringLiteral("HostName = '%1'").arg(FServer->SocketDir()), QStringLiteral("Port = 5432"),
+        QStringLiteral("UserName = 'ryx'"),
+        QStringLiteral("ConnectOptions = 'application_name=reports'"),
+        QStringLiteral("Active = True")})
+    EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("assword"), Qt::CaseInsensitive));
+  module.reset();
+
+  TComponentPtr<TComponent> again(ReadComponentFromText(text));
+  auto* read = As<TSqlDataSet>(again->FindComponent(QStringLiteral("Orders")));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->Active()) << "opened once loaded";
+  EXPECT_EQ(read->RecordCount(), 3);
+  EXPECT_EQ(read->Port(), 5432);
+
+  // Defaults are not stored; a password in the options is refused where the form says it.
+  auto* plain = TComponent::Create<TSqlDataSet>(FOwner.get());
+  plain->SetName(QStringLiteral("Plain"));
+  const QString plainText = WriteComponentToText(plain);
+  EXPECT_FALSE(plainText.contains(QStringLiteral("Port"))) << plainText.toStdString();
+  EXPECT_FALSE(plainText.contains(QStringLiteral("HostName"))) << plainText.toStdString();
+  const QString withPassword = QStringLiteral("object Module: TPgModule\n"
+                                              "  object Orders: TSqlDataSet\n"
+                                              "    DriverName = 'QPSQL'\n"
+                                              "    ConnectOptions = 'password=secret'\n"
+                                              "  end\n"
+                                              "end\n");
+  EXPECT_THAT(ErrorOf([&] { TComponentPtr<TComponent> m(ReadComponentFromText(withPassword)); }),
+              testing::HasSubstr("ConnectOptions must not hold a password"));
+}
+
+// A role that must give a password gets it from PGPASSWORD (or the driver's other sources).
+TEST_F(PgTest, PasswordsComeFromTheDriversOwnSources) {
+  ASSERT_EQ(FServer->Exec(QStringLiteral("postgres"),
+                          {QStringLiteral("CREATE ROLE reader LOGIN PASSWORD 'r3ader'"),
+                           QStringLiteral("GRANT SELECT ON Items TO reader")}),
+            QString());
+  QFile hba(FServer->SocketDir() + QStringLiteral("/data/pg_hba.conf"));
+  ASSERT_TRUE(hba.open(QIODevice::ReadWrite));
+  const QByteArray rules = hba.readAll();
+  hba.resize(0);
+  hba.write("local all reader scram-sha-256\n" + rules);
+  hba.close();
+  ASSERT_EQ(FServer->Exec(QStringLiteral("postgres"), {QStringLiteral("SELECT pg_reload_conf()")}),
+            QString());
+
+  qunsetenv("PGPASSWORD");
+  qputenv("PGPASSFILE", QByteArray("/nonexistent/pgpass"));
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  ds->SetUserName(QStringLiteral("reader"));
+  EXPECT_THAT(ErrorOf([&] { ds->Open(); }), testing::EndsWith("fe_sendauth: no password supplied"));
+  qputenv("PGPASSWORD", QByteArray("wrong"));
+  EXPECT_THAT(ErrorOf([&] { ds->Open(); }),
+              testing::EndsWith("FATAL: password authentication failed for user \"reader\""));
+  qputenv("PGPASSWORD", QByteArray("r3ader"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+  ds->Close();
+  qunsetenv("PGPASSWORD");
+
+  QTemporaryDir dir;
+  const QString passFile = dir.filePath(QStringLiteral("pgpass"));
+  QFile pass(passFile);
+  ASSERT_TRUE(pass.open(QIODevice::WriteOnly));
+  pass.write("*:*:*:reader:r3ader\n");
+  pass.close();
+  pass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  qputenv("PGPASSFILE", QFile::encodeName(passFile));
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 1);
+  qunsetenv("PGPASSFILE");
+}
+
+} // namespace

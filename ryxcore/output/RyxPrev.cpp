@@ -84,8 +84,8 @@ void TRyxPreview::LoadFromRyxFile(std::unique_ptr<TRyxRyxFile> File) {
 
 void TRyxPreview::ShowRyxFile(TRyxRyxFile* File) {
   if (!File) return;
-  FPage = 1;
   FFiler->ShowRyxFile(File);
+  FPage = File->PageCount() > 0 ? 1 : 0;
   for (platform::TPaintBox* box : {FPaintBox.get(), FPaintBox2.get()})
     box->OnPaint = platform::TNotifyEvent(this, &TRyxPreview::PaintPage);
   TakePageSettings();

@@ -1,46 +1,38 @@
 // The command-line program "ryx": prints page files (".ryx") and converts them to PDF (through
 // the PDF-file printer) or to one PNG image per page. A thin layer over the output library.
 #include "apps/ryx/Cli.h"
+#include "apps/ryx/PageFiles.h"
 #include "apps/ryx/ViewCommand.h"
 
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxFilePrinter.h"
-#include "ryxcore/output/RyxOut.h"
-#include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
-#include "platform/gdi/PainterDC.h"
-#include "platform/printers/PdfFilePrinter.h"
-#include "platform/printers/Printer.h"
-#include "platform/printers/PrinterBackend.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Numbers.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace {
 
+using ryx::cli::ConvertToPdf;
+using ryx::cli::ConvertToPng;
 using ryx::cli::Err;
 using ryx::cli::ExitFailure;
 using ryx::cli::ExitOk;
 using ryx::cli::ExitUsage;
+using ryx::cli::LoadPageFile;
 using ryx::cli::PositiveNumber;
+using ryx::cli::SelectPrinter;
 using ryx::cli::TUsageError;
 
 constexpr int DefaultDpi = 96;
 constexpr int MaxDpi = 2400;
-// Dots per inch of the pages of a PDF file.
-constexpr int PdfDpi = 600;
-constexpr double TenthsMMPerInch = 254.0;
 
 const char* const Usage =
     "Usage:\n"
@@ -91,27 +83,6 @@ TOptions ParseOptions(const QStringList& Args) {
   return o;
 }
 
-std::unique_ptr<ryx::TRyxRyxFile> Load(const QString& FileName) {
-  if (!QFileInfo::exists(FileName))
-    throw platform::Exception(QStringLiteral("%1: no such file").arg(FileName));
-  auto file = std::make_unique<ryx::TRyxRyxFile>();
-  try {
-    file->LoadFromFile(FileName);
-  } catch (const platform::Exception& e) {
-    throw platform::Exception(QStringLiteral("%1: %2").arg(FileName, e.Message()));
-  }
-  return file;
-}
-
-void SelectPrinter(const QString& Name) {
-  platform::TPrinter& printer = *platform::Printer();
-  const int index = printer.Printers().indexOf(Name);
-  if (index < 0)
-    throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
-                                  .arg(Name, printer.Printers().join(QStringLiteral(", "))));
-  printer.SetPrinterIndex(index);
-}
-
 // Prints From..To of the file; a failure of the end of the job is an error too.
 void PrintPages(ryx::TRyxRyxFile& File, ryx::TRyxPrinter& Printer, int From, int To) {
   File.SendPages(&Printer, From, To);
@@ -133,7 +104,7 @@ int Print(const TOptions& o) {
     }
     return ExitOk;
   }
-  auto file = Load(name);
+  auto file = LoadPageFile(name);
   ryx::TRyxPrinter printer;
   if (o.Copies) printer.CopiesOverride = *o.Copies;
   if (o.Collate) printer.CollateOverride = true;
@@ -148,89 +119,6 @@ int Print(const TOptions& o) {
   return ExitOk;
 }
 
-// The paper of a page in inches, as its settings give it (width and length as the page is
-// turned).
-void PaperInches(const ryx::TRyxPrinterSetup& Setup, double& Width, double& Length) {
-  ryx::RyxPaperSizeInch(Setup.Orientation(), Setup.PaperSize(), Width, Length);
-  if (Width > 0 && Length > 0) return;
-  Width = Setup.Width();
-  Length = Setup.Length();
-  if (Setup.Orientation() == 2) std::swap(Width, Length);
-}
-
-// The PDF-file printer's settings for a page: the page's own paper and orientation, as the PNG
-// images take them (a printer asked for the settings of a page file keeps its default paper
-// where the page's paper equals the setup it reads into).
-platform::TDeviceMode PdfPageMode(const ryx::TRyxPrinterSetup& Setup) {
-  double width = 0, length = 0;
-  PaperInches(Setup, width, length);
-  const bool landscape = Setup.Orientation() == 2;
-  if (landscape) std::swap(width, length);
-  platform::TDeviceMode dm;
-  dm.dmFields = platform::DM_ORIENTATION | platform::DM_PAPERSIZE | platform::DM_PAPERWIDTH |
-                platform::DM_PAPERLENGTH | platform::DM_PRINTQUALITY | platform::DM_YRESOLUTION |
-                platform::DM_COLOR;
-  dm.dmOrientation =
-      std::int16_t(landscape ? platform::DMORIENT_LANDSCAPE : platform::DMORIENT_PORTRAIT);
-  dm.dmPaperSize = std::int16_t(platform::DMPAPER_USER);
-  dm.dmPaperWidth = std::int16_t(platform::Round(width * TenthsMMPerInch));
-  dm.dmPaperLength = std::int16_t(platform::Round(length * TenthsMMPerInch));
-  dm.dmPrintQuality = PdfDpi;
-  dm.dmYResolution = PdfDpi;
-  dm.dmColor =
-      std::int16_t(Setup.Color() == platform::DMCOLOR_MONOCHROME ? platform::DMCOLOR_MONOCHROME
-                                                                 : platform::DMCOLOR_COLOR);
-  return dm;
-}
-
-// Every page through the PDF-file printer, each on its own paper; only a finished file is left.
-void ConvertToPdf(ryx::TRyxRyxFile& File, const QString& Out) {
-  platform::TPdfFilePrinterBackend backend;
-  const QString name = QString::fromUtf16(platform::PdfPrinterName);
-  const platform::TPrinterCapabilities caps = backend.Capabilities(name);
-  const QString title = File.Description().isEmpty() ? QString::fromLatin1(ryx::RyxUntitledReport)
-                                                     : File.Description();
-  std::unique_ptr<platform::TPrintJob> job =
-      backend.StartDoc(name, platform::TJobInfo{title, QFileInfo(Out).absoluteFilePath()});
-  try {
-    for (int page = 1; page <= File.PageCount(); ++page) {
-      ryx::TRyxPrinterSetup setup;
-      File.GetPagePrinterInfo(setup, page);
-      const platform::TDeviceMode dm = PdfPageMode(setup);
-      File.PlayPage(&job->StartPage(dm, platform::PageGeometryFor(dm, caps)), page);
-      job->EndPage();
-    }
-    job->EndDoc();
-  } catch (...) {
-    job->Abort();
-    throw;
-  }
-}
-
-void ConvertToPng(ryx::TRyxRyxFile& File, const QString& Out, int Dpi) {
-  const QFileInfo out(Out);
-  const QString stem = out.dir().filePath(out.completeBaseName());
-  for (int page = 1; page <= File.PageCount(); ++page) {
-    ryx::TRyxPrinterSetup setup;
-    File.GetPagePrinterInfo(setup, page);
-    double width = 0, length = 0;
-    PaperInches(setup, width, length);
-    QImage image(int(width * Dpi + 0.5), int(length * Dpi + 0.5), QImage::Format_RGB32);
-    if (image.isNull())
-      throw platform::Exception(QStringLiteral("page %1 is too large for an image").arg(page));
-    image.setDotsPerMeterX(int(Dpi / 0.0254 + 0.5));
-    image.setDotsPerMeterY(int(Dpi / 0.0254 + 0.5));
-    image.fill(Qt::white);
-    {
-      auto dc = platform::TPainterDC::ForImage(&image, Dpi, Dpi);
-      File.PlayPage(dc.get(), page);
-    }
-    const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(page);
-    if (!image.save(name, "PNG"))
-      throw platform::Exception(QStringLiteral("cannot write %1").arg(name));
-  }
-}
-
 int Convert(const TOptions& o) {
   if (o.Positional.size() != 2 || o.Printer || o.From || o.To || o.Copies || o.Collate)
     throw TUsageError{QStringLiteral("convert takes a page file and an output file")};
@@ -243,7 +131,7 @@ int Convert(const TOptions& o) {
     throw TUsageError{QStringLiteral("--dpi applies to PNG output only")};
   if (o.Dpi && *o.Dpi > MaxDpi)
     throw TUsageError{QStringLiteral("--dpi is at most %1").arg(MaxDpi)};
-  auto file = Load(o.Positional[0]);
+  auto file = LoadPageFile(o.Positional[0]);
   try {
     if (suffix == QLatin1String("pdf"))
       ConvertToPdf(*file, out);

@@ -1,0 +1,137 @@
+// Page files of the ryx program: loading with the file's name in every error, choosing a
+// printer, and writing the pages as PDF or PNG, each page on the paper its settings give.
+#include "apps/ryx/PageFiles.h"
+
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/output/RyxUtil.h"
+
+#include "platform/gdi/PainterDC.h"
+#include "platform/printers/PdfFilePrinter.h"
+#include "platform/printers/Printer.h"
+#include "platform/printers/PrinterBackend.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <utility>
+
+namespace ryx::cli {
+
+namespace {
+
+// Dots per inch of the pages of a PDF file.
+constexpr int PdfDpi = 600;
+constexpr double TenthsMMPerInch = 254.0;
+
+// The paper of a page in inches, as its settings give it (width and length as the page is
+// turned).
+void PaperInches(const TRyxPrinterSetup& Setup, double& Width, double& Length) {
+  RyxPaperSizeInch(Setup.Orientation(), Setup.PaperSize(), Width, Length);
+  if (Width > 0 && Length > 0) return;
+  Width = Setup.Width();
+  Length = Setup.Length();
+  if (Setup.Orientation() == 2) std::swap(Width, Length);
+}
+
+// The PDF-file printer's settings for a page: the page's own paper and orientation, as the PNG
+// images take them (a printer asked for the settings of a page file keeps its default paper
+// where the page's paper equals the setup it reads into).
+platform::TDeviceMode PdfPageMode(const TRyxPrinterSetup& Setup) {
+  double width = 0, length = 0;
+  PaperInches(Setup, width, length);
+  const bool landscape = Setup.Orientation() == 2;
+  if (landscape) std::swap(width, length);
+  platform::TDeviceMode dm;
+  dm.dmFields = platform::DM_ORIENTATION | platform::DM_PAPERSIZE | platform::DM_PAPERWIDTH |
+                platform::DM_PAPERLENGTH | platform::DM_PRINTQUALITY | platform::DM_YRESOLUTION |
+                platform::DM_COLOR;
+  dm.dmOrientation =
+      std::int16_t(landscape ? platform::DMORIENT_LANDSCAPE : platform::DMORIENT_PORTRAIT);
+  dm.dmPaperSize = std::int16_t(platform::DMPAPER_USER);
+  dm.dmPaperWidth = std::int16_t(platform::Round(width * TenthsMMPerInch));
+  dm.dmPaperLength = std::int16_t(platform::Round(length * TenthsMMPerInch));
+  dm.dmPrintQuality = PdfDpi;
+  dm.dmYResolution = PdfDpi;
+  dm.dmColor =
+      std::int16_t(Setup.Color() == platform::DMCOLOR_MONOCHROME ? platform::DMCOLOR_MONOCHROME
+                                                                 : platform::DMCOLOR_COLOR);
+  return dm;
+}
+
+} // namespace
+
+std::unique_ptr<TRyxRyxFile> LoadPageFile(const QString& FileName) {
+  if (!QFileInfo::exists(FileName))
+    throw platform::Exception(QStringLiteral("%1: no such file").arg(FileName));
+  auto file = std::make_unique<TRyxRyxFile>();
+  try {
+    file->LoadFromFile(FileName);
+  } catch (const platform::Exception& e) {
+    throw platform::Exception(QStringLiteral("%1: %2").arg(FileName, e.Message()));
+  }
+  return file;
+}
+
+void SelectPrinter(const QString& Name) {
+  platform::TPrinter& printer = *platform::Printer();
+  const int index = printer.Printers().indexOf(Name);
+  if (index < 0)
+    throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
+                                  .arg(Name, printer.Printers().join(QStringLiteral(", "))));
+  printer.SetPrinterIndex(index);
+}
+
+// Every page through the PDF-file printer, each on its own paper; only a finished file is left.
+void ConvertToPdf(TRyxRyxFile& File, const QString& Out) {
+  platform::TPdfFilePrinterBackend backend;
+  const QString name = QString::fromUtf16(platform::PdfPrinterName);
+  const platform::TPrinterCapabilities caps = backend.Capabilities(name);
+  const QString title =
+      File.Description().isEmpty() ? QString::fromLatin1(RyxUntitledReport) : File.Description();
+  std::unique_ptr<platform::TPrintJob> job =
+      backend.StartDoc(name, platform::TJobInfo{title, QFileInfo(Out).absoluteFilePath()});
+  try {
+    for (int page = 1; page <= File.PageCount(); ++page) {
+      TRyxPrinterSetup setup;
+      File.GetPagePrinterInfo(setup, page);
+      const platform::TDeviceMode dm = PdfPageMode(setup);
+      File.PlayPage(&job->StartPage(dm, platform::PageGeometryFor(dm, caps)), page);
+      job->EndPage();
+    }
+    job->EndDoc();
+  } catch (...) {
+    job->Abort();
+    throw;
+  }
+}
+
+void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
+  const QFileInfo out(Out);
+  const QString stem = out.dir().filePath(out.completeBaseName());
+  for (int page = 1; page <= File.PageCount(); ++page) {
+    TRyxPrinterSetup setup;
+    File.GetPagePrinterInfo(setup, page);
+    double width = 0, length = 0;
+    PaperInches(setup, width, length);
+    QImage image(int(width * Dpi + 0.5), int(length * Dpi + 0.5), QImage::Format_RGB32);
+    if (image.isNull())
+      throw platform::Exception(QStringLiteral("page %1 is too large for an image").arg(page));
+    image.setDotsPerMeterX(int(Dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(Dpi / 0.0254 + 0.5));
+    image.fill(Qt::white);
+    {
+      auto dc = platform::TPainterDC::ForImage(&image, Dpi, Dpi);
+      File.PlayPage(dc.get(), page);
+    }
+    const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(page);
+    if (!image.save(name, "PNG"))
+      throw platform::Exception(QStringLiteral("cannot write %1").arg(name));
+  }
+}
+
+} // namespace ryx::cli

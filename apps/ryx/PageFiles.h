@@ -1,0 +1,29 @@
+// Page files of the ryx program: loading, choosing a printer, writing PDF and PNG.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace ryx {
+class TRyxRyxFile;
+}
+
+namespace ryx::cli {
+
+// The page file FileName; errors name the file ("FILE: no such file", "FILE: <the reader's
+// message>").
+std::unique_ptr<TRyxRyxFile> LoadPageFile(const QString& FileName);
+
+// Makes the printer named Name the current one; an error lists the printers there are.
+void SelectPrinter(const QString& Name);
+
+// Every page as a page of the PDF file Out (600 dots per inch), on the paper and in the
+// orientation of the page's own settings; only a finished file is left. The document's title is
+// the file's description, or "Untitled Report".
+void ConvertToPdf(TRyxRyxFile& File, const QString& Out);
+
+// Every page as a PNG image at Dpi dots per inch on the page's own paper: OUT-1.png, OUT-2.png...
+// beside Out (its suffix dropped).
+void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi);
+
+} // namespace ryx::cli

@@ -48,6 +48,8 @@
 // before; the drawing records follow, and a record 6 ends the page.
 #pragma once
 
+#include "platform/rtl/TypeInfo.h"
+
 #include <cstdint>
 
 namespace ryx {
@@ -121,6 +123,12 @@ enum TRyxShadePercent : std::uint8_t {
   spMedLight,
   spLight
 };
+// Names of the shade values, for published properties that hold one.
+inline const ::platform::TEnumInfo* RyxEnumInfo(TRyxShadePercent) {
+  static const ::platform::TEnumInfo info(
+      "TRyxShadePercent", "spNone, spVeryDark, spDark, spMedDark, spMedium, spMedLight, spLight");
+  return &info;
+}
 enum TRyxCheckStyle : std::uint8_t { rcsCross, rcsCheck };
 enum TRyxDrawType : std::uint8_t { dtArc, dtChord, dtPie };
 enum TRyxPolyType : std::uint8_t { ptPolygon, ptPolyLine };

@@ -1,0 +1,676 @@
+// The page's run phases (prepare a pass, open the document and the preview, print the opening
+// bands, one detail record a step, the closing bands, delivery, clean-up, status), the iteration
+// of the page's data and of sub-data bands' data, and the level operations through which the
+// page tells variables that a new record is current.
+#include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexRep_p.h"
+
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxFilePrinter.h"
+#include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/report/JexRtf.h"
+#include "ryxcore/report/JexVar.h"
+#include "ryxcore/report/PSetup.h"
+#include "ryxcore/report/RyxDS.h"
+#include "ryxcore/resources/RyxConsts.h"
+
+#include "platform/forms/Forms.h"
+
+#include <algorithm>
+
+namespace ryx {
+
+using namespace platform;
+
+namespace {
+
+TJexPreviewViewerFactory& PreviewViewerFactory() {
+  static TJexPreviewViewerFactory factory;
+  return factory;
+}
+
+// Calls a handler of the application; an exception is shown and the run goes on.
+template <class F> void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Application()->HandleException(e);
+  }
+}
+
+// The record-counting rule: a closed data set of a class named "TQUERY" (or derived from one)
+// counts 0.
+bool IsQueryClass(const TDataSet* ds) {
+  for (TClass cls = ds->ClassType(); cls; cls = cls->Parent)
+    if (cls->ClassName().toUpper() == QLatin1String("TQUERY")) return true;
+  return false;
+}
+
+} // namespace
+
+void SetJexPreviewViewer(TJexPreviewViewerFactory Factory) {
+  PreviewViewerFactory() = std::move(Factory);
+}
+
+IJexPreviewViewer* TJexPage::RyxViewer() const {
+  // A viewer the user closed (and so freed) is no longer there.
+  return FRyxViewer && FRyxViewerComponent.Get() ? FRyxViewer : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data of the page
+
+TDataSet* TJexPage::GetDataSet() const {
+  if (TDataSource* ds = GetDataSource()) return ds->DataSet();
+  return FDataSet.Get();
+}
+
+bool TJexPage::DoOnDataFilter() {
+  if (!OnDataFilter) return true;
+  bool result = false;
+  OnDataFilter(this, result);
+  return result;
+}
+
+int TJexPage::RecordCount() const {
+  TDataSet* ds = GetDataSet();
+  if (!ds) return 0;
+  if (!ds->Active() && IsQueryClass(ds)) return 0;
+  return ds->RecordCount();
+}
+
+void TJexPage::DataStart() {
+  FSkipped = 0;
+  FRecords = 0;
+  FDataIsFinished = false;
+  try {
+    TDataSet* ds = GetDataSet();
+    if (FDataRange == drAllRecords && !ds && !OnDataStart) {
+      FDataIsFinished = true;
+      throw Exception(LoadRyxResString(SJexNoDataSource));
+    }
+    if (OnDataStart) {
+      OnDataStart(this);
+    } else if (ds) {
+      FDataSourceManager->ActivateDataSource(GetDataSource());
+      if (FDataRange == drAllRecords) {
+        if (!FNoRecordCount) FRecords = RecordCount();
+        ds->First();
+        if (ds->Eof()) FDataIsFinished = true;
+      }
+    }
+    if (FDataRange == drSingleRecord && !FDataIsFinished) {
+      FSkipped = 1;
+      FRecords = 1;
+      if (!DoOnDataFilter())
+        FDataIsFinished = true;
+      else
+        AfterDataSkip();
+    } else if (FDataRange == drAllRecords && !FDataIsFinished) {
+      if (DoOnDataFilter())
+        AfterDataSkip();
+      else
+        DataSkip();
+    }
+  } catch (const std::exception& e) {
+    FDataIsFinished = true;
+    Application()->HandleException(e);
+  }
+}
+
+void TJexPage::DoSkip() {
+  if (OnDataSkip) {
+    OnDataSkip(this);
+  } else if (TDataSet* ds = GetDataSet()) {
+    ds->Next();
+    if (ds->Eof()) FDataIsFinished = true;
+  } else {
+    FDataIsFinished = true;
+  }
+  ++FSkipped;
+}
+
+void TJexPage::DataSkip() {
+  if (FDataRange == drSingleRecord) {
+    FDataIsFinished = true;
+  } else {
+    try {
+      DoSkip();
+      while (!FDataIsFinished && !DoOnDataFilter())
+        DoSkip();
+      if (!FDataIsFinished) AfterDataSkip();
+    } catch (const std::exception& e) {
+      Application()->HandleException(e);
+      // A data set that fails to move would fail on every later attempt too: the data ends
+      // here rather than looping with one error per attempt.
+      FDataIsFinished = true;
+    }
+  }
+  Application()->ProcessMessages();
+  if (FRecords > 0) {
+    double percent = static_cast<double>(FSkipped) / FRecords * 100.0;
+    if (percent >= 100.0) percent = 99;
+    FPercentDone = static_cast<float>(percent);
+  }
+}
+
+void TJexPage::DataFinish() {
+  FSkipped = FRecords;
+  Guarded([this] {
+    if (OnDataFinish)
+      OnDataFinish(this);
+    else if (TDataSet* ds = GetDataSet(); ds && FCloseDataSet)
+      ds->SetActive(false);
+  });
+}
+
+void TJexPage::AfterDataSkip() {
+  Guarded([this] { OnAfterDataSkip(static_cast<TJexGrouppage*>(this)); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data of a sub-data band
+
+TDataSet* TJexSubDataBand::GetDataSet() const {
+  if (TDataSource* ds = DataSource()) return ds->DataSet();
+  return nullptr;
+}
+
+TDataSource* TJexSubDataBand::DataSource() const {
+  return FDataLink->DataSource();
+}
+
+void TJexSubDataBand::SetDataSource(TDataSource* Value) {
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+bool TJexSubDataBand::DoOnDataFilter() {
+  bool result = false;
+  OnDataFilter(this, result);
+  return result;
+}
+
+void TJexSubDataBand::CheckCurrentRecord() {
+  if (OnDataFilter && !DoOnDataFilter())
+    DataSkip();
+  else
+    AfterDataSkip();
+}
+
+void TJexSubDataBand::DataStart() {
+  FDataIsFinished = false;
+  try {
+    TDataSet* ds = GetDataSet();
+    if (OnDataStart) {
+      OnDataStart(this);
+      if (!FDataIsFinished) CheckCurrentRecord();
+    } else if (ds) {
+      if (Page()) Page()->DataSourceManager()->ActivateDataSource(DataSource());
+      if (FDataRange == drSingleRecord) {
+        if (ds->Eof())
+          FDataIsFinished = true;
+        else if (OnDataFilter && !DoOnDataFilter())
+          FDataIsFinished = true;
+        if (!FDataIsFinished) AfterDataSkip();
+      } else {
+        ds->First();
+        if (ds->Eof())
+          FDataIsFinished = true;
+        else
+          CheckCurrentRecord();
+      }
+    } else {
+      FDataIsFinished = true;
+    }
+  } catch (const std::exception& e) {
+    FDataIsFinished = true;
+    Application()->HandleException(e);
+  }
+}
+
+void TJexSubDataBand::DataSkip() {
+  try {
+    if (OnDataSkip) {
+      OnDataSkip(this);
+      if (OnDataFilter)
+        while (!FDataIsFinished && !DoOnDataFilter())
+          OnDataSkip(this);
+      if (!FDataIsFinished) AfterDataSkip();
+    } else if (TDataSet* ds = GetDataSet()) {
+      if (FDataRange == drSingleRecord) {
+        FDataIsFinished = true;
+      } else {
+        ds->Next();
+        if (OnDataFilter) {
+          while (!FDataIsFinished && !ds->Eof() && !DoOnDataFilter()) {
+            ds->Next();
+            if (ds->Eof()) FDataIsFinished = true;
+          }
+        }
+        if (ds->Eof())
+          FDataIsFinished = true;
+        else
+          AfterDataSkip();
+      }
+    } else {
+      FDataIsFinished = true;
+    }
+  } catch (const std::exception& e) {
+    Application()->HandleException(e);
+    // Ends this band's data: a failing move would repeat for every later attempt.
+    FDataIsFinished = true;
+  }
+  Application()->ProcessMessages();
+}
+
+void TJexSubDataBand::DataFinish() {
+  Guarded([this] {
+    if (OnDataFinish)
+      OnDataFinish(this);
+    else if (TDataSet* ds = GetDataSet(); ds && FCloseDataSet)
+      ds->SetActive(false);
+  });
+}
+
+void TJexSubDataBand::AfterDataSkip() {
+  Guarded([this] { OnAfterDataSkip(this); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level operations
+
+namespace {
+template <class F> void ForLevel(const std::vector<TJexVar*>& vars, TJexLevel* L, F&& f) {
+  // A handler may add or remove variables; walk a copy.
+  const std::vector<TJexVar*> copy = vars;
+  for (TJexVar* v : copy)
+    if (v->UpdateLevel() == L) f(v);
+}
+} // namespace
+
+void TJexPage::AddUpdateBand(TJexBand* Band) {
+  TJexLevel* level = Band->Updatelevel();
+  FUpdateBandLevelList.push_back(level);
+  UpdateDataLevel(level);
+}
+
+void TJexPage::UpdateDataLevel(TJexLevel* L) {
+  UpdateVars(L);
+  VarMarkUpdate(L, umNeedUpdate);
+  ForLevel(FVars, L, [](TJexVar* v) { v->UpdateData(); });
+}
+
+void TJexPage::ResetDataLevel(TJexLevel* L) {
+  UpdateVars(L);
+  VarMarkUpdate(L, umNeedUpdate);
+  ForLevel(FVars, L, [](TJexVar* v) { v->ResetData(); });
+}
+
+void TJexPage::ReverseUpdateDataLevel(TJexLevel* L) {
+  ForLevel(FVars, L, [](TJexVar* v) { v->ReverseUpdate(); });
+}
+
+void TJexPage::ResetTotalLevel(TJexLevel* L) {
+  if (!L) return;
+  for (TJexTotalvar* total : FTotalVars)
+    total->ResetLevel(L);
+}
+
+void TJexPage::UpdateAtLevelAll(TJexLevel* L) {
+  if (!L) return;
+  for (TJexTotalvar* total : FTotalVars)
+    total->UpdateAtlevel(L);
+}
+
+void TJexPage::VarMarkUpdate(TJexLevel* L, int Update) {
+  ForLevel(FVars, L,
+           [Update](TJexVar* v) { v->SetUpdateMode(static_cast<TJexUpdateMode>(Update)); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run phases
+
+void TJexPage::PageStart() {
+  SaveUnits = FPageSetup->Units();
+  FPageSetup->SetUnits(unitInches);
+}
+
+void TJexPage::PageEnd() {
+  UpdateStatus(ssEnd);
+  FPageSetup->SetUnits(SaveUnits);
+}
+
+void TJexPage::ClearRunState() {
+  FPrintDataList.clear();
+  FPrintList.clear();
+  FUpdateBandLevelList.clear();
+  for (TJexBand* band : FBands)
+    band->SetContinued(false);
+  FAtGroupLevel = -1;
+  FLastPagePos = 0;
+  FirstNewPageFlag = true;
+  FAbortPrinting = false;
+  FGroupPageState = {};
+}
+
+bool TJexPage::InitReport() {
+  if (FOutputType == otRichText) {
+    const QString name = JexEmpty(FRtfFile) ? QStringLiteral("RyxRtf.rtf") : FRtfFile;
+    FRtf = std::make_unique<TJexRtfFile>(name);
+    FRtf->SetPageSetup(FPageSetup.get());
+    FContinuous = true;
+  } else {
+    FContinuous = false;
+  }
+  ClearRunState();
+  if (!FDetail || !FHead || !FFoot || !FPageHead || !FPageFoot)
+    throw Exception(QStringLiteral("The report page %1 lacks one of its five main bands "
+                                   "(report header, page header, detail, page footer, report "
+                                   "footer).")
+                        .arg(Name()));
+  OrderBands();
+  FPageSetup->SetUnits(unitInches);
+  if (!FPageList) {
+    FPageList = std::make_unique<std::vector<std::vector<TJexBand*>>>();
+    FMainList.clear();
+    MakeList();
+  }
+  FPFHeight = 0;
+  for (TJexBand* band : BandList(FPageFoot))
+    if (band->Visible()) FPFHeight += band->Height();
+  Position(0, 0);
+  for (size_t i = 0; i < FLevels.size(); ++i)
+    FLevels[i]->SetLevel(static_cast<int>(i));
+  const std::vector<TJexVar*> vars = FVars;
+  for (TJexVar* v : vars) {
+    if (dynamic_cast<TJexDBVar*>(v) || dynamic_cast<TJexTotalvar*>(v)) continue;
+    if (!FDataIsFinished) v->SetRunning(true);
+    v->Initialize();
+  }
+  DataStart();
+  for (TJexVar* v : vars) {
+    if (!dynamic_cast<TJexDBVar*>(v) && !dynamic_cast<TJexTotalvar*>(v)) continue;
+    if (!FDataIsFinished) v->SetRunning(true);
+    v->Initialize();
+  }
+  if (!FDataIsFinished) return true;
+  bool answer = true;
+  if (FNoDataQuit) {
+    FPrinting = false;
+    answer = false;
+  }
+  if (OnNoData) {
+    try {
+      OnNoData(this);
+    } catch (const std::exception& e) {
+      Application()->HandleException(e);
+      FPrinting = false;
+      answer = false;
+    }
+  }
+  return answer;
+}
+
+void TJexPage::BeginDoc() {
+  FPercentDone = 0;
+  FPgNum = 1;
+  FPageNumber = 1;
+  FPagesPrinted = 0;
+  if (FOutputType == otNormal && FPrintTo) {
+    FCanvas = &FPrintTo->RyxCanvas();
+    FPrintTo->SetCreateFile(FPageSetup->Destination() == destFile);
+    FPrintTo->SetFileName(FRyxFileName);
+    FPrintTo->SetDescription(FDescription);
+    FPrintTo->BeginDoc();
+    if (FPrintTo->Destination() == rdRyxFile)
+      Preview();
+    else if (FPrintTo->Destination() == rdNoWhere)
+      FPageCount = 0;
+  }
+  UpdateStatus(ssBegin);
+}
+
+void TJexPage::Preview() {
+  if (FPageSetup->Destination() != destScreen) return;
+  if (OnPreview) {
+    OnPreview(this);
+    return;
+  }
+  if (CustomPreview) {
+    CustomPreview(this);
+    return;
+  }
+  if (!PreviewViewerFactory()) return;
+  IJexPreviewViewer* viewer = PreviewViewerFactory()(this);
+  if (!viewer) return;
+  FRyxViewer = viewer;
+  FRyxViewerComponent = viewer->ViewerComponent();
+  viewer->SetRyxFile(FPrintTo ? FPrintTo->RyxFile() : nullptr);
+  viewer->SetOnAbort(TNotifyEvent(this, &TJexPage::AbortGeneration));
+  viewer->SetGenerating(true);
+  if (FPageSetup->PreviewSettings()->ModalPreview() != mpModal) viewer->ShowNonModal();
+}
+
+void TJexPage::StartReport() {
+  FirstBorder = true;
+  PrintedHead = false;
+  UpdateStatus(ssGenerating);
+  if (!FDataIsFinished) UpdateDataLevel(FDetail->Updatelevel());
+  FGroupPageState.Include(gpsPrintHead);
+  PrintBandList(FHead, false);
+  FGroupPageState.Exclude(gpsPrintHead);
+  if (PrintedHead) {
+    const bool wasInRange = InRange();
+    if (wasInRange) ++FPagesPrinted;
+    ++FPgNum;
+    GetPrintOk();
+    if (!FAbortPrinting) ++FPageNumber;
+    Position(0, 0);
+    if (!FAbortPrinting && FOutputType == otNormal && FPrintTo && InRange() && FPagesPrinted > 0)
+      FPrintTo->NewPage();
+    UpdateStatus(ssGenerating);
+  }
+  if (FAbortPrinting) {
+    FPrinting = false;
+    return;
+  }
+  FirstNewPageFlag = true;
+  PrintOverLays(true);
+  PrintBorder();
+  FGroupPageState.Include(gpsPrintPageHead);
+  PrintBandList(FPageHead, false);
+  FGroupPageState.Exclude(gpsPrintPageHead);
+  FLastPagePos = FyPos;
+  PrintGroupHeads(0);
+  ReverseUpdateDataLevel(FDetail->Updatelevel());
+  FGroupPageState.Include(gpsPrintDetail);
+  FFirstTime = true;
+  FPrinting = true;
+  FInProcess = false;
+}
+
+void TJexPage::Process() {
+  if (FInProcess) return;
+  FInProcess = true;
+  try {
+    if (FFirstTime) {
+      FFirstTime = false;
+    } else {
+      TJexLevel* detail = FDetail->Updatelevel();
+      UpdateDataLevel(detail);
+      int broken = -1;
+      for (size_t i = 0; i < FGroups.size(); ++i) {
+        bool isBroken = false;
+        try {
+          isBroken = FGroups[i]->CheckBroken();
+        } catch (const std::exception& e) {
+          Application()->HandleException(e);
+          isBroken = FGroups[i]->Broken();
+        }
+        if (isBroken) {
+          broken = static_cast<int>(i);
+          break;
+        }
+      }
+      ReverseUpdateDataLevel(detail);
+      if (broken >= 0) {
+        PrintGroupFeet(broken);
+        AddUpdateBand(FDetail);
+        PrintGroupHeads(broken);
+        auto it = std::find(FUpdateBandLevelList.rbegin(), FUpdateBandLevelList.rend(), detail);
+        if (it != FUpdateBandLevelList.rend()) FUpdateBandLevelList.erase(std::next(it).base());
+        ReverseUpdateDataLevel(detail);
+      }
+    }
+    if (!FDataIsFinished) {
+      if (!FPrintTo) UpdateStatus(ssGenerating);
+      PrintBandList(FDetail, false);
+      if (!FAbortPrinting) DataSkip();
+    }
+  } catch (const std::exception& e) {
+    // The pass ends with what was printed; the report raises the failure once the run is over.
+    FInProcess = false;
+    FPrinting = false;
+    FPrintList.clear();
+    FPrintDataList.clear();
+    FUpdateBandLevelList.clear();
+    FGroupPageState -= TJexGroupPageState{} << gpsPrintPageFoot << gpsPrintOverLays
+                                            << gpsPrintRepeats << gpsPrintGroupHead
+                                            << gpsPrintGroupFoot;
+    if (FReport && !IsAbort(e)) FReport->NoteRunFailure(ErrorText(e));
+    return;
+  }
+  FPrinting = !(FDataIsFinished || FAbortPrinting);
+  FInProcess = false;
+}
+
+void TJexPage::EndReport() {
+  FGroupPageState.Exclude(gpsPrintDetail);
+  if (FAbortPrinting) return;
+  PrintGroupFeet(0);
+  FGroupPageState.Include(gpsPrintFoot);
+  PrintBandList(FFoot, false);
+  FGroupPageState.Exclude(gpsPrintFoot);
+  if (!FOmitLastPgFt) PrintPageFoot();
+  PrintOverLays(false);
+}
+
+void TJexPage::EndDoc() {
+  FPageCount = FPageNumber;
+  FPercentDone = 100;
+  if (FOutputType == otRichText || !FPrintTo) {
+    FCanvas = nullptr;
+    return;
+  }
+  FPrintTo->EndPage();
+  FPrintTo->EndDoc();
+  const bool counting = FPrintTo->Destination() == rdNoWhere;
+  const TJexDestination dest = FPageSetup->Destination();
+  if (dest == destPrinter && !counting) {
+    FAbortPrinting = false;
+    FPageNumber = 1;
+    FPercentDone = 0;
+    std::unique_ptr<TRyxRyxFile> file = FPrintTo->ReleaseRyxFile();
+    if (file) {
+      FRyxPrinter = std::make_unique<TRyxPrinter>();
+      FRyxPrinter->OnStatus = TNotifyEvent(this, &TJexPage::PrintingStatus);
+      try {
+        file->SendPages(FRyxPrinter.get(), 1, file->PageCount());
+      } catch (const std::exception& e) {
+        if (FReport) FReport->SetExceptionText(ErrorText(e));
+      }
+      if (!FRyxPrinter->ExceptionText().isEmpty() && FReport)
+        FReport->SetExceptionText(FRyxPrinter->ExceptionText());
+      FRyxPrinter.reset();
+    }
+  } else if (dest == destScreen && !counting && RyxViewer()) {
+    // The viewer takes the page file over.
+    FRyxViewer->TakeRyxFile(FPrintTo->ReleaseRyxFile());
+  } else if (dest == destScreen && !counting && (OnPreview || CustomPreview)) {
+    // A preview handler keeps the page file; it takes it with TakeRyxFile.
+    FPreviewRyxFile = FPrintTo->ReleaseRyxFile();
+  } else {
+    FPrintTo->ReleaseRyxFile().reset();
+  }
+  if (IJexPreviewViewer* viewer = RyxViewer()) {
+    viewer->SetOnAbort(nullptr);
+    viewer->SetGenerating(false);
+    viewer->UpdatePage();
+    FRyxViewer = nullptr;
+    FRyxViewerComponent = nullptr;
+    if (FPageSetup->PreviewSettings()->ModalPreview() == mpModal) viewer->ShowModalAndFree();
+  }
+  FCanvas = nullptr;
+}
+
+void TJexPage::UnInitReport() {
+  if (FRyxViewer && !FRyxViewerComponent.Get()) FRyxViewer = nullptr;
+  // The data is finished only when this run started it.
+  if (FPageList) DataFinish();
+  const std::vector<TJexVar*> vars = FVars;
+  for (TJexVar* v : vars)
+    v->SetRunning(false);
+  FPageList.reset();
+  FMainList.clear();
+  FPrintList.clear();
+  FPrintDataList.clear();
+  FUpdateBandLevelList.clear();
+  FGroupPageState = {};
+  FRtf.reset();
+  if (FCloseDataSources) FDataSourceManager->CloseDataSources();
+  FCanvas = nullptr;
+}
+
+std::unique_ptr<TRyxRyxFile> TJexPage::TakeRyxFile() {
+  return std::move(FPreviewRyxFile);
+}
+
+void TJexPage::UpdateStatus(TJexStatus Stat) {
+  if (FReport) FReport->UpdateStatus(FPageNumber);
+  if (IJexPreviewViewer* viewer = RyxViewer()) viewer->UpdatePage();
+  if (OnUpdateStatus) {
+    TJexStatus reported = Stat;
+    if ((Stat == ssPrinting || Stat == ssNoWhere) && FPrintTo &&
+        FPrintTo->Destination() == rdNoWhere)
+      reported = ssNoWhere;
+    Guarded([&] { OnUpdateStatus(this, reported); });
+  }
+  if (OnUpdate) Guarded([this] { OnUpdate(this); });
+}
+
+void TJexPage::PrintingStatus(TObject* Sender) {
+  auto* printer = dynamic_cast<TRyxPrinter*>(Sender);
+  if (!printer) return;
+  if (FAbortPrinting) printer->SetStopPrinting(true);
+  if (FReport && FReport->CancelPrintJob()) printer->SetAbortPrinting(true);
+  FPageNumber = printer->PageNumber();
+  FPercentDone =
+      FPageCount == 0 ? 0.0f : static_cast<float>(printer->PageNumber()) / FPageCount * 100.0f;
+  UpdateStatus(ssPrinting);
+}
+
+void TJexPage::AbortGeneration(TObject*) {
+  FAbortPrinting = true;
+  OnUpdateStatus = nullptr;
+  OnUpdate = nullptr;
+  if (FPageSetup->Destination() == destScreen && FPrintTo) {
+    std::unique_ptr<TRyxRyxFile> file;
+    try {
+      FPrintTo->EndDoc();
+    } catch (const std::exception& e) {
+      Application()->HandleException(e);
+    }
+    file = FPrintTo->ReleaseRyxFile();
+    if (IJexPreviewViewer* viewer = RyxViewer())
+      viewer->TakeRyxFile(std::move(file));
+    else if (OnPreview || CustomPreview)
+      FPreviewRyxFile = std::move(file);
+    FPrintTo->SetDestination(rdNoWhere);
+  }
+  if (IJexPreviewViewer* viewer = RyxViewer()) viewer->SetOnAbort(nullptr);
+  FRyxViewer = nullptr;
+  FRyxViewerComponent = nullptr;
+}
+
+} // namespace ryx

@@ -1,0 +1,27 @@
+// Private helpers shared by the report engine's implementation files.
+#pragma once
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QString>
+#include <exception>
+
+namespace ryx {
+
+// A refusal to start a run that reaches the caller of Run (printer busy, no output).
+class EJexRunRefused : public platform::Exception {
+public:
+  using Exception::Exception;
+};
+
+// The text of any exception.
+inline QString ErrorText(const std::exception& e) {
+  if (auto* ex = dynamic_cast<const platform::Exception*>(&e)) return ex->Message();
+  return QString::fromUtf8(e.what());
+}
+
+inline bool IsAbort(const std::exception& e) {
+  return dynamic_cast<const platform::EAbort*>(&e) != nullptr;
+}
+
+} // namespace ryx

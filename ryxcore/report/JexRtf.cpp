@@ -1,0 +1,245 @@
+// The RTF document writer: font table, body collected in memory, document written when freed.
+#include "ryxcore/report/JexRtf.h"
+
+#include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/report/PSetup.h"
+
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Ansi.h"
+#include "platform/rtl/Numbers.h"
+#include "platform/rtl/Streams.h"
+
+namespace ryx {
+
+using namespace platform;
+
+namespace {
+
+QByteArray Num(long long n) {
+  return QByteArray::number(n);
+}
+
+// Inches as twips; a value that rounds to 0 writes its control word without a number.
+QByteArray Twips(const char* word, double inches) {
+  const long long twips = Round(inches * 1440.0);
+  QByteArray out(word);
+  if (twips != 0) out += Num(twips);
+  return out;
+}
+
+const char* FamilyName(std::uint8_t pitchAndFamily) {
+  if (pitchAndFamily >= 16 && pitchAndFamily <= 31) return "roman";
+  if (pitchAndFamily >= 32 && pitchAndFamily <= 47) return "swiss";
+  if (pitchAndFamily >= 48 && pitchAndFamily <= 63) return "modern";
+  if (pitchAndFamily >= 64 && pitchAndFamily <= 79) return "script";
+  if (pitchAndFamily >= 80 && pitchAndFamily <= 95) return "decor";
+  return "nil";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TJexRtfFont
+
+TJexRtfFont::TJexRtfFont() : FFont(std::make_unique<TFont>()) {}
+TJexRtfFont::~TJexRtfFont() = default;
+
+void TJexRtfFont::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  const LOGFONTW lf = FFont->LogFont();
+  FPitchAndFamily = lf.lfPitchAndFamily;
+  FCharSet = lf.lfCharSet;
+  FName = FFont->Name();
+}
+
+void TJexRtfFont::Assign(TObject* f) {
+  if (auto* other = dynamic_cast<TJexRtfFont*>(f)) SetFont(other->Font());
+}
+
+bool TJexRtfFont::DefinitionSame(TFont* f) const {
+  const LOGFONTW lf = f->LogFont();
+  return f->Pitch() == FFont->Pitch() && f->Name() == FFont->Name() &&
+         lf.lfPitchAndFamily == FPitchAndFamily && lf.lfCharSet == FCharSet;
+}
+
+bool TJexRtfFont::FontSame(TFont* f) const {
+  return DefinitionSame(f) && f->Style() == FFont->Style() && f->Size() == FFont->Size() &&
+         f->Color() == FFont->Color();
+}
+
+QByteArray TJexRtfFont::WriteHeader() const {
+  const int pitch = FFont->Pitch() == fpFixed ? 1 : FFont->Pitch() == fpVariable ? 2 : 0;
+  return "{\\f" + Num(FNumber) + "\\f" + FamilyName(FPitchAndFamily) + "\\fcharset0\\fprq" +
+         Num(pitch) + " " + UnicodeToAnsi(FName) + ";}";
+}
+
+QByteArray TJexRtfFont::WriteFont() const {
+  QByteArray out = "\\f" + Num(FNumber) + "\\fs" + Num(FFont->Size() * 2);
+  if (FFont->Style().Contains(fsBold)) out += "\\b";
+  if (FFont->Style().Contains(fsItalic)) out += "\\i";
+  if (FFont->Style().Contains(fsUnderline)) out += "\\ul";
+  return out + " ";
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexRtfFile
+
+TJexRtfFile::TJexRtfFile(const QString& FileName)
+    : FFont(std::make_unique<TFont>()), FPageSetup(std::make_unique<TJexPageSetup>()) {
+  FWriteStream = std::make_unique<TFileStream>(FileName, fmCreate);
+  auto first = std::make_unique<TJexRtfFont>();
+  first->SetFont(FFont.get());
+  AddFont(std::move(first));
+  Write("\\pard\\plain ");
+  Write(FRtfFont->WriteFont());
+}
+
+TJexRtfFile::~TJexRtfFile() {
+  while (FBraceCount > 0)
+    PopBrace();
+  Write("}");
+  try {
+    WriteFile();
+  } catch (const std::exception&) {
+    // A destructor never throws; the file keeps what was written.
+  }
+}
+
+void TJexRtfFile::SetPageSetup(TJexPageSetup* Value) {
+  FPageSetup->Assign(Value);
+}
+
+void TJexRtfFile::AddFont(std::unique_ptr<TJexRtfFont> f) {
+  FFontList.push_back(std::move(f));
+  FFontList.back()->SetNumber(static_cast<int>(FFontList.size()));
+  FRtfFont = FFontList.back().get();
+}
+
+void TJexRtfFile::SetFont(TFont* Value) {
+  if (FRtfFont && FRtfFont->FontSame(Value)) return;
+  TJexRtfFont* found = nullptr;
+  for (const auto& entry : FFontList)
+    if (entry->DefinitionSame(Value)) {
+      found = entry.get();
+      break;
+    }
+  if (found)
+    FRtfFont = found;
+  else
+    AddFont(std::make_unique<TJexRtfFont>());
+  FFont->Assign(Value);
+  FRtfFont->SetFont(Value);
+  PopBrace();
+  PushBrace();
+  Write(FRtfFont->WriteFont());
+}
+
+void TJexRtfFile::Write(const QByteArray& Text) {
+  FBody += Text;
+}
+
+void TJexRtfFile::TextOut(const QString& Text) {
+  QByteArray out;
+  out.reserve(Text.size());
+  for (int i = 0; i < Text.size(); ++i) {
+    char32_t c = Text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
+      ++i;
+    }
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (const int ansi = UnicodeToAnsiChar(c); ansi >= 0) {
+      out += "\\'" + QByteArray::number(ansi, 16).rightJustified(2, '0');
+    } else {
+      // RTF's \u takes a signed 16-bit value: one per UTF-16 unit.
+      const QString units = QString::fromUcs4(&c, 1);
+      for (QChar unit : units)
+        out += "\\u" + Num(static_cast<std::int16_t>(unit.unicode())) + "?";
+    }
+  }
+  Write(out);
+}
+
+void TJexRtfFile::TextOutStream(TStream* s) {
+  if (!s) return;
+  s->SetPosition(0);
+  QByteArray bytes(static_cast<qsizetype>(s->Size()), '\0');
+  const std::int64_t read = s->Read(bytes.data(), bytes.size());
+  bytes.truncate(static_cast<qsizetype>(read));
+  Write(bytes);
+}
+
+void TJexRtfFile::EndBorder() {
+  FBorder = false;
+  if (FBorderType == rbtBox) {
+    ParagraphDefault();
+    NewParagraph();
+  }
+}
+
+void TJexRtfFile::PushBrace() {
+  ++FBraceCount;
+  Write("{");
+}
+
+void TJexRtfFile::PopBrace() {
+  if (FBraceCount <= 0) return;
+  --FBraceCount;
+  Write("}");
+}
+
+void TJexRtfFile::DefineTab(int xPos, TJexTabAlignment t) {
+  if (t == taCenter) Write("\\tqc");
+  if (t == taRight) Write("\\tqr");
+  Write("\\tx" + Num(xPos) + " ");
+}
+
+void TJexRtfFile::ParagraphDefault() {
+  PopBrace();
+  Write("\\pard");
+  if (FPageBreak) Write(" \\page");
+  if (FBorder) Write(FBorderType == rbtBox ? "\\box\\brdrs " : "\\brdrb\\brdrs ");
+  FRtfFont = FFontList.front().get();
+  Write(FRtfFont->WriteFont());
+}
+
+void TJexRtfFile::StartFrame(int x, int y, int w, int h) {
+  ParagraphDefault();
+  Write("\\posyt\\phmrg\\posx" + Num(x) + "\\posy" + Num(y));
+  if (w > 0) Write("\\absw" + Num(w));
+  if (h > 0) Write("\\absh" + Num(h));
+  Write("\\dxfrtext180\\dfrmtxtx180\\dfrmtxty0 ");
+}
+
+void TJexRtfFile::EndFrame() {
+  NewParagraph();
+  ParagraphDefault();
+}
+
+void TJexRtfFile::WriteFile() {
+  QByteArray doc = "{\\rtf1\\ansi {\\fonttbl";
+  for (const auto& entry : FFontList)
+    doc += entry->WriteHeader();
+  doc += "}";
+  const TJexPageSetup& ps = *FPageSetup;
+  const int paper = ps.RyxPrinterSetup().PaperSize();
+  if (ps.Size() == psCustom) {
+    doc += "\\paperw" + Num(Round(ps.Width() * 1440.0)) + "\\paperh" +
+           Num(Round(ps.Height() * 1440.0)) + "\\psz" + Num(paper);
+  } else if (ps.Size() != psUseCurrent) {
+    doc += Twips("\\paperh", ps.Height()) + Twips("\\paperw", ps.Width()) + "\\psz" + Num(paper);
+  }
+  doc += Twips("\\margl", ps.LeftMargin()) + Twips("\\margr", ps.RightMargin()) +
+         Twips("\\margt", ps.TopMargin()) + Twips("\\margb", ps.BottomMargin());
+  if (ps.Orientation() == poLandscape) doc += "\\landscape";
+  doc += " ";
+  doc += FBody;
+  FWriteStream->Write(doc.constData(), doc.size());
+  FWriteStream.reset();
+}
+
+} // namespace ryx

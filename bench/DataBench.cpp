@@ -1,8 +1,11 @@
-// Iterating data sets: 100,000 records read a few fields each, from memory and from SQLite.
-// Reported as records per second. Baselines read the same rows and fields without the data-set
-// layer: a std::vector of plain rows (..._VectorBaseline) and a bare QSqlQuery with next() and
-// value() (..._QSqlQueryBaseline), so bench/ratios.py reports the layer's cost as a ratio.
+// Iterating data sets: 100,000 records read a few fields each, from memory, from SQLite and from
+// a private PostgreSQL server (started for the run, as the tests start it; its benchmarks are
+// skipped with the reason where none can start). Reported as records per second. Baselines read
+// the same rows and fields without the data-set layer: a std::vector of plain rows
+// (..._VectorBaseline) and a bare QSqlQuery with next() and value() (..._QSqlQueryBaseline), so
+// bench/ratios.py reports the layer's cost as a ratio.
 #include "platform/data/DB.h"
+#include "tests/support/PgTestServer.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -236,6 +239,80 @@ void BM_SqlDataSetOpenAndIterate_QSqlQueryBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_SqlDataSetOpenAndIterate_QSqlQueryBaseline)->Unit(benchmark::kMillisecond);
+
+// The private PostgreSQL server with the benchmark's table, started on first use; null (with the
+// reason in PgReason) when it cannot start.
+QString PgReason;
+const pgtest::TPgServer* PgServer() {
+  static const std::unique_ptr<pgtest::TPgServer> server = [] {
+    auto s = std::make_unique<pgtest::TPgServer>();
+    if (!s->Start()) {
+      PgReason = s->Reason();
+      return std::unique_ptr<pgtest::TPgServer>();
+    }
+    PgReason = s->Exec(
+        QStringLiteral("postgres"),
+        {QStringLiteral("CREATE TABLE T (Id INTEGER, Name VARCHAR(20), Amount DOUBLE PRECISION, "
+                        "Born DATE)"),
+         QStringLiteral("INSERT INTO T SELECT i, 'Name ' || i, i * 0.5, DATE '2009-01-01' + i % "
+                        "365 FROM generate_series(0, %1) AS i")
+             .arg(RecordCount - 1)});
+    return PgReason.isEmpty() ? std::move(s) : std::unique_ptr<pgtest::TPgServer>();
+  }();
+  return server.get();
+}
+
+// Per pass: connect, run the query, convert and store every row, iterate, close.
+void BM_PgSqlDataSetOpenAndIterate(benchmark::State& state) {
+  const pgtest::TPgServer* server = PgServer();
+  if (!server) {
+    state.SkipWithError(PgReason.toStdString().c_str());
+    return;
+  }
+  TOwner owner = MakeOwner();
+  auto* ds = TComponent::Create<TSqlDataSet>(owner.get());
+  ds->SetDriverName(QStringLiteral("QPSQL"));
+  ds->SetHostName(server->SocketDir());
+  ds->SetUserName(QString::fromLatin1(pgtest::TPgServer::SuperUser));
+  ds->SetDatabaseName(QStringLiteral("postgres"));
+  ds->SQL()->SetText(QStringLiteral("SELECT Id, Name, Amount, Born FROM T"));
+  for (auto _ : state) {
+    ds->Open();
+    benchmark::DoNotOptimize(Walk(ds));
+    ds->Close();
+  }
+  state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+BENCHMARK(BM_PgSqlDataSetOpenAndIterate)->Unit(benchmark::kMillisecond);
+
+// The same pass on a bare forward-only QSqlQuery.
+void BM_PgSqlDataSetOpenAndIterate_QSqlQueryBaseline(benchmark::State& state) {
+  const pgtest::TPgServer* server = PgServer();
+  if (!server) {
+    state.SkipWithError(PgReason.toStdString().c_str());
+    return;
+  }
+  const QString connection = QStringLiteral("bench.pg");
+  for (auto _ : state) {
+    {
+      QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+      database.setHostName(server->SocketDir());
+      database.setUserName(QString::fromLatin1(pgtest::TPgServer::SuperUser));
+      database.setDatabaseName(QStringLiteral("postgres"));
+      database.open();
+      QSqlQuery q(database);
+      q.setForwardOnly(true);
+      q.exec(QStringLiteral("SELECT Id, Name, Amount, Born FROM T"));
+      double sum = 0;
+      while (q.next())
+        sum += ReadRow(q);
+      benchmark::DoNotOptimize(sum);
+    }
+    QSqlDatabase::removeDatabase(connection);
+  }
+  state.SetItemsProcessed(state.iterations() * RecordCount);
+}
+BENCHMARK(BM_PgSqlDataSetOpenAndIterate_QSqlQueryBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -221,8 +221,8 @@ bool ReadIsoTime(QStringView s, qsizetype& pos, TDateTime& time) {
 
 } // namespace
 
-bool ParseIso(const QString& text, TFieldType type, TDateTime& value) {
-  const QStringView s = QStringView(text).trimmed();
+bool ParseIso(QStringView text, TFieldType type, TDateTime& value) {
+  const QStringView s = text.trimmed();
   qsizetype pos = 0;
   TDateTime date = 0;
   TDateTime time = 0;

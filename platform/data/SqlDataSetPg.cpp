@@ -27,8 +27,8 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QVariant>
+#include <charconv>
 #include <libpq-fe.h>
-#include <limits>
 
 namespace platform::sqldata {
 
@@ -73,8 +73,8 @@ constexpr TTypeEntry TypeTable[] = {
     {Int2Oid, ftSmallint, TKind::Text},
     {Int4Oid, ftInteger, TKind::Text},
     {TextOid, ftWideString, TKind::Text},
-    {Float4Oid, ftFloat, TKind::Float},
-    {Float8Oid, ftFloat, TKind::Float},
+    {Float4Oid, ftFloat, TKind::Text},
+    {Float8Oid, ftFloat, TKind::Text},
     {MoneyOid, ftCurrency, TKind::Money},
     {BpcharOid, ftString, TKind::Text},
     {VarcharOid, ftString, TKind::Text},
@@ -85,14 +85,21 @@ constexpr TTypeEntry TypeTable[] = {
     {NumericOid, ftFMTBcd, TKind::Text},
 };
 
-const PGresult* ResultOf(const QSqlQuery& query) {
+// The client library's result behind query; null when query is not one of the PostgreSQL driver.
+// The handle's type is taken by name once (the driver declares "PGresult*", which Qt may name by
+// the struct's tag), then by its id.
+const PGresult* ResultOf(const QSqlQuery& query, int& handleType) {
   const QSqlResult* result = query.result();
   if (!result) return nullptr;
   const QVariant handle = result->handle();
   if (!handle.isValid()) return nullptr;
-  // The driver declares the handle's type as "PGresult*"; Qt may name it by the struct's tag.
-  const char* type = handle.typeName();
-  if (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0) return nullptr;
+  if (handleType == 0) {
+    const char* type = handle.typeName();
+    if (qstrcmp(type, "PGresult*") != 0 && qstrcmp(type, "pg_result*") != 0) return nullptr;
+    handleType = handle.metaType().id();
+  } else if (handle.metaType().id() != handleType) {
+    return nullptr;
+  }
   return *static_cast<PGresult* const*>(handle.constData());
 }
 
@@ -119,11 +126,45 @@ QString MoneyText(const QString& text) {
   return plain;
 }
 
-TFieldValue FloatValue(const QString& text, const TFieldDef& def, int recNo) {
-  if (text == u"NaN") return std::numeric_limits<double>::quiet_NaN();
-  if (text == u"Infinity") return std::numeric_limits<double>::infinity();
-  if (text == u"-Infinity") return -std::numeric_limits<double>::infinity();
-  return ConvertText(text, def, recNo);
+// The server's text of a value. Numbers, booleans, dates and times are ASCII and read without a
+// QString; anything else, and anything that does not read, goes through ConvertText.
+TFieldValue TextValue(const char* raw, int length, const TFieldDef& def, int recNo) {
+  const char* end = raw + length;
+  switch (def.DataType()) {
+  case ftSmallint:
+  case ftInteger:
+  case ftLargeint: {
+    std::int64_t value = 0;
+    const auto [last, error] = std::from_chars(raw, end, value);
+    if (error == std::errc() && last == end) return value;
+    break;
+  }
+  case ftFloat: {
+    // Also "NaN", "Infinity" and "-Infinity".
+    double value = 0;
+    const auto [last, error] = std::from_chars(raw, end, value);
+    if (error == std::errc() && last == end) return value;
+    break;
+  }
+  case ftBoolean:
+    if (length == 1 && (raw[0] == 't' || raw[0] == 'f')) return raw[0] == 't';
+    break;
+  case ftDate:
+  case ftTime:
+  case ftDateTime: {
+    constexpr int MaxLength = 64;
+    char16_t text[MaxLength];
+    if (length > MaxLength) break;
+    for (int i = 0; i < length; ++i)
+      text[i] = static_cast<unsigned char>(raw[i]);
+    TDateTime value = 0;
+    if (ParseIso(QStringView(text, length), def.DataType(), value)) return value;
+    break;
+  }
+  default:
+    break;
+  }
+  return ConvertText(QString::fromUtf8(raw, length), def, recNo);
 }
 
 // Reads the "+HH[:MM[:SS]]" offset at pos; seconds east of UTC.
@@ -147,7 +188,7 @@ bool ReadOffset(QStringView s, qsizetype pos, int& seconds) {
 }
 
 // "2024-02-29 11:45:30.25+05:30" as the same instant in local time.
-bool ParseTimestampTz(const QString& text, TDateTime& value) {
+bool ParseTimestampTz(QStringView text, TDateTime& value) {
   // The offset's sign comes after the date ("YYYY-MM-DD", itself holding two '-').
   constexpr qsizetype DateLength = 10;
   qsizetype sign = -1;
@@ -174,7 +215,8 @@ bool ParseTimestampTz(const QString& text, TDateTime& value) {
 
 bool TPgReader::Attach(const QSqlQuery& query) {
   FColumns.clear();
-  const PGresult* result = ResultOf(query);
+  FHandleType = 0;
+  const PGresult* result = ResultOf(query, FHandleType);
   if (!result) return false;
   const int count = PQnfields(result);
   FColumns.resize(static_cast<std::size_t>(count));
@@ -194,7 +236,8 @@ bool TPgReader::Attach(const QSqlQuery& query) {
 
 void TPgReader::ReadRow(const QSqlQuery& query, const TFieldDefs& defs, int recNo,
                         TFieldValue* row) const {
-  const PGresult* result = ResultOf(query);
+  int handleType = FHandleType;
+  const PGresult* result = ResultOf(query, handleType);
   // A forward-only query holds one row a result (the driver's single-row mode).
   const int tuple = query.isForwardOnly() ? 0 : query.at();
   const int columns = ColumnCount();
@@ -230,9 +273,7 @@ void TPgReader::ReadRow(const QSqlQuery& query, const TFieldDefs& defs, int recN
       row[c] = std::holds_alternative<TBadValue>(value) ? BadValue(text, def, recNo) : value;
       break;
     }
-    case TKind::Float:
-      row[c] = FloatValue(QString::fromUtf8(raw, PQgetlength(result, tuple, c)), def, recNo);
-      break;
+
     case TKind::TimestampTz: {
       const QString text = QString::fromUtf8(raw, PQgetlength(result, tuple, c));
       TDateTime value = 0;
@@ -243,7 +284,7 @@ void TPgReader::ReadRow(const QSqlQuery& query, const TFieldDefs& defs, int recN
       break;
     }
     case TKind::Text:
-      row[c] = ConvertText(QString::fromUtf8(raw, PQgetlength(result, tuple, c)), def, recNo);
+      row[c] = TextValue(raw, PQgetlength(result, tuple, c), def, recNo);
       break;
     }
   }

@@ -26,7 +26,7 @@ TColumnType DecimalColumn(int precision, int scale);
 
 // Reads ISO 8601 text ("YYYY-MM-DD", "HH:MM[:SS[.fff]]", the two joined by 'T' or a blank) as the
 // date/time kind type; false when it is not one.
-bool ParseIso(const QString& text, TFieldType type, TDateTime& value);
+bool ParseIso(QStringView text, TFieldType type, TDateTime& value);
 
 // The value that stands for a stored text that does not read as def's type: reading the field in
 // record recNo (1-based) raises the message.
@@ -54,13 +54,15 @@ public:
   // Converts the row query stands on; recNo (1-based) names it in the messages of bad values.
   void ReadRow(const QSqlQuery& query, const TFieldDefs& defs, int recNo, TFieldValue* row) const;
 
-  enum class TKind { Text, Money, Float, Bytea, TimestampTz };
+  enum class TKind { Text, Money, Bytea, TimestampTz };
 
 private:
   struct TColumn {
     TColumnType Type;
     TKind Kind = TKind::Text;
   };
+  // The Qt type of the driver's result handle.
+  int FHandleType = 0;
   std::vector<TColumn> FColumns;
 };
 

@@ -488,7 +488,7 @@ QString TIntegerField::GetText(bool displayText) const {
   const std::int64_t i = ValueOr<std::int64_t>(v, 0);
   const QString& format = FormatFor(displayText);
   if (format.isEmpty()) return IntToStr(i);
-  return FormatFloat(format, static_cast<double>(i), Settings());
+  return FormatInteger(format, i, Settings());
 }
 
 void TIntegerField::Publish(TPublisher<TIntegerField>& p) {

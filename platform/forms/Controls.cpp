@@ -211,7 +211,10 @@ void TControl::Destroying() {
   TComponent::Destroying();
   auto& drag = TDragManager::Instance();
   if (drag.Dragging(this)) drag.Abandon();
-  if (FParent) FParent->RemoveControl(this);
+  // A graphic control of a parent that is being freed as well leaves it when it is deleted (the
+  // parent's list is then shortened from its end, not from its front for every control).
+  const bool parentGoes = FParent && FParent->ComponentState().Contains(csDestroying);
+  if (FParent && !(parentGoes && !dynamic_cast<TWinControl*>(this))) FParent->RemoveControl(this);
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -801,8 +804,9 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
-  auto it = std::find(FControls.begin(), FControls.end(), AControl);
-  if (it == FControls.end()) return;
+  // From the end: controls are freed last to first.
+  auto it = std::find(FControls.rbegin(), FControls.rend(), AControl);
+  if (it == FControls.rend()) return;
   if (!ComponentState().Contains(csDestroying))
     Perform(CM_CONTROLCHANGE, reinterpret_cast<std::intptr_t>(AControl), 0);
   AControl->Invalidate();
@@ -810,7 +814,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
     win->DestroyHandle();
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), win), FTabList.end());
   }
-  FControls.erase(std::find(FControls.begin(), FControls.end(), AControl));
+  it = std::find(FControls.rbegin(), FControls.rend(), AControl);
+  FControls.erase(std::next(it).base());
   AControl->FParent = nullptr;
   if (!ComponentState().Contains(csDestroying)) Realign();
 }

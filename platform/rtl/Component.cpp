@@ -5,6 +5,9 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <utility>
 
 namespace platform {
 
@@ -19,17 +22,58 @@ TComponentStreaming& Streaming() {
   throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
 }
 
+// Teardowns running on this thread, and the first exception that an exception handler threw
+// during them. It travels on from the outermost Free once the teardown is complete.
+struct TTeardownErrors {
+  int Depth = 0;
+  int FreeCalls = 0;
+  std::exception_ptr Pending;
+};
+thread_local TTeardownErrors Teardowns;
+
+void HandOver(const std::exception& e) noexcept {
+  try {
+    Application()->HandleException(e);
+  } catch (...) {
+    // The handler itself failed (a scripted UI refusing a question, say): keep the first such
+    // failure for the caller of Free instead of ending the process.
+    if (!Teardowns.Pending) Teardowns.Pending = std::current_exception();
+  }
+}
+
 // Runs a teardown step. A freed component cannot stop being freed: an exception from the step is
 // reported and the teardown goes on.
 template <class F> void RunReporting(F&& step) noexcept {
   try {
     step();
   } catch (const std::exception& e) {
-    Application()->HandleException(e);
+    HandOver(e);
   } catch (...) {
-    Application()->HandleException(Exception(QStringLiteral("Unknown exception")));
+    HandOver(Exception(QStringLiteral("Unknown exception")));
   }
 }
+
+// Ends a teardown: the outermost one without a Free waiting for it reports a pending failure of
+// an exception handler on stderr (there is nobody to throw it to).
+void LeaveTeardown() noexcept {
+  if (--Teardowns.Depth > 0 || Teardowns.FreeCalls > 0 || !Teardowns.Pending) return;
+  std::exception_ptr pending = std::exchange(Teardowns.Pending, nullptr);
+  try {
+    std::rethrow_exception(pending);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Exception in an exception handler while freeing: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Unknown exception in an exception handler while freeing\n");
+  }
+}
+
+// The key under which an owner indexes a component's name (names compare ignoring ASCII case).
+QString NameKey(const QString& name) {
+  return UpperCase(name);
+}
+
+// Owners with more components than this index their names.
+constexpr std::size_t NameIndexThreshold = 16;
 
 } // namespace
 
@@ -44,7 +88,11 @@ TComponent::~TComponent() {
 void TComponent::Free() {
   assert(!FTornDown && "component freed twice");
   BeforeDestruction();
+  ++Teardowns.FreeCalls;
   Dispose();
+  --Teardowns.FreeCalls;
+  if (Teardowns.Depth == 0 && Teardowns.FreeCalls == 0 && Teardowns.Pending)
+    std::rethrow_exception(std::exchange(Teardowns.Pending, nullptr));
 }
 
 void TComponent::Dispose() noexcept {
@@ -77,7 +125,9 @@ void TComponent::NotifySafely(TComponent* target, TComponent* c, TOperation oper
 void TComponent::TearDown() noexcept {
   if (FTornDown) return;
   FTornDown = true;
+  ++Teardowns.Depth;
   BeginDestroying();
+  FNameIndex.reset();
   while (!FComponents.empty())
     FComponents.back()->Dispose();
   while (!FFreeNotifies.empty()) {
@@ -88,11 +138,42 @@ void TComponent::TearDown() noexcept {
   }
   if (FOwner) {
     NotifySafely(FOwner, this, opRemove);
-    auto& siblings = FOwner->FComponents;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    FOwner->Unlist(this);
     FOwner = nullptr;
   }
   if (FLink) FLink->Target = nullptr;
+  LeaveTeardown();
+}
+
+void TComponent::Unlist(TComponent* c) {
+  // From the end: owners free their components last to first.
+  auto it = std::find(FComponents.rbegin(), FComponents.rend(), c);
+  if (it == FComponents.rend()) return;
+  FComponents.erase(std::next(it).base());
+  UnindexName(c);
+}
+
+void TComponent::IndexName(TComponent* c) {
+  if (!FNameIndex || c->FName.isEmpty()) return;
+  // The first of equal names is the one found (ChangeName does not check for clashes).
+  if (!FNameIndex->Names.try_emplace(NameKey(c->FName), c).second) FNameIndex->Duplicates = true;
+}
+
+void TComponent::UnindexName(TComponent* c) {
+  if (!FNameIndex || c->FName.isEmpty()) return;
+  auto it = FNameIndex->Names.find(NameKey(c->FName));
+  if (it == FNameIndex->Names.end() || it->second != c) return;
+  // Another component of the same name may hide behind c: the index is built anew when needed.
+  if (FNameIndex->Duplicates)
+    FNameIndex.reset();
+  else
+    FNameIndex->Names.erase(it);
+}
+
+void TComponent::ChangeName(const QString& name) {
+  if (FOwner) FOwner->UnindexName(this);
+  FName = name;
+  if (FOwner) FOwner->IndexName(this);
 }
 
 void TComponent::RemoveFromFreeList(TComponent* c) {
@@ -149,26 +230,43 @@ void TComponent::SetComponentIndex(int index) {
 
 TComponent* TComponent::FindComponent(const QString& name) const {
   if (name.isEmpty()) return nullptr;
+  if (!FNameIndex && FComponents.size() > NameIndexThreshold) {
+    // Reading a form looks up every name it gives: large owners answer from an index.
+    FNameIndex = std::make_unique<TNameIndex>();
+    for (TComponent* c : FComponents)
+      const_cast<TComponent*>(this)->IndexName(c);
+  }
+  if (FNameIndex) {
+    auto it = FNameIndex->Names.find(NameKey(name));
+    return it == FNameIndex->Names.end() ? nullptr : it->second;
+  }
   for (TComponent* c : FComponents)
     if (SameText(c->FName, name)) return c;
   return nullptr;
 }
 
 void TComponent::InsertComponent(TComponent* c) {
-  assert(c && c != this);
+  if (!c) throw EComponentError(QStringLiteral("Cannot insert a nil component"));
   if (c->FOwner == this) return;
+  // An owner cycle would never end a notification or a teardown.
+  for (const TComponent* o = this; o; o = o->FOwner)
+    if (o == c)
+      throw EComponentError(
+          QStringLiteral("A component cannot be inserted into itself or into one it owns"));
   ValidateRename(c, QString(), c->FName);
   if (c->FOwner) c->FOwner->RemoveComponent(c);
   FComponents.push_back(c);
   c->FOwner = this;
+  IndexName(c);
   if (FComponentState.Contains(csDesigning)) c->SetDesigning(true);
   Notification(c, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* c) {
-  assert(c && c->FOwner == this);
+  if (!c || c->FOwner != this)
+    throw EComponentError(QStringLiteral("Cannot remove a component that is not owned here"));
   Notification(c, opRemove);
-  FComponents.erase(std::find(FComponents.begin(), FComponents.end(), c));
+  Unlist(c);
   c->FOwner = nullptr;
 }
 
@@ -178,8 +276,14 @@ void TComponent::DestroyComponents() {
 }
 
 void TComponent::FreeNotification(TComponent* c) {
-  assert(c);
-  if (c == this || (FOwner && c->FOwner == FOwner)) return;
+  if (!c) throw EComponentError(QStringLiteral("Cannot ask for notifications of a nil component"));
+  if (c == this) return;
+  if (FOwner && c->FOwner == FOwner) {
+    // Their owner forwards the notification, also while it is being freed.
+    FNotifySiblings = true;
+    c->FNotifySiblings = true;
+    return;
+  }
   if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), c) != FFreeNotifies.end()) return;
   FFreeNotifies.push_back(c);
   c->FreeNotification(this);
@@ -191,6 +295,10 @@ void TComponent::RemoveFreeNotification(TComponent* c) {
 }
 
 void TComponent::Notification(TComponent* c, TOperation operation) {
+  // An owner being freed passes on the removal of its components only for those that take part
+  // in free notifications: passing every removal to all of them would make freeing a form
+  // quadratic in its components.
+  if (FTornDown && operation == opRemove && c && c->FOwner == this && !c->FNotifySiblings) return;
   for (int i = ComponentCount() - 1; i >= 0; --i) {
     if (i >= ComponentCount()) continue; // a notification may have freed components
     FComponents[static_cast<std::size_t>(i)]->Notification(c, operation);
@@ -231,13 +339,18 @@ void TComponent::SetDesignInstance(bool value) {
 }
 
 void TComponent::IncludeState(TComponentStateFlag flag) {
-  assert(flag != csDestroying);
+  CheckStateFlag(flag);
   FComponentState.Include(flag);
 }
 
 void TComponent::ExcludeState(TComponentStateFlag flag) {
-  assert(flag != csDestroying);
+  CheckStateFlag(flag);
   FComponentState.Exclude(flag);
+}
+
+void TComponent::CheckStateFlag(TComponentStateFlag flag) {
+  if (flag == csDestroying)
+    throw EComponentError(QStringLiteral("csDestroying is set by freeing the component"));
 }
 
 void TComponent::ReadState(TReader& reader) {

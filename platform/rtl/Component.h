@@ -16,6 +16,12 @@
 // Components live on the heap; an owner frees its components, a root is freed with Free() or
 // held by a TComponentPtr. Deleting a component directly also tears it down, but its
 // Destroying and notifications then see only TComponent.
+// While an owner is being freed, it still hears of each component leaving, but passes that on to
+// the other components only for a component that took part in FreeNotification with one of them
+// (so a form of many components frees in linear time).
+// An exception from a teardown step goes to Application()->HandleException; when that handler
+// throws in turn, the teardown still completes and the outermost Free rethrows the first such
+// exception (a teardown without a Free, as by TComponentPtr, writes it to stderr).
 #pragma once
 
 #include "platform/rtl/Messages.h"
@@ -28,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,17 +128,21 @@ public:
   TComponent* FindComponent(const QString& name) const;
 
   // Makes this component the owner of c (leaving c's previous owner) and sends opInsert. A name
-  // clash raises EComponentError "A component named %s already exists" before anything changes.
+  // clash raises EComponentError "A component named %s already exists", an owner cycle (c is
+  // this component or one of its owners) EComponentError "A component cannot be inserted into
+  // itself or into one it owns", before anything changes; nil raises "Cannot insert a nil
+  // component".
   void InsertComponent(TComponent* c);
   // Sends opRemove and takes c out of this component's list; c is then unowned (the caller
-  // becomes responsible for freeing it).
+  // becomes responsible for freeing it). A component not owned here raises EComponentError
+  // "Cannot remove a component that is not owned here".
   void RemoveComponent(TComponent* c);
   // Frees the owned components, last to first.
   void DestroyComponents();
 
   // Asks for Notification(c, opRemove) when c is freed, and tells c the same of this component.
-  // Not needed between components of the same owner: the owner forwards notifications to all
-  // its components.
+  // Between components of the same owner the owner forwards the notifications; asking makes it
+  // forward them also while the owner itself is being freed.
   void FreeNotification(TComponent* c);
   void RemoveFreeNotification(TComponent* c);
 
@@ -200,7 +211,7 @@ protected:
   // Checks that c (owned by this) may be renamed from curName to newName; raises on a clash.
   virtual void ValidateRename(TComponent* c, const QString& curName, const QString& newName);
   // Sets the name without checks.
-  void ChangeName(const QString& name) { FName = name; }
+  void ChangeName(const QString& name);
 
 private:
   friend struct TComponentDeleter;
@@ -211,6 +222,17 @@ private:
   void BeginDestroying() noexcept;
   void NotifySafely(TComponent* target, TComponent* c, TOperation operation) noexcept;
   void RemoveFromFreeList(TComponent* c);
+  // Takes c out of the owned list (and the name index).
+  void Unlist(TComponent* c);
+  void IndexName(TComponent* c);
+  void UnindexName(TComponent* c);
+  static void CheckStateFlag(TComponentStateFlag flag);
+
+  // Owned components by upper-cased name, made by FindComponent once there are many.
+  struct TNameIndex {
+    std::unordered_map<QString, TComponent*> Names;
+    bool Duplicates = false;
+  };
 
   TComponent* FOwner = nullptr;
   QString FName;
@@ -219,9 +241,13 @@ private:
   std::vector<TComponent*> FComponents;
   // Components to notify when this one is freed (kept both ways).
   std::vector<TComponent*> FFreeNotifies;
+  mutable std::unique_ptr<TNameIndex> FNameIndex;
   mutable std::shared_ptr<TComponentLink> FLink;
   bool FTornDown = false;
   bool FDestroyingCalled = false;
+  // Took part in FreeNotification with a component of the same owner: its removal is passed on
+  // to its siblings even while the owner is being freed.
+  bool FNotifySiblings = false;
 };
 
 // Frees a root component without asking (for std::unique_ptr).

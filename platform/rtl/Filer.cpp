@@ -508,7 +508,9 @@ void TReader::ReadPropValue(TObject* instance, const TPropInfo& info) {
       if (!info.Idents()->IdentToInt(p.TokenString(), value)) PropValueError();
       p.NextToken();
     } else {
-      value = info.Kind() == pkInteger ? ReadInteger() : ReadInt64();
+      value = info.Kind() == pkInteger ? ReadInteger()
+              : info.IsUnsigned()      ? static_cast<std::int64_t>(ReadUInt64())
+                                       : ReadInt64();
     }
     set([&] { info.SetOrd(instance, value); });
     break;
@@ -829,6 +831,22 @@ std::int64_t TReader::ReadInt64() {
   return value;
 }
 
+std::uint64_t TReader::ReadUInt64() {
+  TParser& p = *FParser;
+  if (p.Token() != TToken::Integer) PropValueError();
+  std::uint64_t value = 0;
+  if (p.TokenIsHex()) {
+    value = static_cast<std::uint64_t>(p.TokenInt());
+  } else {
+    const QByteArray ascii = p.TokenString().toLatin1();
+    const char* last = ascii.constData() + ascii.size();
+    const auto [ptr, ec] = std::from_chars(ascii.constData(), last, value, 10);
+    if (ec != std::errc() || ptr != last) PropValueError();
+  }
+  p.NextToken();
+  return value;
+}
+
 double TReader::ReadFloat() {
   TParser& p = *FParser;
   double value = 0;
@@ -935,13 +953,17 @@ bool SameFloat(double a, double b) {
 }
 
 // The name path of c as written in a form of lookupRoot: "Name" for a component of the root (or
-// the root itself), "Module.Name" for one of another module; "" when c cannot be named.
+// the root itself), "Module.Name" for one of another module; "" when c cannot be named. A module
+// is the topmost named owner: the unnamed, unowned component that holds modules (the
+// application) is not part of the path.
 QString ReferencePath(TComponent* c, TComponent* lookupRoot) {
   if (!c) return {};
   if (c == lookupRoot) return c->Name();
   QStringList names{c->Name()};
-  for (TComponent* o = c->Owner(); o && o != lookupRoot; o = o->Owner())
+  for (TComponent* o = c->Owner(); o && o != lookupRoot; o = o->Owner()) {
+    if (o->Name().isEmpty() && !o->Owner()) break;
     names.prepend(o->Name());
+  }
   for (const QString& n : names)
     if (n.isEmpty()) return {};
   return names.join(QLatin1Char('.'));
@@ -1090,12 +1112,16 @@ void TWriter::WriteProperty(TObject* instance, TObject* ancestor, const TPropInf
   case pkComponent: {
     auto* target = dynamic_cast<TComponent*>(info.GetObject(instance));
     const QString path = ReferencePath(target, FLookupRoot);
+    // A reference the form cannot name would be lost on reading: refuse to write the form.
+    if (target && path.isEmpty())
+      throw EWriteError(
+          QStringLiteral("Property %1 refers to a component without a name path").arg(name));
     if (ancestor) {
       auto* ancestorTarget = dynamic_cast<TComponent*>(info.GetObject(ancestor));
       if (ComparablePath(target, FLookupRoot) == ComparablePath(ancestorTarget, FRootAncestor))
         return;
-    } else if (path.isEmpty()) {
-      return; // nothing, or a component without a name path
+    } else if (!target) {
+      return;
     }
     BeginProperty(name);
     if (target && !path.isEmpty()) {
@@ -1170,10 +1196,14 @@ void TWriter::WriteProperty(TObject* instance, TObject* ancestor, const TPropInf
     }
     default: {
       QString ident;
-      if (info.Idents() && info.Idents()->IntToIdent(value, ident))
+      if (info.Idents() && info.Idents()->IntToIdent(value, ident)) {
         WriteIdent(ident);
-      else
+      } else if (info.IsUnsigned()) {
+        BeginValue();
+        FText += QString::number(static_cast<std::uint64_t>(value));
+      } else {
         WriteInteger(value);
+      }
       break;
     }
     }

@@ -157,6 +157,8 @@ public:
   void ReadListEnd();
   int ReadInteger();
   std::int64_t ReadInt64();
+  // An unsigned 64-bit integer (decimal up to 18446744073709551615, or hexadecimal).
+  std::uint64_t ReadUInt64();
   double ReadFloat();
   bool ReadBoolean();
   QChar ReadChar();

@@ -756,6 +756,11 @@ QString FormatFloat(const QString& Fmt, double Value) {
   return FormatFloat(Fmt, Value, DefaultFormatSettings());
 }
 
+QString FormatInteger(const QString& Fmt, std::int64_t Value, const TFormatSettings& Settings) {
+  return FormatDecimal(
+      Fmt, detail::DecimalFromScaled(Value, 0), [&] { return IntToStr(Value); }, Settings);
+}
+
 QString CurrToStr(Currency Value, const TFormatSettings& Settings) {
   return CurrToStrF(Value, ffGeneral, 0, Settings);
 }

@@ -73,6 +73,9 @@ QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits
 // E+ E- e+ e-, quoted text and literal characters.
 QString FormatFloat(const QString& Fmt, double Value, const TFormatSettings& Settings);
 QString FormatFloat(const QString& Fmt, double Value);
+// An integer with a FormatFloat format, from its exact digits (a double would round integers
+// above 2^53); a value with more integer digits than a picture holds shows as IntToStr.
+QString FormatInteger(const QString& Fmt, std::int64_t Value, const TFormatSettings& Settings);
 
 // The currency routines work on the exact decimal of the amount.
 QString CurrToStr(Currency Value, const TFormatSettings& Settings);

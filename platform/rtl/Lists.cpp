@@ -4,6 +4,7 @@
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Strings.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -15,6 +16,22 @@ namespace {
 
 const QString SortedListErrorText = QStringLiteral("Operation not allowed on sorted list");
 const QString DuplicateStringText = QStringLiteral("String list does not allow duplicates");
+
+// Runs Body between BeginUpdate and EndUpdate. The update also ends when Body throws, so the
+// list does not stay "updating" (and silent) for good; Body's exception is the one that travels.
+template <class F> void Updating(TStrings& Strings, F&& Body) {
+  Strings.BeginUpdate();
+  try {
+    Body();
+  } catch (...) {
+    try {
+      Strings.EndUpdate();
+    } catch (...) {
+    }
+    throw;
+  }
+  Strings.EndUpdate();
+}
 
 constexpr char Utf8Bom[] = {'\xEF', '\xBB', '\xBF'};
 constexpr char Utf16LEBom[] = {'\xFF', '\xFE'};
@@ -197,10 +214,10 @@ void TList::SetItems(int index, void* item) {
 
 void TStrings::Put(int index, const QString& s) {
   TObject* object = GetObject(index);
-  BeginUpdate();
-  Delete(index);
-  InsertObject(index, s, object);
-  EndUpdate();
+  Updating(*this, [&] {
+    Delete(index);
+    InsertObject(index, s, object);
+  });
 }
 
 TObject* TStrings::GetObject(int) const {
@@ -227,33 +244,33 @@ int TStrings::AddObject(const QString& s, TObject* object) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-  BeginUpdate();
-  // The count is taken first so that adding a list to itself doubles it once.
-  const int count = strings.Count();
-  for (int i = 0; i < count; ++i)
-    AddObject(strings.Get(i), strings.GetObject(i));
-  EndUpdate();
+  Updating(*this, [&] {
+    // The count is taken first so that adding a list to itself doubles it once.
+    const int count = strings.Count();
+    for (int i = 0; i < count; ++i)
+      AddObject(strings.Get(i), strings.GetObject(i));
+  });
 }
 
 void TStrings::Exchange(int index1, int index2) {
-  BeginUpdate();
-  const QString s1 = Get(index1);
-  TObject* o1 = GetObject(index1);
-  Put(index1, Get(index2));
-  PutObject(index1, GetObject(index2));
-  Put(index2, s1);
-  PutObject(index2, o1);
-  EndUpdate();
+  Updating(*this, [&] {
+    const QString s1 = Get(index1);
+    TObject* o1 = GetObject(index1);
+    Put(index1, Get(index2));
+    PutObject(index1, GetObject(index2));
+    Put(index2, s1);
+    PutObject(index2, o1);
+  });
 }
 
 void TStrings::Move(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
-  BeginUpdate();
-  const QString s = Get(curIndex);
-  TObject* object = GetObject(curIndex);
-  Delete(curIndex);
-  InsertObject(newIndex, s, object);
-  EndUpdate();
+  Updating(*this, [&] {
+    const QString s = Get(curIndex);
+    TObject* object = GetObject(curIndex);
+    Delete(curIndex);
+    InsertObject(newIndex, s, object);
+  });
 }
 
 int TStrings::IndexOf(const QString& s) const {
@@ -339,23 +356,23 @@ QString TStrings::Text() const {
 }
 
 void TStrings::SetText(const QString& text) {
-  BeginUpdate();
-  Clear();
-  qsizetype start = 0;
-  qsizetype pos = 0;
-  while (pos < text.size()) {
-    const QChar c = text[pos];
-    if (c != u'\r' && c != u'\n') {
+  Updating(*this, [&] {
+    Clear();
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+      const QChar c = text[pos];
+      if (c != u'\r' && c != u'\n') {
+        ++pos;
+        continue;
+      }
+      Add(text.mid(start, pos - start));
       ++pos;
-      continue;
+      if (c == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
+      start = pos;
     }
-    Add(text.mid(start, pos - start));
-    ++pos;
-    if (c == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
-    start = pos;
-  }
-  if (start < text.size()) Add(text.mid(start));
-  EndUpdate();
+    if (start < text.size()) Add(text.mid(start));
+  });
 }
 
 QString TStrings::GetDelimitedText(QChar delimiter, QChar quote, bool strict) const {
@@ -374,33 +391,33 @@ QString TStrings::GetDelimitedText(QChar delimiter, QChar quote, bool strict) co
 
 void TStrings::SetDelimitedTextWith(const QString& text, QChar delimiter, QChar quote,
                                     bool strict) {
-  BeginUpdate();
-  Clear();
-  const qsizetype n = text.size();
-  qsizetype pos = 0;
-  auto skipBlanks = [&] {
-    if (!strict)
-      while (pos < n && IsBlank(text[pos]))
-        ++pos;
-  };
-  skipBlanks();
-  while (pos < n) {
-    if (text[pos] == quote) {
-      Add(ExtractQuoted(text, pos, quote));
-    } else {
-      const qsizetype start = pos;
-      while (pos < n && text[pos] != delimiter && (strict || !IsBlank(text[pos])))
-        ++pos;
-      Add(text.mid(start, pos - start));
-    }
+  Updating(*this, [&] {
+    Clear();
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    auto skipBlanks = [&] {
+      if (!strict)
+        while (pos < n && IsBlank(text[pos]))
+          ++pos;
+    };
     skipBlanks();
-    if (pos < n && text[pos] == delimiter) {
-      ++pos;
-      if (pos == n) Add(QString());
+    while (pos < n) {
+      if (text[pos] == quote) {
+        Add(ExtractQuoted(text, pos, quote));
+      } else {
+        const qsizetype start = pos;
+        while (pos < n && text[pos] != delimiter && (strict || !IsBlank(text[pos])))
+          ++pos;
+        Add(text.mid(start, pos - start));
+      }
       skipBlanks();
+      if (pos < n && text[pos] == delimiter) {
+        ++pos;
+        if (pos == n) Add(QString());
+        skipBlanks();
+      }
     }
-  }
-  EndUpdate();
+  });
 }
 
 QString TStrings::CommaText() const {
@@ -464,15 +481,15 @@ void TStrings::SaveToFile(const QString& fileName, TTextEncoding encoding) const
 
 void TStrings::Assign(const TStrings& source) {
   if (&source == this) return;
-  BeginUpdate();
-  Clear();
-  FDelimiter = source.FDelimiter;
-  FQuoteChar = source.FQuoteChar;
-  FNameValueSeparator = source.FNameValueSeparator;
-  FStrictDelimiter = source.FStrictDelimiter;
-  FLineBreak = source.FLineBreak;
-  AddStrings(source);
-  EndUpdate();
+  Updating(*this, [&] {
+    Clear();
+    FDelimiter = source.FDelimiter;
+    FQuoteChar = source.FQuoteChar;
+    FNameValueSeparator = source.FNameValueSeparator;
+    FStrictDelimiter = source.FStrictDelimiter;
+    FLineBreak = source.FLineBreak;
+    AddStrings(source);
+  });
 }
 
 bool TStrings::Equals(const TStrings& other) const {
@@ -501,7 +518,7 @@ void TStrings::ReplaceString(int index, const QString& s) {
 }
 
 int TStrings::CompareStrings(const QString& s1, const QString& s2) const {
-  return s1.compare(s2, Qt::CaseInsensitive);
+  return AnsiCompareText(s1, s2);
 }
 
 // TStringList
@@ -544,7 +561,7 @@ void TStringList::SetUpdateState(bool updating) {
 }
 
 int TStringList::CompareStrings(const QString& s1, const QString& s2) const {
-  return s1.compare(s2, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+  return FCaseSensitive ? AnsiCompareStr(s1, s2) : AnsiCompareText(s1, s2);
 }
 
 QString TStringList::Get(int index) const {

@@ -24,6 +24,41 @@ bool IsDigit(QChar c) {
   return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
+// For a decimal number outside a double's range: true when its magnitude is too large (rather
+// than too small). The value is 0.d1d2... x 10^(m + e), where m counts the integer digits after
+// leading zeros (or, negated, the zeros that follow the point) and e is the written exponent.
+bool DecimalTooLarge(const QByteArray& text) {
+  qsizetype cut = text.indexOf('e');
+  if (cut < 0) cut = text.indexOf('E');
+  QByteArray mantissa = cut < 0 ? text : text.left(cut);
+  if (mantissa.startsWith('-') || mantissa.startsWith('+')) mantissa.remove(0, 1);
+  const qsizetype point = mantissa.indexOf('.');
+  const QByteArray whole = point < 0 ? mantissa : mantissa.left(point);
+  const QByteArray fraction = point < 0 ? QByteArray() : mantissa.mid(point + 1);
+  qsizetype leading = 0;
+  while (leading < whole.size() && whole[leading] == '0')
+    ++leading;
+  std::int64_t magnitude = whole.size() - leading;
+  if (magnitude == 0) {
+    qsizetype zeros = 0;
+    while (zeros < fraction.size() && fraction[zeros] == '0')
+      ++zeros;
+    if (zeros == fraction.size()) return false; // zero
+    magnitude = -zeros;
+  }
+  std::int64_t exponent = 0;
+  if (cut >= 0) {
+    const char* first = text.constData() + cut + 1;
+    const char* last = text.constData() + text.size();
+    if (first < last && *first == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, exponent);
+    (void)ptr;
+    // An exponent beyond int64 puts the value far outside either end.
+    if (ec == std::errc::result_out_of_range) return first < last && *first != '-';
+  }
+  return magnitude + exponent > 0;
+}
+
 int HexValue(QChar c) {
   const char16_t u = c.unicode();
   if (u >= '0' && u <= '9') return u - '0';
@@ -196,8 +231,9 @@ double TParser::TokenFloat() const {
   double value = 0;
   const char* last = ascii.constData() + ascii.size();
   const auto [ptr, ec] = std::from_chars(ascii.constData(), last, value);
+  // Too small a magnitude reads as zero; too large a one is no value.
   if ((ec != std::errc() && ec != std::errc::result_out_of_range) || ptr != last ||
-      std::isinf(value))
+      std::isinf(value) || (ec == std::errc::result_out_of_range && DecimalTooLarge(ascii)))
     Error(QStringLiteral("Invalid property value"));
   return value;
 }

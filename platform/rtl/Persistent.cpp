@@ -196,7 +196,15 @@ void TCollection::InsertItem(std::unique_ptr<TCollectionItem> item, int index) {
 std::unique_ptr<TCollectionItem> TCollection::ExtractItem(TCollectionItem* item) {
   const int index = item->Index();
   assert(index >= 0);
+  return ExtractAt(index);
+}
+
+std::unique_ptr<TCollectionItem> TCollection::ExtractAt(int index) {
+  TCollectionItem* item = FItems[static_cast<std::size_t>(index)].get();
   Deleting(item);
+  // Deleting may have moved items about.
+  if (index >= Count() || FItems[static_cast<std::size_t>(index)].get() != item)
+    index = item->Index();
   std::unique_ptr<TCollectionItem> owned = std::move(FItems[static_cast<std::size_t>(index)]);
   FItems.erase(FItems.begin() + index);
   owned->FCollection = nullptr;
@@ -220,8 +228,14 @@ void TCollection::Delete(int index) {
 void TCollection::Clear() {
   if (FItems.empty()) return;
   BeginUpdate();
-  while (!FItems.empty())
-    ExtractItem(FItems.back().get());
+  try {
+    // From the end, so each item leaves without a search or a shift of the others.
+    while (!FItems.empty())
+      ExtractAt(Count() - 1);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
   EndUpdate();
 }
 

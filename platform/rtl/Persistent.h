@@ -136,6 +136,7 @@ private:
   friend class TCollectionItem;
   void InsertItem(std::unique_ptr<TCollectionItem> item, int index);
   std::unique_ptr<TCollectionItem> ExtractItem(TCollectionItem* item);
+  std::unique_ptr<TCollectionItem> ExtractAt(int index);
   void MoveItem(int curIndex, int newIndex);
   void CheckIndex(int index) const;
 

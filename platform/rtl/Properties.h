@@ -547,9 +547,9 @@ QString GetMethodProp(const TObject* obj, const TPropInfo* prop);
 QString GetMethodProp(const TObject* obj, const QString& name);
 // Binds the event to root's method called handler (from root's class's method tables); an
 // empty handler clears the event. When root is being designed (csDesigning) the event keeps the
-// handler's name only and nothing is bound or checked: a designer never calls handlers. An unknown handler raises EPropertyError "Method %s not
-// found"; one with other parameters raises EPropertyError "Method %s is incompatible with
-// event %s".
+// handler's name only and nothing is bound or checked: a designer never calls handlers. An unknown
+// handler raises EPropertyError "Method %s not found"; one with other parameters raises
+// EPropertyError "Method %s is incompatible with event %s".
 void SetMethodProp(TObject* obj, const TPropInfo* prop, TObject* root, const QString& handler);
 
 // The Stored rule of prop for obj.

@@ -55,6 +55,11 @@ std::int64_t NewPosition(std::int64_t offset, TSeekOrigin origin, std::int64_t c
   return current;
 }
 
+// A stream size below zero is refused before anything changes.
+void CheckNewSize(std::int64_t newSize) {
+  if (newSize < 0) throw EStreamError(QStringLiteral("Invalid stream size %1").arg(newSize));
+}
+
 QString FileErrorMessage(const char* format, const QString& fileName, int error) {
   return QString::fromLatin1(format).arg(QFileInfo(fileName).absoluteFilePath(),
                                          qt_error_string(error));
@@ -145,7 +150,7 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(std::int64_t newSize) {
-  assert(newSize >= 0);
+  CheckNewSize(newSize);
   if (newSize > FSize) {
     Reserve(newSize);
     std::memset(FMemory.data() + FSize, 0, static_cast<std::size_t>(newSize - FSize));
@@ -225,6 +230,7 @@ std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void THandleStream::SetSize(std::int64_t newSize) {
+  CheckNewSize(newSize);
   int r;
   do {
     r = ::ftruncate(FHandle, newSize);
@@ -306,7 +312,7 @@ std::int64_t TStringStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TStringStream::SetSize(std::int64_t newSize) {
-  assert(newSize >= 0);
+  CheckNewSize(newSize);
   const std::int64_t old = FData.size();
   try {
     FData.resize(newSize);

@@ -36,7 +36,8 @@ public:
   void SetPosition(std::int64_t value) { Seek(value, soBeginning); }
   // The default asks Seek for the end and goes back to where it was.
   virtual std::int64_t Size();
-  // Streams that cannot change their size raise EAbstractError.
+  // Streams that cannot change their size raise EAbstractError; a negative size raises
+  // EStreamError "Invalid stream size %d" in every stream that can.
   virtual void SetSize(std::int64_t newSize);
 
   // Copies count bytes from source's position to this stream's position and answers count.

@@ -1,6 +1,10 @@
 // Text helpers of the runtime library; see Strings.h.
 #include "platform/rtl/Strings.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -30,6 +34,27 @@ char16_t AsciiLower(char16_t c) {
 
 bool IsBlank(QChar c) {
   return c.unicode() <= kLastBlank;
+}
+
+// The collator of the current default locale, made once per locale and thread. The C locale
+// has no collation of its own (Qt would compare code units): it collates language-neutrally.
+const QCollator& Collator(Qt::CaseSensitivity Sensitivity) {
+  struct TCache {
+    QString LocaleName;
+    std::optional<QCollator> Sensitive;
+    std::optional<QCollator> Insensitive;
+  };
+  thread_local TCache cache;
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  if (!cache.Sensitive || cache.LocaleName != locale.name()) {
+    cache.LocaleName = locale.name();
+    cache.Sensitive.emplace(locale);
+    cache.Sensitive->setCaseSensitivity(Qt::CaseSensitive);
+    cache.Insensitive.emplace(locale);
+    cache.Insensitive->setCaseSensitivity(Qt::CaseInsensitive);
+  }
+  return Sensitivity == Qt::CaseSensitive ? *cache.Sensitive : *cache.Insensitive;
 }
 
 } // namespace
@@ -87,7 +112,14 @@ bool SameText(const QString& S1, const QString& S2) {
 }
 
 int AnsiCompareText(const QString& S1, const QString& S2) {
-  return S1.compare(S2, Qt::CaseInsensitive);
+  if (S1 == S2) return 0;
+  return Collator(Qt::CaseInsensitive).compare(S1, S2);
+}
+
+int AnsiCompareStr(const QString& S1, const QString& S2) {
+  if (S1 == S2) return 0;
+  const int r = Collator(Qt::CaseSensitive).compare(S1, S2);
+  return r != 0 ? r : S1.compare(S2, Qt::CaseSensitive);
 }
 
 bool AnsiSameText(const QString& S1, const QString& S2) {

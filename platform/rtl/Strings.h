@@ -1,6 +1,7 @@
 // Text helpers of the runtime library: identifier checks, case mapping, case-insensitive
 // comparison, replacing, trimming and quoting. The plain forms (UpperCase, CompareText) treat only
-// ASCII letters as letters; the Ansi forms use full Unicode case mapping.
+// ASCII letters as letters; the Ansi forms use full Unicode case mapping and the locale's
+// collation.
 #pragma once
 
 #include <QFlags>
@@ -27,8 +28,13 @@ QString AnsiLowerCase(const QString& S);
 // after S2 (by UTF-16 code unit otherwise).
 int CompareText(const QString& S1, const QString& S2);
 bool SameText(const QString& S1, const QString& S2);
-// Compares with full Unicode case folding; <0, 0 or >0.
+// Compare by the collation of the user's locale (QLocale(); the language-neutral Unicode
+// collation when that is the C locale): accented letters sort beside their base letter ("été"
+// before "zoo"). AnsiCompareText ignores case as the locale folds it; AnsiCompareStr orders
+// lower case before upper case, and orders strings the collation holds equal by code unit, so
+// that only equal strings compare 0. <0, 0 or >0.
 int AnsiCompareText(const QString& S1, const QString& S2);
+int AnsiCompareStr(const QString& S1, const QString& S2);
 bool AnsiSameText(const QString& S1, const QString& S2);
 
 // Replaces the first occurrence of OldPattern (every one with rfReplaceAll), matching

@@ -432,6 +432,126 @@ TEST_F(ComponentTest, ExceptionsFromRemoveNotificationsGoToTheApplication) {
   EXPECT_EQ(ref.Get(), nullptr);
 }
 
+TEST_F(ComponentTest, AHandlerThrowingDuringATeardownReachesTheCallerOfFreeAfterward) {
+  // A handler that throws in turn (as the scripted UI services do on an unexpected question).
+  platform::Application()->SetOnException([](platform::TObject*, const std::exception& e) {
+    throw platform::Exception(QStringLiteral("handler refused: %1").arg(e.what()));
+  });
+  TThrowingWatcher* form = TComponent::Create<TThrowingWatcher>(nullptr);
+  TComponentRef<TComponent> first(TComponent::Create(form));
+  TComponentRef<TComponent> second(TComponent::Create(form));
+  TComponentRef<TThrowingWatcher> ref(form);
+  QString message;
+  try {
+    form->Free();
+  } catch (const platform::Exception& e) {
+    message = e.Message();
+  }
+  platform::Application()->SetOnException(nullptr);
+  EXPECT_EQ(message, "handler refused: notification failed") << "the first failure travels";
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(first.Get(), nullptr);
+  EXPECT_EQ(second.Get(), nullptr);
+
+  // Without a Free to throw from, the teardown completes and the next Free is not disturbed.
+  platform::Application()->SetOnException([](platform::TObject*, const std::exception&) {
+    throw platform::Exception(QStringLiteral("handler refused"));
+  });
+  testing::internal::CaptureStderr();
+  {
+    platform::TComponentPtr<TThrowingWatcher> held(TComponent::Create<TThrowingWatcher>(nullptr));
+    TComponent::Create(held.get());
+  }
+  const std::string written = testing::internal::GetCapturedStderr();
+  platform::Application()->SetOnException(nullptr);
+  EXPECT_NE(written.find("handler refused"), std::string::npos) << written;
+  TComponent* quiet = TComponent::Create(nullptr);
+  EXPECT_NO_THROW(quiet->Free());
+}
+
+TEST_F(ComponentTest, OwnerCyclesAreRefused) {
+  platform::TComponentPtr<TComponent> a(TComponent::Create(nullptr));
+  TComponent* b = TComponent::Create(a.get());
+  TComponent* c = TComponent::Create(b);
+  const auto errorOf = [](auto&& f) -> QString {
+    try {
+      f();
+    } catch (const platform::EComponentError& e) {
+      return e.Message();
+    }
+    return {};
+  };
+  const QString cycle = "A component cannot be inserted into itself or into one it owns";
+  EXPECT_EQ(errorOf([&] { a->InsertComponent(a.get()); }), cycle);
+  EXPECT_EQ(errorOf([&] { c->InsertComponent(a.get()); }), cycle);
+  EXPECT_EQ(errorOf([&] { b->InsertComponent(b); }), cycle);
+  EXPECT_EQ(errorOf([&] { c->InsertComponent(nullptr); }), "Cannot insert a nil component");
+  EXPECT_EQ(errorOf([&] { c->RemoveComponent(b); }),
+            "Cannot remove a component that is not owned here");
+  EXPECT_EQ(errorOf([&] { c->IncludeState(platform::csDestroying); }),
+            "csDestroying is set by freeing the component");
+  // Nothing moved.
+  EXPECT_EQ(a->Owner(), nullptr);
+  EXPECT_EQ(b->Owner(), a.get());
+  EXPECT_EQ(c->Owner(), b);
+  // Moving down a branch that is not an owner is fine.
+  TComponent* d = TComponent::Create(a.get());
+  c->InsertComponent(d);
+  EXPECT_EQ(d->Owner(), c);
+}
+
+TEST_F(ComponentTest, AFreedOwnerPassesOnOnlyRemovalsOfWatchedComponents) {
+  TWatcher* form = Make<TWatcher>(nullptr, "Form");
+  TWatcher* listener = Make<TWatcher>(form, "Listener");
+  TWatcher* watched = Make<TWatcher>(form, "Watched");
+  Make<TWatcher>(form, "Quiet");
+  Make<TWatcher>(form, "Other");
+  listener->FreeNotification(watched);
+  gLog.clear();
+  form->Free();
+  // The owner hears of every component; the others hear only of the watched one.
+  EXPECT_EQ(gLog.filter(QRegularExpression("^Listener:|^Quiet:|^Other:|^Watched:")),
+            QStringList{"Listener:remove TWatcher watcher"});
+  EXPECT_EQ(gLog.filter(QRegularExpression("^Form:")).size(), 4);
+
+  // While the owner lives, every component hears of every other.
+  TWatcher* owner = Make<TWatcher>(nullptr, "Owner");
+  Make<TWatcher>(owner, "X");
+  TWatcher* y = Make<TWatcher>(owner, "Y");
+  gLog.clear();
+  y->Free();
+  EXPECT_EQ(gLog,
+            (QStringList{"X:remove TWatcher watcher", "Owner:remove TWatcher watcher", "~Y"}));
+  owner->Free();
+}
+
+TEST_F(ComponentTest, NamesOfManyComponentsAreFoundAfterRenamesAndRemovals) {
+  platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 40; ++i)
+    made.push_back(Make<TComponent>(form.get(), QStringLiteral("Label%1").arg(i)));
+  EXPECT_EQ(form->FindComponent("LABEL7"), made[7]);
+  made[7]->SetName("Renamed");
+  EXPECT_EQ(form->FindComponent("Label7"), nullptr);
+  EXPECT_EQ(form->FindComponent("renamed"), made[7]);
+  made[8]->Free();
+  EXPECT_EQ(form->FindComponent("Label8"), nullptr);
+  TComponent* other = TComponent::Create(nullptr);
+  form->InsertComponent(other);
+  other->SetName("Label8");
+  EXPECT_EQ(form->FindComponent("label8"), other);
+  form->RemoveComponent(other);
+  EXPECT_EQ(form->FindComponent("Label8"), nullptr);
+  other->Free();
+  try {
+    made[9]->SetName("Label10");
+    ADD_FAILURE() << "a duplicate name was accepted";
+  } catch (const platform::EComponentError& e) {
+    EXPECT_EQ(e.Message(), "A component named Label10 already exists");
+  }
+  EXPECT_EQ(form->FindComponent("Label9"), made[9]);
+}
+
 TEST_F(ComponentTest, StateFlagsFollowTheOwnerTree) {
   platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
   TComponent* child = TComponent::Create(form.get());

@@ -1,6 +1,7 @@
 // Form files: round trips of nested forms with every kind of value, references within and across
 // modules, events bound through the form's methods, Loaded order and inherited forms.
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Application.h"
 
 #include "tests/platform/rtl/FilerTestClasses.h"
 
@@ -221,6 +222,26 @@ TEST_F(FilerTest, FloatsRoundTripExactlyInTheirShortestForm) {
   EXPECT_TRUE(std::isnan(nan.Back->FRatio));
 }
 
+TEST_F(FilerTest, UnsignedValuesRoundTripAboveTheSignedRange) {
+  const std::uint64_t values[] = {1, std::uint64_t{1} << 63,
+                                  std::numeric_limits<std::uint64_t>::max()};
+  for (std::uint64_t value : values) {
+    SCOPED_TRACE(value);
+    TValueRoundTrip t;
+    t.Form->FHuge = value;
+    t.Run();
+    EXPECT_EQ(t.Text, QStringLiteral("object F: TTestForm\n  Huge = %1\nend\n").arg(value));
+    EXPECT_EQ(t.Back->FHuge, value);
+  }
+  auto form = ReadNew<TTestForm>("object F: TTestForm\n  Huge = $FFFFFFFFFFFFFFFE\nend\n");
+  EXPECT_EQ(form->FHuge, std::numeric_limits<std::uint64_t>::max() - 1);
+}
+
+TEST_F(FilerTest, FloatsTooSmallForADoubleReadAsZero) {
+  auto form = ReadNew<TTestForm>("object F: TTestForm\n  Ratio = -1e-400\nend\n");
+  EXPECT_EQ(form->FRatio, 0.0);
+}
+
 TEST_F(FilerTest, ReaderAcceptsHexIntegersAndJoinedStrings) {
   auto form = ReadNew<TTestForm>("object F: TTestForm\n"
                                  "  Tag = $FFFFFFFF\n"
@@ -256,6 +277,33 @@ TEST_F(FilerTest, ReferencesReachComponentsOfLoadedModules) {
   module.reset();
   EXPECT_EQ(form->FSource.Get(), nullptr);
   EXPECT_EQ(platform::FindGlobalComponent("DataModule1"), nullptr);
+}
+
+TEST_F(FilerTest, ReferencesIntoModulesOfTheApplicationAreWrittenWithTheModuleName) {
+  // Modules made as forms are: owned by the unnamed application object.
+  TComponentPtr<TTestModule> module(TComponent::Create<TTestModule>(platform::Application()));
+  module->SetName("Module1");
+  auto* source = TComponent::Create<TTestSource>(module.get());
+  source->SetName("Source1");
+  TComponentPtr<TTestForm> form(TComponent::Create<TTestForm>(platform::Application()));
+  form->SetName("F");
+  form->FSource = source;
+  const QString text = platform::WriteComponentToText(form.get());
+  EXPECT_EQ(text, "object F: TTestForm\n  Source = Module1.Source1\nend\n");
+
+  platform::RegisterModule(module.get());
+  auto copy = ReadNew<TTestForm>(text);
+  EXPECT_EQ(copy->FSource.Get(), source);
+
+  // A reference that no path can name is refused, not dropped.
+  source->SetName("");
+  try {
+    platform::WriteComponentToText(form.get());
+    ADD_FAILURE() << "an unnamed reference was written";
+  } catch (const platform::EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Property Source refers to a component without a name path");
+  }
+  platform::UnregisterModule(module.get());
 }
 
 TEST_F(FilerTest, ReferenceToAModuleLoadedLaterIsFixedUpThen) {

@@ -112,6 +112,7 @@ public:
   bool FVisible = true;
   double FRatio = 0;
   std::int64_t FBig = 0;
+  std::uint64_t FHuge = 0;
   QChar FInitial = QLatin1Char('A');
   std::unique_ptr<TTestFont> FFont;
   std::unique_ptr<platform::TStringList> FLines;
@@ -212,6 +213,7 @@ public:
     p.Property("Visible", &TTestControl::FVisible).Default(true);
     p.Property("Ratio", &TTestControl::FRatio);
     p.Property("Big", &TTestControl::FBig);
+    p.Property("Huge", &TTestControl::FHuge);
     p.Property("Initial", &TTestControl::FInitial).Default(QChar(u'A'));
     p.Property("Font", &TTestControl::FFont);
     p.Property("Lines", &TTestControl::FLines);

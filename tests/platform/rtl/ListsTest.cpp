@@ -134,10 +134,11 @@ TEST(StringListTest, SortedListsKeepOrderAndHandleDuplicates) {
            [&] { s.Move(0, 1); }})
     EXPECT_EQ(ListErrorOf(op), "Operation not allowed on sorted list");
 
+  // Case-sensitive collation puts lower case first.
   s.SetCaseSensitive(true);
-  EXPECT_EQ(Lines(s), QStringList({"Apple", "Fig", "fig", "pear"}));
+  EXPECT_EQ(Lines(s), QStringList({"Apple", "fig", "Fig", "pear"}));
   EXPECT_EQ(s.IndexOf("PEAR"), -1);
-  EXPECT_EQ(s.IndexOf("fig"), 2);
+  EXPECT_EQ(s.IndexOf("fig"), 1);
 }
 
 TEST(StringListTest, UnsortedSearchAndIndexErrors) {
@@ -456,6 +457,37 @@ TEST(StringListTest, ChangeEventsWaitForEndUpdate) {
   s.SetCommaText("x,y,z"); // one notification for the whole replacement
   EXPECT_EQ(changing, 1);
   EXPECT_EQ(changed, 1);
+}
+
+TEST(StringListTest, AFailedBulkOperationStillEndsTheUpdate) {
+  TStringList twice;
+  twice.Add("a");
+  twice.Add("a");
+  TStringStream stream(QByteArray("b\nb\n"));
+  const std::pair<const char*, std::function<void(TStringList&)>> operations[] = {
+      {"AddStrings", [&](TStringList& s) { s.AddStrings(twice); }},
+      {"Assign", [&](TStringList& s) { s.Assign(twice); }},
+      {"SetText", [](TStringList& s) { s.SetText("c\nc"); }},
+      {"SetCommaText", [](TStringList& s) { s.SetCommaText("d,d"); }},
+      {"LoadFromStream",
+       [&](TStringList& s) {
+         stream.SetPosition(0);
+         s.LoadFromStream(stream);
+       }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    TStringList s;
+    s.SetSorted(true);
+    s.SetDuplicates(dupError);
+    int changed = 0;
+    s.OnChange = [&](TObject*) { ++changed; };
+    EXPECT_EQ(ListErrorOf([&] { operation(s); }), "String list does not allow duplicates");
+    EXPECT_EQ(s.UpdateCount(), 0);
+    changed = 0;
+    s.Add("z");
+    EXPECT_EQ(changed, 1) << "OnChange fires again";
+  }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <array>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -62,6 +63,29 @@ TEST(MemoryStreamTest, SetSizeZeroesNewBytesAndClampsPosition) {
   s.Clear();
   EXPECT_EQ(s.Size(), 0);
   EXPECT_EQ(s.Position(), 0);
+}
+
+TEST(StreamTest, NegativeSizesAreRefusedAndChangeNothing) {
+  TMemoryStream memory;
+  TStringStream text;
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  TFileStream onDisk(file.fileName(), fmOpenReadWrite);
+  for (TStream* s : std::initializer_list<TStream*>{&memory, &text, &onDisk}) {
+    s->WriteBuffer("abc", 3);
+    try {
+      s->SetSize(-8);
+      ADD_FAILURE() << "a negative size was accepted";
+    } catch (const EStreamError& e) {
+      EXPECT_EQ(e.Message(), "Invalid stream size -8");
+    }
+    EXPECT_EQ(s->Size(), 3);
+    s->WriteBuffer("d", 1);
+    s->SetPosition(0);
+    char back[4];
+    s->ReadBuffer(back, 4);
+    EXPECT_EQ(QByteArray(back, 4), "abcd");
+  }
 }
 
 TEST(MemoryStreamTest, CapacityGrowsGeometrically) {

@@ -47,6 +47,36 @@ TEST(StringsTest, CompareText) {
   EXPECT_TRUE(AnsiSameText(QStringLiteral("\u00e4"), QStringLiteral("\u00c4")));
 }
 
+TEST(StringsTest, AnsiComparisonsCollateByTheLocale) {
+  struct TCase {
+    const char* S1;
+    const char* S2;
+    int Text; // sign of AnsiCompareText
+    int Str;  // sign of AnsiCompareStr
+  };
+  const TCase cases[] = {
+      {"\u00e9t\u00e9", "zoo", -1, -1},          // accented letters sort beside their base letter
+      {"\u00c9t\u00e9", "ete", 1, 1},            // accents weigh more than case
+      {"apple", "Banana", -1, -1},               // not by code unit ('B' < 'a')
+      {"fig", "Fig", 0, -1},                     // lower case first when case counts
+      {"\u00e9T\u00c9", "\u00c9t\u00e9", 0, -1}, // accented capitals fold too
+      {"\u00e4b", "\u00c4B", 0, -1},
+      {"", "a", -1, -1},
+      {"same", "same", 0, 0},
+  };
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const TCase& c : cases) {
+    const QString s1 = QString::fromUtf8(c.S1), s2 = QString::fromUtf8(c.S2);
+    SCOPED_TRACE(c.S1);
+    EXPECT_EQ(sign(AnsiCompareText(s1, s2)), c.Text);
+    EXPECT_EQ(sign(AnsiCompareText(s2, s1)), -c.Text);
+    EXPECT_EQ(sign(AnsiCompareStr(s1, s2)), c.Str);
+    EXPECT_EQ(sign(AnsiCompareStr(s2, s1)), -c.Str);
+  }
+  // The plain form stays a comparison of ASCII-folded code units.
+  EXPECT_GT(CompareText(QString::fromUtf8("\u00e9t\u00e9"), QStringLiteral("zoo")), 0);
+}
+
 TEST(StringsTest, StringReplace) {
   struct Case {
     const char* Name;

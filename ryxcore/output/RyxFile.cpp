@@ -4,6 +4,7 @@
 
 #include "ryxcore/output/RyxCtrl.h"
 #include "ryxcore/output/RyxImg.h"
+#include "ryxcore/output/RyxRtfP.h"
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/output/RyxXport.h"
 
@@ -1471,14 +1472,26 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     break;
   }
   case RyxRecRtfDraw: {
-    // Read whole; drawing rich text needs the rich-text renderer, which playback does not
-    // have yet.
     ReadLongInt("rich-text record length");
-    rect("rich-text rectangle");
-    ReadBoolean("default-font flag");
-    ReadLongInt("rich-text start");
-    ReadLongInt("rich-text end");
-    ReadBytes(ReadLongInt("rich-text size"), "the rich text");
+    const TRect r = rect("rich-text rectangle");
+    const bool setDefFont = ReadBoolean("default-font flag");
+    const int start = ReadLongInt("rich-text start");
+    const int end = ReadLongInt("rich-text end");
+    platform::TMemoryStream rtf;
+    ReadStream(rtf, "the rich text");
+    // The rich text's default font is the last selected font; before any font is selected the
+    // renderer keeps its own default font.
+    TRyxRtfDraw draw;
+    if (TRyxRyxFileObject* font = Realized(FLastFont, S.DevY)) draw.SetFont(font->Font());
+    draw.SetDefaultFont = setDefFont;
+    draw.SetHandle(DC);
+    draw.RangeStart = start;
+    draw.RangeEnd = end;
+    draw.PixelsPerInchX = S.DevX;
+    draw.PixelsPerInchY = S.DevY;
+    draw.OutRect = r;
+    draw.LoadFromStream(rtf);
+    draw.Print();
     break;
   }
   case RyxRecCheckBox: {

@@ -4,6 +4,7 @@
 #include "ryxcore/output/RyxCtrl.h"
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxImg.h"
+#include "ryxcore/output/RyxRtfP.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
@@ -572,7 +573,22 @@ void TRyxCanvas::StretchDrawBitmap(const TRect& Rect, platform::TStream* Stream)
 void TRyxCanvas::RtfDraw(const TRect& Rect, platform::TStream* Stream, int StartPos, int EndPos,
                          bool SetDefFont) {
   if (!Stream || Stream->Size() <= 0) return;
-  if (TRyxRyxFile* file = File()) file->RtfDraw(Rect, *Stream, StartPos, EndPos, SetDefFont);
+  if (HDC dc = Dc()) {
+    TRyxRtfDraw draw;
+    draw.SetFont(FFont.get());
+    draw.SetDefaultFont = SetDefFont;
+    draw.RangeStart = StartPos;
+    draw.RangeEnd = EndPos;
+    draw.PixelsPerInchX = FPixelsPerInchX;
+    draw.PixelsPerInchY = FPixelsPerInchY;
+    draw.OutRect = Rect;
+    draw.SetHandle(dc);
+    draw.LoadFromStream(*Stream);
+    PictureColors(dc);
+    draw.Print();
+  } else if (TRyxRyxFile* file = File()) {
+    file->RtfDraw(Rect, *Stream, StartPos, EndPos, SetDefFont);
+  }
 }
 
 void TRyxCanvas::DrawCheckBox(const TRect& Rect, TRyxCheckStyle CheckStyle, platform::TColor Color,

@@ -210,8 +210,8 @@ public:
   // Bitmap files; nothing for a null stream or one of no positive size.
   void DrawBitmap(int X, int Y, platform::TStream* Stream);
   void StretchDrawBitmap(const platform::TRect& Rect, platform::TStream* Stream);
-  // Rich text is recorded into page files; on a device context nothing is drawn yet (the
-  // rich-text renderer is not part of this library).
+  // Rich text: the characters StartPos..EndPos (-1: to the end) of the stream drawn into Rect
+  // on a device context, recorded into a page file. Nothing for a null or empty stream.
   void RtfDraw(const platform::TRect& Rect, platform::TStream* Stream, int StartPos, int EndPos,
                bool SetDefFont);
   void DrawCheckBox(const platform::TRect& Rect, TRyxCheckStyle CheckStyle, platform::TColor Color,

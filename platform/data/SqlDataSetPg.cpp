@@ -10,7 +10,8 @@
 //                                      ftFMTBcd
 //   real, double precision             ftFloat ('NaN', 'Infinity' and '-Infinity' included)
 //   money                              ftCurrency (the session shows money in the C locale,
-//                                      "-$1,234.56", so that the amount reads the same everywhere)
+//                                      "-$1,234.56", so that the amount reads the same everywhere;
+//                                      a currency field keeps a double, exact to 15 digits)
 //   boolean                            ftBoolean
 //   date, time                         ftDate, ftTime
 //   timestamp                          ftDateTime, the wall-clock time as stored

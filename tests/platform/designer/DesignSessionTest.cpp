@@ -1,0 +1,493 @@
+// The design session: loading a form over its ancestor with a data-module reference, editing and
+// saving it, deleting (and refusals), copy and paste, the IDesigner operations across two
+// modules, the gestures, and pasted text that is not form text.
+#include "platform/designer/DesignSession.h"
+
+#include "DesignerTestClasses.h"
+#include "platform/designer/DesignRegistry.h"
+#include "platform/forms/Clipboard.h"
+#include "platform/forms/UiServices.h"
+#include "platform/rtl/Filer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace designertest;
+
+namespace {
+
+const char* const ModuleText = "object DataModule1: TDataModule\n"
+                               "  object Customers: TDataSource\n"
+                               "  end\n"
+                               "  object Orders: TDataSource\n"
+                               "  end\n"
+                               "end\n";
+
+const char* const BaseText = "object BaseForm: TBaseForm\n"
+                             "  Width = 400\n"
+                             "  Height = 300\n"
+                             "  Caption = 'Base'\n"
+                             "  object Panel1: TPanel\n"
+                             "    Left = 8\n"
+                             "    Top = 8\n"
+                             "    Width = 200\n"
+                             "    Height = 100\n"
+                             "    Caption = 'Base panel'\n"
+                             "    object OkButton: TButton\n"
+                             "      Left = 10\n"
+                             "      Top = 10\n"
+                             "      Caption = 'OK'\n"
+                             "    end\n"
+                             "  end\n"
+                             "  object Local: TDataSource\n"
+                             "  end\n"
+                             "end\n";
+
+const char* const DerivedText = "inherited DerivedForm: TDerivedForm\n"
+                                "  Caption = 'Derived'\n"
+                                "  inherited Panel1: TPanel\n"
+                                "    Caption = 'Derived panel'\n"
+                                "  end\n"
+                                "  object User1: TDataUser\n"
+                                "    Source = DataModule1.Customers\n"
+                                "    OnChange = User1Change\n"
+                                "  end\n"
+                                "end\n";
+
+void WriteFile(const QString& Name, const QString& Text) {
+  QFile f(Name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(Text.toUtf8());
+}
+
+QString ReadFile(const QString& Name) {
+  QFile f(Name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return QString::fromUtf8(f.readAll());
+}
+
+QString ExceptionText(const std::function<void()>& Code) {
+  try {
+    Code();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return QStringLiteral("(no exception)");
+}
+
+struct DesignSessionTest : TSessionFixture {
+  QTemporaryDir Dir;
+
+  void SetUp() override {
+    TSessionFixture::SetUp();
+    WriteFile(Path("module.rfm"), ModuleText);
+    WriteFile(Path("base.rfm"), BaseText);
+    WriteFile(Path("derived.rfm"), DerivedText);
+    Module = Session->Open(Path("module.rfm"));
+    Form = Session->Open(Path("derived.rfm"));
+  }
+  QString Path(const QString& Name) const { return Dir.filePath(Name); }
+  TComponent* Root() const { return Form->GetRoot(); }
+  template <class T = TComponent> T* Find(const QString& Name) const {
+    return dynamic_cast<T*>(Root()->FindComponent(Name));
+  }
+  TControl* Control(const QString& Name) const { return Find<TControl>(Name); }
+};
+
+TEST_F(DesignSessionTest, LoadsOverTheAncestorWithEverythingBeingDesigned) {
+  ASSERT_NE(dynamic_cast<TDerivedForm*>(Root()), nullptr);
+  EXPECT_EQ(Root()->Name(), "DerivedForm");
+  EXPECT_EQ(As<TForm>(Root())->Caption(), "Derived");
+  EXPECT_EQ(Control("Panel1")->Left(), 8);
+  EXPECT_EQ(Control("Panel1")->Caption(), "Derived panel");
+  for (int i = 0; i < Root()->ComponentCount(); ++i)
+    EXPECT_TRUE(Root()->Components(i)->ComponentState().Contains(csDesigning));
+  EXPECT_TRUE(Root()->ComponentState().Contains(csDesigning));
+  EXPECT_TRUE(Control("OkButton")->ComponentState().Contains(csAncestor));
+  EXPECT_FALSE(Find("User1")->ComponentState().Contains(csAncestor));
+  // The reference across modules is fixed up; the handler is held by name only.
+  auto* user = Find<TDataUser>("User1");
+  EXPECT_EQ(user->FSource.Get(), Module->GetRoot()->FindComponent("Customers"));
+  EXPECT_EQ(user->FOnChange.HandlerName(), "User1Change");
+  EXPECT_FALSE(static_cast<bool>(user->FOnChange));
+  // The form's designer hook is the session's designer.
+  EXPECT_EQ(dynamic_cast<IDesigner*>(As<TForm>(Root())->Designer()), Form);
+  EXPECT_FALSE(Form->IsModified());
+  // Unchanged, the form saves as it was read.
+  EXPECT_EQ(Form->FormText(), "inherited DerivedForm: TDerivedForm\n"
+                              "  Caption = 'Derived'\n"
+                              "  inherited Panel1: TPanel\n"
+                              "    Caption = 'Derived panel'\n"
+                              "    inherited OkButton: TButton\n"
+                              "    end\n"
+                              "  end\n"
+                              "  inherited Local: TDataSource\n"
+                              "  end\n"
+                              "  object User1: TDataUser\n"
+                              "    Source = DataModule1.Customers\n"
+                              "    OnChange = User1Change\n"
+                              "  end\n"
+                              "end\n");
+}
+
+TEST_F(DesignSessionTest, OpeningReportsTheFileAndTheCause) {
+  WriteFile(Path("orphan.rfm"), "inherited Orphan: TDerivedForm\nend\n");
+  WriteFile(Path("broken.txt"), "object X: TBaseForm\n  Nonsense = 1\nend\n");
+  QDir(Dir.path()).remove("base.rfm");
+  EXPECT_EQ(ExceptionText([&] { Session->Open(Path("orphan.rfm")); }),
+            Path("orphan.rfm") + ": The ancestor form of TDerivedForm was not found");
+  EXPECT_EQ(ExceptionText([&] { Session->Open(Path("broken.txt")); }),
+            Path("broken.txt") + ": Line 2: Property Nonsense does not exist");
+  EXPECT_EQ(ExceptionText([&] { Session->Open(Path("module.rfm")); }),
+            Path("module.rfm") + ": A module named DataModule1 is already open");
+  EXPECT_EQ(ExceptionText([&] { Session->OpenText("object X: TNoSuchClass\nend\n"); }),
+            "Class TNoSuchClass not found");
+  EXPECT_EQ(ExceptionText([&] { Session->OpenText("Caption = 'x'\n"); }),
+            "Line 1: object expected");
+  EXPECT_EQ(Session->ModuleCount(), 2);
+}
+
+TEST_F(DesignSessionTest, RoundTripThroughTheInspectorsEditors) {
+  auto edit = [&](TComponent* c, const QString& prop, const QString& value) {
+    auto editor = MakePropertyEditor(Form, {c}, GetPropInfo(c, prop));
+    editor->SetValue(value);
+  };
+  edit(Control("OkButton"), "Caption", "Go");
+  edit(Root(), "Caption", "Edited");
+  edit(Find("User1"), "Color", "clRed");
+  edit(Find("User1"), "Source", "DataModule1.Orders");
+  edit(Find("User1"), "Other", "Local");
+  edit(Find("User1"), "OnChange", "UserChanged");
+  EXPECT_TRUE(Form->IsModified());
+
+  TComponent* added =
+      Form->CreateComponent(TButton::StaticClass(), Control("Panel1"), 30, 40, 0, 0);
+  EXPECT_EQ(added->Name(), "Button1");
+  EXPECT_EQ(As<TButton>(added)->Caption(), "Button1");
+  EXPECT_EQ(As<TButton>(added)->Parent(), Control("Panel1"));
+  TComponent* extra = Form->CreateComponent(TDataSource::StaticClass(), nullptr, 0, 0, 0, 0);
+  EXPECT_EQ(extra->Name(), "DataSource1");
+  Form->SelectComponent(extra);
+  Form->DeleteSelection();
+  EXPECT_EQ(Find("DataSource1"), nullptr);
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Root()});
+
+  Session->Save(Form);
+  EXPECT_FALSE(Form->IsModified());
+  const QString expected = "inherited DerivedForm: TDerivedForm\n"
+                           "  Caption = 'Edited'\n"
+                           "  inherited Panel1: TPanel\n"
+                           "    Caption = 'Derived panel'\n"
+                           "    inherited OkButton: TButton\n"
+                           "      Caption = 'Go'\n"
+                           "    end\n"
+                           "    object Button1: TButton\n"
+                           "      Left = 30\n"
+                           "      Top = 40\n"
+                           "      Width = 75\n"
+                           "      Height = 25\n"
+                           "      Caption = 'Button1'\n"
+                           "    end\n"
+                           "  end\n"
+                           "  inherited Local: TDataSource\n"
+                           "  end\n"
+                           "  object User1: TDataUser\n"
+                           "    Source = DataModule1.Orders\n"
+                           "    Other = Local\n"
+                           "    Color = clRed\n"
+                           "    OnChange = UserChanged\n"
+                           "  end\n"
+                           "end\n";
+  EXPECT_EQ(ReadFile(Path("derived.rfm")), expected);
+
+  // A new session reads back the same form.
+  Session = std::make_unique<TDesignSession>();
+  Session->Open(Path("module.rfm"));
+  TFormDesigner* again = Session->Open(Path("derived.rfm"));
+  EXPECT_EQ(again->FormText(), expected);
+}
+
+TEST_F(DesignSessionTest, RefusedDeletesChangeNothing) {
+  const QString before = Form->FormText();
+  Form->SelectComponent(Control("OkButton"));
+  EXPECT_EQ(ExceptionText([&] { Form->DeleteSelection(); }),
+            "Selection contains a component introduced in an ancestor form which cannot be "
+            "deleted");
+  // A new control on an inherited panel: deleting the panel would take an ancestor's button.
+  Form->CreateComponent(TButton::StaticClass(), Control("Panel1"), 0, 0, 0, 0);
+  TDesignerSelectionList list;
+  list.Add(Find("Button1"));
+  list.Add(Control("Panel1"));
+  Form->SetSelections(list);
+  EXPECT_EQ(ExceptionText([&] { Form->DeleteSelection(); }),
+            "Selection contains a component introduced in an ancestor form which cannot be "
+            "deleted");
+  EXPECT_NE(Find("Button1"), nullptr);
+
+  auto* stubborn =
+      As<TStubborn>(Form->CreateComponent(TStubborn::StaticClass(), nullptr, 0, 0, 0, 0));
+  const QString withStubborn = Form->FormText();
+  Form->SelectComponent(stubborn);
+  EXPECT_EQ(ExceptionText([&] { Form->DeleteSelection(); }), "Stubborn cannot be deleted");
+  EXPECT_EQ(Find("Stubborn1"), stubborn);
+  EXPECT_EQ(Form->FormText(), withStubborn);
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{stubborn});
+  stubborn->Stubborn = false;
+  Form->DeleteSelection();
+  EXPECT_EQ(Find("Stubborn1"), nullptr);
+  (void)before;
+}
+
+TEST_F(DesignSessionTest, DeletingAContainerTakesTheControlsOnIt) {
+  auto* box = As<TPanel>(Form->CreateComponent(TPanel::StaticClass(), nullptr, 220, 8, 100, 80));
+  Form->CreateComponent(TButton::StaticClass(), box, 5, 5, 0, 0);
+  Form->CreateComponent(TLabel::StaticClass(), box, 5, 40, 0, 0);
+  ASSERT_NE(Find("Button1"), nullptr);
+  Form->SelectComponent(box);
+  Form->DeleteSelection();
+  EXPECT_EQ(Find("Panel2"), nullptr);
+  EXPECT_EQ(Find("Button1"), nullptr);
+  EXPECT_EQ(Find("Label1"), nullptr);
+}
+
+TEST_F(DesignSessionTest, CopyAndPasteKeepPropertiesAndGiveNewNames) {
+  auto* panel = As<TPanel>(Form->CreateComponent(TPanel::StaticClass(), nullptr, 220, 8, 100, 80));
+  auto* edit = Form->CreateComponent(TButton::StaticClass(), panel, 5, 5, 0, 0);
+  auto* label = As<TLabel>(Form->CreateComponent(TLabel::StaticClass(), panel, 5, 40, 0, 0));
+  label->SetCaption("Name:");
+  label->SetFocusControl(As<TWinControl>(edit));
+  TDesignerSelectionList list;
+  list.Add(panel);
+  list.Add(Find("User1"));
+  Form->SetSelections(list);
+  Form->CopySelection();
+  const QString copied = Clipboard()->AsText();
+  EXPECT_TRUE(copied.startsWith("object Panel2: TPanel\n  Left = 220\n")) << copied.toStdString();
+  EXPECT_TRUE(copied.contains("  object Label1: TLabel\n")) << copied.toStdString();
+  EXPECT_TRUE(copied.contains("object User1: TDataUser\n")) << copied.toStdString();
+
+  Form->SelectComponent(Root());
+  Form->PasteFromClipboard();
+  auto* panel3 = Find<TPanel>("Panel3");
+  ASSERT_NE(panel3, nullptr);
+  EXPECT_EQ(panel3->Left(), 220);
+  auto* label2 = Find<TLabel>("Label2");
+  ASSERT_NE(label2, nullptr);
+  EXPECT_EQ(label2->Caption(), "Name:");
+  EXPECT_EQ(label2->Parent(), panel3);
+  // The pasted label refers to the pasted button, not to the original.
+  EXPECT_EQ(label2->FocusControl(), Find("Button2"));
+  auto* user2 = Find<TDataUser>("DataUser1");
+  ASSERT_NE(user2, nullptr);
+  EXPECT_EQ(user2->FSource.Get(), Module->GetRoot()->FindComponent("Customers"));
+  EXPECT_EQ(user2->FOnChange.HandlerName(), "User1Change");
+  EXPECT_EQ(Form->Selection(), (std::vector<TComponent*>{panel3, user2}));
+  EXPECT_TRUE(user2->ComponentState().Contains(csDesigning));
+
+  // Pasted onto a selected panel: the controls go on it.
+  Form->SelectComponent(Control("Panel1"));
+  Form->PasteText("object Extra: TButton\n  Left = 3\nend\n");
+  EXPECT_EQ(Control("Extra")->Parent(), Control("Panel1"));
+  EXPECT_EQ(Control("Extra")->Left(), 3);
+
+  // Into another module whose names are free: names are kept.
+  TFormDesigner* other = Session->NewModule(TForm::StaticClass());
+  other->PasteText(copied);
+  EXPECT_NE(other->GetRoot()->FindComponent("Panel2"), nullptr);
+  EXPECT_NE(other->GetRoot()->FindComponent("User1"), nullptr);
+}
+
+TEST_F(DesignSessionTest, PastedTextThatIsNotFormTextChangesNothing) {
+  struct TCase {
+    const char* Text;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"", "Line 1: object expected"},
+      {"hello", "Line 1: object expected"},
+      {"Caption = 'Hacked'\n", "Line 1: object expected"},
+      {"object B: TButton\nend\nCaption = 'Hacked'\n", "Line 3: object expected"},
+      {"object B: TButton\nend\nend\nobject C: TButton\nend\n", "Line 3: object expected"},
+      {"object B: TButton\n  Left = 1\n", "Line 3: end expected"},
+      {"inherited Panel1: TPanel\nend\n", "Line 1: Only new components can be pasted"},
+      {"object B: TButton\n  inline X: TButton\n  end\nend\n",
+       "Line 2: Only new components can be pasted"},
+      {"object B:\nend\n", "Line 1: Class name expected"},
+      {"object B: TNoSuchClass\nend\n", "Line 1: Class TNoSuchClass not found"},
+      {"object B: TButton\n  Left = 'x'\nend\n", "Line 2: Invalid property value"},
+      {"object B: TButton\n  Nope = 1\nend\n", "Line 2: Property Nope does not exist"},
+      {"object B: TButton\n  object C: TButton\n    Left = $\n  end\nend\n",
+       "Line 3: Invalid property value"},
+  };
+  const QString before = Form->FormText();
+  const int count = Root()->ComponentCount();
+  for (const TCase& c : cases) {
+    Form->SelectComponent(Root());
+    Form->SetModified(false);
+    try {
+      Form->PasteText(QString::fromLatin1(c.Text));
+      ADD_FAILURE() << "accepted: " << c.Text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.Message) << c.Text;
+    }
+    EXPECT_EQ(Form->FormText(), before) << c.Text;
+    EXPECT_EQ(Root()->ComponentCount(), count) << c.Text;
+    EXPECT_FALSE(Form->IsModified()) << c.Text;
+  }
+}
+
+TEST_F(DesignSessionTest, DesignerOperationsAcrossTwoModules) {
+  IDesigner* d = dynamic_cast<IDesigner*>(As<TForm>(Root())->Designer());
+  ASSERT_EQ(d, Form);
+  EXPECT_EQ(d->GetRoot(), Root());
+
+  QStringList names;
+  d->GetComponentNames(TDataSource::StaticClass(), [&](const QString& n) { names << n; });
+  EXPECT_EQ(names, (QStringList{"Local", "DataModule1.Customers", "DataModule1.Orders"}));
+  names.clear();
+  Module->GetComponentNames(TDataSource::StaticClass(), [&](const QString& n) { names << n; });
+  EXPECT_EQ(names, (QStringList{"Customers", "Orders", "DerivedForm.Local"}));
+
+  TComponent* customers = Module->GetRoot()->FindComponent("Customers");
+  EXPECT_EQ(d->GetComponent("datamodule1.CUSTOMERS"), customers);
+  EXPECT_EQ(d->GetComponent("Local"), Find("Local"));
+  EXPECT_EQ(d->GetComponent("DerivedForm"), Root());
+  EXPECT_EQ(d->GetComponent("Nobody"), nullptr);
+  EXPECT_EQ(d->GetComponent("Nowhere.Customers"), nullptr);
+  EXPECT_EQ(d->GetComponent("DataModule1.Customers.X"), nullptr);
+  EXPECT_EQ(d->GetComponentName(customers), "DataModule1.Customers");
+  EXPECT_EQ(d->GetComponentName(Find("Local")), "Local");
+
+  // The form refers to DataModule1 already; the module does not refer to the form.
+  EXPECT_TRUE(d->IsComponentLinkable(customers));
+  EXPECT_FALSE(d->IsComponentLinkable(Find("Local")));
+  EXPECT_FALSE(Module->IsComponentLinkable(Find("Local")));
+  Module->MakeComponentLinkable(Find("Local"));
+  EXPECT_TRUE(Module->IsComponentLinkable(Find("Local")));
+
+  auto* user = Find<TDataUser>("User1");
+  EXPECT_EQ(d->GetMethodName(GetPropInfo(user, "OnChange")->GetMethod(user)), "User1Change");
+
+  // Reverting goes back to the ancestor's value, or to the default without an ancestor.
+  d->Revert(Control("Panel1"), GetPropInfo(Control("Panel1"), "Caption"));
+  EXPECT_EQ(Control("Panel1")->Caption(), "Base panel");
+  As<TForm>(Root())->SetCaption("Changed");
+  d->Revert(Root(), GetPropInfo(Root(), "Caption"));
+  EXPECT_EQ(As<TForm>(Root())->Caption(), "Base");
+  user->FCount = 5;
+  d->Revert(user, GetPropInfo(user, "Count"));
+  EXPECT_EQ(user->FCount, 0);
+  d->Revert(user, GetPropInfo(user, "OnChange"));
+  EXPECT_EQ(user->FOnChange.HandlerName(), "");
+  EXPECT_TRUE(Form->IsModified());
+
+  // Selection: foreign components are left out; freed ones drop out.
+  d->SelectComponent(user);
+  TDesignerSelectionList list;
+  d->GetSelections(list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], user);
+  list.Add(customers);
+  list.Add(Control("Panel1"));
+  d->SetSelections(list);
+  d->GetSelections(list);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[1], Control("Panel1"));
+  user->Free();
+  d->GetSelections(list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], Control("Panel1"));
+}
+
+TEST_F(DesignSessionTest, GesturesMoveSizeSelectAndInsert) {
+  TControl* panel = Control("Panel1");
+  TControl* ok = Control("OkButton");
+  // Clicking the button through the form's designer hook selects it; dragging moves it.
+  ok->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(2, 2));
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{ok});
+  ok->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(12, 7));
+  // The mouse stays on the same spot of the button, which moved under it.
+  ok->Perform(WM_LBUTTONUP, 0, PointToLParam(2, 2));
+  EXPECT_EQ(ok->Left(), 20);
+  EXPECT_EQ(ok->Top(), 15);
+  EXPECT_TRUE(Form->IsModified());
+  EXPECT_EQ(Form->DesignRect(ok), Bounds(8 + 20, 8 + 15, 75, 25));
+
+  // The bottom-right handle sizes it.
+  const TRect r = Form->DesignRect(ok);
+  Form->MouseDown(Root(), TPoint{r.Right, r.Bottom}, {});
+  Form->MouseMove(TPoint{r.Right + 5, r.Bottom + 10});
+  Form->MouseUp(TPoint{r.Right + 5, r.Bottom + 10});
+  EXPECT_EQ(ok->Width(), 80);
+  EXPECT_EQ(ok->Height(), 35);
+
+  // Shift-click adds; the keys move and size the whole selection.
+  Form->MouseDown(panel, TPoint{20, 100}, TShiftState{ssShift});
+  EXPECT_EQ(Form->Selection(), (std::vector<TComponent*>{ok, panel}));
+  Form->MoveSelection(1, 0);
+  EXPECT_EQ(panel->Left(), 9);
+  EXPECT_EQ(ok->Left(), 21);
+  Form->SizeSelection(0, -1);
+  EXPECT_EQ(panel->Height(), 99);
+  EXPECT_EQ(ok->Height(), 34);
+
+  // A rubber band on the form selects what it touches.
+  Form->MouseDown(Root(), TPoint{100, 0}, {});
+  Form->MouseMove(TPoint{120, 20});
+  EXPECT_EQ(Form->RubberBand(), Rect(100, 0, 120, 20));
+  Form->MouseUp(TPoint{120, 20});
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{panel});
+  EXPECT_TRUE(Form->RubberBand().IsEmpty());
+
+  // With a palette class chosen a press puts a new component there, on the container under it.
+  Form->SetInsertClass(TLabel::StaticClass());
+  Form->MouseDown(panel, TPoint{9 + 50, 8 + 60}, {});
+  auto* label = Find<TLabel>("Label1");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Parent(), panel);
+  EXPECT_EQ(label->Left(), 50);
+  EXPECT_EQ(label->Top(), 60);
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{label});
+  EXPECT_EQ(Form->InsertClass(), nullptr);
+  EXPECT_EQ(Form->ComponentAt(TPoint{9 + 51, 8 + 61}), label);
+}
+
+TEST_F(DesignSessionTest, DoubleClickAndContextMenuReachTheComponentEditor) {
+  RegisterComponentEditor(TDataUser::StaticClass(), TUserEditor::StaticClass());
+  TUserEditor::Log.clear();
+  TComponent* user = Find("User1");
+  Form->DblClick(user);
+  EXPECT_EQ(TUserEditor::Log, (QStringList{"Create User1", "Edit User1"}));
+  TComponent* menuFor = nullptr;
+  Form->OnContextMenu = [&](TComponent* Target, TPoint) { menuFor = Target; };
+  Control("OkButton")->Perform(WM_RBUTTONDOWN, 0, PointToLParam(1, 1));
+  Control("OkButton")->Perform(WM_RBUTTONUP, 0, PointToLParam(1, 1));
+  EXPECT_EQ(menuFor, Control("OkButton"));
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Control("OkButton")});
+}
+
+TEST_F(DesignSessionTest, ClosingAsksBeforeLosingChanges) {
+  Form->Modified();
+  Script->ExpectMessageBox(IDCANCEL, "Save changes to DerivedForm?");
+  EXPECT_FALSE(Session->Close(Form));
+  EXPECT_EQ(Session->ModuleCount(), 2);
+  TFormDesigner* fresh = Session->NewModule(TForm::StaticClass());
+  EXPECT_EQ(fresh->GetRoot()->Name(), "Form1");
+  fresh->Modified();
+  Script->ExpectMessageBox(IDYES).ExpectFileDialog([&](TFileDialogRequest& r) {
+    EXPECT_TRUE(r.Save);
+    r.FileName = Path("fresh.rfm");
+    return true;
+  });
+  EXPECT_TRUE(Session->Close(fresh));
+  EXPECT_TRUE(ReadFile(Path("fresh.rfm")).startsWith("object Form1: TForm\n"));
+  Script->ExpectMessageBox(IDNO);
+  EXPECT_TRUE(Session->Close(Form));
+  EXPECT_EQ(Session->ModuleCount(), 1);
+  EXPECT_EQ(ReadFile(Path("derived.rfm")), DerivedText);
+}
+
+} // namespace

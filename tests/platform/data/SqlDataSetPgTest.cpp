@@ -268,6 +268,23 @@ TEST_F(PgTest, ValuesAtTheLimitsOfEachType) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("C"))->Size(), 3);
 }
 
+// Server types without a mapping of their own read as the server writes them; a time with time
+// zone does not fit a time field and says so when read.
+TEST_F(PgTest, OtherTypesReadAsTheServerWritesThem) {
+  TSqlDataSet* ds = Make(QStringLiteral(
+      "SELECT INTERVAL '1 day 02:00' AS Span, '{\"a\": [1, 2]}'::json AS Doc, "
+      "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS Ident, TIMETZ '10:00+02' AS Local"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("Span"))->AsString(), QStringLiteral("1 day 02:00:00"));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("Doc"))->AsString(), QStringLiteral("{\"a\": [1, 2]}"));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("Ident"))->AsString(),
+            QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("Doc"))->DataType(), ftWideString);
+  EXPECT_EQ(ErrorOf([&] { (void)ds->FieldByName(QStringLiteral("Local"))->AsString(); }),
+            "Field 'local', record 1: '10:00:00+02' is not a valid ISO 8601 time (expected "
+            "HH:MM[:SS[.fff]])");
+}
+
 // Sets the TZ environment variable for one test.
 class TPinnedZone {
 public:

@@ -1,0 +1,387 @@
+// Whole reports run headless: band order, group breaks, page breaks, page footers, the page
+// range, two passes, no data, abort and discard, repeats and sub-data bands, checked on the
+// texts of the decoded page file.
+#include "ReportFixture.h"
+
+#include "ryxcore/report/RyxDS.h"
+
+#include "platform/forms/UiServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace report_test;
+using namespace ryx;
+
+QStringList AllTexts(const std::vector<TPageTexts>& Pages) {
+  QStringList out;
+  for (const auto& page : Pages)
+    out << Texts(page);
+  return out;
+}
+
+int CountOf(const QStringList& List, const QString& Text) {
+  return static_cast<int>(std::count(List.begin(), List.end(), Text));
+}
+
+TEST(JexRepRun, PrintsHeadersDetailsAndFootersInBandOrder) {
+  TReportFixture f;
+  f.FillRows(3);
+  f.TextLabel(f.PageHead, QStringLiteral("Title"));
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  f.TextLabel(f.PageFoot, QStringLiteral("Footer"));
+  f.TextLabel(f.Foot, QStringLiteral("The end"));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]),
+            (QStringList{"Title", "Name1", "Name2", "Name3", "The end", "Footer"}));
+  // Bands follow each other from the top margin (half an inch) down; the page footer sits at the
+  // bottom of the printable area. Labels draw at their bottom edge less the border margin.
+  const int labelBase = 17 - 2;
+  EXPECT_EQ(pages[0][0].Y, TReportFixture::Ppi / 2 + labelBase);
+  EXPECT_EQ(pages[0][1].Y, TReportFixture::Ppi / 2 + 20 + labelBase);
+  EXPECT_EQ(pages[0][2].Y, TReportFixture::Ppi / 2 + 40 + labelBase);
+  EXPECT_EQ(pages[0][5].Y, TReportFixture::Ppi / 2 + TReportFixture::PrintHeight - 20 + labelBase);
+  EXPECT_FALSE(f.Report->Printing());
+}
+
+TEST(JexRepRun, BreaksPagesWhenTheNextBandWouldReachThePageFooter) {
+  TReportFixture f;
+  f.FillRows(100);
+  f.TextLabel(f.PageHead, QStringLiteral("Title"));
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
+    v->SetAsString(QStringLiteral("Page %1").arg(f.Page->PageNumber()));
+  });
+  f.VarLabel(f.PageFoot, pageVar);
+  const auto pages = f.Run();
+  // 960 px printable, 20 px page header, 20 px page footer: a detail band that would end
+  // exactly on the footer moves on, so 45 rows fit on a page.
+  ASSERT_EQ(pages.size(), 3u);
+  const QStringList first = Texts(pages[0]);
+  EXPECT_EQ(first.front(), QStringLiteral("Title"));
+  EXPECT_EQ(first[1], QStringLiteral("Name1"));
+  EXPECT_EQ(first[45], QStringLiteral("Name45"));
+  EXPECT_EQ(first.back(), QStringLiteral("Page 1"));
+  EXPECT_EQ(Texts(pages[1])[1], QStringLiteral("Name46"));
+  EXPECT_EQ(Texts(pages[1]).back(), QStringLiteral("Page 2"));
+  EXPECT_EQ(Texts(pages[2]).back(), QStringLiteral("Page 3"));
+  EXPECT_EQ(CountOf(AllTexts(pages), QStringLiteral("Title")), 3);
+}
+
+TEST(JexRepRun, GroupBreaksPrintFootersInnermostFirstThenHeaders) {
+  TReportFixture f;
+  f.FillRows(6, 2); // City1 x2, City2 x2, City3 x2
+  auto* city = f.DBVar(QStringLiteral("vCity"), QStringLiteral("City"));
+  auto* group = f.AddGroup(QStringLiteral("GroupCity"), city);
+  f.VarLabel(group->Header(), city);
+  f.VarLabel(group->Footer(), city);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  // Headers see the new record, footers still the previous one.
+  EXPECT_EQ(Texts(pages[0]), (QStringList{"City1", "Name1", "Name2", "City1", "City2", "Name3",
+                                          "Name4", "City2", "City3", "Name5", "Name6", "City3"}));
+}
+
+TEST(JexRepRun, OuterGroupBreakBreaksInnerGroupsToo) {
+  TReportFixture f;
+  f.Data->FieldDefs()->Add(QStringLiteral("A"), platform::ftString, 5);
+  f.Data->FieldDefs()->Add(QStringLiteral("B"), platform::ftString, 5);
+  f.Data->CreateDataSet();
+  for (const auto& row : {std::pair{"a1", "b1"}, {"a1", "b2"}, {"a2", "b2"}})
+    f.Data->AppendRecord({QString::fromLatin1(row.first), QString::fromLatin1(row.second)});
+  auto* outer =
+      f.AddGroup(QStringLiteral("Outer"), f.DBVar(QStringLiteral("vA"), QStringLiteral("A")));
+  auto* inner =
+      f.AddGroup(QStringLiteral("Inner"), f.DBVar(QStringLiteral("vB"), QStringLiteral("B")));
+  f.TextLabel(outer->Header(), QStringLiteral("OH"));
+  f.TextLabel(outer->Footer(), QStringLiteral("OF"));
+  f.TextLabel(inner->Header(), QStringLiteral("IH"));
+  f.TextLabel(inner->Footer(), QStringLiteral("IF"));
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vB2"), QStringLiteral("B")));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]), (QStringList{"OH", "IH", "b1", "IF", "IH", "b2", "IF", "OF", "OH",
+                                          "IH", "b2", "IF", "OF"}));
+}
+
+TEST(JexRepRun, PageRangePrintsOnlyItsPagesWithTheirNumbers) {
+  TReportFixture f;
+  f.FillRows(270); // six pages of 45 rows
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
+    v->SetAsString(QStringLiteral("Page %1").arg(f.Page->PageNumber()));
+  });
+  f.VarLabel(f.PageFoot, pageVar);
+  f.TextLabel(f.Foot, QStringLiteral("The end"));
+  f.Page->PageSetup()->SetRangeStart(3);
+  f.Page->PageSetup()->SetRangeEnd(4);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(Texts(pages[0]).back(), QStringLiteral("Page 3"));
+  EXPECT_EQ(Texts(pages[1]).back(), QStringLiteral("Page 4"));
+  EXPECT_EQ(CountOf(AllTexts(pages), QStringLiteral("The end")), 0);
+}
+
+TEST(JexRepRun, TwoPassesKnowThePageCountInTheSecond) {
+  TReportFixture f;
+  f.FillRows(100);
+  f.Page->SetTwoPass(true);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
+    v->SetAsString(
+        QStringLiteral("Page %1 of %2").arg(f.Page->PageNumber()).arg(f.Page->PageCount()));
+  });
+  f.VarLabel(f.PageFoot, pageVar);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(Texts(pages[0]).back(), QStringLiteral("Page 1 of 3"));
+  EXPECT_EQ(Texts(pages[2]).back(), QStringLiteral("Page 3 of 3"));
+}
+
+TEST(JexRepRun, WithoutDataEveryBandButTheDetailPrintsOnce) {
+  TReportFixture f;
+  f.FillRows(0);
+  f.Head->SetVisible(true);
+  f.TextLabel(f.Head, QStringLiteral("RH"));
+  f.TextLabel(f.PageHead, QStringLiteral("PH"));
+  f.TextLabel(f.Detail, QStringLiteral("D"));
+  f.TextLabel(f.PageFoot, QStringLiteral("PF"));
+  f.TextLabel(f.Foot, QStringLiteral("RF"));
+  const auto pages = f.Run();
+  const QStringList all = AllTexts(pages);
+  EXPECT_EQ(CountOf(all, QStringLiteral("RH")), 1);
+  EXPECT_EQ(CountOf(all, QStringLiteral("PH")), 1);
+  EXPECT_EQ(CountOf(all, QStringLiteral("RF")), 1);
+  EXPECT_EQ(CountOf(all, QStringLiteral("PF")), 1);
+  EXPECT_EQ(CountOf(all, QStringLiteral("D")), 0);
+}
+
+TEST(JexRepRun, NoDataQuitPrintsNothing) {
+  TReportFixture f;
+  f.FillRows(0);
+  f.Page->SetNoDataQuit(true);
+  f.TextLabel(f.PageHead, QStringLiteral("PH"));
+  bool called = false;
+  f.Page->OnNoData = [&called](platform::TObject*) { called = true; };
+  const auto pages = f.Run();
+  EXPECT_TRUE(pages.empty());
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(f.Report->Printing());
+}
+
+TEST(JexRepRun, ReportHeaderTakesAPageOfItsOwn) {
+  TReportFixture f;
+  f.FillRows(2);
+  f.Head->SetVisible(true);
+  f.TextLabel(f.Head, QStringLiteral("RH"));
+  f.TextLabel(f.PageHead, QStringLiteral("PH"));
+  f.TextLabel(f.PageFoot, QStringLiteral("PF"));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(Texts(pages[0]), QStringList{"RH"});
+  EXPECT_EQ(Texts(pages[1]).front(), QStringLiteral("PH"));
+}
+
+TEST(JexRepRun, OmitLastPageFooterLeavesTheLastFooterOut) {
+  TReportFixture f;
+  f.FillRows(50);
+  f.Page->SetOmitLastPgFt(true);
+  f.TextLabel(f.PageFoot, QStringLiteral("PF"));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(CountOf(Texts(pages[0]), QStringLiteral("PF")), 1);
+  EXPECT_EQ(CountOf(Texts(pages[1]), QStringLiteral("PF")), 0);
+}
+
+TEST(JexRepRun, OneTotalReadInGroupFooterPageFooterAndReportFooter) {
+  TReportFixture f;
+  f.FillRows(50, 25);
+  auto* id = f.DBVar(QStringLiteral("vId"), QStringLiteral("Id"));
+  auto* total = platform::TComponent::Create<TJexTotalvar>(f.Form);
+  total->SetName(QStringLiteral("tId"));
+  total->SetParent(f.Page);
+  total->SetVariable(id);
+  total->SetUpdateLevel(f.Detail->Updatelevel());
+  auto* group =
+      f.AddGroup(QStringLiteral("G"), f.DBVar(QStringLiteral("vCity"), QStringLiteral("City")));
+  auto sumAt = [&f, total](TJexBand* band) {
+    return f.ExprVar(QStringLiteral("sum") + band->Name(), band, [total, band](TJexVar* v) {
+      v->SetAsString(QStringLiteral("%1=%2")
+                         .arg(band->Name())
+                         .arg(total->GetLevelNow(band->Updatelevel(), ttSum)->AsString()));
+    });
+  };
+  f.VarLabel(group->Footer(), sumAt(group->Footer()));
+  f.VarLabel(f.PageFoot, sumAt(f.PageFoot));
+  f.VarLabel(f.Foot, sumAt(f.Foot));
+  const auto pages = f.Run();
+  const QStringList all = AllTexts(pages);
+  // Group footers: 1+..+25 and 26+..+50; the report footer: 1+..+50.
+  EXPECT_TRUE(all.contains(QStringLiteral("GFooter=325"))) << all.join(',').toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("GFooter=950")));
+  EXPECT_TRUE(all.contains(QStringLiteral("Foot=1275")));
+  // The page footers add up to the whole.
+  int pageSum = 0;
+  for (const QString& t : all)
+    if (t.startsWith(QLatin1String("PageFoot="))) pageSum += t.mid(9).toInt();
+  EXPECT_EQ(pageSum, 1275);
+}
+
+TEST(JexRepRun, AbortKeepsWhatWasPrinted) {
+  TReportFixture f;
+  f.FillRows(100);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  f.TextLabel(f.Foot, QStringLiteral("The end"));
+  int records = 0;
+  f.Page->OnAfterDataSkip = [&](TJexGrouppage*) {
+    if (++records == 10) f.Report->AbortReport();
+  };
+  const auto pages = f.Run();
+  const QStringList all = AllTexts(pages);
+  // The abort comes while record 10 is reached: records 1 to 9 printed.
+  EXPECT_TRUE(all.contains(QStringLiteral("Name9")));
+  EXPECT_FALSE(all.contains(QStringLiteral("Name10")));
+  EXPECT_FALSE(all.contains(QStringLiteral("The end")));
+}
+
+TEST(JexRepRun, DiscardingAFileRunKeepsTheOldFile) {
+  TReportFixture f;
+  f.FillRows(20);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("jexrep-discard-%1.ryx").arg(QCoreApplication::applicationPid()));
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  f.Page->PageSetup()->SetDestination(destFile);
+  f.Page->SetRyxFileName(path);
+  f.Page->OnAfterDataSkip = [&](TJexGrouppage*) { f.Report->SetCancelPrintJob(true); };
+  f.Report->Run();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("old"));
+  file.remove();
+}
+
+TEST(JexRepRun, FileDestinationWritesThePageFile) {
+  TReportFixture f;
+  f.FillRows(3);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("jexrep-file-%1.ryx").arg(QCoreApplication::applicationPid()));
+  f.Page->PageSetup()->SetDestination(destFile);
+  f.Page->SetRyxFileName(path);
+  f.Report->Run();
+  TRyxRyxFile file;
+  file.LoadFromFile(path);
+  const auto pages = DecodePages(file);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]), (QStringList{"Name1", "Name2", "Name3"}));
+  QFile::remove(path);
+}
+
+TEST(JexRepRun, AFailingRecordEndsTheRunAndRunRaisesIt) {
+  TReportFixture f;
+  f.FillRows(10);
+  auto* boom = f.ExprVar(QStringLiteral("vBoom"), f.Detail, [&f](TJexVar* v) {
+    if (f.Data->RecNo() == 3) throw platform::Exception(QStringLiteral("bad record"));
+    v->SetAsString(QStringLiteral("ok"));
+  });
+  f.VarLabel(f.Detail, boom);
+  ryx::CustomPreview = [](TJexPage*) {};
+  try {
+    f.Report->Run();
+    FAIL() << "Run returned normally";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("bad record"));
+  }
+  EXPECT_FALSE(f.Report->Printing());
+  EXPECT_TRUE(f.Page->PrintList().empty());
+  EXPECT_TRUE(f.Page->UpdateBandLevelList().empty());
+}
+
+TEST(JexRepRun, AMissingMainBandIsRefusedWithAMessage) {
+  TReportFixture f;
+  f.FillRows(3);
+  f.Detail->Free();
+  ryx::CustomPreview = [](TJexPage*) {};
+  try {
+    f.Report->Run();
+    FAIL() << "Run returned normally";
+  } catch (const platform::Exception& e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("main bands")));
+  }
+  EXPECT_FALSE(f.Report->Printing());
+}
+
+TEST(JexRepRun, SecondRunWhileRunningDoesNothing) {
+  TReportFixture f;
+  f.FillRows(3);
+  int nested = 0;
+  f.Page->OnAfterDataSkip = [&](TJexGrouppage*) {
+    f.Report->Run();
+    ++nested;
+  };
+  const auto pages = f.Run();
+  EXPECT_EQ(pages.size(), 1u);
+  EXPECT_GT(nested, 0);
+}
+
+TEST(JexRepRun, SubDataBandPrintsItsOwnRecordsWithDataHeaderAndFooter) {
+  TReportFixture f;
+  f.FillRows(2);
+  auto* items = platform::TComponent::Create<platform::TMemDataSet>(f.Form);
+  items->FieldDefs()->Add(QStringLiteral("Item"), platform::ftString, 10);
+  items->CreateDataSet();
+  items->AppendRecord({QStringLiteral("i1")});
+  items->AppendRecord({QStringLiteral("i2")});
+  auto* itemSource = platform::TComponent::Create<platform::TDataSource>(f.Form);
+  itemSource->SetDataSet(items);
+  auto* sub = f.AddBandOf<TJexSubDataBand>(QStringLiteral("Items"), 20, false);
+  sub->SetBand(f.Detail);
+  sub->SetDataSource(itemSource);
+  auto* dataHead = f.AddBandOf<TJexDataHeadBand>(QStringLiteral("ItemsHead"), 20, true);
+  dataHead->SetBand(sub);
+  auto* dataFoot = f.AddBandOf<TJexDataFootBand>(QStringLiteral("ItemsFoot"), 20, false);
+  dataFoot->SetBand(sub);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* item = platform::TComponent::Create<TJexDBVar>(f.Form);
+  item->SetName(QStringLiteral("vItem"));
+  item->SetParent(f.Page);
+  item->SetDataSource(itemSource);
+  item->SetDataField(QStringLiteral("Item"));
+  item->SetUpdateLevel(sub->Updatelevel());
+  f.VarLabel(sub, item);
+  f.TextLabel(dataHead, QStringLiteral("DH"));
+  f.TextLabel(dataFoot, QStringLiteral("DF"));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]),
+            (QStringList{"Name1", "DH", "i1", "i2", "DF", "Name2", "DH", "i1", "i2", "DF"}));
+}
+
+TEST(JexRepRun, RepeatedGroupHeaderPrintsAgainOnANewPage) {
+  TReportFixture f;
+  f.FillRows(60);
+  auto* group =
+      f.AddGroup(QStringLiteral("G"), f.DBVar(QStringLiteral("vCity"), QStringLiteral("City")));
+  group->Header()->SetNewPageRepeat(true);
+  f.TextLabel(group->Header(), QStringLiteral("GH"));
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(Texts(pages[0]).front(), QStringLiteral("GH"));
+  EXPECT_EQ(Texts(pages[1]).front(), QStringLiteral("GH"));
+  EXPECT_EQ(CountOf(AllTexts(pages), QStringLiteral("GH")), 2);
+}
+
+} // namespace

@@ -1010,9 +1010,10 @@ void TWinControl::DestroyHandle() {
   FWidget = nullptr;
   auto* bridge = dynamic_cast<TControlWidget*>(widget);
   if (bridge) bridge->Detach();
-  if (bridge && bridge->InEvent()) {
-    // Its handler is still running: detach it from its parent (which may go at once) and let
-    // Qt delete it once the handler has returned.
+  if ((bridge && bridge->InEvent()) || InGuardedEntry()) {
+    // One of its handlers or signals may still be running (an edit's OnChange freeing the edit
+    // runs inside the QLineEdit's key handling): detach it from its parent (which may go at
+    // once) and let Qt delete it once it is back in its event loop.
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
@@ -1230,7 +1231,10 @@ void TWinControl::KeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 bool TWinControl::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
   TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview() && form->DoKeyDown(Key, Shift)) return true;
+  const TComponentRef<TWinControl> self(this);
+  // The form's handler may free this control: the key is then used up.
+  if (form && form != this && form->KeyPreview() && (form->DoKeyDown(Key, Shift) || !self.Get()))
+    return true;
   if (!FControlStyle.Contains(csNoStdEvents)) {
     KeyDown(Key, Shift);
     if (Key == 0) return true;
@@ -1240,7 +1244,10 @@ bool TWinControl::DoKeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 bool TWinControl::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
   TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview() && form->DoKeyUp(Key, Shift)) return true;
+  const TComponentRef<TWinControl> self(this);
+  // The form's handler may free this control: the key is then used up.
+  if (form && form != this && form->KeyPreview() && (form->DoKeyUp(Key, Shift) || !self.Get()))
+    return true;
   if (!FControlStyle.Contains(csNoStdEvents)) {
     KeyUp(Key, Shift);
     if (Key == 0) return true;
@@ -1250,7 +1257,10 @@ bool TWinControl::DoKeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 bool TWinControl::DoKeyPress(QChar& Key) {
   TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview() && form->DoKeyPress(Key)) return true;
+  const TComponentRef<TWinControl> self(this);
+  // The form's handler may free this control: the key is then used up.
+  if (form && form != this && form->KeyPreview() && (form->DoKeyPress(Key) || !self.Get()))
+    return true;
   if (!FControlStyle.Contains(csNoStdEvents)) {
     KeyPress(Key);
     if (Key.isNull()) return true;

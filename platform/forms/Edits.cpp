@@ -23,6 +23,8 @@ constexpr int TextMargin = 4;
 // Passes the editor widget's keys to the control's key handling first (WM_KEYDOWN, WM_CHAR):
 // a key the control consumed does not reach the editor. Focus arriving selects everything when
 // the control asks for it.
+// The control's handlers may free it: the filter then lets the key go (the editor widget itself
+// is deleted later, see GuardedEntry).
 class TEditorFilter : public QObject {
 public:
   TEditorFilter(TWinControl* Control, QObject* Parent) : QObject(Parent), FControl(Control) {}
@@ -30,26 +32,40 @@ public:
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::FocusIn) {
-      if (auto* edit = dynamic_cast<TCustomEdit*>(FControl); edit && edit->AutoSelect())
-        edit->SelectAll();
+      GuardedEntry([&] {
+        if (auto* edit = dynamic_cast<TCustomEdit*>(FControl.Get()); edit && edit->AutoSelect())
+          edit->SelectAll();
+      });
       return QObject::eventFilter(Watched, Event);
     }
-    if (Event->type() != QEvent::KeyPress) return QObject::eventFilter(Watched, Event);
+    if (Event->type() != QEvent::KeyPress || !FControl.Get())
+      return QObject::eventFilter(Watched, Event);
     auto* key = static_cast<QKeyEvent*>(Event);
     const std::uint16_t vk = QtKeyToVirtualKey(key->key());
     const auto shift =
         static_cast<std::intptr_t>(QtModifiersToShift(key->modifiers(), Qt::NoButton).Mask());
-    if (vk != 0 && FControl->Perform(WM_KEYDOWN, vk, shift) != 0) return true;
-    for (QChar ch : key->text()) {
-      if (ch == QChar(u'\r') || ch == QChar(u'\x1b') || ch == QChar(u'\t') || ch.unicode() < 32)
-        continue;
-      if (FControl->Perform(WM_CHAR, ch.unicode(), shift) != 0) return true;
-    }
-    return false;
+    bool consumed = false;
+    const bool completed = GuardedEntry([&] {
+      if (vk != 0 && FControl->Perform(WM_KEYDOWN, vk, shift) != 0) {
+        consumed = true;
+        return;
+      }
+      for (QChar ch : key->text()) {
+        if (ch == QChar(u'\r') || ch == QChar(u'\x1b') || ch == QChar(u'\t') || ch.unicode() < 32)
+          continue;
+        if (!FControl.Get()) return;
+        if (FControl->Perform(WM_CHAR, ch.unicode(), shift) != 0) {
+          consumed = true;
+          return;
+        }
+      }
+    });
+    // A key whose handler failed or freed the control does not reach the editor either.
+    return consumed || !completed || !FControl.Get();
   }
 
 private:
-  TWinControl* FControl;
+  TComponentRef<TWinControl> FControl;
 };
 
 QString ApplyCase(const QString& Text, TEditCharCase Case) {
@@ -176,8 +192,12 @@ QWidget* TCustomEdit::CreateWidget(QWidget* ParentWidget) {
   auto* editor = new QLineEdit(ParentWidget);
   editor->setFocusPolicy(TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
   editor->installEventFilter(new TEditorFilter(this, editor));
-  QObject::connect(editor, &QLineEdit::textEdited, editor,
-                   [this](const QString& text) { EditorEdited(text); });
+  TComponentRef<TCustomEdit> self(this);
+  QObject::connect(editor, &QLineEdit::textEdited, editor, [self](const QString& text) {
+    GuardedEntry([&] {
+      if (self.Get()) self->EditorEdited(text);
+    });
+  });
   return editor;
 }
 
@@ -203,8 +223,9 @@ void TCustomEdit::EditorEdited(const QString& Text) {
   const QString cased = ApplyCase(Text, FCharCase);
   FModified = true;
   const int cursor = Editor()->cursorPosition();
-  TControl::SetText(cased);
-  if (cased != Text) PushToEditor(cursor);
+  TComponentRef<TCustomEdit> self(this);
+  TControl::SetText(cased); // OnChange may free the edit
+  if (self.Get() && cased != Text) PushToEditor(cursor);
 }
 
 void TCustomEdit::PaintWindow(TDeviceContext& Dc) {
@@ -390,7 +411,12 @@ int TMaskEdit::Cursor() const {
 }
 
 void TMaskEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TCustomEdit::KeyDown(Key, Shift);
+  const TComponentRef<TMaskEdit> self(this);
+  TCustomEdit::KeyDown(Key, Shift); // OnKeyDown may free the edit
+  if (!self.Get()) {
+    Key = 0;
+    return;
+  }
   if (!IsMasked() || ReadOnly() || (Key != VK_BACK && Key != VK_DELETE)) return;
   QString text = TControl::GetText();
   int pos = Cursor();
@@ -411,7 +437,12 @@ void TMaskEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TMaskEdit::KeyPress(QChar& Key) {
-  TCustomEdit::KeyPress(Key);
+  const TComponentRef<TMaskEdit> self(this);
+  TCustomEdit::KeyPress(Key); // OnKeyPress may free the edit
+  if (!self.Get()) {
+    Key = QChar();
+    return;
+  }
   if (!IsMasked() || Key.isNull() || Key.unicode() < 32) return;
   const QChar typed = Key;
   Key = QChar();
@@ -535,21 +566,33 @@ QWidget* TMemo::CreateWidget(QWidget* ParentWidget) {
   auto* editor = new QPlainTextEdit(ParentWidget);
   editor->setFocusPolicy(TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
   editor->installEventFilter(new TEditorFilter(this, editor));
-  QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [this, editor] {
-    if (FSyncing) return;
-    QString text = editor->toPlainText();
-    if (FMaxLength > 0 && text.size() > FMaxLength) {
-      text.truncate(FMaxLength);
-      FSyncing = true;
-      editor->setPlainText(text);
-      editor->moveCursor(QTextCursor::End);
-      FSyncing = false;
-    }
-    FSyncing = true;
-    FLines->SetText(text);
-    FSyncing = false;
+  TComponentRef<TMemo> self(this);
+  QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [self, editor] {
+    if (!self.Get() || self->FSyncing) return;
+    GuardedEntry([&] { self->EditorChanged(editor); });
   });
   return editor;
+}
+
+void TMemo::EditorChanged(QPlainTextEdit* Editor) {
+  QString text = Editor->toPlainText();
+  if (FMaxLength > 0 && text.size() > FMaxLength) {
+    text.truncate(FMaxLength);
+    FSyncing = true;
+    Editor->setPlainText(text);
+    Editor->moveCursor(QTextCursor::End);
+    FSyncing = false;
+  }
+  // Lines' OnChange runs the memo's OnChange, which may throw or free the memo.
+  TComponentRef<TMemo> self(this);
+  FSyncing = true;
+  try {
+    FLines->SetText(text);
+  } catch (...) {
+    if (self.Get()) FSyncing = false;
+    throw;
+  }
+  if (self.Get()) FSyncing = false;
 }
 
 void TMemo::WidgetCreated() {

@@ -178,6 +178,8 @@ protected:
 
 private:
   QPlainTextEdit* Editor() const;
+  // The editor's text changed: it becomes the lines (within MaxLength).
+  void EditorChanged(QPlainTextEdit* Editor);
   void LinesChanged();
   void ApplyOptions();
 

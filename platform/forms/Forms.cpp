@@ -215,7 +215,9 @@ void TScrollingWinControl::WidgetCreated() {
     TComponentRef<TScrollingWinControl> self(this);
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [self, msg](int value) {
       if (!self.Get() || self->FUpdatingScrollBars) return;
-      self->Perform(msg, SB_THUMBPOSITION | (static_cast<std::intptr_t>(value) << 16));
+      GuardedEntry([&] {
+        self->Perform(msg, SB_THUMBPOSITION | (static_cast<std::intptr_t>(value) << 16));
+      });
     });
   }
   UpdateScrollBars();

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -27,20 +28,7 @@ TComponentRef<TControl>& MouseCapture() {
   return capture;
 }
 
-// Exceptions must not cross Qt's event loop: they go to the application's handler here.
-template <class F> void Guarded(F&& Body) {
-  try {
-    Body();
-  } catch (const std::exception& e) {
-    try {
-      FormApplication()->HandleException(e);
-    } catch (const std::exception& again) {
-      qWarning("Exception while showing an exception: %s", again.what());
-    }
-  } catch (...) {
-    qWarning("Unknown exception in an event handler");
-  }
-}
+thread_local int GuardedEntryDepth = 0;
 
 struct TKeyMapping {
   int QtKey;
@@ -125,7 +113,7 @@ TControlWidget::~TControlWidget() = default;
 void TControlWidget::paintEvent(QPaintEvent*) {
   if (!FControl) return;
   TEventScope scope(this);
-  Guarded([&] {
+  GuardedEntry([&] {
     QPainter painter(this);
     const int ppi = Screen()->PixelsPerInch();
     TPainterDC dc(&painter, TDeviceCaps::Raster(width(), height(), ppi, ppi));
@@ -179,7 +167,7 @@ void TControlWidget::moveEvent(QMoveEvent* Event) {
   TWinControl* control = FControl;
   // geometry() is the client area; pos() would include the window frame.
   const QPoint at = geometry().topLeft();
-  Guarded([&] {
+  GuardedEntry([&] {
     if (control->Left() == at.x() && control->Top() == at.y()) return;
     control->FSyncingFromWidget = true;
     control->SetBounds(at.x(), at.y(), control->Width(), control->Height());
@@ -192,7 +180,7 @@ void TControlWidget::resizeEvent(QResizeEvent* Event) {
   if (!FControl || parentWidget()) return;
   TEventScope scope(this);
   TWinControl* control = FControl;
-  Guarded([&] {
+  GuardedEntry([&] {
     if (control->Width() == width() && control->Height() == height()) return;
     control->FSyncingFromWidget = true;
     control->SetBounds(control->Left(), control->Top(), width(), height());
@@ -206,7 +194,7 @@ void TControlWidget::closeEvent(QCloseEvent* Event) {
   auto* form = dynamic_cast<TCustomForm*>(FControl);
   if (!form) return;
   TEventScope scope(this);
-  Guarded([&] { form->Close(); });
+  GuardedEntry([&] { form->Close(); });
 }
 
 void TControlWidget::focusInEvent(QFocusEvent* Event) {
@@ -214,7 +202,7 @@ void TControlWidget::focusInEvent(QFocusEvent* Event) {
   if (!FControl) return;
   TEventScope scope(this);
   TWinControl* control = FControl;
-  Guarded([&] {
+  GuardedEntry([&] {
     if (TCustomForm* form = GetParentForm(control); form && form != control)
       form->SetActiveControl(control);
     control->Perform(WM_SETFOCUS);
@@ -226,7 +214,36 @@ void TControlWidget::focusOutEvent(QFocusEvent* Event) {
   if (!FControl) return;
   TEventScope scope(this);
   TWinControl* control = FControl;
-  Guarded([&] { control->Perform(WM_KILLFOCUS); });
+  GuardedEntry([&] { control->Perform(WM_KILLFOCUS); });
+}
+
+bool GuardedEntry(const std::function<void()>& Body) {
+  struct TDepth {
+    TDepth() { ++GuardedEntryDepth; }
+    ~TDepth() { --GuardedEntryDepth; }
+  } depth;
+  const auto report = [](const std::exception& e) {
+    try {
+      FormApplication()->HandleException(e);
+    } catch (const std::exception& again) {
+      std::fprintf(stderr, "Exception while handling an exception: %s\n", again.what());
+    } catch (...) {
+      std::fprintf(stderr, "Unknown exception while handling an exception\n");
+    }
+  };
+  try {
+    Body();
+    return true;
+  } catch (const std::exception& e) {
+    report(e);
+  } catch (...) {
+    report(Exception(QStringLiteral("Unknown exception")));
+  }
+  return false;
+}
+
+bool InGuardedEntry() {
+  return GuardedEntryDepth > 0;
 }
 
 bool ForwardMouseEvent(TWinControl* Control, QMouseEvent* Event) {
@@ -252,7 +269,8 @@ bool ForwardMouseEvent(TWinControl* Control, QMouseEvent* Event) {
   } else if (Event->type() == QEvent::MouseButtonRelease && Event->buttons() == Qt::NoButton) {
     MouseCapture() = nullptr;
   }
-  Guarded([&] { target->Perform(msg, ShiftToMouseKeys(shift), PointToLParam(local.X, local.Y)); });
+  GuardedEntry(
+      [&] { target->Perform(msg, ShiftToMouseKeys(shift), PointToLParam(local.X, local.Y)); });
   Event->accept();
   return true;
 }
@@ -264,7 +282,7 @@ bool ForwardKeyEvent(TWinControl* Control, QKeyEvent* Event) {
   const auto shiftMask = static_cast<std::intptr_t>(shift.Mask());
   bool consumed = false;
   TComponentRef<TWinControl> control(Control);
-  Guarded([&] {
+  const bool completed = GuardedEntry([&] {
     if (Event->type() == QEvent::KeyPress) {
       if (vk != 0) consumed = control->Perform(WM_KEYDOWN, vk, shiftMask) != 0;
       if (!consumed) {
@@ -279,6 +297,8 @@ bool ForwardKeyEvent(TWinControl* Control, QKeyEvent* Event) {
       consumed = control->Perform(WM_KEYUP, vk, shiftMask) != 0;
     }
   });
+  // A key whose handler failed is used up, as is one whose control is gone.
+  if (!completed || !control.Get()) consumed = true;
   if (consumed) Event->accept();
   return consumed;
 }

@@ -14,6 +14,7 @@
 #include "platform/forms/Controls.h"
 
 #include <QWidget>
+#include <functional>
 
 class QMouseEvent;
 class QKeyEvent;
@@ -53,12 +54,23 @@ private:
   int FEventDepth = 0;
 };
 
+// The one way in from Qt (an event handler, an event filter, a signal) to the controls' code:
+// an exception Body throws goes to the application's HandleException (silently for EAbort) and
+// never travels through Qt; a handler that throws in turn is reported on stderr. While such an
+// entry runs, freed controls hand their Qt widgets to Qt for deletion once it is back in its
+// event loop (their own handlers or signals may still be on the stack).
+// Answers whether Body completed (false when it threw).
+bool GuardedEntry(const std::function<void()>& Body);
+// True while a GuardedEntry runs on this thread.
+bool InGuardedEntry();
+
 // Sends the mouse event to the control under it (or to the one holding the mouse) as a
 // WM_*BUTTON* / WM_MOUSEMOVE message. Answers true when a control received it.
 bool ForwardMouseEvent(TWinControl* Control, QMouseEvent* Event);
 // Sends the key event as WM_KEYDOWN (+ WM_CHAR for its text unless the key down was consumed)
 // or WM_KEYUP. Answers true (and accepts the event) when the key was consumed: a handler set Key
-// to 0 or a dialog key was used; a native widget then skips its own handling.
+// to 0, a dialog key was used, a handler failed or freed the control; a native widget then
+// skips its own handling.
 bool ForwardKeyEvent(TWinControl* Control, QKeyEvent* Event);
 // The framework's virtual key for a Qt key (0 when there is none).
 std::uint16_t QtKeyToVirtualKey(int QtKey);

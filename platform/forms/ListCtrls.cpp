@@ -496,7 +496,12 @@ QWidget* TComboBox::CreateWidget(QWidget* ParentWidget) {
   box->setFocusPolicy(TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
   box->setEditable(FStyle != csDropDownList);
   box->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(box, &QComboBox::activated, box, [this](int index) { BoxActivated(index); });
+  TComponentRef<TComboBox> self(this);
+  QObject::connect(box, &QComboBox::activated, box, [self](int index) {
+    GuardedEntry([&] {
+      if (self.Get()) self->BoxActivated(index);
+    });
+  });
   return box;
 }
 
@@ -513,8 +518,12 @@ void TComboBox::ConnectLineEdit() {
   QLineEdit* line = box ? box->lineEdit() : nullptr;
   if (!line || line->property(LineEditConnected).toBool()) return;
   line->setProperty(LineEditConnected, true);
-  QObject::connect(line, &QLineEdit::textEdited, box,
-                   [this](const QString& text) { BoxEdited(text); });
+  TComponentRef<TComboBox> self(this);
+  QObject::connect(line, &QLineEdit::textEdited, box, [self](const QString& text) {
+    GuardedEntry([&] {
+      if (self.Get()) self->BoxEdited(text);
+    });
+  });
 }
 
 void TComboBox::PaintWindow(TDeviceContext& Dc) {

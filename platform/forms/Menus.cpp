@@ -55,11 +55,7 @@ TPopupPresenter& Presenter() {
 }
 
 void GuardedClick(TMenuItem* Item) {
-  try {
-    Item->Click();
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
-  }
+  GuardedEntry([Item] { Item->Click(); });
 }
 
 } // namespace
@@ -303,7 +299,9 @@ void TMenu::BuildQMenu(TMenuItem* Item, QMenu* Menu) {
       QMenu* sub = Menu->addMenu(child->Caption());
       sub->setEnabled(child->Enabled());
       QObject::connect(sub, &QMenu::aboutToShow, sub, [ref, sub] {
-        if (TMenuItem* item = ref.Get()) BuildQMenu(item, sub);
+        GuardedEntry([&] {
+          if (TMenuItem* item = ref.Get()) BuildQMenu(item, sub);
+        });
       });
       continue;
     }
@@ -352,7 +350,9 @@ public:
         QMenu* sub = bar->addMenu(item->Caption());
         sub->setEnabled(item->Enabled());
         QObject::connect(sub, &QMenu::aboutToShow, sub, [ref, sub] {
-          if (TMenuItem* it = ref.Get()) TMenu::BuildQMenu(it, sub);
+          GuardedEntry([&] {
+            if (TMenuItem* it = ref.Get()) TMenu::BuildQMenu(it, sub);
+          });
         });
       } else {
         QAction* action = bar->addAction(item->Caption());
@@ -502,11 +502,13 @@ protected:
     TWinControl* control = widget->Control();
     const int inset = control->BorderInset();
     const TPoint p{int(mouse->position().x()) - inset, int(mouse->position().y()) - inset};
-    TControl* target = control->ControlAtPos(p, false);
-    if (target)
-      DoContextPopup(target, TPoint{p.X - target->Left(), p.Y - target->Top()});
-    else
-      DoContextPopup(control, p);
+    GuardedEntry([&] {
+      TControl* target = control->ControlAtPos(p, false);
+      if (target)
+        DoContextPopup(target, TPoint{p.X - target->Left(), p.Y - target->Top()});
+      else
+        DoContextPopup(control, p);
+    });
     return false;
   }
 };

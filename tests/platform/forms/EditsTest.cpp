@@ -3,8 +3,12 @@
 #include "platform/gdi/RecordingDC.h"
 #include "tests/platform/forms/StdControlsSupport.h"
 
+#include "platform/rtl/Application.h"
+
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace platform;
@@ -163,6 +167,83 @@ TEST_F(TEditTest, AMemoKeepsLinesAndTheEditorInStep) {
   memo->SetReadOnly(true);
   QTest::keyClicks(editor, QStringLiteral("x"));
   EXPECT_EQ(memo->Lines()->Count(), 2);
+}
+
+// Records what reaches the application's exception handler while it lives.
+class TReportedExceptions {
+public:
+  TReportedExceptions() : FPrevious(Application()->OnException()) {
+    Application()->SetOnException(
+        [this](TObject*, const std::exception& e) { Messages << QString::fromUtf8(e.what()); });
+  }
+  ~TReportedExceptions() { Application()->SetOnException(FPrevious); }
+  QStringList Messages;
+
+private:
+  TApplication::TExceptionEvent FPrevious;
+};
+
+// Deletes the widgets whose deletion was handed to Qt.
+void FlushDeferredDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TEditTest, HandlersMayFreeTheirEditWhileQtIsStillInItsKeyHandling) {
+  // Each way a handler runs inside the editor's own key handling or signal.
+  enum class TWay { OnChangeOfEdit, OnKeyPressOfEdit, OnKeyDownOfMaskEdit, OnChangeOfMemo };
+  for (TWay way : {TWay::OnChangeOfEdit, TWay::OnKeyPressOfEdit, TWay::OnKeyDownOfMaskEdit,
+                   TWay::OnChangeOfMemo}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    TWinControl* control = nullptr;
+    const auto freeIt = [&] { control->Free(); };
+    if (way == TWay::OnChangeOfMemo) {
+      auto* memo = Make<TMemo>(Form.get(), Bounds(10, 10, 120, 60));
+      memo->OnChange = [&](TObject*) { freeIt(); };
+      control = memo;
+    } else if (way == TWay::OnKeyDownOfMaskEdit) {
+      auto* edit = Make<TMaskEdit>(Form.get(), Bounds(10, 10, 120, 21));
+      edit->SetEditMask(QStringLiteral("000;0;_"));
+      edit->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { freeIt(); };
+      control = edit;
+    } else {
+      auto* edit = Make<TEdit>(Form.get(), Bounds(10, 10, 120, 21));
+      if (way == TWay::OnChangeOfEdit)
+        edit->OnChange = [&](TObject*) { freeIt(); };
+      else
+        edit->OnKeyPress = [&](TObject*, QChar&) { freeIt(); };
+      control = edit;
+    }
+    TComponentRef<TWinControl> ref(control);
+    Form->Show();
+    QPointer<QWidget> widget = control->Handle();
+    QTest::keyClick(widget.data(), Qt::Key_5);
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(Form->ControlCount(), 0);
+    FlushDeferredDeletes();
+    EXPECT_TRUE(widget.isNull()) << "the widget goes once Qt is done with it";
+  }
+}
+
+TEST_F(TEditTest, ExceptionsFromKeyHandlersGoToTheApplicationNotThroughQt) {
+  TReportedExceptions reported;
+  auto* edit = Make<TEdit>(Form.get(), Bounds(10, 10, 120, 21));
+  edit->OnKeyDown = [](TObject*, std::uint16_t& key, TShiftState) {
+    if (key == 'A') throw Exception(QStringLiteral("key down failed"));
+  };
+  edit->OnKeyPress = [](TObject*, QChar& key) {
+    if (key == QLatin1Char('b')) throw EAbort(QStringLiteral("silent"));
+  };
+  edit->OnChange = [&](TObject*) {
+    if (edit->Text() == QLatin1String("c")) throw Exception(QStringLiteral("change failed"));
+  };
+  Form->Show();
+  auto* line = static_cast<QLineEdit*>(edit->Handle());
+  QTest::keyClicks(line, QStringLiteral("abc"));
+  EXPECT_EQ(reported.Messages, (QStringList{"key down failed", "change failed"}));
+  // Keys whose handlers failed do not reach the editor; the edit goes on working.
+  EXPECT_EQ(edit->Text(), QStringLiteral("c"));
+  QTest::keyClicks(line, QStringLiteral("d"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("cd"));
 }
 
 TEST_F(TEditTest, EditsPaintTheirTextWithoutAWidget) {

@@ -2,10 +2,12 @@
 // device context, drag and drop between lists, and the combo box's widget.
 #include "platform/forms/ListCtrls.h"
 #include "platform/gdi/RecordingDC.h"
+#include "platform/rtl/Application.h"
 #include "tests/platform/forms/StdControlsSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace platform;
@@ -233,6 +235,31 @@ TEST_F(TComboBoxTest, TheUsersChoiceInTheWidgetFiresOnChange) {
   EXPECT_EQ(combo->Text(), QStringLiteral("Blue"));
   EXPECT_EQ(combo->ItemIndex(), 2);
   EXPECT_EQ(seen.size(), 5);
+}
+
+TEST_F(TComboBoxTest, AChoiceWhoseHandlerFailsOrFreesTheBoxIsSafe) {
+  const TApplication::TExceptionEvent previous = Application()->OnException();
+  QStringList reported;
+  Application()->SetOnException(
+      [&](TObject*, const std::exception& e) { reported << QString::fromUtf8(e.what()); });
+  auto* combo = Make<TComboBox>(Form.get(), Bounds(0, 0, 120, 21));
+  combo->Items()->SetCommaText(QStringLiteral("Red,Green,Blue"));
+  combo->SetStyle(csDropDownList);
+  combo->SetItemIndex(0);
+  combo->OnChange = [](TObject*) { throw Exception(QStringLiteral("choice failed")); };
+  Form->Show();
+  QPointer<QWidget> box = combo->Handle();
+  QTest::keyClick(box.data(), Qt::Key_Down);
+  EXPECT_EQ(reported, QStringList{"choice failed"});
+  EXPECT_EQ(combo->ItemIndex(), 1);
+
+  TComponentRef<TComboBox> ref(combo);
+  combo->OnChange = [&](TObject*) { combo->Free(); };
+  QTest::keyClick(box.data(), Qt::Key_Down);
+  EXPECT_EQ(ref.Get(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(box.isNull());
+  Application()->SetOnException(previous);
 }
 
 } // namespace

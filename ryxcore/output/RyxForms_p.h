@@ -7,12 +7,15 @@
 
 namespace ryx::forms {
 
-// A control of class T owned by Owner (which frees it), named Name, placed on Parent.
+// A control of class T owned by Owner (which frees it), named Name, without caption, placed on
+// Parent.
 template <class T>
 T* Place(platform::TComponent* Owner, platform::TWinControl* Parent, const char* Name, int Left,
          int Top, int Width, int Height) {
   T* control = platform::TComponent::Create<T>(Owner);
   control->SetName(QString::fromLatin1(Name));
+  // Naming a control gives it the name as caption; the forms set their own texts.
+  control->SetCaption(QString());
   control->SetBounds(Left, Top, Width, Height);
   control->SetParent(Parent);
   return control;

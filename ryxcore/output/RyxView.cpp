@@ -227,6 +227,8 @@ void TRyxViewer::BuildForm() {
   firstpage = button("firstpage", TRyxGlyph::First, &TRyxViewer::firstpageClick);
   PreviousPage = button("PreviousPage", TRyxGlyph::Previous, &TRyxViewer::PreviousPageClick);
   PageNum = Place<platform::TLabel>(this, ToolBar, "PageNum", x, 12, 94, 16);
+  PageNum->SetAutoSize(false);
+  PageNum->SetBounds(x, 12, 94, 16);
   PageNum->SetAlignment(platform::taCenter);
   PageNum->OnDblClick = platform::TNotifyEvent(this, &TRyxViewer::GotoPage1Click);
   x += 94;
@@ -691,7 +693,7 @@ void TRyxViewer::Save1Click(TObject*) {
   QString filters = QString::fromLatin1(RyxSaveFilter);
   for (int i = 0; ExportFilterAt(i); ++i)
     filters += QLatin1Char('|') + ExportFilterAt(i)->DisplayName() + QLatin1Char('|') +
-              ExportFilterAt(i)->FileExtension();
+               ExportFilterAt(i)->FileExtension();
   SaveFileDialog->SetFilter(filters);
   if (!SaveFileDialog->Execute()) return;
   const QString name = SaveFileDialog->FileName();

@@ -460,6 +460,10 @@ void TFormDesigner::DeleteSelection() {
     for (TComponent* x : all)
       if (x->ComponentState().Contains(csAncestor)) throw Exception(AncestorMessage);
   }
+  // The inspector lets go of the selection before anything goes.
+  std::vector<TComponentRef<TComponent>> selected = FSelection;
+  FSelection.clear();
+  SelectionChanged();
   bool freed = false;
   try {
     for (TComponent* c : top) {
@@ -474,8 +478,11 @@ void TFormDesigner::DeleteSelection() {
         if (TComponent* child = r.Get()) child->Free();
     }
   } catch (...) {
-    if (freed) Modified();
+    // What refused stays selected.
+    for (const auto& r : selected)
+      if (r.Get()) FSelection.push_back(r);
     SelectionChanged();
+    if (freed) Modified();
     throw;
   }
   SelectComponent(FRoot.get());

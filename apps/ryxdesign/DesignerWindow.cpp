@@ -1,0 +1,296 @@
+// The designer program's main window.
+#include "DesignerWindow.h"
+
+#include "platform/designer/DataModule.h"
+#include "platform/designer/DesignRegistry.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/UiServices.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace ryxdesign {
+
+using namespace platform;
+
+TDesignerWindow::TDesignerWindow() {
+  setObjectName(QStringLiteral("DesignerWindow"));
+  resize(1000, 700);
+  FPalette = new QTabWidget;
+  FPalette->setObjectName(QStringLiteral("Palette"));
+  FPalette->setMaximumHeight(72);
+  FModules = new QTabWidget;
+  FModules->setObjectName(QStringLiteral("Modules"));
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FPalette);
+  layout->addWidget(FModules, 1);
+  setCentralWidget(central);
+  FInspector = new TInspector;
+  FInspectorDock = new QDockWidget(QStringLiteral("Object Inspector"), this);
+  FInspectorDock->setObjectName(QStringLiteral("InspectorDock"));
+  FInspectorDock->setWidget(FInspector);
+  FInspectorDock->setMinimumWidth(280);
+  addDockWidget(Qt::LeftDockWidgetArea, FInspectorDock);
+  BuildMenus();
+  BuildPalette();
+  connect(FModules, &QTabWidget::currentChanged, this, [this](int) { ModuleChanged(); });
+  UpdateTitle();
+}
+
+TDesignerWindow::~TDesignerWindow() {
+  FInspector->SetDesigner(nullptr);
+  // Surfaces first: they point at the designers the session owns.
+  while (FModules->count() > 0) {
+    QWidget* w = FModules->widget(0);
+    FModules->removeTab(0);
+    delete w;
+  }
+}
+
+bool TDesignerWindow::Guard(const std::function<void()>& Action) {
+  try {
+    Action();
+    return true;
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    UiServices().ShowException(e.Message());
+  }
+  if (CurrentSurface()) CurrentSurface()->update();
+  return false;
+}
+
+void TDesignerWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(QStringLiteral("New &Form"), this, [this] { NewModule(TForm::StaticClass()); });
+  file->addAction(QStringLiteral("New &Data Module"), this,
+                  [this] { NewModule(TDataModule::StaticClass()); });
+  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this, [this] { Open(); });
+  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, [this] { Save(); });
+  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this, [this] { SaveAs(); });
+  file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, [this] { CloseCurrent(); });
+  file->addSeparator();
+  file->addAction(QStringLiteral("E&xit"), QKeySequence::Quit, this, [this] { close(); });
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { Cut(); });
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { Copy(); });
+  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { Paste(); });
+  edit->addAction(QStringLiteral("&Delete"), this, [this] { Delete(); });
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->addAction(QStringLiteral("Object &Inspector"), QKeySequence(Qt::Key_F11), this,
+                  [this] { ShowInspector(); });
+}
+
+void TDesignerWindow::BuildPalette() {
+  for (const TPalettePage& page : DesignRegistry().PalettePages()) {
+    auto* bar = new QToolBar(page.Name);
+    bar->setIconSize(QSize(24, 24));
+    for (TClass cls : page.Classes) {
+      auto* button = new QToolButton(bar);
+      button->setObjectName(cls->ClassName());
+      button->setIcon(QIcon(QPixmap::fromImage(DesignRegistry().PalettePicture(cls))));
+      button->setToolTip(cls->ClassName());
+      button->setCheckable(true);
+      button->setAutoRaise(true);
+      connect(button, &QToolButton::clicked, this, [this, cls, button](bool checked) {
+        // One class at a time is chosen; the next press on the form puts it there.
+        for (QToolButton* other : FPalette->findChildren<QToolButton*>())
+          if (other != button) other->setChecked(false);
+        if (TFormDesigner* d = CurrentDesigner()) d->SetInsertClass(checked ? cls : nullptr);
+      });
+      bar->addWidget(button);
+    }
+    FPalette->addTab(bar, page.Name);
+  }
+}
+
+QToolButton* TDesignerWindow::PaletteButton(const QString& ClassName) const {
+  return FPalette->findChild<QToolButton*>(ClassName);
+}
+
+TFormDesigner* TDesignerWindow::CurrentDesigner() const {
+  TDesignSurface* s = CurrentSurface();
+  return s ? s->Designer() : nullptr;
+}
+
+TDesignSurface* TDesignerWindow::CurrentSurface() const {
+  auto* scroll = qobject_cast<QScrollArea*>(FModules->currentWidget());
+  return scroll ? static_cast<TDesignSurface*>(scroll->widget()) : nullptr;
+}
+
+void TDesignerWindow::ShowModule(TFormDesigner* Designer) {
+  auto* surface = new TDesignSurface(Designer);
+  surface->setObjectName(QStringLiteral("Surface"));
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(surface);
+  scroll->setBackgroundRole(QPalette::Dark);
+  Designer->OnChanged = [this, surface] {
+    surface->UpdateSize();
+    surface->update();
+    if (CurrentSurface() == surface) FInspector->UpdateValues();
+    UpdateTitle();
+  };
+  Designer->OnSelectionChanged = [this, surface] {
+    surface->update();
+    if (CurrentSurface() == surface) FInspector->Rebuild();
+  };
+  Designer->OnContextMenu = [this](TComponent* Target, TPoint) {
+    QMenu* menu = ContextMenu(Target);
+    menu->popup(QCursor::pos());
+  };
+  FModules->addTab(scroll, Designer->GetRoot()->Name());
+  FModules->setCurrentWidget(scroll);
+  Designer->SelectComponent(Designer->GetRoot());
+  ModuleChanged();
+}
+
+void TDesignerWindow::ModuleChanged() {
+  TFormDesigner* d = CurrentDesigner();
+  for (QToolButton* b : FPalette->findChildren<QToolButton*>())
+    b->setChecked(false);
+  FInspector->SetDesigner(d);
+  UpdateTitle();
+}
+
+void TDesignerWindow::UpdateTitle() {
+  TFormDesigner* d = CurrentDesigner();
+  QString title = QStringLiteral("Ryx Designer");
+  if (d) {
+    const QString name = d->GetRoot()->Name();
+    title += QStringLiteral(" - ") + name + (d->IsModified() ? QStringLiteral("*") : QString());
+    const int index = FModules->currentIndex();
+    FModules->setTabText(index, name + (d->IsModified() ? QStringLiteral("*") : QString()));
+  }
+  setWindowTitle(title);
+}
+
+TFormDesigner* TDesignerWindow::NewModule(TClass RootClass) {
+  TFormDesigner* d = nullptr;
+  Guard([&] { d = FSession.NewModule(RootClass); });
+  if (d) ShowModule(d);
+  return d;
+}
+
+TFormDesigner* TDesignerWindow::OpenFile(const QString& FileName) {
+  TFormDesigner* d = nullptr;
+  Guard([&] { d = FSession.Open(FileName); });
+  if (d) ShowModule(d);
+  return d;
+}
+
+void TDesignerWindow::Open() {
+  TFileDialogRequest request;
+  request.Title = QStringLiteral("Open");
+  request.Filter = TDesignSession::FormFileFilter;
+  if (UiServices().ExecuteFileDialog(request)) OpenFile(request.FileName);
+}
+
+bool TDesignerWindow::Save() {
+  TFormDesigner* d = CurrentDesigner();
+  if (!d) return false;
+  if (d->FileName().isEmpty()) return SaveAs();
+  return Guard([&] { FSession.Save(d); });
+}
+
+bool TDesignerWindow::SaveAs() {
+  TFormDesigner* d = CurrentDesigner();
+  if (!d) return false;
+  TFileDialogRequest request;
+  request.Save = true;
+  request.Title = QStringLiteral("Save %1 As").arg(d->GetRoot()->Name());
+  request.Filter = TDesignSession::FormFileFilter;
+  request.DefaultExt = QStringLiteral("rfm");
+  request.FileName =
+      d->FileName().isEmpty() ? d->GetRoot()->Name() + QStringLiteral(".rfm") : d->FileName();
+  request.OverwritePrompt = true;
+  if (!UiServices().ExecuteFileDialog(request)) return false;
+  return Guard([&] { FSession.Save(d, request.FileName); });
+}
+
+bool TDesignerWindow::CloseCurrent() {
+  TFormDesigner* d = CurrentDesigner();
+  if (!d || !FSession.CloseQuery(d)) return false;
+  QWidget* tab = FModules->currentWidget();
+  d->OnChanged = nullptr;
+  d->OnSelectionChanged = nullptr;
+  d->OnContextMenu = nullptr;
+  FInspector->SetDesigner(nullptr);
+  FModules->removeTab(FModules->currentIndex());
+  delete tab;
+  d->SetModified(false);
+  FSession.Close(d);
+  ModuleChanged();
+  return true;
+}
+
+void TDesignerWindow::Cut() {
+  if (TFormDesigner* d = CurrentDesigner()) Guard([&] { d->CutSelection(); });
+}
+
+void TDesignerWindow::Copy() {
+  if (TFormDesigner* d = CurrentDesigner()) Guard([&] { d->CopySelection(); });
+}
+
+void TDesignerWindow::Paste() {
+  if (TFormDesigner* d = CurrentDesigner()) Guard([&] { d->PasteFromClipboard(); });
+}
+
+void TDesignerWindow::Delete() {
+  if (TFormDesigner* d = CurrentDesigner()) Guard([&] { d->DeleteSelection(); });
+}
+
+void TDesignerWindow::ShowInspector() {
+  FInspectorDock->show();
+  FInspectorDock->raise();
+  FInspector->setFocus();
+}
+
+QMenu* TDesignerWindow::ContextMenu(TComponent* Component) {
+  delete FContextMenu;
+  FContextMenu = new QMenu(this);
+  TFormDesigner* d = CurrentDesigner();
+  if (d && Component && Component != d->GetRoot()) {
+    Guard([&] {
+      std::shared_ptr<TComponentEditor> editor = GetComponentEditor(Component, d);
+      for (int i = 0; i < editor->GetVerbCount(); ++i) {
+        FContextMenu->addAction(editor->GetVerb(i), this,
+                                [this, editor, i] { Guard([&] { editor->ExecuteVerb(i); }); });
+      }
+      if (editor->GetVerbCount() > 0) FContextMenu->addSeparator();
+    });
+  }
+  FContextMenu->addAction(QStringLiteral("Cu&t"), this, [this] { Cut(); });
+  FContextMenu->addAction(QStringLiteral("&Copy"), this, [this] { Copy(); });
+  FContextMenu->addAction(QStringLiteral("&Paste"), this, [this] { Paste(); });
+  FContextMenu->addAction(QStringLiteral("&Delete"), this, [this] { Delete(); });
+  FContextMenu->addSeparator();
+  FContextMenu->addAction(QStringLiteral("Bring to &Front"), this, [this] {
+    if (TFormDesigner* d2 = CurrentDesigner()) Guard([&] { d2->BringSelectionToFront(); });
+  });
+  FContextMenu->addAction(QStringLiteral("Send to &Back"), this, [this] {
+    if (TFormDesigner* d2 = CurrentDesigner()) Guard([&] { d2->SendSelectionToBack(); });
+  });
+  return FContextMenu;
+}
+
+void TDesignerWindow::closeEvent(QCloseEvent* Event) {
+  for (int i = 0; i < FSession.ModuleCount(); ++i) {
+    if (!FSession.CloseQuery(FSession.Modules(i))) {
+      Event->ignore();
+      return;
+    }
+  }
+  Event->accept();
+}
+
+} // namespace ryxdesign

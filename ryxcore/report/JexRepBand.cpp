@@ -555,6 +555,7 @@ void TJexBand::Publish(TPublisher<TJexBand>& P) {
   using S = TJexBand;
   P.Property("Color", &TControl::Color, &TControl::SetColor)
       .Default(clBtnFace)
+      .Stored(&TControl::IsColorStored)
       .Idents(ColorIdents());
   P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
   P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);

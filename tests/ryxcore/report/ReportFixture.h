@@ -62,6 +62,7 @@ public:
     Form->SetPixelsPerInch(Ppi);
     Report = platform::TComponent::Create<ryx::TJexReport>(Form);
     Report->SetName(QStringLiteral("Report1"));
+    Report->SetParent(Form);
     Report->SetPrompt(false);
     Report->SetSuppressStatus(true);
     Page = platform::TComponent::Create<ryx::TJexGrouppage>(Form);

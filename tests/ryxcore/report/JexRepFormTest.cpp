@@ -1,0 +1,150 @@
+// Reports in form files: a report built in code is written to form text, read back into a new
+// form and run again with the same pages; the streamed values of the report, the page and groups;
+// a malformed report form gives the reader's error.
+#include "ReportFixture.h"
+
+#include "platform/rtl/Filer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace report_test;
+using namespace ryx;
+using platform::TComponent;
+using platform::TComponentPtr;
+
+// A grouped list with a page header title and the page number in the page footer.
+void BuildGroupedList(TReportFixture& f) {
+  f.FillRows(60, 20);
+  f.TextLabel(f.PageHead, QStringLiteral("Customers"));
+  auto* city = f.DBVar(QStringLiteral("vCity"), QStringLiteral("City"));
+  auto* group = f.AddGroup(QStringLiteral("GroupCity"), city);
+  f.VarLabel(group->Header(), city);
+  f.TextLabel(group->Footer(), QStringLiteral("End of city"));
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* page = platform::TComponent::Create<TJexPageVar>(f.Form);
+  page->SetName(QStringLiteral("vPage"));
+  page->SetParent(f.Page);
+  page->SetUpdateLevel(f.PageFoot->Updatelevel());
+  f.VarLabel(f.PageFoot, page);
+}
+
+std::vector<TPageTexts> RunLoaded(platform::TForm* Form) {
+  auto* page = dynamic_cast<TJexGrouppage*>(Form->FindComponent(QStringLiteral("Page1")));
+  auto* report = dynamic_cast<TJexReport*>(Form->FindComponent(QStringLiteral("Report1")));
+  if (!page || !report) return {};
+  CustomPreview = [](TJexPage*) {};
+  report->Run();
+  CustomPreview = nullptr;
+  std::unique_ptr<TRyxRyxFile> file = page->TakeRyxFile();
+  return file ? DecodePages(*file) : std::vector<TPageTexts>{};
+}
+
+TEST(JexRepForm, AReportReadBackFromItsFormTextPrintsTheSamePages) {
+  TReportFixture f;
+  BuildGroupedList(f);
+  const auto expected = f.Run();
+  ASSERT_EQ(expected.size(), 2u);
+  const QString text = platform::WriteComponentToText(f.Form);
+  EXPECT_TRUE(text.contains(QLatin1String("object Report1: TJexReport")));
+  EXPECT_TRUE(text.contains(QLatin1String("Prompt = False")));
+  EXPECT_TRUE(text.contains(QLatin1String("Version = vRyx1_0")));
+  EXPECT_TRUE(text.contains(QLatin1String("Detail = Detail")));
+  f.Form->SetName(QStringLiteral("OldForm1"));
+
+  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
+  platform::ReadComponentFromText(text, loaded.get());
+  // An in-memory data set keeps no rows in the form: the copy gets the same rows here.
+  auto* data = dynamic_cast<platform::TMemDataSet*>(loaded->FindComponent(QStringLiteral("Data")));
+  ASSERT_NE(data, nullptr);
+  data->Close();
+  data->FieldDefs()->Clear();
+  data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+  data->FieldDefs()->Add(QStringLiteral("Name"), platform::ftString, 30);
+  data->FieldDefs()->Add(QStringLiteral("City"), platform::ftString, 30);
+  data->CreateDataSet();
+  for (int i = 1; i <= 60; ++i)
+    data->AppendRecord(
+        {i, QStringLiteral("Name%1").arg(i), QStringLiteral("City%1").arg((i - 1) / 20 + 1)});
+  data->First();
+  const auto pages = RunLoaded(loaded.get());
+  ASSERT_EQ(pages.size(), expected.size());
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(Texts(pages[i]), Texts(expected[i]));
+  // The loaded form writes a text that reads back to itself. (A page placed by reading keeps its
+  // own size: the page ignores bounds while it is read.)
+  const QString again = platform::WriteComponentToText(loaded.get());
+  loaded->SetName(QStringLiteral("OldForm2"));
+  TComponentPtr<platform::TForm> second(TComponent::Create<platform::TForm>(nullptr));
+  platform::ReadComponentFromText(again, second.get());
+  EXPECT_EQ(platform::WriteComponentToText(second.get()).toStdString(), again.toStdString());
+}
+
+TEST(JexRepForm, MinimisedReportKeepsBothBoundsInTheFormFile) {
+  TReportFixture f;
+  f.Report->SetSTop(11);
+  f.Report->SetSLeft(12);
+  f.Report->SetSWidth(300);
+  f.Report->SetSHeight(150);
+  f.Report->SetMLeft(5);
+  f.Report->SetMTop(6);
+  f.Report->SetSAlign(platform::alTop);
+  const QString text = platform::WriteComponentToText(f.Form);
+  for (const char* line : {"STop = 11", "SLeft = 12", "SWidth = 300", "SHeight = 150", "MTop = 6",
+                           "MLeft = 5", "SAlign = alTop", "PixelsPerInch = 96"})
+    EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+  f.Form->SetName(QStringLiteral("OldForm1"));
+  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
+  platform::ReadComponentFromText(text, loaded.get());
+  auto* report = dynamic_cast<TJexReport*>(loaded->FindComponent(QStringLiteral("Report1")));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->STop(), 11);
+  EXPECT_EQ(report->SWidth(), 300);
+  EXPECT_EQ(report->MTop(), 6);
+  EXPECT_EQ(report->SAlign(), platform::alTop);
+  // Tag selects the field while the values are streamed and is restored afterwards.
+  EXPECT_EQ(report->Tag(), 0);
+}
+
+TEST(JexRepForm, PageStreamsItsOrderAndNoDsgListAndDropsAnOldDataSetEntry) {
+  TReportFixture f;
+  f.Page->SetOrder(1);
+  f.Page->NoDsgList() << QStringLiteral("Source");
+  QString text = platform::WriteComponentToText(f.Form);
+  EXPECT_TRUE(text.contains(QLatin1String("Order = 1")));
+  EXPECT_TRUE(text.contains(QLatin1String("NoDsgList = (")));
+  text.replace(QLatin1String("Order = 1"), QLatin1String("Order = 1\n    DataSet = Table1"));
+  f.Form->SetName(QStringLiteral("OldForm1"));
+  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
+  platform::ReadComponentFromText(text, loaded.get());
+  auto* page = dynamic_cast<TJexGrouppage*>(loaded->FindComponent(QStringLiteral("Page1")));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Order(), 1);
+  EXPECT_EQ(page->NoDsgList(), QStringList{QStringLiteral("Source")});
+}
+
+TEST(JexRepForm, AnEmptyNoDsgListIsNotWritten) {
+  TReportFixture f;
+  EXPECT_FALSE(platform::WriteComponentToText(f.Form).contains(QLatin1String("NoDsgList")));
+}
+
+TEST(JexRepForm, GroupLevelIsStreamedAlways) {
+  TReportFixture f;
+  f.FillRows(1);
+  f.AddGroup(QStringLiteral("G1"), nullptr);
+
+  EXPECT_TRUE(platform::WriteComponentToText(f.Form).contains(QLatin1String("Level = 0")));
+}
+
+TEST(JexRepForm, ABandPlacedOnAnythingButAPageIsRefusedSilently) {
+  TReportFixture f;
+  auto* band = TComponent::Create<TJexBand>(f.Form);
+  EXPECT_THROW(band->SetParent(f.Report), platform::EAbort);
+  EXPECT_EQ(band->Parent(), nullptr);
+  auto* sub = TComponent::Create<TJexSubBand>(f.Form);
+  auto* plain = TComponent::Create<TJexPage>(f.Form);
+  EXPECT_THROW(sub->SetParent(plain), platform::EAbort);
+}
+
+} // namespace

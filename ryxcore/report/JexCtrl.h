@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ryxcore/output/RyxTypes.h"
+#include "ryxcore/report/JexRep.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/rtl/Component.h"
@@ -30,21 +31,12 @@ class TWriter;
 
 namespace ryx {
 
-class TJexBand;
-class TJexPage;
-class TJexVar;
 class TJexFormat;
-class TJexRtfFile;
-class TRyxCanvas;
 class TRyxMemo;
-
-// Names of the shade steps, for the Shade properties of labels and bands.
-const platform::TEnumInfo* RyxEnumInfo(TRyxShadePercent);
 
 RYX_ENUM(TJexClipTypes, ctDefault, ctClip, ctNoClip)
 RYX_ENUM(TJexVerticalAlign, laTop, laMiddle, laBottom, laCenterVert)
 RYX_ENUM(TJexHorizontalAlign, laLeft, laCenter, laRight)
-RYX_ENUM(TJexBorderType, btNone, btSingle, btUnderLine, btSmall)
 
 // Text angle in degrees (declared range 0..360).
 using TJexRotateFont = std::uint16_t;

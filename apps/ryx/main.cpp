@@ -1,7 +1,9 @@
-// The command-line program "ryx": prints page files (".ryx") and converts them to PDF (through
-// the PDF-file printer) or to one PNG image per page. A thin layer over the output library.
+// The command-line program "ryx": runs report form files, prints page files (".ryx") and
+// converts them to PDF (through the PDF-file printer) or to one PNG image per page. A thin layer
+// over the libraries.
 #include "apps/ryx/Cli.h"
 #include "apps/ryx/PageFiles.h"
+#include "apps/ryx/RunCommand.h"
 #include "apps/ryx/ViewCommand.h"
 
 #include "ryxcore/output/RyxFile.h"
@@ -40,12 +42,20 @@ const char* const Usage =
     "  ryx convert FILE.ryx OUT.pdf\n"
     "  ryx convert FILE.ryx OUT.png [--dpi N]   (one image a page: OUT-1.png, OUT-2.png, ...)\n"
     "  ryx view FILE.ryx\n"
+    "  ryx run FORM [--to OUT.ryx | --to OUT.pdf | --to printer[:NAME]] [--from N] [--to M]\n"
+    "               [--copies N]\n"
     "  ryx --help\n"
     "\n"
     "print    prints the pages of a page file under its own printer settings on the default\n"
     "         printer or the one named; --copies and --collate replace the file's choice.\n"
     "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n"
-    "view     shows the pages of a page file in the viewer window (needs a display).\n";
+    "view     shows the pages of a page file in the viewer window (needs a display).\n"
+    "run      runs the report of a form file into a page file, a PDF file (by default FORM.pdf\n"
+    "         in the current folder) or onto a printer; --from and --to choose the pages,\n"
+    "         --copies the printer's copies. A form may name PageOfPages as the OnGetData of an\n"
+    "         expression variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as\n"
+    "         the OnDataFilter of a sub-data band (its records whose first field equals the\n"
+    "         first field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {
@@ -161,6 +171,7 @@ int main(int argc, char** argv) {
   }
   const QString command = args.takeFirst();
   try {
+    if (command == QLatin1String("run")) return ryx::cli::RunForm(args);
     const TOptions options = ParseOptions(args);
     if (command == QLatin1String("print")) return Print(options);
     if (command == QLatin1String("convert")) return Convert(options);

@@ -1,0 +1,332 @@
+// "ryx run": a report form file run without a window.
+//
+// The form is read into a form of this program (TRyxRunForm), whose handlers a form may name:
+// "PageOfPages" as the OnGetData of an expression variable, "MasterKeyFilter" as the
+// OnDataFilter of a sub-data band. Data sets of the SQLite driver with
+// a relative DatabaseName take it from the form file's folder. The report's destination question
+// is answered from the command line (CustomPrompt); no status window opens (CustomStatus), and
+// the progress goes to stderr, updated in place, when stderr is a terminal. A PDF is made from
+// the page file of the run, as "ryx convert" makes it.
+#include "apps/ryx/RunCommand.h"
+
+#include "apps/ryx/Cli.h"
+#include "apps/ryx/PageFiles.h"
+
+#include "ryxcore/output/RyxFile.h"
+#include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexVar.h"
+#include "ryxcore/report/PSetup.h"
+
+#include "platform/data/Fields.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/forms/Forms.h"
+#include "platform/printers/Printer.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Properties.h"
+#include "platform/rtl/Streams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace ryx::cli {
+
+namespace {
+
+constexpr const char* SqliteDriver = "QSQLITE";
+
+// Where the report goes.
+struct TRunTarget {
+  enum TKind { PageFile, Pdf, OnPrinter } Kind = Pdf;
+  QString File;        // absolute: the page file or the PDF
+  QString PrinterName; // empty: the default printer
+};
+
+struct TRunOptions {
+  QString Form;
+  TRunTarget Target;
+  std::optional<int> From, To, Copies;
+};
+
+// "--to" names the destination, or with a number the last page of the range.
+TRunOptions ParseRunOptions(const QStringList& Args) {
+  TRunOptions o;
+  std::optional<QString> destination;
+  for (int i = 0; i < Args.size(); ++i) {
+    const QString& a = Args[i];
+    auto value = [&]() -> QString {
+      if (i + 1 >= Args.size()) throw TUsageError{QStringLiteral("%1 expects a value").arg(a)};
+      return Args[++i];
+    };
+    if (a == QLatin1String("--to")) {
+      const QString v = value();
+      bool number = false;
+      v.toInt(&number);
+      if (number) {
+        o.To = PositiveNumber(a, v);
+      } else {
+        if (destination)
+          throw TUsageError{QStringLiteral("--to names one destination, not \"%1\" and \"%2\"")
+                                .arg(*destination, v)};
+        destination = v;
+      }
+    } else if (a == QLatin1String("--from")) {
+      o.From = PositiveNumber(a, value());
+    } else if (a == QLatin1String("--copies")) {
+      o.Copies = PositiveNumber(a, value());
+    } else if (a.startsWith(QLatin1String("--"))) {
+      throw TUsageError{QStringLiteral("unknown option %1").arg(a)};
+    } else if (o.Form.isEmpty()) {
+      o.Form = a;
+    } else {
+      throw TUsageError{QStringLiteral("run takes one form file, not \"%1\" too").arg(a)};
+    }
+  }
+  if (o.Form.isEmpty()) throw TUsageError{QStringLiteral("run takes a form file")};
+  if (o.From && o.To && *o.To < *o.From)
+    throw TUsageError{QStringLiteral("--from %1 lies after --to %2").arg(*o.From).arg(*o.To)};
+
+  const QString dest = destination.value_or(QFileInfo(o.Form).completeBaseName() + ".pdf");
+  if (dest == QLatin1String("printer") || dest.startsWith(QLatin1String("printer:"))) {
+    o.Target.Kind = TRunTarget::OnPrinter;
+    o.Target.PrinterName = dest.mid(int(sizeof "printer:") - 1);
+  } else {
+    const QString suffix = QFileInfo(dest).suffix().toLower();
+    if (suffix == QLatin1String("ryx"))
+      o.Target.Kind = TRunTarget::PageFile;
+    else if (suffix == QLatin1String("pdf"))
+      o.Target.Kind = TRunTarget::Pdf;
+    else
+      throw TUsageError{QStringLiteral("--to takes a file ending in .ryx or .pdf, printer or "
+                                       "printer:NAME, or a page number; not \"%1\"")
+                            .arg(dest)};
+    o.Target.File = QFileInfo(dest).absoluteFilePath();
+  }
+  if (o.Copies && o.Target.Kind != TRunTarget::OnPrinter)
+    throw TUsageError{QStringLiteral("--copies applies to a printer only")};
+  return o;
+}
+
+// The form a report form file is read into: its handlers are the ones a form file may name.
+class TRyxRunForm : public platform::TForm {
+  RYX_CLASS(TRyxRunForm, platform::TForm)
+public:
+  explicit TRyxRunForm(platform::TComponent* AOwner) : platform::TForm(AOwner) {}
+
+  // OnGetData of an expression variable: "Page n of m", n the page being printed and m the
+  // pages of the counting pass of a two-pass report ("Page n" while the pages are counted).
+  void PageOfPages(TJexVar* Var) {
+    TJexPage* page = Var->Page();
+    if (!page) return;
+    QString text = QStringLiteral("Page %1").arg(page->PageNumber());
+    if (page->PageCount() > 0) text += QStringLiteral(" of %1").arg(page->PageCount());
+    Var->SetAsString(text);
+  }
+
+  // OnDataFilter of a sub-data band: accepts the band's records whose first field equals the
+  // first field of the page's current record (a detail query that starts with its master's
+  // key). Without both data sets nothing is accepted.
+  void MasterKeyFilter(platform::TObject* Sender, bool& Result) {
+    auto* band = dynamic_cast<TJexSubDataBand*>(Sender);
+    platform::TDataSet* detail = band ? band->DataSet() : nullptr;
+    platform::TDataSet* master = band && band->Page() ? band->Page()->DataSet() : nullptr;
+    Result = detail && master && detail->FieldCount() > 0 && master->FieldCount() > 0 &&
+             !master->Fields()->Fields(0)->IsNull() &&
+             detail->Fields()->Fields(0)->AsString() == master->Fields()->Fields(0)->AsString();
+  }
+
+  static void Methods(platform::TMethodTable<TRyxRunForm>& m) {
+    m.Method("PageOfPages", &TRyxRunForm::PageOfPages);
+    m.Method("MasterKeyFilter", &TRyxRunForm::MasterKeyFilter);
+  }
+};
+
+// Frees the form however the run ends.
+struct TFormHolder {
+  platform::TForm* Form = nullptr;
+  ~TFormHolder() {
+    if (Form) platform::TComponentDeleter{}(Form);
+  }
+};
+
+// Restores the working folder on leaving.
+struct TFolderGuard {
+  QString Saved = QDir::currentPath();
+  ~TFolderGuard() { QDir::setCurrent(Saved); }
+};
+
+// The global hooks of the run, restored on leaving.
+struct THookGuard {
+  TJexOverridePromptEvent Prompt = CustomPrompt;
+  TJexOverrideEvent Status = CustomStatus;
+  ~THookGuard() {
+    CustomPrompt = Prompt;
+    CustomStatus = Status;
+  }
+};
+
+bool IsSqlite(const platform::TSqlDataSet& DataSet) {
+  return DataSet.DriverName().compare(QLatin1String(SqliteDriver), Qt::CaseInsensitive) == 0;
+}
+
+// Reads the form; relative paths in it (an SQLite database that opens while the form loads)
+// are taken from the form's folder, and so are the relative database paths of the data sets
+// that are still closed.
+platform::TForm* ReadForm(const QString& FileName) {
+  if (!QFileInfo::exists(FileName)) throw platform::Exception(QStringLiteral("no such file"));
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw platform::Exception(QStringLiteral("cannot read it: %1").arg(file.errorString()));
+  const QString text = QString::fromUtf8(file.readAll());
+  const QDir folder = QFileInfo(FileName).absoluteDir();
+
+  TFolderGuard guard;
+  QDir::setCurrent(folder.path());
+  auto* form = platform::TCustomForm::CreateForm<TRyxRunForm>(nullptr, text);
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    auto* data = dynamic_cast<platform::TSqlDataSet*>(form->Components(i));
+    if (data && IsSqlite(*data) && !data->Active() && !data->DatabaseName().isEmpty() &&
+        QDir::isRelativePath(data->DatabaseName()) && data->DatabaseName() != u":memory:" &&
+        !data->DatabaseName().startsWith(QLatin1String("file:")))
+      data->SetDatabaseName(folder.absoluteFilePath(data->DatabaseName()));
+  }
+  return form;
+}
+
+TJexReport* FindReport(platform::TForm& Form) {
+  for (int i = 0; i < Form.ComponentCount(); ++i)
+    if (auto* report = dynamic_cast<TJexReport*>(Form.Components(i))) return report;
+  return nullptr;
+}
+
+// Progress on stderr while it is a terminal: one line, rewritten in place.
+class TProgress {
+public:
+  TProgress() : FShown(::isatty(STDERR_FILENO) == 1) {}
+  ~TProgress() { Clear(); }
+
+  void Update(TJexPage& Page) {
+    if (!FShown) return;
+    QString line =
+        Page.PageCount() == 0 && Page.TwoPass() && Page.Report() && Page.Report()->Pass() == 1
+            ? QStringLiteral("counting pages: page %1").arg(Page.PageNumber())
+            : QStringLiteral("page %1").arg(Page.PageNumber());
+    if (Page.Records() > 0)
+      line += QStringLiteral(", record %1 of %2").arg(Page.Skipped()).arg(Page.Records());
+    else
+      line += QStringLiteral(", record %1").arg(Page.Skipped());
+    if (line == FLast) return;
+    FLast = line;
+    QTextStream(stderr) << "\r\033[K" << line << Qt::flush;
+  }
+  void Clear() {
+    if (FLast.isEmpty()) return;
+    QTextStream(stderr) << "\r\033[K" << Qt::flush;
+    FLast.clear();
+  }
+
+private:
+  bool FShown;
+  QString FLast;
+};
+
+} // namespace
+
+int RunForm(const QStringList& Args) {
+  const TRunOptions o = ParseRunOptions(Args);
+  const QString& formName = o.Form;
+  auto fail = [&](const QString& Text) {
+    return platform::Exception(QStringLiteral("%1: %2").arg(formName, Text));
+  };
+
+  if (o.Target.Kind == TRunTarget::OnPrinter && !o.Target.PrinterName.isEmpty()) {
+    SelectPrinter(o.Target.PrinterName);
+  } else if (o.Target.Kind == TRunTarget::OnPrinter &&
+             platform::Printer()->DefaultPrinter().isEmpty()) {
+    throw fail(QStringLiteral("there is no default printer; name one with --to printer:NAME"));
+  }
+
+  // The page file of the run: the file asked for, or one in a temporary folder for a PDF or a
+  // printer.
+  QTemporaryDir scratch;
+  if (o.Target.Kind != TRunTarget::PageFile && !scratch.isValid())
+    throw fail(QStringLiteral("cannot make a temporary folder: %1").arg(scratch.errorString()));
+  const QString pageFile = o.Target.Kind == TRunTarget::PageFile
+                               ? o.Target.File
+                               : scratch.filePath(QStringLiteral("run.ryx"));
+
+  // Set before the form is read: a report that runs as soon as it is loaded (AutoRun) gets the
+  // same answers.
+  THookGuard hooks;
+  TProgress progress;
+  bool asked = false;
+  CustomPrompt = [&](TJexPage* Page, bool& Result) {
+    asked = true;
+    TJexPageSetup& setup = *Page->PageSetup();
+    setup.SetDestination(o.Target.Kind == TRunTarget::OnPrinter ? destPrinter : destFile);
+    setup.SetRangeStart(o.From.value_or(0));
+    setup.SetRangeEnd(o.To.value_or(0));
+    if (o.Copies) setup.SetCopies(*o.Copies);
+    // The printer takes the choices, so that the report reads them back from it.
+    setup.LoadSettings();
+    Page->SetRyxFileName(o.Target.Kind == TRunTarget::OnPrinter ? QString() : pageFile);
+    auto previous = Page->OnUpdateStatus;
+    Page->OnUpdateStatus = [&progress, previous](TJexPage* P, TJexStatus Stat) {
+      if (previous) previous(P, Stat);
+      progress.Update(*P);
+    };
+    Result = true;
+  };
+  CustomStatus = [](TJexPage*) {};
+
+  RegisterJexRepClasses();
+  TFormHolder holder;
+  try {
+    holder.Form = ReadForm(formName);
+  } catch (const platform::Exception& e) {
+    throw fail(e.Message());
+  }
+  TJexReport* report = FindReport(*holder.Form);
+  if (!report) throw fail(QStringLiteral("the form holds no report (TJexReport)"));
+  if (report->Pages().empty()) throw fail(QStringLiteral("the report has no page"));
+
+  if (!asked) {
+    report->SetPrompt(true);
+    try {
+      report->Run();
+    } catch (const platform::Exception& e) {
+      progress.Clear();
+      throw fail(e.Message());
+    }
+  }
+  progress.Clear();
+  if (!asked) throw fail(QStringLiteral("the report did not run"));
+
+  QTextStream out(stdout);
+  if (o.Target.Kind == TRunTarget::OnPrinter) {
+    const QString printer =
+        platform::Printer()->Printers().value(platform::Printer()->PrinterIndex());
+    out << "printed " << formName << " on " << printer << '\n';
+    return ExitOk;
+  }
+  if (!QFileInfo::exists(pageFile)) throw fail(QStringLiteral("the report made no pages"));
+  std::unique_ptr<TRyxRyxFile> pages = LoadPageFile(pageFile);
+  const int count = pages->PageCount();
+  if (o.Target.Kind == TRunTarget::Pdf) {
+    try {
+      ConvertToPdf(*pages, o.Target.File);
+    } catch (const platform::Exception& e) {
+      throw fail(e.Message());
+    }
+  }
+  out << count << (count == 1 ? " page" : " pages") << " written to " << o.Target.File << '\n';
+  return ExitOk;
+}
+
+} // namespace ryx::cli

@@ -4,6 +4,7 @@
 // Failures must be the loader's and player's own errors (platform::Exception); the record
 // stream's position is restored after every page.
 // Seed corpus: tests/data/ryx.
+#include "fuzz/FuzzMemoryLimit.h"
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxXport.h"
 
@@ -77,6 +78,7 @@ void PlayAll(ryx::TRyxRyxFile& File, TNullFilter& Filter) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::ApplyDefaultMemoryLimit(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(*argc, *argv);
   return 0;

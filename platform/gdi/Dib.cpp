@@ -18,6 +18,13 @@ constexpr int InfoHeaderSize = 40;
 constexpr int FileHeaderSize = 14;
 constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
 constexpr int MaxSide = 1 << 16;
+// A run-length compressed image may declare a few pixels for every byte of its data: a run
+// record (2 bytes) makes at most 255 pixels and an end-of-line record (2 bytes) ends a row, so
+// rows up to 8192 pixels wide fit this rate even when they are blank; small images always fit.
+// Beyond that, its declared size is no picture but a request for memory.
+constexpr std::int64_t MaxCompressedPixels = std::int64_t(1) << 26;
+constexpr std::int64_t CompressedPixelsPerByte = 4096;
+constexpr std::int64_t CompressedPixelsFree = 65536;
 
 [[noreturn]] void Fail(const QString& Message) {
   throw EGdiError(QStringLiteral("DIB: ") + Message);
@@ -256,6 +263,14 @@ QImage DibToImage(QByteArrayView Info, QByteArrayView Bits) {
   const TDibInfo info = ReadDibInfo(Info);
   const int w = info.Width, h = info.Height;
   const bool rle = info.Compression == BI_RLE8 || info.Compression == BI_RLE4;
+  const std::int64_t pixels = std::int64_t(w) * h;
+  if (rle && pixels > MaxCompressedPixels)
+    Fail(QStringLiteral("compressed image of %1 x %2 pixels is too large").arg(w).arg(h));
+  if (rle && pixels > CompressedPixelsFree + CompressedPixelsPerByte * Bits.size())
+    Fail(QStringLiteral("compressed image of %1 x %2 pixels is too large for its %3 bytes of data")
+             .arg(w)
+             .arg(h)
+             .arg(Bits.size()));
   if (!rle && Bits.size() < info.ImageBytes)
     Fail(QStringLiteral("pixel data needs %1 bytes, %2 available")
              .arg(info.ImageBytes)

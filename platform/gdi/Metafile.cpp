@@ -39,6 +39,14 @@ QString FromAnsi(QByteArrayView Bytes) {
   return s;
 }
 
+// Coordinates from a file are held to +-2^30, so that the widths and heights made of them stay
+// within 32 bits too.
+constexpr std::int64_t CoordinateLimit = (std::int64_t(1) << 30) - 1;
+
+int Clamped(std::int64_t V) {
+  return int(std::clamp<std::int64_t>(V, -CoordinateLimit, CoordinateLimit));
+}
+
 // Maps the picture's frame onto the target rectangle (logical units of the context).
 struct TFrameMap {
   double FrameX = 0, FrameY = 0, FrameW = 1, FrameH = 1;
@@ -46,10 +54,16 @@ struct TFrameMap {
 
   double ScaleX() const { return Target.Width() / FrameW; }
   double ScaleY() const { return Target.Height() / FrameH; }
-  int X(double V) const { return Target.Left + int(std::lround((V - FrameX) * ScaleX())); }
-  int Y(double V) const { return Target.Top + int(std::lround((V - FrameY) * ScaleY())); }
-  int LenX(double V) const { return int(std::lround(V * std::abs(ScaleX()))); }
-  int LenY(double V) const { return int(std::lround(V * std::abs(ScaleY()))); }
+  int X(double V) const { return Rounded(Target.Left + (V - FrameX) * ScaleX()); }
+  int Y(double V) const { return Rounded(Target.Top + (V - FrameY) * ScaleY()); }
+  int LenX(double V) const { return Rounded(V * std::abs(ScaleX())); }
+  int LenY(double V) const { return Rounded(V * std::abs(ScaleY())); }
+
+  // Rounded halves away from zero and held to +-2^30 (a file's coordinates may be anything).
+  static int Rounded(double V) {
+    if (std::isnan(V)) return 0;
+    return Clamped(std::llround(std::clamp(V, -4e18, 4e18)));
+  }
 };
 
 // Common part of both players: object slots, created objects and the end of playback.
@@ -189,6 +203,8 @@ private:
   }
 
   std::vector<TPoint> Points(int FirstWord, int Count) const {
+    // The points must lie in the record before room is made for them.
+    if (Count > 0) Bytes(FirstWord, 4 * qsizetype(Count));
     std::vector<TPoint> pts(std::size_t(std::max(Count, 0)));
     for (int i = 0; i < Count; ++i)
       pts[std::size_t(i)] = {X(W(FirstWord + 2 * i)), Y(W(FirstWord + 2 * i + 1))};
@@ -264,10 +280,17 @@ private:
     }
     case 0x0538: { // PolyPolygon(count, counts..., points)
       const int polys = W(0);
+      if (polys > 0) Bytes(1, 2 * qsizetype(polys));
       std::vector<int> counts(std::size_t(std::max(polys, 0)));
       int total = 0;
-      for (int i = 0; i < polys; ++i)
-        total += counts[std::size_t(i)] = W(1 + i);
+      for (int i = 0; i < polys; ++i) {
+        const int count = W(1 + i);
+        if (count < 0)
+          Fail(QStringLiteral("record 0x0538 at byte %1 has a polygon of %2 points")
+                   .arg(FRecordAt)
+                   .arg(count));
+        total += counts[std::size_t(i)] = count;
+      }
       const auto pts = Points(1 + polys, total);
       FDc.PolyPolygon(pts.data(), counts.data(), polys);
       break;
@@ -710,10 +733,14 @@ private:
       const QByteArrayView info = FRecord.sliced(offBmi, cbBmi);
       const TDibInfo dib = ReadDibInfo(info);
       const QImage image = DibToImage(info, FRecord.sliced(offBits, cbBits));
-      const int top = dib.TopDown ? ySrc : dib.Height - ySrc - cySrc;
-      const TRect src = Bounds(xSrc, top, cxSrc, cySrc);
-      FDc.StretchImage(TRect{X(xDest), Y(yDest), X(xDest + cxDest), Y(yDest + cyDest)}, image, &src,
-                       rop);
+      // The file's values are any 32-bit numbers: the sums are made in 64 bits and held in range.
+      const std::int64_t top =
+          dib.TopDown ? ySrc : std::int64_t(dib.Height) - std::int64_t(ySrc) - cySrc;
+      const TRect src{Clamped(xSrc), Clamped(top), Clamped(std::int64_t(xSrc) + cxSrc),
+                      Clamped(top + cySrc)};
+      FDc.StretchImage(
+          TRect{X(xDest), Y(yDest), X(double(xDest) + cxDest), Y(double(yDest) + cyDest)}, image,
+          &src, rop);
       break;
     }
     default:

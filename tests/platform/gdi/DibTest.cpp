@@ -2,6 +2,7 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/DeviceContext.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,17 @@ TEST(Dib, Rle8Decodes) {
       EXPECT_EQ(img.pixelIndex(x, y), expected[y][x]) << x << "," << y;
 }
 
+TEST(Dib, CompressedImagesMayDeclareWhatTheirDataCanCover) {
+  // Blank rows of 4096 pixels, each ended by its end-of-line record: 2 bytes a row.
+  QByteArray rows;
+  for (int y = 0; y < 64; ++y)
+    rows += QByteArray::fromHex("0000");
+  rows += QByteArray::fromHex("0001");
+  const QImage img = DibToImage(Header(4096, 64, 8, BI_RLE8, 2) + Palette(2), rows);
+  EXPECT_EQ(img.size(), QSize(4096, 64));
+  EXPECT_EQ(img.pixelIndex(4095, 63), 0);
+}
+
 TEST(Dib, MalformedDataIsNamed) {
   struct TCase {
     const char* Name;
@@ -153,9 +165,21 @@ TEST(Dib, MalformedDataIsNamed) {
       {"short header", Header(1, 1, 8).left(30), {}, "DIB: header is truncated (30 of 40 bytes)"},
       {"no width", Header(0, 1, 24), {}, "DIB: width 0 is not positive"},
       {"no height", Header(1, 0, 24), {}, "DIB: height is zero"},
-      {"core no width", QByteArray::fromHex("0c000000" "0000" "0100" "0100" "1800"), {},
+      {"core no width",
+       QByteArray::fromHex("0c000000"
+                           "0000"
+                           "0100"
+                           "0100"
+                           "1800"),
+       {},
        "DIB: width 0 is not positive"},
-      {"core no height", QByteArray::fromHex("0c000000" "0100" "0000" "0100" "1800"), {},
+      {"core no height",
+       QByteArray::fromHex("0c000000"
+                           "0100"
+                           "0000"
+                           "0100"
+                           "1800"),
+       {},
        "DIB: height is zero"},
       {"planes", Header(1, 1, 24, BI_RGB, 0, 2), {}, "DIB: plane count 2 is not 1"},
       {"depth", Header(1, 1, 3), {}, "DIB: bit count 3 is not supported"},
@@ -183,6 +207,11 @@ TEST(Dib, MalformedDataIsNamed) {
        "DIB: compressed images cannot be top-down"},
       {"cut rle", Header(4, 1, 8, BI_RLE8, 2) + Palette(2), QByteArray::fromHex("000401"),
        "DIB: RLE data ends inside a record at byte 2 of 3"},
+      {"rle far larger than its data", Header(8192, 8192, 8, BI_RLE8, 2) + Palette(2),
+       QByteArray::fromHex("0001"),
+       "DIB: compressed image of 8192 x 8192 pixels is too large for its 2 bytes of data"},
+      {"rle beyond the compressed limit", Header(16384, 8193, 8, BI_RLE8, 2) + Palette(2),
+       QByteArray(40000, '\0'), "DIB: compressed image of 16384 x 8193 pixels is too large"},
   };
   for (const TCase& c : cases) {
     try {
@@ -191,6 +220,17 @@ TEST(Dib, MalformedDataIsNamed) {
     } catch (const EGdiError& e) {
       EXPECT_EQ(e.Message().toStdString(), c.Message) << c.Name;
     }
+  }
+}
+
+TEST(Dib, TheCraftedRle8SeedIsRefusedBeforeAnyPixelMemory) {
+  QFile file(QStringLiteral(RYX_TEST_DATA_DIR "/pictures/rle8-declares-16384-square.bmp"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  try {
+    BmpFileToImage(file.readAll());
+    ADD_FAILURE() << "accepted";
+  } catch (const EGdiError& e) {
+    EXPECT_EQ(e.Message(), "DIB: compressed image of 16384 x 16384 pixels is too large");
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/RecordingDC.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -157,6 +158,30 @@ TEST_F(MetafileFixture, EnhancedMetafilePlaysIntoTheTarget) {
   EXPECT_EQ(GdiObjectCount(), objects);
 }
 
+TEST_F(MetafileFixture, BitmapSourcesAtTheEndOfTheIntegerRangeDoNotOverflow) {
+  QByteArray dib;
+  for (std::uint32_t v : {40u, 1u, 1u, 0x180001u, 0u, 4u, 0u, 0u, 0u, 0u})
+    Put32(dib, v); // 1 x 1, 24 bits per pixel
+  Put32(dib, 0x0000FF);
+  const std::uint32_t intMax = 0x7FFFFFFF;
+  const std::uint32_t cases[][4] = {
+      // xSrc, ySrc, cxSrc, cxDest
+      {intMax, 0, 1, 10},
+      {intMax, intMax, intMax, intMax},
+      {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u},
+  };
+  for (const auto& c : cases) {
+    QByteArray emf = SampleEmf().left(88); // the header record
+    // STRETCHDIBITS: bounds, destination, source, bitmap at 80 + 40, rop, destination size.
+    Emr(emf, 81, {0, 0, 0, 0, 0, 0, c[0], c[1], c[2], 1, 80, 40, 120, 4, 0, SRCCOPY, c[3], 10},
+        dib);
+    Emr(emf, 14, {0, 0, 0});
+    TRecordingDC dc;
+    EXPECT_NO_THROW(PlayMetafile(dc, emf, Rect(0, 0, 100, 100)));
+    EXPECT_EQ(dc.Lines().filter(QStringLiteral("StretchDIBits")).size(), 1) << c[0];
+  }
+}
+
 TEST_F(MetafileFixture, MalformedFilesAreNamed) {
   struct TCase {
     const char* Name;
@@ -171,6 +196,14 @@ TEST_F(MetafileFixture, MalformedFilesAreNamed) {
   Wmf(shortRecord, 0x041B, {1, 2});
   QByteArray badHeader = PlaceableWmf(0, 0, 10, 10);
   badHeader[24] = 7;
+  // 2 polygons of 32767 points each, and none of their points in the record.
+  QByteArray hugePolygons = PlaceableWmf(0, 0, 10, 10);
+  Wmf(hugePolygons, 0x0538, {2, 32767, 32767});
+  Wmf(hugePolygons, 0x0000, {});
+  QByteArray negativePolygon = PlaceableWmf(0, 0, 10, 10);
+  Wmf(negativePolygon, 0x0538, {1, -3, 1, 1});
+  QByteArray countsOutside = PlaceableWmf(0, 0, 10, 10);
+  Wmf(countsOutside, 0x0538, {30000, 1});
   QByteArray emfSize = SampleEmf();
   emfSize[92] = 13; // the second record's size: not a multiple of 4
   const TCase cases[] = {
@@ -178,6 +211,10 @@ TEST_F(MetafileFixture, MalformedFilesAreNamed) {
        "WMF: record at byte 40 has a size of 1000 words, 14 bytes remain"},
       {"short record", shortRecord, "WMF: record 0x041b at byte 40 is too short"},
       {"header", badHeader, "WMF: header at byte 22 is not a metafile header"},
+      {"points beyond the record", hugePolygons, "WMF: record 0x0538 at byte 40 is too short"},
+      {"negative point count", negativePolygon,
+       "WMF: record 0x0538 at byte 40 has a polygon of -3 points"},
+      {"counts beyond the record", countsOutside, "WMF: record 0x0538 at byte 40 is too short"},
       {"emf size", emfSize, "EMF: record at byte 88 has a size of 13 bytes, 276 remain"},
       {"junk", QByteArray("hello world, not a picture"),
        "Metafile: the data is neither a Windows nor an enhanced metafile"},
@@ -193,6 +230,36 @@ TEST_F(MetafileFixture, MalformedFilesAreNamed) {
     }
     EXPECT_EQ(dc.SaveDepth(), 0) << c.Name;
     EXPECT_EQ(GdiObjectCount(), objects) << c.Name;
+  }
+}
+
+// The crafted files of the picture fuzz corpus.
+QByteArray Seed(const char* Name) {
+  QFile file(QStringLiteral(RYX_TEST_DATA_DIR "/pictures/") + QLatin1String(Name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MetafileFixture, CraftedSeedFilesFailCleanlyOrPlay) {
+  const struct {
+    const char* Name;
+    const char* Message; // "" when the file plays
+  } cases[] = {
+      {"polypolygon-counts-beyond-record.wmf", "WMF: record 0x0538 at byte 40 is too short"},
+      {"polypolygon-negative-count.wmf",
+       "WMF: record 0x0538 at byte 40 has a polygon of -3 points"},
+      {"stretchdibits-source-at-int-max.emf", ""},
+  };
+  for (const auto& c : cases) {
+    const QByteArray data = Seed(c.Name);
+    ASSERT_FALSE(data.isEmpty()) << c.Name;
+    TRecordingDC dc;
+    std::string message;
+    try {
+      PlayMetafile(dc, data, Rect(0, 0, 100, 100));
+    } catch (const EGdiError& e) {
+      message = e.Message().toStdString();
+    }
+    EXPECT_EQ(message, c.Message) << c.Name;
   }
 }
 

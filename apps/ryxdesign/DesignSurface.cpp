@@ -1,5 +1,5 @@
 // The form surface.
-#include "DesignSurface.h"
+#include "apps/ryxdesign/DesignSurface.h"
 
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"

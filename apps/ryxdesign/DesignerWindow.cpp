@@ -1,5 +1,5 @@
 // The designer program's main window.
-#include "DesignerWindow.h"
+#include "apps/ryxdesign/DesignerWindow.h"
 
 #include "platform/designer/DataModule.h"
 #include "platform/designer/DesignRegistry.h"

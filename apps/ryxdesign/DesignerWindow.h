@@ -5,8 +5,8 @@
 // closing asks before losing changes.
 #pragma once
 
-#include "DesignSurface.h"
-#include "Inspector.h"
+#include "apps/ryxdesign/DesignSurface.h"
+#include "apps/ryxdesign/Inspector.h"
 
 #include "platform/designer/DesignSession.h"
 

@@ -1,5 +1,5 @@
 // The object inspector.
-#include "Inspector.h"
+#include "apps/ryxdesign/Inspector.h"
 
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,5 +1,5 @@
 // The "Standard" package of the designer program.
-#include "StdReg.h"
+#include "apps/ryxdesign/StdReg.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/MemDataSet.h"

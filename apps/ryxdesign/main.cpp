@@ -1,8 +1,8 @@
 // The designer program "ryxdesign [FORM]": opens the form file given (or a new form) in the
 // designer window. The packages linked into the program register their components when it
 // starts.
-#include "DesignerWindow.h"
-#include "StdReg.h"
+#include "apps/ryxdesign/DesignerWindow.h"
+#include "apps/ryxdesign/StdReg.h"
 
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"

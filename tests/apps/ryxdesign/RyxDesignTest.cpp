@@ -1,0 +1,280 @@
+// The designer program, offscreen: a control dropped from the palette, moved and sized with the
+// mouse and the keys, its caption edited in the inspector, saved and opened again; selection
+// gestures, the component editor's double click and verbs, refusals shown as messages, the
+// question before losing changes, the command line. Screenshots of the window are written next
+// to the test program.
+#include "apps/ryxdesign/DesignerWindow.h"
+#include "apps/ryxdesign/StdReg.h"
+
+#include "platform/designer/DesignRegistry.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Clipboard.h"
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/forms/UiServices.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace ryxdesign;
+
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+// The panel's editor in these tests: two verbs, and a log of what ran.
+class TPanelVerbs : public TComponentEditor {
+  RYX_CLASS(TPanelVerbs, TComponentEditor)
+public:
+  static inline QStringList Log;
+  void Edit() override { Log << QStringLiteral("Edit ") + Component()->Name(); }
+  int GetVerbCount() override { return 2; }
+  QString GetVerb(int Index) override {
+    return Index == 0 ? QStringLiteral("Arrange") : QStringLiteral("Tidy");
+  }
+  void ExecuteVerb(int Index) override { Log << QStringLiteral("Verb %1").arg(Index); }
+};
+
+struct RyxDesignTest : ::testing::Test {
+  QTemporaryDir Dir;
+  TScriptedUiServices* Script = nullptr;
+  std::unique_ptr<IUiServices> Previous;
+  std::unique_ptr<TDesignerWindow> Window;
+
+  static void SetUpTestSuite() {
+    RegisterStandardPackage();
+    DesignRegistry().LoadPackages();
+    RegisterComponentEditor(TPanel::StaticClass(), TPanelVerbs::StaticClass());
+  }
+  void SetUp() override {
+    auto services = std::make_unique<TScriptedUiServices>();
+    Script = services.get();
+    Previous = SetUiServices(std::move(services));
+    TPanelVerbs::Log.clear();
+    Window = std::make_unique<TDesignerWindow>();
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+  }
+  void TearDown() override {
+    for (int i = 0; i < Window->Session().ModuleCount(); ++i)
+      Window->Session().Modules(i)->SetModified(false);
+    Window.reset();
+    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
+    EXPECT_EQ(Script->Pending(), 0);
+    SetUiServices(std::move(Previous));
+  }
+
+  TDesignSurface* Surface() const { return Window->CurrentSurface(); }
+  TFormDesigner* Designer() const { return Window->CurrentDesigner(); }
+  TComponent* Find(const QString& Name) const { return Designer()->GetRoot()->FindComponent(Name); }
+  // A point of the form's client area on the surface.
+  QPoint At(int X, int Y) const { return Surface()->SurfacePoint(TPoint{X, Y}); }
+  void Drop(const QString& ClassName, int X, int Y) {
+    QToolButton* button = Window->PaletteButton(ClassName);
+    ASSERT_NE(button, nullptr) << ClassName.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, At(X, Y));
+  }
+  void Drag(QPoint From, QPoint To, Qt::KeyboardModifiers Keys = {}) {
+    QTest::mousePress(Surface(), Qt::LeftButton, Keys, From);
+    QTest::mouseMove(Surface(), (From + To) / 2);
+    QTest::mouseMove(Surface(), To);
+    QTest::mouseRelease(Surface(), Qt::LeftButton, Keys, To);
+  }
+  void Screenshot(const QString& Name) {
+    QCoreApplication::processEvents();
+    const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Name;
+    EXPECT_TRUE(Window->grab().save(file)) << file.toStdString();
+  }
+};
+
+TEST_F(RyxDesignTest, DropMoveSizeEditSaveAndReopen) {
+  Window->NewModule(TForm::StaticClass());
+  EXPECT_EQ(Window->windowTitle(), "Ryx Designer - Form1");
+  Drop("TButton", 40, 30);
+  auto* button = dynamic_cast<TButton*>(Find("Button1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Left(), 40);
+  EXPECT_EQ(button->Top(), 30);
+  EXPECT_EQ(Designer()->Selection(), std::vector<TComponent*>{button});
+  EXPECT_FALSE(Window->PaletteButton("TButton")->isChecked() && Designer()->InsertClass());
+  EXPECT_EQ(Window->windowTitle(), "Ryx Designer - Form1*");
+
+  // Drag it by its middle, then size it by the bottom-right handle.
+  Drag(At(50, 40), At(70, 50));
+  EXPECT_EQ(button->Left(), 60);
+  EXPECT_EQ(button->Top(), 40);
+  Drag(At(60 + 75, 40 + 25), At(60 + 85, 40 + 30));
+  EXPECT_EQ(button->Width(), 85);
+  EXPECT_EQ(button->Height(), 30);
+  // Keys: an arrow moves by a pixel, Ctrl by eight, Shift sizes.
+  QTest::keyClick(Surface(), Qt::Key_Right);
+  QTest::keyClick(Surface(), Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(Surface(), Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(button->Left(), 61);
+  EXPECT_EQ(button->Top(), 48);
+  EXPECT_EQ(button->Width(), 84);
+
+  // The caption, typed into the inspector's row.
+  auto* edit = qobject_cast<QLineEdit*>(Window->Inspector()->EditRow("Caption"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), "Button1");
+  edit->selectAll();
+  QTest::keyClicks(edit, "Press me");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(button->Caption(), "Press me");
+  // The inspector follows changes made on the surface.
+  EXPECT_EQ(Window->Inspector()->Row("Left")->text(1), "61");
+  Screenshot("ryxdesign-form.png");
+
+  const QString file = Dir.filePath("form1.rfm");
+  Script->ExpectFileDialog([&](TFileDialogRequest& r) {
+    EXPECT_TRUE(r.Save);
+    r.FileName = file;
+    return true;
+  });
+  ASSERT_TRUE(Window->SaveAs());
+  EXPECT_EQ(Window->windowTitle(), "Ryx Designer - Form1");
+
+  TDesignerWindow again;
+  TFormDesigner* reopened = again.OpenFile(file);
+  ASSERT_NE(reopened, nullptr);
+  auto* read = dynamic_cast<TButton*>(reopened->GetRoot()->FindComponent("Button1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Caption(), "Press me");
+  EXPECT_EQ(read->BoundsRect(), Bounds(61, 48, 84, 30));
+  EXPECT_EQ(reopened->FormText(), Designer()->FormText());
+}
+
+TEST_F(RyxDesignTest, ShiftClickRubberBandAndNonVisualIcons) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TLabel", 20, 120);
+  Drop("TCheckBox", 150, 120);
+  Drop("TDataSource", 300, 10);
+  TComponent* label = Find("Label1");
+  TComponent* check = Find("CheckBox1");
+  TComponent* source = Find("DataSource1");
+  ASSERT_TRUE(label && check && source);
+  EXPECT_EQ(Designer()->DesignRect(source),
+            Bounds(300, 10, TFormDesigner::IconSize, TFormDesigner::IconSize));
+  QTest::mouseClick(Surface(), Qt::LeftButton, {}, At(22, 122));
+  QTest::mouseClick(Surface(), Qt::LeftButton, Qt::ShiftModifier, At(152, 122));
+  EXPECT_EQ(Designer()->Selection(), (std::vector<TComponent*>{label, check}));
+  // Several selected: the inspector shows what they share.
+  EXPECT_NE(Window->Inspector()->Row("Left"), nullptr);
+  EXPECT_EQ(Window->Inspector()->Row("Name"), nullptr);
+  Drag(At(5, 100), At(390, 150));
+  EXPECT_EQ(Designer()->Selection(), (std::vector<TComponent*>{label, check}));
+  Drag(At(280, 2), At(340, 30));
+  EXPECT_EQ(Designer()->Selection(), std::vector<TComponent*>{source});
+  // Icons move with the mouse too.
+  Drag(At(310, 20), At(320, 60));
+  EXPECT_EQ(Designer()->DesignRect(source).Top, 50);
+  Screenshot("ryxdesign-selection.png");
+}
+
+TEST_F(RyxDesignTest, DoubleClickAndContextMenuUseTheComponentEditor) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TPanel", 30, 30);
+  TComponent* panel = Find("Panel1");
+  ASSERT_NE(panel, nullptr);
+  QTest::mouseDClick(Surface(), Qt::LeftButton, {}, At(40, 40));
+  EXPECT_EQ(TPanelVerbs::Log, QStringList{"Edit Panel1"});
+  QMenu* menu = Window->ContextMenu(panel);
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) texts << a->text();
+  EXPECT_EQ(texts.mid(0, 3), (QStringList{"Arrange", "Tidy", "Cu&t"}));
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(TPanelVerbs::Log.last(), "Verb 1");
+  // A right click on the control selects it and offers its menu.
+  QTest::mouseClick(Surface(), Qt::RightButton, {}, At(40, 40));
+  EXPECT_EQ(Designer()->Selection(), std::vector<TComponent*>{panel});
+}
+
+TEST_F(RyxDesignTest, CopyPasteAndRefusalsAreShownAsMessages) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TEdit", 10, 10);
+  Window->Copy();
+  Window->Paste();
+  EXPECT_NE(Find("Edit2"), nullptr);
+  Clipboard()->SetAsText("Caption = 'Hacked'");
+  Script->ExpectException("Line 1: object expected");
+  Window->Paste();
+  EXPECT_EQ(dynamic_cast<TForm*>(Designer()->GetRoot())->Caption(), "Form1");
+  // A value the property refuses: the message, and the row shows what the property kept.
+  Designer()->SelectComponent(Find("Edit2"));
+  Script->ExpectException("A component named Edit1 already exists");
+  EXPECT_FALSE(Window->Inspector()->SetRowText("Name", "Edit1"));
+  EXPECT_EQ(Window->Inspector()->Row("Name")->text(1), "Edit2");
+  QTest::keyClick(Surface(), Qt::Key_Delete);
+  EXPECT_EQ(Find("Edit2"), nullptr);
+}
+
+TEST_F(RyxDesignTest, InspectorComesToFrontAndClosingAsksFirst) {
+  Window->NewModule(TForm::StaticClass());
+  Window->InspectorDock()->hide();
+  QTest::keyClick(Window.get(), Qt::Key_F11);
+  EXPECT_TRUE(Window->InspectorDock()->isVisible());
+  Drop("TButton", 10, 10);
+  Script->ExpectMessageBox(IDCANCEL, "Save changes to Form1?");
+  EXPECT_FALSE(Window->close());
+  EXPECT_TRUE(Window->isVisible());
+  Script->ExpectMessageBox(IDNO, "Save changes to Form1?");
+  EXPECT_TRUE(Window->CloseCurrent());
+  EXPECT_EQ(Window->CurrentDesigner(), nullptr);
+  EXPECT_EQ(Window->Session().ModuleCount(), 0);
+}
+
+TEST_F(RyxDesignTest, CommandLine) {
+  QFile form(Dir.filePath("bad.rfm"));
+  ASSERT_TRUE(form.open(QIODevice::WriteOnly));
+  form.write("object F: TForm\n  Nope = 1\nend\n");
+  form.close();
+  struct TCase {
+    QStringList Args;
+    int Exit;
+    QString Err;
+  };
+  const TCase cases[] = {
+      {{"--help"}, 0, ""},
+      {{"--bogus"}, 2, "ryxdesign: unknown option --bogus\n"},
+      {{"a.rfm", "b.rfm"}, 2, "ryxdesign: one form file at a time\n"},
+      {{Dir.filePath("none.rfm")},
+       1,
+       "ryxdesign: " + Dir.filePath("none.rfm") + ": no such file\n"},
+      {{form.fileName()},
+       1,
+       "ryxdesign: " + form.fileName() + ": Line 2: Property Nope does not exist\n"},
+  };
+  for (const TCase& c : cases) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(RYXDESIGN_PATH, c.Args);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), c.Exit) << c.Args.join(' ').toStdString();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (c.Exit == 0) {
+      EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).startsWith("Usage: ryxdesign"));
+    } else {
+      EXPECT_TRUE(err.startsWith(c.Err)) << err.toStdString();
+    }
+  }
+}
+
+} // namespace

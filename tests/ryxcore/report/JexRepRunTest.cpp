@@ -384,4 +384,76 @@ TEST(JexRepRun, RepeatedGroupHeaderPrintsAgainOnANewPage) {
   EXPECT_EQ(CountOf(AllTexts(pages), QStringLiteral("GH")), 2);
 }
 
+TEST(JexRepRun, StretchingMemoBandSplitsAcrossPages) {
+  TReportFixture f;
+  f.Data->FieldDefs()->Add(QStringLiteral("Notes"), platform::ftMemo);
+  f.Data->CreateDataSet();
+  QStringList lines;
+  for (int i = 1; i <= 80; ++i)
+    lines << QStringLiteral("Line %1").arg(i);
+  f.Data->AppendRecord({lines.join(QLatin1Char('\n'))});
+  f.Detail->SetStretch(true);
+  auto* memo = f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vNotes"), QStringLiteral("Notes")));
+  memo->SetWrapText(true);
+  memo->SetStretch(true);
+  f.TextLabel(f.PageFoot, QStringLiteral("PF"));
+  const auto pages = f.Run();
+  ASSERT_GE(pages.size(), 2u);
+  const QStringList all = AllTexts(pages);
+  // Every line printed once, in order, across the pages (a memo line may be drawn in pieces on
+  // one baseline); each page ends with its footer.
+  QStringList printed;
+  for (const auto& page : pages) {
+    int lastY = -1;
+    for (const auto& t : page) {
+      if (t.Text == QLatin1String("PF")) continue;
+      if (t.Y == lastY && !printed.isEmpty())
+        printed.last() += t.Text;
+      else
+        printed << t.Text;
+      lastY = t.Y;
+    }
+  }
+  EXPECT_EQ(printed.join(QLatin1Char(',')).toStdString(),
+            lines.join(QLatin1Char(',')).toStdString());
+  for (const auto& page : pages)
+    EXPECT_EQ(Texts(page).back(), QStringLiteral("PF"));
+}
+
+TEST(JexRepRun, RichTextOutputWritesOneParagraphPerBand) {
+  TReportFixture f;
+  f.FillRows(2);
+  f.Page->SetOutputType(otRichText);
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("jexrep-%1.rtf").arg(QCoreApplication::applicationPid()));
+  f.Page->SetRtfFile(path);
+  f.Page->SetTwoPass(true);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  f.Report->Run();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray rtf = file.readAll();
+  file.remove();
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi {\\fonttbl"));
+  EXPECT_TRUE(rtf.endsWith("}"));
+  EXPECT_EQ(rtf.count("{"), rtf.count("}"));
+  EXPECT_TRUE(rtf.contains("Name1"));
+  EXPECT_TRUE(rtf.contains("Name2"));
+  // A rich-text run has one pass only, even with TwoPass set.
+  EXPECT_EQ(rtf.count("Name1"), 1);
+}
+
+TEST(JexRepRun, LabelFontsKeepTheirPixelHeightAtTheReportsResolution) {
+  TReportFixture f;
+  f.FillRows(1);
+  auto* label = f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  label->SetParentFont(false);
+  label->Font()->SetPixelsPerInch(120);
+  label->Font()->SetHeight(-20);
+  f.Report->SetPixelsPerInchR(300);
+  label->Loaded();
+  EXPECT_EQ(label->Font()->PixelsPerInch(), 300);
+  EXPECT_EQ(label->Font()->Height(), -20);
+}
+
 } // namespace

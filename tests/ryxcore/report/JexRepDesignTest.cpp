@@ -1,0 +1,220 @@
+// The report at design time: a report dropped on a form being designed creates its page, the page
+// its five main bands with levels and caption panels; the delete guards; the caption panels'
+// check boxes; the automatic variables; and what the page tells the form's designer.
+#include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexVar.h"
+#include "ryxcore/resources/RyxConsts.h"
+
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/forms/UiServices.h"
+#include "platform/rtl/Application.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ryx;
+using platform::TComponent;
+
+// A designer that counts what the page tells it.
+class TTestDesigner : public platform::IDesignerHook {
+public:
+  explicit TTestDesigner(TComponent* Root) : FRoot(Root) {}
+  bool IsDesignMsg(platform::TControl*, platform::TMessage&) override { return false; }
+  void Modified() override { ++ModifiedCount; }
+  void Notification(TComponent*, platform::TOperation) override {}
+  void ValidateRename(TComponent*, const QString&, const QString&) override {}
+  QString UniqueName(const QString& BaseName) override { return BaseName + QStringLiteral("1"); }
+  TComponent* GetRoot() override { return FRoot; }
+  int ModifiedCount = 0;
+
+private:
+  TComponent* FRoot;
+};
+
+// A design object that records the calls it gets.
+class TRecordingDsgn : public TJexRptDsgn {
+public:
+  void SetMinMax() override { ++MinMax; }
+  int MinMax = 0;
+};
+
+class JexRepDesign : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto services = std::make_unique<platform::TScriptedUiServices>();
+    Script = services.get();
+    Previous = platform::SetUiServices(std::move(services));
+    RegisterJexRepClasses();
+    Form = TComponent::Create<platform::TForm>(nullptr);
+    Form->SetName(QStringLiteral("Form1"));
+    Form->SetBounds(0, 0, 900, 700);
+    Designer = std::make_unique<TTestDesigner>(Form);
+    Form->SetDesigner(Designer.get());
+    Form->SetDesigning(true);
+    JexDesignCreate = [this](TJexReport* R) {
+      Dsgn = std::make_unique<TRecordingDsgn>();
+      R->SetRepDesign(Dsgn.get());
+    };
+    Report = TComponent::Create<TJexReport>(Form);
+    Report->SetName(QStringLiteral("Report1"));
+    Report->SetParent(Form);
+    Report->SetBounds(0, 0, 800, 600);
+    platform::Application()->ProcessMessages(); // WM_USER+3: the first page
+    platform::Application()->ProcessMessages(); // WM_USER+4: the main bands
+    Page = Report->Page();
+  }
+
+  void TearDown() override {
+    JexDesignCreate = nullptr;
+    Form->SetDesigner(nullptr);
+    Form->Free();
+    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
+    platform::SetUiServices(std::move(Previous));
+  }
+
+  platform::TScriptedUiServices* Script = nullptr;
+  std::unique_ptr<platform::IUiServices> Previous;
+
+  platform::TForm* Form = nullptr;
+  std::unique_ptr<TTestDesigner> Designer;
+  std::unique_ptr<TRecordingDsgn> Dsgn;
+  TJexReport* Report = nullptr;
+  TJexPage* Page = nullptr;
+};
+
+TEST_F(JexRepDesign, ANewReportGetsItsPageAndTheFiveMainBands) {
+  ASSERT_NE(Page, nullptr);
+  EXPECT_EQ(Page->Name(), QStringLiteral("ReportPage"));
+  EXPECT_EQ(Page->PageName(), QStringLiteral("Page: 1"));
+  EXPECT_NE(Dsgn, nullptr);
+  struct TExpected {
+    TJexBand* Band;
+    const char* Name;
+    const char* BandName;
+    int Height;
+    bool Visible;
+    bool HeaderLevel;
+  };
+  const TExpected rows[] = {
+      {Page->Head(), "ReportHeaderBand", "Report Header", 5, false, true},
+      {Page->PageHead(), "PageHeaderBand", "Page Header", 20, true, true},
+      {Page->Detail(), "DetailBand", "Detail", 20, true, false},
+      {Page->PageFoot(), "PageFooterBand", "Page Footer", 20, true, false},
+      {Page->Foot(), "ReportFooterBand", "Report Footer", 20, true, false},
+  };
+  for (const auto& row : rows) {
+    ASSERT_NE(row.Band, nullptr) << row.Name;
+    EXPECT_EQ(row.Band->Name(), QString::fromLatin1(row.Name));
+    EXPECT_EQ(row.Band->BandName(), QString::fromLatin1(row.BandName));
+    EXPECT_EQ(row.Band->Height(), row.Height);
+    EXPECT_EQ(row.Band->Visible(), row.Visible);
+    ASSERT_NE(row.Band->Updatelevel(), nullptr);
+    EXPECT_EQ(row.Band->Updatelevel()->Name(), QString::fromLatin1(row.Name) + "level");
+    EXPECT_EQ(row.Band->Updatelevel()->IsHeader(), row.HeaderLevel);
+  }
+  EXPECT_EQ(Page->Bands().size(), 5u);
+  EXPECT_EQ(Page->BandHeads().size(), 5u);
+  // Each caption panel shows its band's name and check boxes.
+  EXPECT_EQ(Page->BandHeads()[2]->Fnamelabel->Caption(), QStringLiteral("Detail"));
+  EXPECT_FALSE(Page->BandHeads()[0]->Fvisiblecheck->Checked());
+  EXPECT_TRUE(Page->BandHeads()[2]->Fvisiblecheck->Checked());
+}
+
+TEST_F(JexRepDesign, PostingTheBandMessageAgainAddsNoBands) {
+  PostMessage(Page, platform::WM_USER + 4);
+  platform::Application()->ProcessMessages();
+  EXPECT_EQ(Page->Bands().size(), 5u);
+}
+
+TEST_F(JexRepDesign, BandsAndGroupsAndThePageRefuseToBeDeletedOutsideTheManager) {
+  TJexBand* detail = Page->Detail();
+  try {
+    detail->Free();
+    FAIL() << "the band was deleted";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), LoadRyxResString(SJexNoBandDelete));
+  }
+  EXPECT_EQ(Page->Detail(), detail);
+  try {
+    Page->Free();
+    FAIL() << "the page was deleted";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message(), LoadRyxResString(SJexNoGroupPageDelete));
+  }
+  detail->SafeDelete();
+  EXPECT_EQ(Page->Detail(), nullptr);
+  EXPECT_EQ(Page->Bands().size(), 4u);
+  EXPECT_EQ(Page->BandHeads().size(), 4u);
+}
+
+TEST_F(JexRepDesign, DeletingTheReportAsksAndNoKeepsIt) {
+  Script->ExpectMessageBox(platform::IDNO, LoadRyxResString(SJexDeleteReport));
+  EXPECT_THROW(Report->Free(), platform::EAbort);
+  EXPECT_EQ(Report->Page(), Page);
+}
+
+TEST_F(JexRepDesign, UncheckingVisibleHidesTheBandAndMarksTheFormModified) {
+  TJexBandHead* head = Page->BandHeads()[2];
+  const int before = Designer->ModifiedCount;
+  head->Fvisiblecheck->SetChecked(false);
+  Page->FlipVisible(head->Fvisiblecheck);
+  EXPECT_FALSE(Page->Detail()->Visible());
+  EXPECT_GT(Designer->ModifiedCount, before);
+  // Setting the band in code updates the check box instead.
+  Page->Detail()->SetVisible(true);
+  EXPECT_TRUE(head->Fvisiblecheck->Checked());
+}
+
+TEST_F(JexRepDesign, TheVariableListGetsTheDateTimeAndPageVariablesOnce) {
+  Page->UpdateVarList();
+  Page->UpdateVarList();
+  int dateTimes = 0;
+  int pageVars = 0;
+  for (TJexVar* v : Page->VarList()) {
+    if (v->Id() == vidDateTimeVar) ++dateTimes;
+    if (v->Id() == vidPageVar) {
+      ++pageVars;
+      EXPECT_EQ(v->Name(), QStringLiteral("jvarPage"));
+      EXPECT_EQ(v->UpdateLevel(), Page->PageHead()->Updatelevel());
+    }
+  }
+  EXPECT_EQ(dateTimes, 1);
+  EXPECT_EQ(pageVars, 1);
+}
+
+TEST_F(JexRepDesign, GroupBandsAreNamedAfterTheGroup) {
+  auto* group = TComponent::Create<TJexGroup>(Form);
+  group->SetName(QStringLiteral("CityGroup"));
+  group->SetParent(Page);
+  group->AddBands(Page);
+  ASSERT_NE(group->Header(), nullptr);
+  EXPECT_EQ(group->Header()->Name(), QStringLiteral("CityGroupHeader"));
+  EXPECT_EQ(group->Header()->BandName(), QStringLiteral("CityGroup Header"));
+  EXPECT_EQ(group->Footer()->BandName(), QStringLiteral("CityGroup Footer"));
+  EXPECT_EQ(group->Header()->Height(), 20);
+  EXPECT_EQ(group->Header()->Updatelevel()->Name(), QStringLiteral("CityGroupHeaderLevel"));
+  EXPECT_TRUE(group->Header()->Updatelevel()->IsHeader());
+  EXPECT_FALSE(group->Footer()->Updatelevel()->IsHeader());
+  EXPECT_THROW(group->Free(), platform::Exception);
+  group->SafeDelete();
+  EXPECT_TRUE(Page->Groups().empty());
+  EXPECT_EQ(Form->FindComponent(QStringLiteral("CityGroupHeader")), nullptr);
+}
+
+TEST_F(JexRepDesign, PageLengthsAreTheSameInEveryUnit) {
+  TJexPageSetup* setup = Page->PageSetup();
+  setup->SetUnits(unitInches);
+  const int width = Page->getpagewidth();
+  const int height = Page->getpageheight();
+  for (TJexUnits units : {unitMiliMeters, unitCentiMeters}) {
+    setup->SetUnits(units);
+    EXPECT_EQ(Page->getpagewidth(), width);
+    EXPECT_EQ(Page->getpageheight(), height);
+  }
+}
+
+} // namespace

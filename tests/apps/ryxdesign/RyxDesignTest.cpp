@@ -6,6 +6,7 @@
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
 
+#include "platform/data/DataSet.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Clipboard.h"
@@ -14,6 +15,7 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UiServices.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -46,6 +48,16 @@ public:
     return Index == 0 ? QStringLiteral("Arrange") : QStringLiteral("Tidy");
   }
   void ExecuteVerb(int Index) override { Log << QStringLiteral("Verb %1").arg(Index); }
+};
+
+// Refuses to be freed.
+class TLocked : public TComponent {
+  RYX_CLASS(TLocked, TComponent)
+public:
+  explicit TLocked(TComponent*) {}
+
+protected:
+  void BeforeDestruction() override { throw Exception(QStringLiteral("Locked stays")); }
 };
 
 struct RyxDesignTest : ::testing::Test {
@@ -222,6 +234,47 @@ TEST_F(RyxDesignTest, CopyPasteAndRefusalsAreShownAsMessages) {
   EXPECT_EQ(Window->Inspector()->Row("Name")->text(1), "Edit2");
   QTest::keyClick(Surface(), Qt::Key_Delete);
   EXPECT_EQ(Find("Edit2"), nullptr);
+}
+
+TEST_F(RyxDesignTest, RefusedDeleteIsShownAndChangesNothing) {
+  Window->NewModule(TForm::StaticClass());
+  TComponent* locked = Designer()->CreateComponent(TLocked::StaticClass(), nullptr, 100, 100, 0, 0);
+  const QString before = Designer()->FormText();
+  QTest::mouseClick(Surface(), Qt::LeftButton, {}, At(110, 110));
+  EXPECT_EQ(Designer()->Selection(), std::vector<TComponent*>{locked});
+  Script->ExpectException("Locked stays");
+  QTest::keyClick(Surface(), Qt::Key_Delete);
+  EXPECT_EQ(Find("Locked1"), locked);
+  EXPECT_EQ(Designer()->FormText(), before);
+  EXPECT_EQ(Designer()->Selection(), std::vector<TComponent*>{locked});
+}
+
+TEST_F(RyxDesignTest, InspectorOffersComponentsOfOtherModules) {
+  Window->ShowModule(Window->Session().OpenText("object Data1: TDataModule\n"
+                                                "  object People: TMemDataSet\n"
+                                                "  end\n"
+                                                "end\n"));
+  Window->ShowModule(Window->Session().OpenText("object Main: TForm\n"
+                                                "  Width = 300\n"
+                                                "  Height = 200\n"
+                                                "  object Source1: TDataSource\n"
+                                                "  end\n"
+                                                "  object Local: TMemDataSet\n"
+                                                "  end\n"
+                                                "end\n"));
+  Designer()->SelectComponent(Find("Source1"));
+  EXPECT_EQ(Window->Inspector()->RowValues("DataSet"), (QStringList{"Local", "Data1.People"}));
+  auto* combo = qobject_cast<QComboBox*>(Window->Inspector()->EditRow("DataSet"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 2);
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  auto* source = dynamic_cast<TDataSource*>(Find("Source1"));
+  EXPECT_EQ(source->DataSet(),
+            Window->Session().FindModule("Data1")->GetRoot()->FindComponent("People"));
+  EXPECT_EQ(Window->Inspector()->Row("DataSet")->text(1), "Data1.People");
+  EXPECT_TRUE(Designer()->FormText().contains("DataSet = Data1.People\n"));
+  Screenshot("ryxdesign-modules.png");
 }
 
 TEST_F(RyxDesignTest, InspectorComesToFrontAndClosingAsksFirst) {

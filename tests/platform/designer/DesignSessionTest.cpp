@@ -5,6 +5,7 @@
 
 #include "DesignerTestClasses.h"
 #include "platform/designer/DesignRegistry.h"
+#include "platform/forms/Buttons.h"
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Filer.h"
@@ -239,6 +240,20 @@ TEST_F(DesignSessionTest, RefusedDeletesChangeNothing) {
   Form->DeleteSelection();
   EXPECT_EQ(Find("Stubborn1"), nullptr);
   (void)before;
+}
+
+TEST_F(DesignSessionTest, ControlsWithoutOwnerNeverReachTheFile) {
+  // What design tools put on the form only for editing (tool buttons, rulers) has no owner.
+  const QString before = Form->FormText();
+  auto* tool = new TSpeedButton(nullptr);
+  tool->SetParent(As<TWinControl>(Control("Panel1")));
+  tool->SetCaption("Tool");
+  auto* overlay = new TPanel(nullptr);
+  overlay->SetParent(As<TWinControl>(Root()));
+  EXPECT_EQ(Form->FormText(), before);
+  EXPECT_FALSE(Form->SelectionText().contains("Tool"));
+  // The form frees them with itself.
+  Session.reset();
 }
 
 TEST_F(DesignSessionTest, DeletingAContainerTakesTheControlsOnIt) {

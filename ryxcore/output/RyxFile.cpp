@@ -41,6 +41,8 @@ constexpr std::int64_t CopyChunk = 64 * 1024;
 constexpr size_t KeptRecordBuffer = 1 << 20;
 // Degrees of a full turn, in tenths.
 constexpr int FullTurn = 3600;
+// Bar-code widths in inches are thousandths of an inch.
+constexpr int MilsPerInch = 1000;
 
 const char* const NotAPageFile = "ERROR: not an RYX file";
 const char* const VersionNotSupported = "This RYX File Version is not supported";
@@ -511,10 +513,17 @@ void TRyxRyxFile::EndDoc() {
   const std::unique_ptr<TRyxPrinterSetup> start = std::move(FRyxStartPrinterSetup);
   FRunning = false;
   FPercentDone = 100;
-  if (FCreateFile && !FFileName.isEmpty())
-    WriteFileToDisk(FFileName, *start);
-  else
+  if (!FCreateFile || FFileName.isEmpty()) {
     FRyxPrinterSetup->Assign(start.get());
+    return;
+  }
+  try {
+    WriteFileToDisk(FFileName, *start);
+  } catch (...) {
+    // A later SaveToFile writes the file as this write would have: with its start settings.
+    FRyxPrinterSetup->Assign(start.get());
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1149,7 +1158,8 @@ void TRyxRyxFile::LoadFromStream(platform::TStream& LoadStream) {
   if (records > 0) FStream->CopyFrom(LoadStream, records);
   FStream->Seek(0, platform::soBeginning);
   for (size_t i = 0; i < FPages.size(); ++i)
-    if (FPages[i].Pos < 0 || FPages[i].Pos >= records)
+    // A last page may be empty and start where the records end.
+    if (FPages[i].Pos < 0 || FPages[i].Pos > records)
       ReadError(LoadStream.Position(),
                 QStringLiteral("page %1 starts at %2, outside the record stream of %3 bytes")
                     .arg(i + 1)
@@ -1244,9 +1254,10 @@ void TRyxRyxFile::PlayPage(HDC DC, int Page) {
   const std::int64_t size = FStream->Size();
   while (FStream->Position() + 2 <= size) {
     const std::uint16_t code = ReadType();
-    if (code == RyxRecPageEnd) break;
+    // A code in the last two bytes has no payload to play: the page ends there.
+    if (code == RyxRecPageEnd || FStream->Position() >= size) break;
     if (Filtering())
-      PlayToFilter(code, scale);
+      PlayToFilter(code, DC, scale);
     else if (DC)
       PlayToDC(code, DC, scale);
     else
@@ -1263,7 +1274,7 @@ void TRyxRyxFile::PlayRecord(std::uint16_t RecType, HDC DC) {
   if (FHorzScale != 100) scale.DevX = platform::MulDiv(scale.DevX, FHorzScale, 100);
   if (FVertScale != 100) scale.DevY = platform::MulDiv(scale.DevY, FVertScale, 100);
   if (Filtering())
-    PlayToFilter(RecType, scale);
+    PlayToFilter(RecType, DC, scale);
   else if (DC)
     PlayToDC(RecType, DC, scale);
 }
@@ -1544,9 +1555,17 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     code->WidthInInches_1000 = ReadBoolean("inches flag");
     code->Vertical = ReadBoolean("vertical flag");
     const QString data = ReadString("bar-code data");
-    if (!code->WidthInInches_1000 || RyxIsScreen(DC)) {
+    if (!code->WidthInInches_1000) {
       code->NarrowWidth = code->Vertical ? S.Sy(code->NarrowWidth) : S.Sx(code->NarrowWidth);
       code->WideWidth = code->Vertical ? S.Sy(code->WideWidth) : S.Sx(code->WideWidth);
+    } else if (RyxIsScreen(DC)) {
+      // Thousandths of an inch become pixels once, at the resolution and zoom of the display,
+      // so the bars show at the width they print at (scaling them as pixels as well would
+      // widen them by the zoom and the file's resolution a second time).
+      const int resolution = code->Vertical ? S.DevY : S.DevX;
+      code->NarrowWidth = platform::MulDiv(code->NarrowWidth, resolution, MilsPerInch);
+      code->WideWidth = platform::MulDiv(code->WideWidth, resolution, MilsPerInch);
+      code->WidthInInches_1000 = false;
     }
     if (TRyxRyxFileObject* b = brush()) code->PrintDC(DC, b->SelectBrush, p.X, p.Y, data);
     break;
@@ -1563,7 +1582,7 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
   }
 }
 
-void TRyxRyxFile::PlayToFilter(std::uint16_t RecType, const TScale& S) {
+void TRyxRyxFile::PlayToFilter(std::uint16_t RecType, HDC DC, const TScale& S) {
   TRyxExportFilter& filter = *FExportFilter;
   auto point = [&](const char* what) {
     const int x = S.Sx(ReadSmallInt(what));
@@ -1785,7 +1804,8 @@ void TRyxRyxFile::PlayToFilter(std::uint16_t RecType, const TScale& S) {
     FRyxPrinterSetup->ReadFromStream(*FStream);
     break;
   default:
-    PlayRegistered(RecType, nullptr, this);
+    // The application's own records draw on the context the page is played on.
+    PlayRegistered(RecType, DC, this);
     break;
   }
 }

@@ -183,8 +183,9 @@ public:
   // Ends the open page and opens the next one, re-selecting the current font, pen and brush.
   void NewPage();
   // Ends the document; with CreateFile it writes the complete file to FileName (to a temporary
-  // name first, then renamed over it, so a failed write keeps an old file). A failure leaves
-  // the recorder running, so the document is not lost and EndDoc may be called again.
+  // name first, then renamed over it, so a failed write keeps an old file). The document is
+  // complete before the file is written: after a failure it is not lost and can still be saved
+  // (with the settings it started with), played or printed.
   void EndDoc();
 
   // Write the complete file: SaveToStream from the stream's current position, SaveToFile to a
@@ -353,7 +354,7 @@ private:
   void WritePicture(std::uint16_t Code, const platform::TRect* Rect, int X, int Y,
                     platform::TGraphic* Graphic);
   bool Filtering() const;
-  void PlayToFilter(std::uint16_t RecType, const TScale& S);
+  void PlayToFilter(std::uint16_t RecType, platform::HDC DC, const TScale& S);
   void PlayToDC(std::uint16_t RecType, platform::HDC DC, const TScale& S);
   TRyxRyxFileObject* Realized(int Index, int PixelsPerInchY);
 

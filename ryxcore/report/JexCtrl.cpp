@@ -652,8 +652,9 @@ QString TJexTVLabel::GetDataNow() {
       if (var->Active() && type != dtypeBlob && type != dtypeMemo && !IsPictureType(type)) {
         if (TJexData* data = var->DataNow()) return FDataFormat->FormatAsString(*data);
       }
-    } else if (!IsPictureType(var->DataType())) {
-      // A picture has no text: the label shows what it shows at design time instead.
+    } else if (var->Active() && !IsPictureType(var->DataType())) {
+      // An inactive variable is not read, and a picture has no text: the label then shows its
+      // caption, first line or the variable's name.
       if (TJexData* data = var->Data()) return FDataFormat->FormatAsString(*data);
     }
   }

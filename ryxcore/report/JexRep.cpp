@@ -273,12 +273,16 @@ void TJexReport::DefineProperties(TFiler& Filer) {
 void TJexReport::Run() {
   FExceptionText.clear();
   FRunFailure.clear();
+  // A handler may free the report while messages are pumped inside the run: the loop stops
+  // without touching it again.
+  const TComponentRef<TJexReport> self(this);
   if (InitReport()) {
-    while (FPrinting) {
+    while (self && FPrinting) {
       ProcessReport();
-      if (!FExceptionText.isEmpty()) Application()->ProcessMessages();
+      if (self && !FExceptionText.isEmpty()) Application()->ProcessMessages();
     }
   }
+  if (!self) return;
   if (!FExceptionText.isEmpty()) throw Exception(FExceptionText);
   if (!FRunFailure.isEmpty()) throw Exception(FRunFailure);
 }

@@ -606,9 +606,8 @@ void TJexPage::ArrangeBands() {
 
 void TJexPage::JEXAddBands(TMessage&) {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
+  // No message pumping here: a nested delivery of this very message could add the bands twice.
   if (!IsDesigning() || !FBands.empty()) return;
-  Application()->ProcessMessages();
-  if (!FBands.empty()) return;
   AddMainBands();
 }
 

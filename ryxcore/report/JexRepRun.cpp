@@ -567,12 +567,17 @@ void TJexPage::EndDoc() {
   FPrintTo->EndDoc();
   const bool counting = FPrintTo->Destination() == rdNoWhere;
   const TJexDestination dest = FPageSetup->Destination();
-  if (dest == destPrinter && !counting) {
+  // A range that starts past the last page leaves only the blank page the document opened with:
+  // nothing of the range was printed, so nothing goes to the printer.
+  const bool printedInRange = FPagesPrinted > 0 || InRange();
+  if (dest == destPrinter && !counting && printedInRange) {
     FAbortPrinting = false;
     FPageNumber = 1;
     FPercentDone = 0;
     std::unique_ptr<TRyxRyxFile> file = FPrintTo->ReleaseRyxFile();
     if (file) {
+      // Progress counts the pages that go out: with a page range that is fewer than were made.
+      FPageCount = file->PageCount();
       FRyxPrinter = std::make_unique<TRyxPrinter>();
       FRyxPrinter->OnStatus = TNotifyEvent(this, &TJexPage::PrintingStatus);
       try {

@@ -456,4 +456,37 @@ TEST(JexRepRun, LabelFontsKeepTheirPixelHeightAtTheReportsResolution) {
   EXPECT_EQ(label->Font()->Height(), -20);
 }
 
+// A data set that cannot move is reported once and ends the data instead of failing forever.
+TEST(JexRepRun, AFailingSkipIsShownOnceAndEndsTheData) {
+  auto services = std::make_unique<platform::TScriptedUiServices>();
+  auto* script = services.get();
+  auto previous = platform::SetUiServices(std::move(services));
+  script->ExpectException(QStringLiteral("cannot move"));
+  {
+    TReportFixture f;
+    f.FillRows(5);
+    f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+    f.Page->OnDataSkip = [](platform::TObject*) {
+      throw platform::Exception(QStringLiteral("cannot move"));
+    };
+    const auto pages = f.Run();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Texts(pages[0]), QStringList{QStringLiteral("Name1")});
+  }
+  EXPECT_TRUE(script->Failures().isEmpty()) << script->Failures().join('\n').toStdString();
+  EXPECT_EQ(script->Pending(), 0);
+  platform::SetUiServices(std::move(previous));
+}
+
+TEST(JexRepRun, ARangePastTheLastPageSendsNothingToThePrinter) {
+  TReportFixture f;
+  f.FillRows(3);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  f.Page->PageSetup()->SetRangeStart(5);
+  f.Page->PageSetup()->SetDestination(destPrinter);
+  f.Report->Run();
+  EXPECT_EQ(f.Report->ExceptionText(), QString());
+  EXPECT_FALSE(f.Report->Printing());
+}
+
 } // namespace

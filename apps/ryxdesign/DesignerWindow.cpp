@@ -140,8 +140,12 @@ void TDesignerWindow::ShowModule(TFormDesigner* Designer) {
     if (CurrentSurface() == surface) FInspector->UpdateValues();
     UpdateTitle();
   };
-  Designer->OnSelectionChanged = [this, surface] {
+  Designer->OnSelectionChanged = [this, surface, Designer] {
     surface->update();
+    // A chosen palette class is used up by the press that put it on the form.
+    if (!Designer->InsertClass())
+      for (QToolButton* b : FPalette->findChildren<QToolButton*>())
+        b->setChecked(false);
     if (CurrentSurface() == surface) FInspector->Rebuild();
   };
   Designer->OnContextMenu = [this](TComponent* Target, TPoint) {

@@ -122,7 +122,8 @@ TEST_F(RyxDesignTest, DropMoveSizeEditSaveAndReopen) {
   EXPECT_EQ(button->Left(), 40);
   EXPECT_EQ(button->Top(), 30);
   EXPECT_EQ(Designer()->Selection(), std::vector<TComponent*>{button});
-  EXPECT_FALSE(Window->PaletteButton("TButton")->isChecked() && Designer()->InsertClass());
+  EXPECT_FALSE(Window->PaletteButton("TButton")->isChecked());
+  EXPECT_EQ(Designer()->InsertClass(), nullptr);
   EXPECT_EQ(Window->windowTitle(), "Ryx Designer - Form1*");
 
   // Drag it by its middle, then size it by the bottom-right handle.

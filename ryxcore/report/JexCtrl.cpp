@@ -421,6 +421,17 @@ int TJexLabel::SpendHeight(TJexPage* oPage, int Space) {
   return GetPrintOk() ? Top() + Height() : 0;
 }
 
+bool TJexLabel::StartChunks() {
+  FEndPrint = false;
+  const TJexPage* page = getpage();
+  if (!GetPrintOk() || (page && page->OutputType() == otRichText && !FRtfPrint)) {
+    FEndPrint = true;
+    return false;
+  }
+  FFirstTime = true;
+  return true;
+}
+
 void TJexLabel::AnchorPoint(const TRect& R, int& X, int& Y) const {
   switch (FHorizontalAlign) {
   case laLeft:
@@ -817,18 +828,8 @@ int TJexTVLabel::SpendHeight(TJexPage* oPage, int Space) {
 }
 
 void TJexTVLabel::StartPrint() {
-  SetEndPrint(false);
-  if (!GetPrintOk()) {
-    SetEndPrint(true);
-    return;
-  }
-  const TJexPage* page = getpage();
-  if (page && page->OutputType() == otRichText && !RtfPrint()) {
-    SetEndPrint(true);
-    return;
-  }
+  if (!StartChunks()) return;
   FDataRow = 0;
-  SetFirstTime(true);
   TFont* font = Canvas()->Font();
   font->Assign(Font());
   font->SetPixelsPerInch(GetPPI());

@@ -218,6 +218,10 @@ protected:
   // Fires the events, passing an exception to the application's handler.
   void DoBeforePrint();
   void DoAfterPrint();
+  // The start of a band print for kinds that split into chunks: clears EndPrint; a label that
+  // may not print, or that takes no part in the RTF output being made, is finished at once
+  // (false); otherwise FirstTime is set (true).
+  bool StartChunks();
   // Design-time automatic size (AutoSize on, not while reading, page not printing).
   void AdjustBounds();
   // Defines "AutoSize" read as a Boolean and dropped (older form files).

@@ -135,6 +135,21 @@ public:
 using TJexPreviewViewerFactory = std::function<IJexPreviewViewer*(TJexPage* Page)>;
 void SetJexPreviewViewer(TJexPreviewViewerFactory Factory);
 
+// The message a text label posts to its band when it is written to a stream (WM_USER + 13): the
+// label travels in the message's LParam, read here as LB.
+class TJexTextLabel;
+struct TWMJEXLABEL {
+  unsigned Msg;
+  std::intptr_t WParam;
+  TJexTextLabel* LB;
+  TJexTextLabel* LB2;
+  std::intptr_t Result;
+
+  explicit TWMJEXLABEL(const platform::TMessage& M)
+      : Msg(M.Msg), WParam(M.WParam), LB(reinterpret_cast<TJexTextLabel*>(M.LParam)), LB2(LB),
+        Result(M.Result) {}
+};
+
 // ---------------------------------------------------------------------------------------------
 // TJexRptDsgn: the design object of a report. Every operation is empty here; the design-time
 // package supplies a subclass through JexDesignCreate.

@@ -333,8 +333,12 @@ void TJexBand::Paint() {
 }
 
 void TJexBand::ModifyLabel(TMessage& Message) {
-  auto* label = reinterpret_cast<TJexLabel*>(Message.LParam);
-  if (!label || std::find(FLabels.begin(), FLabels.end(), label) == FLabels.end()) return;
+  const TWMJEXLABEL msg(Message);
+  // Only a label of this band is looked at: the message carries a plain pointer.
+  TJexLabel* label = nullptr;
+  for (TJexLabel* own : FLabels)
+    if (static_cast<void*>(own) == static_cast<void*>(msg.LB)) label = own;
+  if (!label) return;
   JexModifyLabelClipboard(label->Name());
 }
 

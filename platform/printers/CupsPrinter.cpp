@@ -1,4 +1,5 @@
-// The CUPS backend. Queries use the default connection (CUPS_SERVER or the local spooler);
+// The CUPS backend. Queries use the default connection (CUPS_SERVER or the local spooler), each
+// bounded by the backend's timeout;
 // jobs render into a temporary PDF file that EndDoc submits as one document. CUPS measures
 // media in hundredths of a millimetre; the printer layer in tenths.
 #include "platform/printers/CupsPrinter.h"
@@ -8,8 +9,15 @@
 
 #include <QTemporaryFile>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cups/cups.h>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 namespace platform {
 
@@ -115,6 +123,54 @@ private:
 
 [[noreturn]] void RaiseCups(const QString& what) {
   throw EPrinter(QStringLiteral("%1: %2").arg(what, Str(cupsLastErrorString())));
+}
+
+// The server the calling thread talks to, as cupsSetServer takes it ("host:port" or a socket).
+QByteArray CurrentServer() {
+  const QByteArray server = cupsServer();
+  if (server.startsWith('/')) return server;
+  return server + ':' + QByteArray::number(ippPort());
+}
+
+// Runs Query against the calling thread's server on a thread of its own and waits at most
+// TimeoutMs for its answer. libcups waits up to a minute for each answer and opens connections
+// of its own that no timeout of ours reaches, so a server that accepts connections and never
+// answers would hold the caller for minutes; past the deadline the caller gets EPrinter and the
+// abandoned query ends by itself when libcups gives up. Query owns everything it uses.
+template <class F> auto WithDeadline(int TimeoutMs, F Query) -> decltype(Query()) {
+  using R = decltype(Query());
+  struct TShared {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Finished = false;
+    std::optional<R> Result;
+    std::exception_ptr Error;
+  };
+  auto shared = std::make_shared<TShared>();
+  const QByteArray server = CurrentServer();
+  std::thread([shared, server, Query = std::move(Query)]() mutable {
+    cupsSetServer(server.constData()); // libcups keeps its settings per thread
+    std::optional<R> result;
+    std::exception_ptr error;
+    try {
+      result.emplace(Query());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(shared->Lock);
+    shared->Result = std::move(result);
+    shared->Error = error;
+    shared->Finished = true;
+    shared->Done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(shared->Lock);
+  if (!shared->Done.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
+                             [&] { return shared->Finished; }))
+    throw EPrinter(QStringLiteral("The print server %1 did not answer within %2 ms")
+                       .arg(QString::fromUtf8(server))
+                       .arg(TimeoutMs));
+  if (shared->Error) std::rethrow_exception(shared->Error);
+  return std::move(*shared->Result);
 }
 
 TPaperSize TenthsOf(int widthHundredths, int lengthHundredths) {
@@ -243,7 +299,8 @@ unsigned PrinterType(const TDest& d) {
 
 class TCupsJob : public TPrintJob {
 public:
-  TCupsJob(QString printer, TJobInfo job) : FPrinter(std::move(printer)), FJob(std::move(job)) {
+  TCupsJob(QString printer, TJobInfo job, int timeoutMs)
+      : FPrinter(std::move(printer)), FJob(std::move(job)), FTimeoutMs(timeoutMs) {
     if (!FFile.open())
       throw EPrinter(
           QStringLiteral("Cannot create the spool file of the job: %1").arg(FFile.errorString()));
@@ -267,8 +324,18 @@ public:
   }
 
 private:
-  // Hands the spooled PDF to the server as one job with the first page's job options.
+  // Hands the spooled PDF to the server as one job with the first page's job options. (A
+  // submission abandoned at the deadline finds its file gone once the job is dropped, and fails.)
   void Submit() {
+    WithDeadline(FTimeoutMs, [printer = FPrinter, title = FJob.Title, mode = FFirstPage,
+                              file = QFile::encodeName(FFile.fileName())] {
+      SubmitFile(printer, title, mode, file);
+      return true;
+    });
+  }
+
+  static void SubmitFile(const QString& printer, const QString& jobTitle,
+                         const TDeviceMode& FFirstPage, const QByteArray& file) {
     cups_option_t* options = nullptr;
     int numOptions = 0;
     const QByteArray copies = QByteArray::number(std::max<int>(1, FFirstPage.dmCopies));
@@ -288,17 +355,17 @@ private:
       numOptions = cupsAddOption("print-color-mode", "monochrome", numOptions, &options);
 
     // An instance ("queue/instance") prints on its queue.
-    const QByteArray queue = FPrinter.section(QLatin1Char('/'), 0, 0).toUtf8();
-    const QByteArray file = QFile::encodeName(FFile.fileName());
-    const QByteArray title = FJob.Title.toUtf8();
+    const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray title = jobTitle.toUtf8();
     const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
                                      title.constData(), numOptions, options);
     cupsFreeOptions(numOptions, options);
-    if (jobId == 0) RaiseCups(QStringLiteral("Cannot print on \"%1\"").arg(FPrinter));
+    if (jobId == 0) RaiseCups(QStringLiteral("Cannot print on \"%1\"").arg(printer));
   }
 
   QString FPrinter;
   TJobInfo FJob;
+  int FTimeoutMs;
   TDeviceMode FFirstPage;
   QTemporaryFile FFile;
   std::unique_ptr<TPdfPageWriter> FWriter;
@@ -323,18 +390,35 @@ int BinCodeForSource(const QString& source) {
   return 0;
 }
 
+namespace {
+TPrinterCapabilities QueryCapabilities(const QString& printer);
+TDeviceMode QueryDefaultDeviceMode(const QString& printer);
+} // namespace
+
 std::vector<TPrinterEntry> TCupsPrinterBackend::Printers() {
-  std::vector<TPrinterEntry> out;
-  TDestList dests;
-  for (int i = 0; i < dests.Count(); ++i) {
-    const QString name = DestName(dests.At(i));
-    if (FReservedNames.contains(name, Qt::CaseInsensitive)) continue;
-    out.push_back({name, dests.At(i)->is_default != 0, false});
-  }
-  return out;
+  return WithDeadline(FTimeoutMs, [reserved = FReservedNames] {
+    std::vector<TPrinterEntry> out;
+    TDestList dests;
+    for (int i = 0; i < dests.Count(); ++i) {
+      const QString name = DestName(dests.At(i));
+      if (reserved.contains(name, Qt::CaseInsensitive)) continue;
+      out.push_back({name, dests.At(i)->is_default != 0, false});
+    }
+    return out;
+  });
 }
 
 TPrinterCapabilities TCupsPrinterBackend::Capabilities(const QString& printer) {
+  return WithDeadline(FTimeoutMs, [printer] { return QueryCapabilities(printer); });
+}
+
+TDeviceMode TCupsPrinterBackend::DefaultDeviceMode(const QString& printer) {
+  return WithDeadline(FTimeoutMs, [printer] { return QueryDefaultDeviceMode(printer); });
+}
+
+namespace {
+
+TPrinterCapabilities QueryCapabilities(const QString& printer) {
   TPrinterCapabilities caps;
   TDest d(printer);
   if (!d.Valid()) return caps;
@@ -362,12 +446,12 @@ TPrinterCapabilities TCupsPrinterBackend::Capabilities(const QString& printer) {
   return caps;
 }
 
-TDeviceMode TCupsPrinterBackend::DefaultDeviceMode(const QString& printer) {
+TDeviceMode QueryDefaultDeviceMode(const QString& printer) {
   TDeviceMode dm;
   TDest d(printer);
   if (!d.Valid()) return dm;
   // Papers and bins are numbered as the capabilities number them; defaults are found there.
-  const TPrinterCapabilities caps = Capabilities(printer);
+  const TPrinterCapabilities caps = QueryCapabilities(printer);
   // The media default of the queue; cupsGetDestMediaDefault only when there is none (it falls
   // back to the locale's paper when the default's size is not matched exactly).
   QString media = MediaKey(d.DefaultKeyword("media"));
@@ -420,11 +504,16 @@ TDeviceMode TCupsPrinterBackend::DefaultDeviceMode(const QString& printer) {
   return dm;
 }
 
+} // namespace
+
 std::unique_ptr<TPrintJob> TCupsPrinterBackend::StartDoc(const QString& printer,
                                                          const TJobInfo& job) {
-  TDest d(printer);
-  if (!d.Dest()) RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
-  return std::make_unique<TCupsJob>(printer, job);
+  WithDeadline(FTimeoutMs, [printer] {
+    TDest d(printer);
+    if (!d.Dest()) RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
+    return true;
+  });
+  return std::make_unique<TCupsJob>(printer, job, FTimeoutMs);
 }
 
 } // namespace platform

@@ -13,8 +13,12 @@ class TCupsPrinterBackend : public TPrinterBackend {
 public:
   // Destinations with one of these names (compared ignoring case) are not listed: the names
   // belong to printers of other backends (the PDF-file printer's "PDF").
-  explicit TCupsPrinterBackend(QStringList reservedNames = {})
-      : FReservedNames(std::move(reservedNames)) {}
+  // How long one query or job submission may wait for the server before EPrinter "The print
+  // server %s did not answer within %d ms".
+  static constexpr int DefaultTimeoutMs = 5000;
+
+  explicit TCupsPrinterBackend(QStringList reservedNames = {}, int timeoutMs = DefaultTimeoutMs)
+      : FReservedNames(std::move(reservedNames)), FTimeoutMs(timeoutMs) {}
 
   std::vector<TPrinterEntry> Printers() override;
   TPrinterCapabilities Capabilities(const QString& printer) override;
@@ -23,6 +27,7 @@ public:
 
 private:
   QStringList FReservedNames;
+  int FTimeoutMs;
 };
 
 // The standard paper code of a PWG media name ("iso_a4_210x297mm" -> DMPAPER_A4,

@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cups/cups.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -55,6 +56,60 @@ TEST(CupsMappingTest, MediaNamesToPaperCodes) {
   EXPECT_EQ(BinCodeForSource(QStringLiteral("manual")), DMBIN_MANUAL);
   EXPECT_EQ(BinCodeForSource(QStringLiteral("auto")), DMBIN_AUTO);
   EXPECT_EQ(BinCodeForSource(QStringLiteral("tray-7")), 0);
+}
+
+// A server that accepts connections (the kernel completes them on a listening socket) and never
+// answers: every query of the backend must give up at its deadline and say so.
+TEST(CupsTimeoutTest, AServerThatNeverAnswersIsReportedWithinTheTimeout) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 16), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const QByteArray server = "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
+  const QByteArray previousServer = cupsServer();
+  const int previousPort = ippPort();
+  cupsSetServer(server.constData());
+
+  TCupsPrinterBackend backend({}, 300);
+  const QString expected =
+      QStringLiteral("The print server %1 did not answer within 300 ms").arg(server);
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"Printers", [&] { backend.Printers(); }},
+      {"Capabilities", [&] { backend.Capabilities(QStringLiteral("Queue")); }},
+      {"DefaultDeviceMode", [&] { backend.DefaultDeviceMode(QStringLiteral("Queue")); }},
+      {"StartDoc", [&] { backend.StartDoc(QStringLiteral("Queue"), TJobInfo{}); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+      call();
+      ADD_FAILURE() << "answered";
+    } catch (const EPrinter& e) {
+      EXPECT_EQ(e.Message(), expected);
+    }
+    EXPECT_LT(timer.elapsed(), 3000);
+  }
+  // The printer object reports it too, instead of waiting minutes on its first use.
+  std::vector<std::unique_ptr<TPrinterBackend>> backends;
+  backends.push_back(std::make_unique<TCupsPrinterBackend>(QStringList{}, 300));
+  TPrinter printer(std::move(backends));
+  try {
+    printer.Printers();
+    ADD_FAILURE() << "answered";
+  } catch (const EPrinter& e) {
+    EXPECT_EQ(e.Message(), expected);
+  }
+  // Closing the socket ends the abandoned queries.
+  ::close(listener);
+  cupsSetServer(previousServer.constData());
+  ippSetPort(previousPort);
 }
 
 constexpr char QueueName[] = "RyxTestQueue";

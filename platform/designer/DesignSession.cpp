@@ -62,7 +62,7 @@ TComponent* MakeRoot(TClass Class) {
   if (!Class->InheritsFrom(TComponent::StaticClass()) || !Class->Factory)
     throw Exception(QStringLiteral("Cannot design a %1").arg(Class->ClassName()));
   auto* root = dynamic_cast<TComponent*>(Class->Factory(nullptr));
-  assert(root);
+  if (!root) throw Exception(QStringLiteral("Cannot design a %1").arg(Class->ClassName()));
   root->SetDesigning(true);
   return root;
 }
@@ -629,9 +629,11 @@ void TFormDesigner::ReadPasted(const QString& Text, TComponent* Container) {
   std::set<TComponent*> before;
   for (int i = 0; i < FRoot->ComponentCount(); ++i)
     before.insert(FRoot->Components(i));
+  const QString header = FRoot->Name().isEmpty()
+                             ? FRoot->ClassName()
+                             : FRoot->Name() + QStringLiteral(": ") + FRoot->ClassName();
   const QString wrapped =
-      QStringLiteral("object %1: %2\n%3\nend\n")
-          .arg(FRoot->Name(), FRoot->ClassName(), lines.join(QLatin1Char('\n')));
+      QStringLiteral("object %1\n%2\nend\n").arg(header, lines.join(QLatin1Char('\n')));
   try {
     ReadComponentFromText(wrapped, FRoot.get());
   } catch (const EReadError& e) {

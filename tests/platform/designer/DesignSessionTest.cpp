@@ -482,6 +482,21 @@ TEST_F(DesignSessionTest, DoubleClickAndContextMenuReachTheComponentEditor) {
   Control("OkButton")->Perform(WM_RBUTTONUP, 0, PointToLParam(1, 1));
   EXPECT_EQ(menuFor, Control("OkButton"));
   EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Control("OkButton")});
+  // A double click without coordinates sent to a control (as design tools do to have the
+  // designer make a component's editor) reaches the editor through the designer hook.
+  RegisterComponentEditor(TPanel::StaticClass(), TUserEditor::StaticClass());
+  Control("Panel1")->Perform(WM_LBUTTONDBLCLK);
+  EXPECT_EQ(TUserEditor::Log.mid(2), (QStringList{"Create Panel1", "Edit Panel1"}));
+}
+
+TEST_F(DesignSessionTest, AControlAnsweringTheHitTestKeepsTheMouse) {
+  auto* own =
+      As<THandleMouse>(Form->CreateComponent(THandleMouse::StaticClass(), nullptr, 220, 8, 50, 50));
+  Form->SelectComponent(Root());
+  own->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(5, 5));
+  EXPECT_EQ(own->Clicks, 1);
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Root()});
+  EXPECT_FALSE(Form->Dragging());
 }
 
 TEST_F(DesignSessionTest, ClosingAsksBeforeLosingChanges) {

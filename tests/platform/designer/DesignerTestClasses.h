@@ -78,6 +78,23 @@ protected:
   }
 };
 
+// A control that keeps the mouse at design time (as a splitter would): it answers the designer's
+// hit test and counts the clicks it gets.
+class THandleMouse : public platform::TPanel {
+  RYX_CLASS(THandleMouse, platform::TPanel)
+public:
+  explicit THandleMouse(TComponent* owner) : platform::TPanel(owner) {}
+  int Clicks = 0;
+
+private:
+  static void Messages(platform::TMessageMap<THandleMouse>& m) {
+    m.On(platform::CM_DESIGNHITTEST, &THandleMouse::CMDesignHitTest);
+    m.On(platform::WM_LBUTTONDOWN, &THandleMouse::WMLButtonDown);
+  }
+  void CMDesignHitTest(platform::TMessage& msg) { msg.Result = 1; }
+  void WMLButtonDown(platform::TMessage&) { ++Clicks; }
+};
+
 class TBaseForm : public platform::TForm {
   RYX_CLASS(TBaseForm, platform::TForm)
 public:
@@ -128,8 +145,8 @@ inline void RegisterTestClasses() {
   platform::RegisterDataModuleClass();
   platform::RegisterClasses({TDataUser::StaticClass(), TDataUserPlus::StaticClass(),
                              TDataUserMost::StaticClass(), TStubborn::StaticClass(),
-                             TBaseForm::StaticClass(), TDerivedForm::StaticClass(),
-                             platform::TDataSource::StaticClass()});
+                             THandleMouse::StaticClass(), TBaseForm::StaticClass(),
+                             TDerivedForm::StaticClass(), platform::TDataSource::StaticClass()});
 }
 
 // A design session with scripted answers: every question must be scripted and asked.

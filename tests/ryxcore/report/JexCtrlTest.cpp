@@ -8,6 +8,7 @@
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexData.h"
 #include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexRtf.h"
 #include "ryxcore/report/JexVar.h"
 
 #include "platform/forms/Clipboard.h"
@@ -21,6 +22,8 @@
 #include "platform/rtl/Messages.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -689,6 +692,176 @@ TEST_F(JexLabelTest, FormFilesWriteOnlyChangedValuesAndDropOldAutoSize) {
   EXPECT_FALSE(var->Stretch());
   EXPECT_EQ(var->Variable(), root->FindComponent(QStringLiteral("Amount")));
   EXPECT_FALSE(WriteComponentToText(var).contains(QLatin1String("AutoSize")));
+}
+
+} // namespace
+
+namespace {
+
+// An RTF document that logs the calls labels make ("tab:x:alignment", "\t" with the font's
+// underline state, "text:...") besides writing them.
+class TRtfLog : public TJexRtfFile {
+public:
+  explicit TRtfLog(const QString& FileName) : TJexRtfFile(FileName) {}
+  void DefineTab(int xPos, TJexTabAlignment t) override {
+    Calls << QStringLiteral("tab:%1:%2").arg(xPos).arg(int(t));
+    TJexRtfFile::DefineTab(xPos, t);
+  }
+  void Tab() override {
+    Calls << (Font() && Font()->Style().Contains(fsUnderline) ? QStringLiteral("\\t_")
+                                                              : QStringLiteral("\\t"));
+    TJexRtfFile::Tab();
+  }
+  void TextOut(const QString& Text) override {
+    Calls << QStringLiteral("text:") + Text;
+    TJexRtfFile::TextOut(Text);
+  }
+  QStringList Calls;
+};
+
+class JexLabelRtfTest : public JexLabelTest {
+protected:
+  void SetUp() override {
+    JexLabelTest::SetUp();
+    ASSERT_TRUE(FDir.isValid());
+    FRtf = std::make_unique<TRtfLog>(FDir.filePath(QStringLiteral("out.rtf")));
+    FPage->SetOutputType(otRichText);
+  }
+  void TearDown() override {
+    FRtf.reset();
+    JexLabelTest::TearDown();
+  }
+  // Twips of X band pixels at the page's resolution.
+  int Twips(int X) const { return qRound(X * 1440.0 / FPage->getppi()); }
+  // PrintTab then PrintRtf of Label for rows 0 .. Rows - 1; the calls of each row.
+  QStringList Rows(TJexLabel* Label, int Rows) {
+    QStringList rows;
+    Label->StartPrint();
+    for (int row = 0; row < Rows; ++row) {
+      FRtf->Calls.clear();
+      Label->PrintTab(FPage, FRtf.get(), row);
+      Label->PrintRtf(FPage, FRtf.get(), row);
+      rows << FRtf->Calls.join(QLatin1Char(' '));
+    }
+    return rows;
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<TRtfLog> FRtf;
+};
+
+TEST_F(JexLabelRtfTest, ASingleLineLabelWritesOneCellOnItsRow) {
+  auto* label = AddLabel<TJexTextLabel>(QStringLiteral("Text1"));
+  label->SetCaption(QStringLiteral("Abc"));
+  label->SetBounds(96, 0, 64, 17);
+  label->SetRow(1);
+  label->Font()->SetStyle(TFontStyles{fsUnderline});
+  const struct {
+    TJexHorizontalAlign Align;
+    int Anchor;
+  } cases[] = {{laLeft, 96}, {laCenter, 128}, {laRight, 160}};
+  for (const auto& c : cases) {
+    label->SetAlignHorizontal(c.Align);
+    const QStringList rows = Rows(label, 3);
+    EXPECT_EQ(rows,
+              QStringList(
+                  {QString(),
+                   QStringLiteral("tab:%1:%2 \\t text:Abc").arg(Twips(c.Anchor)).arg(int(c.Align)),
+                   QString()}));
+    EXPECT_TRUE(label->EndPrint());
+  }
+}
+
+TEST_F(JexLabelRtfTest, ALabelOutOfTheRtfOutputWritesNothingAndIsDone) {
+  auto* label = AddLabel<TJexTextLabel>(QStringLiteral("Text1"));
+  label->SetCaption(QStringLiteral("Abc"));
+  label->SetRtfPrint(false);
+  EXPECT_EQ(Rows(label, 2), QStringList({QString(), QString()}));
+  EXPECT_TRUE(label->EndPrint());
+}
+
+TEST_F(JexLabelRtfTest, AMemoWritesOneLinePerRowAndACellPerTabPart) {
+  TJexvarlabel* memo = AddMemo(0);
+  memo->SetRow(1);
+  memo->Lines()->Add(QStringLiteral("One"));
+  memo->Lines()->Add(QStringLiteral("Two\tParts"));
+  memo->Lines()->Add(QStringLiteral("Three"));
+  const QStringList rows = Rows(memo, 5);
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows[0], QString());
+  EXPECT_TRUE(rows[1].endsWith(QLatin1String("\\t text:One"))) << rows[1].toStdString();
+  EXPECT_EQ(rows[2].count(QLatin1String("tab:")), 2) << rows[2].toStdString();
+  EXPECT_TRUE(rows[2].endsWith(QLatin1String("\\t text:Two \\t text:Parts")))
+      << rows[2].toStdString();
+  EXPECT_TRUE(rows[3].endsWith(QLatin1String("\\t text:Three"))) << rows[3].toStdString();
+  EXPECT_EQ(rows[4], QString());
+  EXPECT_TRUE(memo->EndPrint());
+  // The first stop of a left-aligned memo line lies at the label's reference point plus the
+  // margin.
+  EXPECT_TRUE(rows[1].startsWith(
+      QStringLiteral("tab:%1:0").arg(qRound((memo->XPos() + 2) * 1440.0 / memo->PixelsPerInch()))))
+      << rows[1].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A design object that records where the rulers are asked to point.
+class TRulerLog : public TJexRptDsgn {
+public:
+  void RulerXY(int x, int y) override { Points << QStringLiteral("%1,%2").arg(x).arg(y); }
+  QStringList Points;
+};
+
+TEST_F(JexLabelTest, TheRulersFollowTheMouseOverALabel) {
+  auto* report = TComponent::Create<TJexReport>(FOwner.get());
+  FPage->SetParent(report);
+  TRulerLog design;
+  report->SetRepDesign(&design);
+  FBand->SetBounds(0, 40, 500, 60);
+  auto* label = AddLabel<TJexTextLabel>(QStringLiteral("Text1"));
+  label->SetBounds(30, 5, 65, 17);
+  label->Perform(CM_DESIGNHITTEST, 0, PointToLParam(7, 3));
+  EXPECT_EQ(design.Points, QStringList({"37,48"}));
+  report->SetRepDesign(nullptr);
+}
+
+TEST_F(JexLabelTest, AutoSizeFitsTheCaptionAtDesignTime) {
+  FOwner->SetDesigning(true);
+  auto* label = AddLabel<TJexTextLabel>(QStringLiteral("Text1"));
+  label->SetBounds(10, 5, 65, 17);
+  label->SetCaption(QStringLiteral("A much longer caption than before"));
+  EXPECT_EQ(label->Width(), 65); // AutoSize is off
+  label->SetAutoSize(true);
+  const int wide = label->Width();
+  EXPECT_GT(wide, 65);
+  label->SetCaption(QStringLiteral("Hi"));
+  EXPECT_LT(label->Width(), wide);
+  const int narrow = label->Width();
+  label->SetBorderMargin(10);
+  EXPECT_EQ(label->Width(), narrow + 16);
+  EXPECT_EQ(label->Left(), 10);
+  EXPECT_EQ(label->Top(), 5);
+  FOwner->SetDesigning(false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(JexLabelTest, WithoutAnOutputLabelsStillMeasureAndAdvance) {
+  FPage->SetPrintTo(nullptr);
+  TJexvarlabel* memo = AddMemo(4);
+  auto* text = AddLabel<TJexTextLabel>(QStringLiteral("Text1"));
+  text->SetCaption(QStringLiteral("Abc"));
+  memo->StartPrint();
+  text->StartPrint();
+  EXPECT_GT(memo->PrintHeight(FPage, 1000, 0), 0);
+  EXPECT_TRUE(memo->EndPrint());
+  EXPECT_EQ(memo->DataRow(), 4);
+  EXPECT_EQ(text->PrintHeight(FPage, 1000, 0), text->Top() + text->Height());
+  EXPECT_TRUE(FDc.DrawRecords().empty());
 }
 
 } // namespace

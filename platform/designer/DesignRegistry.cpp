@@ -152,15 +152,19 @@ void TDesignRegistry::LoadPackage(const QString& Name) {
     if (!SameText(p.Name, Name)) continue;
     if (p.Loaded) return;
     p.Loaded = true;
-    if (p.Register) p.Register();
+    // Register may add packages (and move this one): run a copy.
+    const std::function<void()> reg = p.Register;
+    if (reg) reg();
     return;
   }
   throw Exception(QStringLiteral("Package %1 is not installed").arg(Name));
 }
 
 void TDesignRegistry::LoadPackages() {
-  for (std::size_t i = 0; i < FPackages.size(); ++i)
-    LoadPackage(FPackages[i].Name);
+  for (std::size_t i = 0; i < FPackages.size(); ++i) {
+    const QString name = FPackages[i].Name;
+    LoadPackage(name);
+  }
 }
 
 void TDesignRegistry::RegisterBitmap(const QString& Name, const QImage& Image) {

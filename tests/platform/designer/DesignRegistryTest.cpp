@@ -155,15 +155,19 @@ TEST_F(DesignRegistryTest, PalettePagesKeepCallOrderAndPicturesComeByClassNameIn
 }
 
 TEST_F(DesignRegistryTest, APackagesRegisterRunsOnceWhenLoaded) {
-  int calls = 0;
+  int calls = 0, extra = 0;
   DesignRegistry().RegisterPackage("demo", [&] {
     ++calls;
     RegisterComponents("Demo", {TDataUser::StaticClass()});
+    // A package may install further packages; they load in the same pass.
+    for (int i = 0; i < 20; ++i)
+      DesignRegistry().RegisterPackage(QStringLiteral("extra%1").arg(i), [&] { ++extra; });
   });
   EXPECT_EQ(calls, 0);
   DesignRegistry().LoadPackages();
   DesignRegistry().LoadPackage("DEMO");
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(extra, 20);
   EXPECT_EQ(DesignRegistry().PalettePages().front().Name, "Demo");
   try {
     DesignRegistry().LoadPackage("missing");

@@ -503,6 +503,26 @@ TEST_F(JexVarTest, DateTimeVariablesKeepTheirStartTime) {
   EXPECT_EQ(When->AsDateTime(), At);
 }
 
+TEST_F(JexDBVarTest, AtDesignTimeTheFirstReadShowsADesignValue) {
+  FOwner->SetDesigning(true);
+  auto* Pages = AddVar<TJexPageVar>(QStringLiteral("Pages"), FPageHeadLevel);
+  Pages->Initialize();
+  EXPECT_EQ(Pages->UpdateMode(), umNeedUpdate);
+  EXPECT_EQ(Pages->AsInteger(), 1);
+  EXPECT_EQ(Pages->AsInteger(), 1);
+  TJexDBVar* Name = DBVar(QStringLiteral("Name"));
+  EXPECT_EQ(Name->AsString(), QStringLiteral("Ann"));
+  FData->Next();
+  EXPECT_EQ(Name->AsString(), QStringLiteral("Ann")); // current until the next Initialize
+  Name->Initialize();
+  EXPECT_TRUE(Name->IsNull());
+  // While a run uses it, Initialize leaves the update to the run.
+  Pages->SetRunning(true);
+  Pages->Initialize();
+  EXPECT_EQ(Pages->UpdateMode(), umNoUpdate);
+  EXPECT_EQ(Pages->AsInteger(), 0);
+}
+
 TEST_F(JexVarTest, StoppingARunInitialisesAgain) {
   auto* V = AddVar<TJexExprVar>(QStringLiteral("Run1"), FDetailLevel);
   V->SetDataType(dtypeInteger);
@@ -689,6 +709,21 @@ TEST_F(JexTotalvarTest, GenericReadsAndForeignLevelsFailClearly) {
             QStringLiteral("No level given for totalvar: Total"));
   FTotal->Initialize();
   EXPECT_EQ(At(Late, ttSum), 0);
+}
+
+TEST_F(JexTotalvarTest, AtDesignTimeAnInactiveVariableCountsAZero) {
+  FOwner->SetDesigning(true);
+  auto* Idle = AddVar<TJexExprVar>(QStringLiteral("Idle"), FDetailLevel);
+  Idle->SetDataType(dtypeFloat);
+  Idle->OnGetData = [](TJexVar* V) { V->SetAsFloat(5); };
+  EXPECT_FALSE(Idle->Active());
+  FTotal->SetVariable(Idle);
+  FTotal->Initialize();
+  EXPECT_EQ(FTotal->UpdateMode(), umNeedUpdate);
+  // The first read accumulates once; the variable is initialised on the way.
+  EXPECT_EQ(At(FDetailLevel, ttCount), 1);
+  EXPECT_EQ(At(FDetailLevel, ttSum), 0);
+  EXPECT_TRUE(Idle->Initialized());
 }
 
 TEST_F(JexTotalvarTest, ATotalOfATotalFailsClearly) {

@@ -132,6 +132,15 @@ TEST_F(RyxDSTest, AFailingCloseStillClosesTheOthers) {
 // ---------------------------------------------------------------------------------------------
 // Guides
 
+// A group page that counts its repaints.
+class TCountingPage : public TJexGrouppage {
+  RYX_CLASS(TCountingPage, TJexGrouppage)
+public:
+  explicit TCountingPage(TComponent* AOwner) : TJexGrouppage(AOwner) {}
+  int Redraws = 0;
+  void Redraw() override { ++Redraws; }
+};
+
 class JexDSGuideTest : public RyxDSTest {
 protected:
   void SetUp() override {
@@ -141,7 +150,7 @@ protected:
     auto* Report = TComponent::Create<TJexReport>(FOwner.get());
     Report->SetName(QStringLiteral("Report1"));
     Report->SetParent(FOwner.get());
-    FPage = TComponent::Create<TJexGrouppage>(FOwner.get());
+    FPage = TComponent::Create<TCountingPage>(FOwner.get());
     FPage->SetName(QStringLiteral("ReportPage"));
     FPage->SetParent(Report);
     auto* Detail = TComponent::Create<TJexBand>(FOwner.get());
@@ -154,7 +163,7 @@ protected:
     FPage->SetDetail(Detail);
   }
 
-  TJexGrouppage* FPage = nullptr;
+  TCountingPage* FPage = nullptr;
   TJexLevel* FDetailLevel = nullptr;
 };
 
@@ -211,6 +220,20 @@ TEST_F(JexDSGuideTest, AGuideFollowsItsDataSource) {
 
   DS->Free();
   EXPECT_EQ(Guide->DataSource(), nullptr);
+}
+
+TEST_F(JexDSGuideTest, AtDesignTimeThePageFollowsTheDataSet) {
+  TDataSource* DS = Source(QStringLiteral("A"));
+  auto* Guide = TComponent::Create<TJexDSGuide>(FOwner.get());
+  Guide->SetParent(FPage);
+  Guide->SetDataSource(DS);
+  DS->DataSet()->Open();
+  EXPECT_EQ(FPage->Redraws, 0); // not designing
+  FOwner->SetDesigning(true);
+  DS->DataSet()->Close();
+  EXPECT_EQ(FPage->Redraws, 1);
+  DS->DataSet()->Open();
+  EXPECT_EQ(FPage->Redraws, 2);
 }
 
 } // namespace

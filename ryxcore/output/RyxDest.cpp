@@ -83,17 +83,24 @@ void TRyxPrintDestination::FormShow(platform::TObject*) {
 }
 
 void TRyxPrintDestination::rangeAllClick(platform::TObject*) {
+  // Radio buttons also click when they lose their check.
+  if (!rangeAll->Checked()) return;
   StartRange->SetText(QString());
   EndRange->SetText(QString());
   StartRange->SetEnabled(false);
   EndRange->SetEnabled(false);
 }
 
-void TRyxPrintDestination::rangeCurrentClick(platform::TObject* Sender) {
-  rangeAllClick(Sender);
+void TRyxPrintDestination::rangeCurrentClick(platform::TObject*) {
+  if (!rangeCurrent->Checked()) return;
+  StartRange->SetText(QString());
+  EndRange->SetText(QString());
+  StartRange->SetEnabled(false);
+  EndRange->SetEnabled(false);
 }
 
 void TRyxPrintDestination::rangePagesClick(platform::TObject*) {
+  if (!rangePages->Checked()) return;
   if (Preview) {
     StartRange->SetText(QStringLiteral("1"));
     EndRange->SetText(RyxIntToStr(Preview->PageCount()));

@@ -63,8 +63,16 @@ TJexReportDestination::TJexReportDestination(platform::TComponent* AOwner) : TFo
   CollatedCopies = Place<platform::TCheckBox>(this, this, "CollatedCopies", 248, 176, 113, 17);
   Printsetup = Create<platform::TPrinterSetupDialog>(this);
   Printsetup->SetName(QStringLiteral("Printsetup"));
-  for (TLabel* label : {lbFrom, lbTo, lbCopies})
-    label->SetAlignment(platform::taRightJustify);
+  // Right-aligned labels of a fixed size end where their edit begins.
+  const struct {
+    TLabel* Label;
+    int Left, Top, Width;
+  } labels[] = {{lbFrom, 20, 70, 30}, {lbTo, 112, 70, 20}, {lbCopies, 236, 148, 46}};
+  for (const auto& l : labels) {
+    l.Label->SetAutoSize(false);
+    l.Label->SetAlignment(platform::taRightJustify);
+    l.Label->SetBounds(l.Left, l.Top, l.Width, 17);
+  }
   goScreen->SetChecked(true);
   rangeAll->SetChecked(true);
   StartRange->SetEnabled(false);

@@ -310,7 +310,10 @@ QString TFormDesigner::GetComponentName(TComponent* Component) {
 
 bool TFormDesigner::IsComponentLinkable(TComponent* Component) {
   TComponent* module = Component ? Component->Owner() : nullptr;
-  return module && module != FRoot.get() && FUses.contains(module->Name(), Qt::CaseInsensitive);
+  if (!module || module == FRoot.get()) return false;
+  // The session's other modules are reachable; a module loaded elsewhere once it is linked.
+  const TFormDesigner* d = FSession.DesignerOf(module);
+  return (d && d->FRoot.get() == module) || FUses.contains(module->Name(), Qt::CaseInsensitive);
 }
 
 void TFormDesigner::MakeComponentLinkable(TComponent* Component) {

@@ -68,9 +68,11 @@ public:
   // The name under which the root refers to Component ("Name" or "Module.Name"); empty for null
   // or a component the designer cannot reach.
   virtual QString GetComponentName(TComponent* Component) = 0;
-  // True when Component lives in another module that the root may refer to.
+  // True when Component lives in another module that the root may refer to: another module the
+  // designer has open, or one made linkable.
   virtual bool IsComponentLinkable(TComponent* Component) = 0;
-  // Makes Component's module reachable from the root.
+  // Makes Component's module (a loaded module the designer does not have open) reachable from
+  // the root.
   virtual void MakeComponentLinkable(TComponent* Component) = 0;
 
   // --- events and ancestors ---

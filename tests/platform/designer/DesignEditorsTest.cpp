@@ -7,6 +7,7 @@
 #include "platform/designer/DesignSession.h"
 #include "platform/forms/Edits.h"
 #include "platform/forms/UiServices.h"
+#include "platform/rtl/Filer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +67,21 @@ TEST_F(DesignEditorsTest, ComponentReferenceOffersEveryReachableComponentAcrossM
 
   EXPECT_EQ(editor->GetValue(), "");
   TComponent* people = Module->GetRoot()->FindComponent("People");
-  EXPECT_FALSE(Form->IsComponentLinkable(people));
   editor->SetValue("data2.people");
   EXPECT_EQ(user->FSource.Get(), people);
   EXPECT_EQ(editor->GetValue(), "Data2.People");
-  EXPECT_TRUE(Form->IsComponentLinkable(people)); // choosing it linked its module
   EXPECT_TRUE(Form->IsModified());
+  // A data source of a module loaded outside the session is taken by its full name and linked.
+  TComponentPtr<TDataModule> outside(TComponent::Create<TDataModule>(nullptr));
+  outside->SetName("Outside");
+  auto* far = TComponent::Create<TDataSource>(outside.get());
+  far->SetName("Far");
+  RegisterModule(outside.get());
+  EXPECT_FALSE(Form->IsComponentLinkable(far));
+  editor->SetValue("Outside.Far");
+  EXPECT_EQ(user->FSource.Get(), far);
+  EXPECT_TRUE(Form->IsComponentLinkable(far));
+  editor->SetValue("Data2.People");
 
   // A name that is not there, or a component of another class, is refused and changes nothing.
   EXPECT_EQ(Refusal([&] { editor->SetValue("Nobody"); }), "Invalid property value");

@@ -376,12 +376,20 @@ TEST_F(DesignSessionTest, DesignerOperationsAcrossTwoModules) {
   EXPECT_EQ(d->GetComponentName(customers), "DataModule1.Customers");
   EXPECT_EQ(d->GetComponentName(Find("Local")), "Local");
 
-  // The form refers to DataModule1 already; the module does not refer to the form.
+  // The other open module is reachable; a module loaded outside the session once linked.
   EXPECT_TRUE(d->IsComponentLinkable(customers));
-  EXPECT_FALSE(d->IsComponentLinkable(Find("Local")));
-  EXPECT_FALSE(Module->IsComponentLinkable(Find("Local")));
-  Module->MakeComponentLinkable(Find("Local"));
   EXPECT_TRUE(Module->IsComponentLinkable(Find("Local")));
+  EXPECT_FALSE(d->IsComponentLinkable(Find("Local")));
+  TComponentPtr<TDataModule> outside(TComponent::Create<TDataModule>(nullptr));
+  outside->SetName("Outside");
+  auto* far = TComponent::Create<TDataSource>(outside.get());
+  far->SetName("Far");
+  RegisterModule(outside.get());
+  EXPECT_EQ(d->GetComponent("outside.far"), far);
+  EXPECT_EQ(d->GetComponentName(far), "Outside.Far");
+  EXPECT_FALSE(d->IsComponentLinkable(far));
+  d->MakeComponentLinkable(far);
+  EXPECT_TRUE(d->IsComponentLinkable(far));
 
   auto* user = Find<TDataUser>("User1");
   EXPECT_EQ(d->GetMethodName(GetPropInfo(user, "OnChange")->GetMethod(user)), "User1Change");

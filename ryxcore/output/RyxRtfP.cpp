@@ -187,7 +187,9 @@ void TRyxRtfDraw::Print() {
   range.rc.Bottom += DrawSlackTwips;
   range.chrg.cpMin = FirstChar();
   range.chrg.cpMax = RangeEnd;
-  range.AtLeastOneLine = AtLeastOneLine;
+  // A range to draw was measured to hold its lines: its first line is drawn even when it is
+  // taller than the rectangle.
+  range.AtLeastOneLine = true;
   FRichEdit->FormatRange(nullptr, false);
   // Pending messages are not processed here: a player drawing a page must not be re-entered.
   FPosition = FRichEdit->FormatRange(&range, true);

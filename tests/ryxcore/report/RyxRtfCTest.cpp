@@ -1,0 +1,128 @@
+// The rich-text label in whole reports: a long memo continues across pages without losing or
+// repeating a character, a label that does not stretch prints what fits, a line taller than a
+// page still makes progress, and the label's defaults and RTF-document behaviour.
+#include "ReportFixture.h"
+
+#include "ryxcore/output/RyxRtfP.h"
+#include "ryxcore/report/RyxRtfC.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+using report_test::TReportFixture;
+
+class TGuiEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    if (!QApplication::instance()) FApp = std::make_unique<QApplication>(FArgc, FArgv);
+  }
+  void TearDown() override { FApp.reset(); }
+
+private:
+  int FArgc = 1;
+  char FName[16] = "RyxRtfCTest";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<QApplication> FApp;
+};
+
+[[maybe_unused]] auto* const Environment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
+
+// A report whose detail band holds a rich-text label on the memo field "Notes" of one record.
+struct TMemoReport : TReportFixture {
+  explicit TMemoReport(const QByteArray& Rtf) {
+    Data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+    Data->FieldDefs()->Add(QStringLiteral("Notes"), platform::ftMemo);
+    Data->CreateDataSet();
+    Data->AppendRecord({1, QString::fromLatin1(Rtf)});
+    Data->First();
+    Label = platform::TComponent::Create<ryx::TJexRichTextLabel>(Form);
+    Label->SetParent(Detail);
+    Label->SetBounds(10, 0, 400, 40);
+    Label->SetVariable(DBVar(QStringLiteral("Notes"), QStringLiteral("Notes")));
+  }
+  ryx::TJexRichTextLabel* Label = nullptr;
+};
+
+// Paragraphs of numbered sentences, as RTF, and the text they hold (without paragraph marks).
+QByteArray LongRtf(int Paragraphs, QString* Text) {
+  QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+  for (int p = 1; p <= Paragraphs; ++p) {
+    const QString sentence =
+        QStringLiteral("Paragraph %1 tells of parcels %2 and %3, of returns and of the {braces} "
+                       "that a careless writer would drop.")
+            .arg(p)
+            .arg(p * 7)
+            .arg(p * 13);
+    *Text += sentence;
+    QByteArray escaped = sentence.toLatin1();
+    escaped.replace("{", "\\{").replace("}", "\\}");
+    rtf += escaped + "\\par ";
+  }
+  return rtf + "}";
+}
+
+QString AllText(const std::vector<report_test::TPageTexts>& Pages) {
+  QString all;
+  for (const auto& page : Pages)
+    for (const auto& t : page)
+      all += t.Text;
+  return all;
+}
+
+TEST(RyxRtfC, ALongMemoContinuesAcrossPagesWithoutLosingOrRepeatingACharacter) {
+  QString text;
+  TMemoReport report(LongRtf(60, &text));
+  report.Label->SetStretch(true);
+  report.Detail->SetStretch(true);
+  const auto pages = report.Run();
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_EQ(AllText(pages), text);
+  for (const auto& page : pages)
+    EXPECT_FALSE(page.empty());
+}
+
+TEST(RyxRtfC, ALabelThatDoesNotStretchPrintsWhatFitsOnce) {
+  QString text;
+  TMemoReport report(LongRtf(10, &text));
+  report.Label->SetBounds(10, 0, 400, 100);
+  const auto pages = report.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  const QString printed = AllText(pages);
+  EXPECT_FALSE(printed.isEmpty());
+  EXPECT_LT(printed.size(), text.size());
+  EXPECT_TRUE(text.startsWith(printed));
+}
+
+TEST(RyxRtfC, ALineTallerThanAPageStillMakesProgress) {
+  // 700-point letters: each line is taller than the printable height of the page.
+  TMemoReport report("{\\rtf1\\fs1400 I\\par J\\par}");
+  report.Label->SetBounds(10, 0, 700, 40);
+  report.Label->SetStretch(true);
+  report.Detail->SetStretch(true);
+  const auto pages = report.Run();
+  EXPECT_EQ(AllText(pages), QStringLiteral("IJ"));
+  EXPECT_LE(pages.size(), 4u);
+}
+
+TEST(RyxRtfC, DefaultsAndRtfDocumentOutput) {
+  TReportFixture report;
+  auto* label = platform::TComponent::Create<ryx::TJexRichTextLabel>(report.Form);
+  label->SetParent(report.Detail);
+  EXPECT_EQ(label->BottomMargin(), 20);
+  EXPECT_FALSE(label->SetDefaultFont());
+  EXPECT_EQ(label->BorderMargin(), 2);
+  EXPECT_TRUE(label->Transparent());
+  EXPECT_EQ(label->GetDisplayText(), QStringLiteral("Fill in variable."));
+  auto* variable = report.DBVar(QStringLiteral("Memo"), QStringLiteral("Memo"));
+  label->SetVariable(variable);
+  EXPECT_EQ(label->Caption(), QStringLiteral("Memo"));
+  variable->Free();
+  EXPECT_EQ(label->Variable(), nullptr);
+  EXPECT_EQ(label->Caption(), QStringLiteral("Fill in variable."));
+  label->PrintRtf(report.Page, nullptr, 0);
+  EXPECT_TRUE(label->EndPrint());
+}
+
+} // namespace

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   poppler-utils
   cups-daemon cups-client printer-driver-cups-pdf
+  xvfb libqt6gui6 qt6-qpa-plugins
 )
 
 missing=()

@@ -176,7 +176,8 @@ bool ReadOffset(QStringView s, qsizetype pos, int& seconds) {
   int count = 0;
   ++pos;
   while (count < 3) {
-    if (pos + 2 > s.size() || !s[pos].isDigit() || !s[pos + 1].isDigit()) return false;
+    auto digit = [&](qsizetype at) { return s[at] >= u'0' && s[at] <= u'9'; };
+    if (pos + 2 > s.size() || !digit(pos) || !digit(pos + 1)) return false;
     parts[count++] = (s[pos].unicode() - u'0') * 10 + (s[pos + 1].unicode() - u'0');
     pos += 2;
     if (pos == s.size()) break;

@@ -10,6 +10,7 @@
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Clipboard.h"
+#include "platform/forms/Edits.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
@@ -276,6 +277,28 @@ TEST_F(RyxDesignTest, InspectorOffersComponentsOfOtherModules) {
   EXPECT_EQ(Window->Inspector()->Row("DataSet")->text(1), "Data1.People");
   EXPECT_TRUE(Designer()->FormText().contains("DataSet = Data1.People\n"));
   Screenshot("ryxdesign-modules.png");
+}
+
+TEST_F(RyxDesignTest, InspectorRunsAPropertysDialogAndExpandsSubProperties) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TMemo", 10, 10);
+  Window->Inspector()->EditRow("Lines");
+  auto* dots = Window->Inspector()->findChild<QToolButton*>("DialogButton");
+  ASSERT_NE(dots, nullptr);
+  Script->ExpectShowModal([](TCustomForm& f) {
+    dynamic_cast<TControl*>(f.FindComponent("Memo"))->SetText("one\ntwo");
+    return mrOk;
+  });
+  QTest::mouseClick(dots, Qt::LeftButton);
+  auto* memo = dynamic_cast<TMemo*>(Find("Memo1"));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  EXPECT_TRUE(Designer()->IsModified());
+  // A font's style elements are rows of their own under Font.Style.
+  ASSERT_TRUE(Window->Inspector()->SetRowText("Font.Style.fsBold", "True"));
+  EXPECT_TRUE(memo->Font()->Style().Contains(fsBold));
+  EXPECT_EQ(Window->Inspector()->Row("Font.Style")->text(1), "[fsBold]");
+  EXPECT_EQ(Window->Inspector()->RowValues("Font.Style.fsBold"), (QStringList{"False", "True"}));
 }
 
 TEST_F(RyxDesignTest, InspectorComesToFrontAndClosingAsksFirst) {

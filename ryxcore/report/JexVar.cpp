@@ -638,20 +638,25 @@ void TJexTotalvar::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent && AComponent == FVariable.Get()) SetVariable(nullptr);
 }
 
-bool TJexTotalvar::GetActive() const {
-  const TJexVar* V = FVariable.Get();
-  return V && V->Active();
-}
-
 namespace {
 
-// Whether totals of V are currency totals. A total of a total is never one: its values cannot
-// be read, and asking its type could go round in a circle of totals.
+// The variable a total reads, or null. A total of a total counts as none: a total's values
+// cannot be read, and asking its type or state could go round in a circle of totals.
+const TJexVar* TotalInput(const TJexVar* V) {
+  return dynamic_cast<const TJexTotalvar*>(V) ? nullptr : V;
+}
+
 bool CurrencyInput(const TJexVar* V) {
-  return V && !dynamic_cast<const TJexTotalvar*>(V) && V->DataType() == dtypeCurrency;
+  V = TotalInput(V);
+  return V && V->DataType() == dtypeCurrency;
 }
 
 } // namespace
+
+bool TJexTotalvar::GetActive() const {
+  const TJexVar* V = TotalInput(FVariable.Get());
+  return V && V->Active();
+}
 
 TJexDataTypes TJexTotalvar::GetDataType() const {
   if (!FInitialized && FVariable.Get()) FIsCurrency = CurrencyInput(FVariable.Get());

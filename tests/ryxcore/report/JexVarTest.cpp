@@ -732,6 +732,7 @@ TEST_F(JexTotalvarTest, ATotalOfATotalFailsClearly) {
   FTotal->SetVariable(Other); // a circle of totals
   FTotal->SetInitialized(false);
   EXPECT_EQ(FTotal->DataType(), dtypeFloat);
+  EXPECT_FALSE(FTotal->Active());
   Other->Initialize();
   Other->SetUpdateMode(umNeedUpdate);
   EXPECT_EQ(Message([&] { Other->UpdateData(); }),

@@ -4,7 +4,8 @@
 // "PageOfPages" as the OnGetData of an expression variable, "MasterKeyFilter" as the
 // OnDataFilter of a sub-data band. Data sets of the SQLite driver with
 // a relative DatabaseName take it from the form file's folder. The report's destination question
-// is answered from the command line (CustomPrompt); no status window opens (CustomStatus), and
+// is answered from the command line (CustomPrompt); no status window opens (CustomStatus), no
+// dialog waits for an answer, an error the report shows ends the command with that error, and
 // the progress goes to stderr, updated in place, when stderr is a terminal. A PDF is made from
 // the page file of the run, as "ryx convert" makes it.
 #include "apps/ryx/RunCommand.h"
@@ -20,7 +21,9 @@
 #include "platform/data/Fields.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/UiServices.h"
 #include "platform/printers/Printer.h"
+#include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Properties.h"
 #include "platform/rtl/Streams.h"
@@ -199,11 +202,84 @@ platform::TForm* ReadForm(const QString& FileName) {
   return form;
 }
 
+// The database's own message for a data set of the form that cannot be opened: a report tells
+// only that it found its data closed, as the data sources swallow the error of opening.
+std::optional<QString> DataSetError(platform::TForm& Form) {
+  for (int i = 0; i < Form.ComponentCount(); ++i) {
+    auto* data = dynamic_cast<platform::TSqlDataSet*>(Form.Components(i));
+    if (!data || data->Active()) continue;
+    try {
+      data->SetActive(true);
+      data->SetActive(false);
+    } catch (const platform::Exception& e) {
+      return e.Message();
+    }
+  }
+  return std::nullopt;
+}
+
 TJexReport* FindReport(platform::TForm& Form) {
   for (int i = 0; i < Form.ComponentCount(); ++i)
     if (auto* report = dynamic_cast<TJexReport*>(Form.Components(i))) return report;
   return nullptr;
 }
+
+// Nobody answers a window during a run: every question is declined, every dialog cancelled, and
+// the first error the report shows (a failing query, a failing handler) is kept, to end the
+// command with it once the run has finished.
+class TRunUiServices final : public platform::IUiServices {
+public:
+  explicit TRunUiServices(QString& FirstError) : FFirstError(FirstError) {}
+
+  int MessageBox(const QString& Text, const QString&, int Flags) override {
+    switch (Flags & platform::MB_TYPEMASK) {
+    case platform::MB_OK:
+      Keep(Text);
+      return platform::IDOK;
+    case platform::MB_YESNO:
+      return platform::IDNO;
+    case platform::MB_ABORTRETRYIGNORE:
+      return platform::IDABORT;
+    default:
+      return platform::IDCANCEL;
+    }
+  }
+  void ShowException(const QString& Message) override { Keep(Message); }
+  bool ExecuteFileDialog(platform::TFileDialogRequest&) override { return false; }
+  bool ExecutePrintDialog(platform::TPrintDialogRequest&) override { return false; }
+  int ShowModal(platform::TCustomForm&) override { return platform::mrCancel; }
+
+  void Keep(const QString& Text) {
+    if (FFirstError.isEmpty()) FFirstError = Text;
+  }
+
+private:
+  QString& FFirstError;
+};
+
+// The message of an exception the run shows.
+QString MessageOf(const std::exception& E) {
+  if (const auto* e = dynamic_cast<const platform::Exception*>(&E)) return e->Message();
+  return QString::fromLocal8Bit(E.what());
+}
+
+// The user-interface services and the application's exception handler of a run, restored on
+// leaving.
+struct TUiGuard {
+  std::unique_ptr<platform::IUiServices> Saved;
+  platform::TApplication::TExceptionEvent SavedHandler = platform::Application()->OnException();
+  explicit TUiGuard(QString& FirstError) {
+    auto services = std::make_unique<TRunUiServices>(FirstError);
+    TRunUiServices* keep = services.get();
+    Saved = platform::SetUiServices(std::move(services));
+    platform::Application()->SetOnException(
+        [keep](platform::TObject*, const std::exception& E) { keep->Keep(MessageOf(E)); });
+  }
+  ~TUiGuard() {
+    platform::Application()->SetOnException(SavedHandler);
+    platform::SetUiServices(std::move(Saved));
+  }
+};
 
 // Progress on stderr while it is a terminal: one line, rewritten in place.
 class TProgress {
@@ -264,6 +340,8 @@ int RunForm(const QStringList& Args) {
   // Set before the form is read: a report that runs as soon as it is loaded (AutoRun) gets the
   // same answers.
   THookGuard hooks;
+  QString firstError;
+  TUiGuard ui(firstError);
   TProgress progress;
   bool asked = false;
   CustomPrompt = [&](TJexPage* Page, bool& Result) {
@@ -306,6 +384,11 @@ int RunForm(const QStringList& Args) {
     }
   }
   progress.Clear();
+  if (!firstError.isEmpty()) {
+    // What the failing run wrote is no report.
+    QFile::remove(pageFile);
+    throw fail(DataSetError(*holder.Form).value_or(firstError));
+  }
   if (!asked) throw fail(QStringLiteral("the report did not run"));
 
   QTextStream out(stdout);

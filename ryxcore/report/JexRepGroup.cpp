@@ -5,7 +5,9 @@
 
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexCtrlKinds.h"
 #include "ryxcore/report/JexVar.h"
+#include "ryxcore/report/RyxRtfC.h"
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/Forms.h"
@@ -186,6 +188,8 @@ void RegisterJexRepClasses() {
     RegisterDataClasses();
     RegisterJexVarClasses();
     RegisterJexCtrlClasses();
+    RegisterJexCtrlKindsClasses();
+    RegisterRyxRtfCClasses();
     RegisterClasses({TJexReport::StaticClass(), TJexPage::StaticClass(),
                      TJexGrouppage::StaticClass(), TJexBand::StaticClass(),
                      TJexSubBand::StaticClass(), TJexOverlayBand::StaticClass(),

@@ -290,7 +290,9 @@ void TRyxPreview::EraseBackground(platform::TDeviceContext& Dc) {
 }
 
 void TRyxPreview::PaintPage(platform::TObject*) {
-  if (FPainting) return;
+  // Both paint boxes paint the whole client area: once a paint is enough.
+  if (FPainting || FPagePainted) return;
+  FPagePainted = true;
   FPainting = true;
   struct TPaintEnd {
     bool& Flag;
@@ -343,6 +345,8 @@ void TRyxPreview::WndProc(TMessage& Message) {
       EraseBackground(*reinterpret_cast<platform::TDeviceContext*>(Message.WParam));
       Message.Result = 1;
     } else {
+      // A paint of the window begins: its paint boxes have not drawn the page yet.
+      FPagePainted = false;
       Message.Result = 0;
     }
     return;

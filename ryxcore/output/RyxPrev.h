@@ -146,6 +146,8 @@ private:
   bool FIgnorePrinterSettings = false;
   bool FPrinting = false;
   bool FPainting = false;
+  // The page was drawn in the paint of the window in progress.
+  bool FPagePainted = false;
 };
 
 } // namespace ryx

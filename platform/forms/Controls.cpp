@@ -898,7 +898,13 @@ void TWinControl::AlignControl(TControl* AControl) {
 
 void TWinControl::AdjustClientRect(TRect&) const {}
 
+bool TWinControl::AlignsOnly(const TControl* AControl) const {
+  return AControl && AControl->Parent() == this && AControl->Align() == alNone &&
+         !FControlState.Contains(csAlignmentNeeded);
+}
+
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  if (AlignsOnly(AControl)) return;
   // Each kind in turn, top edges first; within a kind the control nearest its edge goes first
   // (ties keep the z-order, the control being aligned ahead of its equals).
   auto before = [](const TControl* a, const TControl* b, TAlign align) {

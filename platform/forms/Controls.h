@@ -512,8 +512,13 @@ protected:
   virtual void PaintWindow(TDeviceContext& Dc);
   // Paints the non-client border (bounds coordinates); the default draws nothing.
   virtual void PaintNonClient(TDeviceContext& Dc);
-  // Aligns the children within Rect (the client rectangle after AdjustClientRect).
+  // Aligns the children within Rect (the client rectangle after AdjustClientRect). A change of a
+  // control that is not aligned itself (AlignsOnly answers true) moves no aligned control: then
+  // nothing is done, so placing many controls one by one costs no more than placing each.
   virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // True when AControl's change leaves every other control where it is: AControl is a child
+  // without Align and no earlier alignment is waiting.
+  bool AlignsOnly(const TControl* AControl) const;
   // The part of the client area that aligned children fill (borders and bevels excluded).
   virtual void AdjustClientRect(TRect& Rect) const;
   QWidget* PaintWidget(TPoint& Offset) const override;

@@ -179,21 +179,55 @@ void TScrollingWinControl::CalcAutoRange() {
   if (!FAutoScroll || ComponentState().Contains(csLoading)) return;
   int right = 0;
   int bottom = 0;
+  FRightmost = nullptr;
+  FBottommost = nullptr;
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (!c->Visible() && !c->IsDesigning()) continue;
-    if (c->Align() != alLeft && c->Align() != alClient && c->Align() != alRight)
-      right = std::max(right, c->Left() + c->Width() + FHorzScrollBar->Position());
-    if (c->Align() != alTop && c->Align() != alClient && c->Align() != alBottom)
-      bottom = std::max(bottom, c->Top() + c->Height() + FVertScrollBar->Position());
+    if (c->Align() != alLeft && c->Align() != alClient && c->Align() != alRight &&
+        c->Left() + c->Width() + FHorzScrollBar->Position() > right) {
+      right = c->Left() + c->Width() + FHorzScrollBar->Position();
+      FRightmost = c;
+    }
+    if (c->Align() != alTop && c->Align() != alClient && c->Align() != alBottom &&
+        c->Top() + c->Height() + FVertScrollBar->Position() > bottom) {
+      bottom = c->Top() + c->Height() + FVertScrollBar->Position();
+      FBottommost = c;
+    }
   }
   FHorzScrollBar->SetRange(right);
   FVertScrollBar->SetRange(bottom);
 }
 
+void TScrollingWinControl::ExtendAutoRange(TControl* AControl) {
+  if (!FAutoScroll || ComponentState().Contains(csLoading)) return;
+  const bool shown = AControl->Visible() || AControl->IsDesigning();
+  const int right = AControl->Left() + AControl->Width() + FHorzScrollBar->Position();
+  const int bottom = AControl->Top() + AControl->Height() + FVertScrollBar->Position();
+  // The child that reached furthest withdrew: another one may reach furthest now.
+  if ((AControl == FRightmost && (!shown || right < FHorzScrollBar->Range())) ||
+      (AControl == FBottommost && (!shown || bottom < FVertScrollBar->Range()))) {
+    CalcAutoRange();
+    return;
+  }
+  if (!shown) return;
+  if (right >= FHorzScrollBar->Range()) {
+    FHorzScrollBar->SetRange(right);
+    FRightmost = AControl;
+  }
+  if (bottom >= FVertScrollBar->Range()) {
+    FVertScrollBar->SetRange(bottom);
+    FBottommost = AControl;
+  }
+}
+
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  const bool only = AlignsOnly(AControl);
   TWinControl::AlignControls(AControl, Rect);
-  CalcAutoRange();
+  if (only)
+    ExtendAutoRange(AControl);
+  else
+    CalcAutoRange();
 }
 
 void TScrollingWinControl::BoundsChanged(bool Moved, bool Sized) {

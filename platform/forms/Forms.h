@@ -105,10 +105,16 @@ private:
   void WMHScroll(TMessage& Message);
   void WMVScroll(TMessage& Message);
   void CalcAutoRange();
+  // The ranges after one unaligned child changed: they grow to take it in, or are calculated
+  // anew when it was the child that reached furthest.
+  void ExtendAutoRange(TControl* AControl);
 
   std::unique_ptr<TControlScrollBar> FHorzScrollBar;
   std::unique_ptr<TControlScrollBar> FVertScrollBar;
   bool FAutoScroll = true;
+  // The children that reach furthest right and down (compared by address only, never used).
+  const TControl* FRightmost = nullptr;
+  const TControl* FBottommost = nullptr;
   bool FUpdatingScrollBars = false;
   QScrollBar* FQtHorz = nullptr;
   QScrollBar* FQtVert = nullptr;

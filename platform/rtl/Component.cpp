@@ -299,6 +299,10 @@ void TComponent::Notification(TComponent* c, TOperation operation) {
   // in free notifications: passing every removal to all of them would make freeing a form
   // quadratic in its components.
   if (FTornDown && operation == opRemove && c && c->FOwner == this && !c->FNotifySiblings) return;
+  // Likewise an owner reading a form does not pass the insertion of each component it reads to
+  // all the others: they all see each other complete when Loaded is called.
+  if (operation == opInsert && FComponentState.Contains(csReading) && c && c->FOwner == this)
+    return;
   for (int i = ComponentCount() - 1; i >= 0; --i) {
     if (i >= ComponentCount()) continue; // a notification may have freed components
     FComponents[static_cast<std::size_t>(i)]->Notification(c, operation);

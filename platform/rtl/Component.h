@@ -18,7 +18,8 @@
 // Destroying and notifications then see only TComponent.
 // While an owner is being freed, it still hears of each component leaving, but passes that on to
 // the other components only for a component that took part in FreeNotification with one of them
-// (so a form of many components frees in linear time).
+// (so a form of many components frees in linear time). In the same way an owner that is reading
+// a form (csReading) does not pass the insertion of the components it reads on to the others.
 // An exception from a teardown step goes to Application()->HandleException; when that handler
 // throws in turn, the teardown still completes and the outermost Free rethrows the first such
 // exception (a teardown without a Free, as by TComponentPtr, writes it to stderr).

@@ -572,6 +572,31 @@ TEST_F(TFormFixture, DesigningControlsOfferMouseMessagesToTheDesignerFirst) {
 
 // --- scrolling ---------------------------------------------------------------------------------
 
+TEST_F(TFormFixture, AutoRangeFollowsTheChildThatReachesFurthest) {
+  auto* box = TComponent::Create<TScrollBox>(Form.get());
+  box->SetParent(Form.get());
+  box->SetBorderStyle(bsNone);
+  box->SetBounds(0, 0, 100, 100);
+  auto* near = TComponent::Create<TPanel>(Form.get());
+  near->SetParent(box);
+  near->SetBounds(0, 120, 50, 30);
+  auto* far = TComponent::Create<TPanel>(Form.get());
+  far->SetParent(box);
+  far->SetBounds(0, 300, 50, 30);
+  TControlScrollBar* bar = box->VertScrollBar();
+  EXPECT_EQ(bar->Range(), 330);
+  near->SetTop(200); // not the furthest: the range stays
+  EXPECT_EQ(bar->Range(), 330);
+  far->SetTop(100); // the furthest withdrew: the other one reaches furthest now
+  EXPECT_EQ(bar->Range(), 230);
+  near->SetVisible(false);
+  EXPECT_EQ(bar->Range(), 130);
+  far->SetTop(400);
+  EXPECT_EQ(bar->Range(), 430);
+  far->Free();
+  EXPECT_EQ(bar->Range(), 0);
+}
+
 TEST_F(TFormFixture, ScrollMessagesMoveTheChildren) {
   auto* box = TComponent::Create<TScrollBox>(Form.get());
   box->SetParent(Form.get());

@@ -525,6 +525,18 @@ TEST_F(ComponentTest, AFreedOwnerPassesOnOnlyRemovalsOfWatchedComponents) {
   owner->Free();
 }
 
+TEST_F(ComponentTest, AnOwnerReadingAFormKeepsInsertionsToItself) {
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  Make<TWatcher>(form.get(), "First");
+  gLog.clear();
+  form->IncludeState(platform::csReading);
+  Make<TWatcher>(form.get(), "Read");
+  form->ExcludeState(platform::csReading);
+  Make<TWatcher>(form.get(), "Later");
+  EXPECT_EQ(gLog, (QStringList{"Form:insert TWatcher watcher", "Read:insert TWatcher watcher",
+                               "First:insert TWatcher watcher", "Form:insert TWatcher watcher"}));
+}
+
 TEST_F(ComponentTest, NamesOfManyComponentsAreFoundAfterRenamesAndRemovals) {
   platform::TComponentPtr<TComponent> form(TComponent::Create(nullptr));
   std::vector<TComponent*> made;

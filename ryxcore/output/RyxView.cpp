@@ -82,10 +82,22 @@ TRyxExportFilter* ExportFilterAt(int Index) {
   return static_cast<TRyxExportFilter*>(ExportFiltersList->Items(Index));
 }
 
+// The picture and, beside it, its greyed form for the disabled button.
 void SetGlyph(platform::TSpeedButton* Button, TRyxGlyph Glyph) {
+  const QImage up = RyxDrawGlyph(Glyph);
+  QImage strip(up.width() * 2, up.height(), QImage::Format_RGB32);
+  const QRgb key = up.pixel(0, up.height() - 1);
+  for (int y = 0; y < up.height(); ++y)
+    for (int x = 0; x < up.width(); ++x) {
+      const QRgb c = up.pixel(x, y);
+      const int grey = 128 + qGray(c) / 2;
+      strip.setPixel(x, y, c);
+      strip.setPixel(up.width() + x, y, c == key ? key : qRgb(grey, grey, grey));
+    }
   platform::TBitmap bitmap;
-  bitmap.SetImage(RyxDrawGlyph(Glyph));
+  bitmap.SetImage(strip);
   Button->SetGlyph(&bitmap);
+  Button->SetNumGlyphs(2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexRtf.h"
 #include "ryxcore/report/JexVar.h"
+#include "tests/ryxcore/report/ReportFixture.h"
 
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/Forms.h"
@@ -862,6 +863,31 @@ TEST_F(JexLabelTest, WithoutAnOutputLabelsStillMeasureAndAdvance) {
   EXPECT_EQ(memo->DataRow(), 4);
   EXPECT_EQ(text->PrintHeight(FPage, 1000, 0), text->Top() + text->Height());
   EXPECT_TRUE(FDc.DrawRecords().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(JexLabelReportTest, AMemoLineTallerThanAPageTakesOneLineAPage) {
+  report_test::TReportFixture f;
+  f.FillRows(1);
+  f.Detail->SetStretch(true);
+  auto* memo = f.TextLabel(f.Detail, QString());
+  memo->SetWrapText(true);
+  memo->SetParentFont(false);
+  memo->Font()->SetHeight(-(report_test::TReportFixture::PrintHeight + 100));
+  for (const char* line : {"One", "Two", "Three"})
+    memo->Lines()->Add(QString::fromLatin1(line));
+  // So tall a font wraps every character onto a line of its own: each page takes one.
+  const auto pages = f.Run();
+  QString printed;
+  for (const auto& page : pages) {
+    const QString text = report_test::Texts(page).join(QString());
+    EXPECT_LE(text.size(), 1);
+    printed += text;
+  }
+  EXPECT_EQ(printed, QStringLiteral("OneTwoThree"));
 }
 
 } // namespace

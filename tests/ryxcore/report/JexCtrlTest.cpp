@@ -891,3 +891,29 @@ TEST(JexLabelReportTest, AMemoLineTallerThanAPageTakesOneLineAPage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JexLabelTest, SuppressWhiteSpaceSkipsEmptyLinesAtTheTopOfAContinuationOnly) {
+  for (const bool suppress : {false, true}) {
+    SCOPED_TRACE(suppress);
+    TJexvarlabel* memo = AddMemo(0);
+    memo->SetSuppressWhiteSpace(suppress);
+    for (const char* line : {"", "A", "", "", "B"})
+      memo->Lines()->Add(QString::fromLatin1(line));
+    const int lh = LineHeight(memo);
+    memo->StartPrint();
+    // The first chunk keeps its leading empty line: the memo layout drops it only when told.
+    const int first = memo->RyxMemo()->MemoLines() == 5 ? 2 : 1;
+    EXPECT_EQ(memo->SpendHeight(FPage, 5 + 4 + first * lh), 5 + std::max(20, first * lh + 4));
+    memo->PrintHeight(FPage, 5 + 4 + first * lh, 0);
+    EXPECT_EQ(memo->DataRow(), first);
+    memo->SpendHeight(FPage, 1000);
+    EXPECT_EQ(memo->DataRow(), suppress ? first + 2 : first);
+    memo->PrintHeight(FPage, 1000, 0);
+    EXPECT_TRUE(memo->EndPrint());
+    memo->Free();
+  }
+}
+
+} // namespace

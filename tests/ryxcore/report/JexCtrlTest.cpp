@@ -917,3 +917,26 @@ TEST_F(JexLabelTest, SuppressWhiteSpaceSkipsEmptyLinesAtTheTopOfAContinuationOnl
 }
 
 } // namespace
+
+namespace {
+
+TEST(JexLabelReportTest, UseDisplayTextPrintsTheFieldsOwnText) {
+  const TFormatSettings saved = DefaultFormatSettings();
+  DefaultFormatSettings() = TFormatSettings::USEnglish();
+  report_test::TReportFixture f;
+  f.Data->FieldDefs()->Add(QStringLiteral("Amount"), ftFloat);
+  f.Data->CreateDataSet();
+  f.Data->AppendRecord({1234.5});
+  f.Data->First();
+  dynamic_cast<TNumericField*>(f.Data->FieldByName(QStringLiteral("Amount")))
+      ->SetDisplayFormat(QStringLiteral("#,##0.00 'EUR'"));
+  TJexDBVar* amount = f.DBVar(QStringLiteral("vAmount"), QStringLiteral("Amount"));
+  f.VarLabel(f.Detail, amount, 10);
+  f.VarLabel(f.Detail, amount, 300)->SetUseDisplayText(true);
+  const auto pages = f.Run();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(report_test::Texts(pages.front()), QStringList({"1234.5", "1,234.50 EUR"}));
+  DefaultFormatSettings() = saved;
+}
+
+} // namespace

@@ -318,8 +318,8 @@ public:
 protected:
   void Paint() override;
   void DefineProperties(platform::TFiler& Filer) override;
-  // The variable's memo text, or the display text, when the variable is a database variable
-  // printed with UseDisplayText; IsDBText tells which.
+  // The field's display text when the variable is a database variable printed with
+  // UseDisplayText (IsDBText set); otherwise empty with IsDBText cleared.
   QString DBDisplayText(bool& IsDBText) const;
 
 private:

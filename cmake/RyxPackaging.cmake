@@ -48,7 +48,11 @@ function(ryx_link_closure target out_targets out_imported)
     foreach(link IN LISTS links)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
       if(NOT TARGET ${link})
-        continue() # a plain library file or flag: exported as it is
+        # An imported target of a package found in a subdirectory is visible only there.
+        if(link MATCHES "::")
+          list(APPEND imported ${link})
+        endif()
+        continue() # else a plain library file or flag: exported as it is
       endif()
       get_target_property(is_imported ${link} IMPORTED)
       if(is_imported)

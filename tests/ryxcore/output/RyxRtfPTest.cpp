@@ -15,7 +15,6 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -29,22 +28,6 @@ namespace {
 
 using platform::TRect;
 using ryx::TRyxRtfDraw;
-
-class TGuiEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (!QApplication::instance()) FApp = std::make_unique<QApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
-private:
-  int FArgc = 1;
-  char FName[16] = "RyxRtfPTest";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
-
-[[maybe_unused]] auto* const Environment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 QByteArray Fixture(const char* Name) {
   QFile file(QStringLiteral(RYX_TEST_DATA_DIR "/rtf/") + QLatin1String(Name));

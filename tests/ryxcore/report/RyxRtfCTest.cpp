@@ -6,28 +6,11 @@
 #include "ryxcore/output/RyxRtfP.h"
 #include "ryxcore/report/RyxRtfC.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
 
 using report_test::TReportFixture;
-
-class TGuiEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (!QApplication::instance()) FApp = std::make_unique<QApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
-private:
-  int FArgc = 1;
-  char FName[16] = "RyxRtfCTest";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
-
-[[maybe_unused]] auto* const Environment = ::testing::AddGlobalTestEnvironment(new TGuiEnvironment);
 
 // A report whose detail band holds a rich-text label on the memo field "Notes" of one record.
 struct TMemoReport : TReportFixture {

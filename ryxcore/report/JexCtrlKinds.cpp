@@ -1,0 +1,564 @@
+// Drawing, measuring and published properties of the check, line, shape, divider, custom, total
+// and bar-code labels.
+#include "ryxcore/report/JexCtrlKinds.h"
+
+#include "ryxcore/output/RyxCtrl.h"
+#include "ryxcore/output/RyxOut.h"
+#include "ryxcore/report/JexData.h"
+#include "ryxcore/report/JexRtf.h"
+
+#include "platform/gdi/RecordingDC.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/Filer.h"
+
+#include <algorithm>
+
+namespace ryx {
+
+using platform::Bounds;
+using platform::TRect;
+
+namespace {
+
+const char* const FillInVariable = "Fill in variable.";
+constexpr int CheckSize = 12; // pixels
+
+QString NameOr(const platform::TComponent* Variable) {
+  return Variable ? Variable->Name() : QLatin1String(FillInVariable);
+}
+
+// Makes sure a variable read at design time holds a value; answers whether it is active.
+bool ReadyToRead(TJexVar* Variable) {
+  if (!Variable->Initialized()) Variable->Initialize();
+  return Variable->Active();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TJexCheckLabel
+
+TJexCheckLabel::TJexCheckLabel(platform::TComponent* AOwner) : TJexLabel(AOwner) {
+  RegisterJexCtrlKindsClasses();
+  SetBounds(Left(), Top(), CheckSize, CheckSize);
+}
+
+void TJexCheckLabel::SetVariable(TJexVar* Value) {
+  FVariable = Value;
+  Invalidate();
+}
+
+void TJexCheckLabel::SetCheckStyle(TJexCheckStyle Value) {
+  if (Value == FCheckStyle) return;
+  FCheckStyle = Value;
+  Invalidate();
+}
+
+QString TJexCheckLabel::GetDisplayText() {
+  return NameOr(Variable());
+}
+
+bool TJexCheckLabel::Marked() {
+  TJexVar* v = Variable();
+  if (!v) return true;
+  if (Painting()) return ReadyToRead(v) ? v->AsBoolean() : true;
+  return v->AsBoolean();
+}
+
+void TJexCheckLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
+  const bool marked = Marked();
+  InitPrint(RyxCanvas, Rect);
+  if (marked)
+    RyxCanvas.DrawCheckBox(Rect, FCheckStyle == csCheck ? rcsCheck : rcsCross, Pen()->Color(),
+                           Pen()->Width());
+  JexDrawBorder(RyxCanvas, Rect, BorderType(), Painting());
+}
+
+void TJexCheckLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
+  // The tab stop goes with the paragraph's other stops, outside the cell's font group, so that
+  // readers keep it.
+  TJexLabel::PrintTab(oPage, rtf, PrintRow);
+}
+
+void TJexCheckLabel::PrintRtf(TJexPage*, TJexRtfFile* rtf, int PrintRow) {
+  if (!GetPrintOk()) return;
+  if (!RtfPrint()) {
+    SetEndPrint(true);
+    return;
+  }
+  if (PrintRow != Row()) return;
+  DoBeforePrint();
+  const bool marked = !Variable() || Variable()->AsBoolean();
+  WriteCell(rtf, marked ? QStringLiteral("Y") : QStringLiteral("N"));
+  DoAfterPrint();
+  SetEndPrint(true);
+}
+
+void TJexCheckLabel::Publish(platform::TPublisher<TJexCheckLabel>& P) {
+  using platform::TControl;
+  P.Property("Variable", &TJexCheckLabel::Variable, &TJexCheckLabel::SetVariable);
+  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(platform::alNone);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(platform::ColorIdents());
+  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
+  P.Property("Pen", &TJexLabel::Pen, &TJexLabel::SetPen);
+  P.Property("CheckStyle", &TJexCheckLabel::CheckStyle, &TJexCheckLabel::SetCheckStyle)
+      .Default(csCross);
+  P.Property("BorderType", &TJexLabel::BorderType, &TJexLabel::SetBorderType).Default(btNone);
+  P.Property("Shade", &TJexLabel::Shade, &TJexLabel::SetShade).Default(spNone);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexLine
+
+void TJexLine::SetLineType(TJexLineType Value) {
+  if (Value == FLineType) return;
+  FLineType = Value;
+  Invalidate();
+}
+
+void TJexLine::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
+  InitPrint(RyxCanvas, Rect);
+  RyxCanvas.SetPen(Pen());
+  RyxCanvas.SetBrush(Brush());
+  const int L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  const int pw = Pen()->Width();
+  auto fill = [&](int X, int Y, int W, int H) {
+    platform::TBrush solid;
+    solid.SetColor(Pen()->Color());
+    solid.SetStyle(platform::bsSolid);
+    RyxCanvas.SetBrush(&solid);
+    RyxCanvas.FillRect(Bounds(X, Y, W, H));
+  };
+  switch (FLineType) {
+  case ltHorizontal: {
+    int y = B - pw;
+    if (AlignVertical() == laTop) y = T;
+    if (AlignVertical() == laMiddle || AlignVertical() == laCenterVert) y = T + Height() / 2;
+    fill(L, y, R - L + 1, pw);
+    break;
+  }
+  case ltVertical: {
+    int x = R - pw;
+    if (AlignHorizontal() == laLeft) x = L;
+    if (AlignHorizontal() == laCenter) x = L + Width() / 2;
+    fill(x, T, pw, B - T + 1);
+    break;
+  }
+  case ltDiagonalLeft:
+    RyxCanvas.MoveTo(L, T);
+    RyxCanvas.LineTo(R, B);
+    break;
+  case ltDiagonalRight:
+    RyxCanvas.MoveTo(R, T);
+    RyxCanvas.LineTo(L, B);
+    break;
+  }
+  JexDrawBorder(RyxCanvas, Rect, BorderType(), Painting());
+}
+
+void TJexLine::Publish(platform::TPublisher<TJexLine>& P) {
+  P.Property("Pen", &TJexLabel::Pen, &TJexLabel::SetPen);
+  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
+      .Default(laBottom);
+  P.Property("AlignHorizontal", &TJexLabel::AlignHorizontal, &TJexLabel::SetAlignHorizontal)
+      .Default(laLeft);
+  P.Property("LineType", &TJexLine::LineType, &TJexLine::SetLineType).Default(ltHorizontal);
+  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexShape
+
+void TJexShape::SetShapeType(TJexShapeType Value) {
+  if (Value == FShapeType) return;
+  FShapeType = Value;
+  Invalidate();
+}
+
+void TJexShape::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
+  InitPrint(RyxCanvas, Rect);
+  RyxCanvas.SetBrush(Brush());
+  RyxCanvas.SetPen(Pen());
+  const int L = Rect.Left, T = Rect.Top;
+  const int pw = Pen()->Width();
+  const int o = pw / 2;
+  int a = Width() - pw + 1;
+  int b = Height() - pw + 1;
+  const int m = std::min(a, b);
+  int ox = o, oy = o;
+  if (FShapeType == sstCircle || FShapeType == sstRoundSquare || FShapeType == sstSquare) {
+    ox = o + (a - m) / 2;
+    oy = o + (b - m) / 2;
+    a = b = m;
+  }
+  // While painting the figure keeps inside the design rectangle's last pixel.
+  const int inset = Painting() ? 1 : 0;
+  switch (FShapeType) {
+  case sstRectangle:
+    RyxCanvas.Rectangle(Rect.Left, Rect.Top, Rect.Right - inset, Rect.Bottom - inset);
+    break;
+  case sstSquare:
+    RyxCanvas.Rectangle(L + ox, T + oy, L + ox + a - inset, T + oy + b - inset);
+    break;
+  case sstRoundRect:
+  case sstRoundSquare:
+    RyxCanvas.RoundRect(L + ox, T + oy, L + ox + a, T + oy + b, m / 4, m / 4);
+    break;
+  case sstCircle:
+  case sstEllipse:
+    RyxCanvas.Ellipse(L + ox, T + oy, L + ox + a, T + oy + b);
+    break;
+  }
+}
+
+void TJexShape::Publish(platform::TPublisher<TJexShape>& P) {
+  P.Property("Brush", &TJexLabel::Brush, &TJexLabel::SetBrush);
+  P.Property("Pen", &TJexLabel::Pen, &TJexLabel::SetPen);
+  P.Property("ShapeType", &TJexShape::ShapeType, &TJexShape::SetShapeType).Default(sstRectangle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexVerticalDivider
+
+TJexVerticalDivider::TJexVerticalDivider(platform::TComponent* AOwner) : TJexLabel(AOwner) {
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TJexVerticalDivider::SetDividerWidth(int Value) {
+  if (Value == FDividerWidth) return;
+  FDividerWidth = Value;
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TJexVerticalDivider::SetDividerColor(platform::TColor Value) {
+  if (Value == FDividerColor) return;
+  FDividerColor = Value;
+  Invalidate();
+}
+
+void TJexVerticalDivider::SetBounds(int ALeft, int, int, int) {
+  if (platform::TWinControl* parent = Parent())
+    TJexLabel::SetBounds(ALeft, 1, FDividerWidth + 1, parent->Height() - 1);
+  else
+    TJexLabel::SetBounds(ALeft, 1, 2, 1000);
+  Invalidate();
+}
+
+int TJexVerticalDivider::SpendHeight(TJexPage*, int) {
+  return Height();
+}
+
+int TJexVerticalDivider::PrintHeight(TJexPage* oPage, int, int Taking) {
+  SetEndPrint(false);
+  // The rule runs over the height the band has taken so far.
+  TJexLabel::PrintHeight(oPage, Taking, Taking);
+  SetEndPrint(true);
+  return 0;
+}
+
+void TJexVerticalDivider::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) {
+  // The events fire once, around the print of the base; the rule itself fires none.
+  if (FDividerWidth > 0) {
+    platform::TBrush solid;
+    solid.SetColor(FDividerColor);
+    solid.SetStyle(platform::bsSolid);
+    RyxCanvas.SetBrush(&solid);
+    RyxCanvas.FillRect(Bounds(Rect.Left, Rect.Top - 1, FDividerWidth, Space));
+  } else {
+    platform::TPen pen;
+    pen.Assign(&RyxCanvas.Pen());
+    pen.SetStyle(platform::psSolid);
+    pen.SetWidth(0);
+    RyxCanvas.SetPen(&pen);
+    RyxCanvas.MoveTo(Rect.Left, Rect.Top - 1);
+    RyxCanvas.LineTo(Rect.Left, Rect.Top + Space);
+  }
+}
+
+void TJexVerticalDivider::Publish(platform::TPublisher<TJexVerticalDivider>& P) {
+  using platform::TControl;
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(platform::ColorIdents());
+  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+  P.Property("DividerWidth", &TJexVerticalDivider::DividerWidth,
+             &TJexVerticalDivider::SetDividerWidth)
+      .Default(1);
+  P.Property("DividerColor", &TJexVerticalDivider::DividerColor,
+             &TJexVerticalDivider::SetDividerColor)
+      .Default(platform::clBlack)
+      .Idents(platform::ColorIdents());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexCustomLabel
+
+void TJexCustomLabel::DrawLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
+  if (OnDraw) OnDraw(this, &RyxCanvas, Rect);
+}
+
+void TJexCustomLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) {
+  InitPrint(RyxCanvas, Rect);
+  DrawLabel(RyxCanvas, Rect, Space);
+  JexDrawBorder(RyxCanvas, Rect, BorderType(), Painting());
+}
+
+void TJexCustomLabel::Publish(platform::TPublisher<TJexCustomLabel>& P) {
+  P.Event("OnDraw", &TJexCustomLabel::OnDraw);
+  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
+  P.Property("BorderType", &TJexLabel::BorderType, &TJexLabel::SetBorderType).Default(btNone);
+  P.Property("Shade", &TJexLabel::Shade, &TJexLabel::SetShade).Default(spNone);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexTotalvarLabel
+
+TJexTotalvarLabel::TJexTotalvarLabel(platform::TComponent* AOwner)
+    : TJexLabel(AOwner), FDataFormat(std::make_unique<TJexFloatFormat>()) {
+  SetAlignHorizontal(laRight);
+  FDataFormat->SetJexLabel(this, [this] { Invalidate(); });
+}
+
+TJexTotalvarLabel::~TJexTotalvarLabel() = default;
+
+void TJexTotalvarLabel::SetTotalVariable(TJexTotalvar* Value) {
+  FTotalVariable = Value;
+  Invalidate();
+}
+
+void TJexTotalvarLabel::SetLevel(TJexLevel* Value) {
+  FLevel = Value;
+  Invalidate();
+}
+
+void TJexTotalvarLabel::SetAutoLevel(bool Value) {
+  if (Value == FAutoLevel) return;
+  FAutoLevel = Value;
+  Invalidate();
+}
+
+void TJexTotalvarLabel::SetTotalType(TJexTotalType Value) {
+  if (Value == FTotalType) return;
+  FTotalType = Value;
+  Invalidate();
+}
+
+void TJexTotalvarLabel::SetDataFormat(TJexFloatFormat* Value) {
+  if (!Value || Value == FDataFormat.get()) return;
+  FDataFormat->SetDisplayFormat(Value->DisplayFormat());
+  FDataFormat->SetTextCase(Value->TextCase());
+  FDataFormat->SetFloatFormat(Value->FloatFormat());
+  FDataFormat->SetWidth(Value->Width());
+  FDataFormat->SetDigits(Value->Digits());
+  FDataFormat->SetSuppressNulls(Value->SuppressNulls());
+  FDataFormat->SetCurrencyDecimals(Value->UseCurrencyDecimals());
+}
+
+TJexLevel* TJexTotalvarLabel::LevelNow() const {
+  TJexBand* band = Band();
+  if ((!FAutoLevel && Level()) || !band) return Level();
+  return band->Updatelevel();
+}
+
+QString TJexTotalvarLabel::GetDisplayText() {
+  return NameOr(TotalVariable());
+}
+
+QString TJexTotalvarLabel::GetDataNow() {
+  TJexTotalvar* total = TotalVariable();
+  if (!total) return GetDisplayText();
+  if (IsDesigning() || !total->Initialized()) {
+    if (!ReadyToRead(total)) return GetDisplayText();
+  }
+  TJexData* data = total->Getlevel(LevelNow(), FTotalType);
+  if (!data) return GetDisplayText();
+  return FDataFormat->FormatAsString(*data);
+}
+
+void TJexTotalvarLabel::DefineProperties(platform::TFiler& Filer) {
+  TJexLabel::DefineProperties(Filer);
+  DefineDroppedAutoSize(Filer);
+}
+
+void TJexTotalvarLabel::Publish(platform::TPublisher<TJexTotalvarLabel>& P) {
+  using platform::TControl;
+  P.Property("TotalVariable", &TJexTotalvarLabel::TotalVariable,
+             &TJexTotalvarLabel::SetTotalVariable);
+  P.Property("Level", &TJexTotalvarLabel::Level, &TJexTotalvarLabel::SetLevel);
+  P.Property("AutoLevel", &TJexTotalvarLabel::AutoLevel, &TJexTotalvarLabel::SetAutoLevel)
+      .Default(true);
+  P.Property("TotalType", &TJexTotalvarLabel::TotalType, &TJexTotalvarLabel::SetTotalType)
+      .Default(ttSum);
+  P.Property("DataFormat", &TJexTotalvarLabel::DataFormat, &TJexTotalvarLabel::SetDataFormat);
+  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(platform::alNone);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(platform::ColorIdents());
+  P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+  P.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
+  P.Property("ClipType", &TJexLabel::ClipType, &TJexLabel::SetClipType).Default(ctDefault);
+  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
+      .Default(laBottom);
+  P.Property("AlignHorizontal", &TJexLabel::AlignHorizontal, &TJexLabel::SetAlignHorizontal)
+      .Default(laRight);
+  P.Property("BorderType", &TJexLabel::BorderType, &TJexLabel::SetBorderType).Default(btNone);
+  P.Property("RotateFont", &TJexLabel::RotateFont, &TJexLabel::SetRotateFont).Default(0);
+  P.Property("Shade", &TJexLabel::Shade, &TJexLabel::SetShade).Default(spNone);
+  P.Property("BorderMargin", &TJexLabel::BorderMargin, &TJexLabel::SetBorderMargin).Default(2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexBarCodeLabel
+
+TJexBarCodeLabel::TJexBarCodeLabel(platform::TComponent* AOwner)
+    : TJexLabel(AOwner), FBarCodeBrush(std::make_unique<platform::TBrush>()) {
+  FBarCodeBrush->SetStyle(platform::bsSolid);
+  FBarCodeBrush->SetColor(platform::clBlack);
+  FBarCodeBrush->OnChange = platform::TNotifyEvent(this, &TJexLabel::LabelChanged);
+}
+
+TJexBarCodeLabel::~TJexBarCodeLabel() = default;
+
+void TJexBarCodeLabel::SetVariable(TJexVar* Value) {
+  FVariable = Value;
+  Invalidate();
+}
+
+void TJexBarCodeLabel::SetDirection(TJexDirection Value) {
+  if (Value == FDirection) return;
+  FDirection = Value;
+  Invalidate();
+}
+
+void TJexBarCodeLabel::SetNarrowWidth(int Value) {
+  if (Value == FNarrowWidth) return;
+  FNarrowWidth = Value;
+  Invalidate();
+}
+
+void TJexBarCodeLabel::SetWideWidth(int Value) {
+  if (Value == FWideWidth) return;
+  FWideWidth = Value;
+  Invalidate();
+}
+
+void TJexBarCodeLabel::SetBarCodeBrush(platform::TBrush* Value) {
+  FBarCodeBrush->Assign(Value);
+}
+
+void TJexBarCodeLabel::SetBarCodeType(TJexBarCodeType Value) {
+  if (Value == FBarCodeType) return;
+  FBarCodeType = Value;
+  Invalidate();
+}
+
+void TJexBarCodeLabel::SetWidthInInches_1000(bool Value) {
+  if (Value == FWidthInInches_1000) return;
+  FWidthInInches_1000 = Value;
+  Invalidate();
+}
+
+QString TJexBarCodeLabel::GetDisplayText() {
+  return NameOr(Variable());
+}
+
+void TJexBarCodeLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
+  InitPrint(RyxCanvas, Rect);
+  TJexVar* v = Variable();
+  if (v && Painting() && !v->Initialized()) v->Initialize();
+  if (v && v->Active()) {
+    std::unique_ptr<TRyxBarCode> code;
+    if (FBarCodeType == bct2of5)
+      code = std::make_unique<TRyx2of5BarCode>();
+    else
+      code = std::make_unique<TRyx3of9BarCode>();
+    code->NarrowWidth = FNarrowWidth;
+    code->WideWidth = FWideWidth;
+    code->WidthInInches_1000 = FWidthInInches_1000;
+    code->Vertical = FDirection == bdVertical;
+    const QString text = v->AsString().toUpper();
+    // The length in the label's own pixels: widths in thousandths of an inch are measured at
+    // the label's resolution, whatever the screen's.
+    const int ppi = GetPPI();
+    platform::TRecordingDC measure(platform::TDeviceCaps::Raster(1, 1, ppi, ppi));
+    const int length = code->BarCodeLength(&measure, text);
+    const int bm = BorderMargin();
+    int x = bm, y = bm, w = 0, h = 0;
+    if (code->Vertical) {
+      if (AlignVertical() == laMiddle || AlignVertical() == laCenterVert)
+        y = (Height() - length) / 2;
+      else if (AlignVertical() == laBottom)
+        y = Height() - length - bm;
+      w = Width() - 2 * bm;
+    } else {
+      if (AlignHorizontal() == laCenter)
+        x = (Width() - length) / 2;
+      else if (AlignHorizontal() == laRight)
+        x = Width() - length - bm;
+      h = Height() - 2 * bm;
+    }
+    RyxCanvas.SetBrush(FBarCodeBrush.get());
+    if (FBarCodeType == bct2of5)
+      RyxCanvas.Print2of5Barcode(Rect.Left + x, Rect.Top + y, w, h, FNarrowWidth, FWideWidth,
+                                 FWidthInInches_1000, code->Vertical, text);
+    else
+      RyxCanvas.Print3of9Barcode(Rect.Left + x, Rect.Top + y, w, h, FNarrowWidth, FWideWidth,
+                                 FWidthInInches_1000, code->Vertical, text);
+  } else {
+    DrawText(RyxCanvas, Rect, GetDataNow());
+  }
+  JexDrawBorder(RyxCanvas, Rect, BorderType(), Painting());
+}
+
+void TJexBarCodeLabel::Publish(platform::TPublisher<TJexBarCodeLabel>& P) {
+  using platform::TControl;
+  P.Property("Variable", &TJexBarCodeLabel::Variable, &TJexBarCodeLabel::SetVariable);
+  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(platform::alNone);
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(platform::ColorIdents());
+  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
+  P.Property("BorderType", &TJexLabel::BorderType, &TJexLabel::SetBorderType).Default(btNone);
+  P.Property("Direction", &TJexBarCodeLabel::Direction, &TJexBarCodeLabel::SetDirection)
+      .Default(bdHorizontal);
+  P.Property("NarrowWidth", &TJexBarCodeLabel::NarrowWidth, &TJexBarCodeLabel::SetNarrowWidth)
+      .Default(1);
+  P.Property("WideWidth", &TJexBarCodeLabel::WideWidth, &TJexBarCodeLabel::SetWideWidth).Default(3);
+  P.Property("BarCodeBrush", &TJexBarCodeLabel::BarCodeBrush, &TJexBarCodeLabel::SetBarCodeBrush);
+  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
+      .Default(laBottom);
+  P.Property("AlignHorizontal", &TJexLabel::AlignHorizontal, &TJexLabel::SetAlignHorizontal)
+      .Default(laLeft);
+  P.Property("BorderMargin", &TJexLabel::BorderMargin, &TJexLabel::SetBorderMargin).Default(2);
+  P.Property("BarCodeType", &TJexBarCodeLabel::BarCodeType, &TJexBarCodeLabel::SetBarCodeType)
+      .Default(bct3of9);
+  P.Property("WidthInInches_1000", &TJexBarCodeLabel::WidthInInches_1000,
+             &TJexBarCodeLabel::SetWidthInInches_1000)
+      .Default(false);
+}
+
+void RegisterJexCtrlKindsClasses() {
+  static const bool registered = [] {
+    platform::RegisterClasses({TJexCheckLabel::StaticClass(), TJexLine::StaticClass(),
+                               TJexShape::StaticClass(), TJexVerticalDivider::StaticClass(),
+                               TJexCustomLabel::StaticClass(), TJexTotalvarLabel::StaticClass(),
+                               TJexBarCodeLabel::StaticClass()});
+    return true;
+  }();
+  (void)registered;
+}
+
+namespace {
+
+// Form files can name the classes as soon as the unit is linked in.
+[[maybe_unused]] const bool Registered = (RegisterJexCtrlKindsClasses(), true);
+
+} // namespace
+
+} // namespace ryx

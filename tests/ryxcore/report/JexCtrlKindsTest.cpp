@@ -1,0 +1,229 @@
+// The drawing label kinds, totals and bar codes: the geometry each kind draws (lines, shapes,
+// dividers, bar codes), defaults, and whole reports with totals per update level and check
+// labels written into an RTF document that our reader reads back with their tab stops.
+#include "ReportFixture.h"
+
+#include "ryxcore/output/RyxOut.h"
+#include "ryxcore/report/JexCtrlKinds.h"
+#include "ryxcore/report/JexRtf.h"
+
+#include "platform/gdi/RecordingDC.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/richedit/RtfReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::TRect;
+using report_test::TReportFixture;
+
+template <class L> L* Make(TReportFixture& F, int Width, int Height) {
+  auto* label = platform::TComponent::Create<L>(F.Form);
+  label->SetParent(F.Detail);
+  label->SetBounds(10, 0, Width, Height);
+  return label;
+}
+
+// The drawing calls of Label printed into Rect on a device canvas.
+std::vector<platform::TDcRecord> Printed(ryx::TJexLabel& Label, const TRect& Rect, int Space = 0) {
+  platform::TRecordingDC dc;
+  {
+    ryx::TRyxCanvas canvas;
+    canvas.SetHandle(&dc);
+    Label.PrintLabel(canvas, Rect, Space);
+    canvas.SetHandle(nullptr);
+  }
+  return dc.DrawRecords();
+}
+
+std::vector<std::int64_t> Args(const platform::TDcRecord& R) {
+  return R.Args;
+}
+
+TEST(JexCtrlKinds, NewLabelsHaveTheirDefaults) {
+  TReportFixture f;
+  auto* check = platform::TComponent::Create<ryx::TJexCheckLabel>(f.Form);
+  EXPECT_EQ(check->Width(), 12);
+  EXPECT_EQ(check->Height(), 12);
+  EXPECT_EQ(check->CheckStyle(), ryx::csCross);
+  EXPECT_EQ(check->GetDisplayText(), QStringLiteral("Fill in variable."));
+  auto* bar = platform::TComponent::Create<ryx::TJexBarCodeLabel>(f.Form);
+  EXPECT_EQ(bar->Direction(), ryx::bdHorizontal);
+  EXPECT_EQ(bar->BarCodeType(), ryx::bct3of9);
+  EXPECT_EQ(bar->NarrowWidth(), 1);
+  EXPECT_EQ(bar->WideWidth(), 3);
+  EXPECT_EQ(bar->BarCodeBrush()->Color(), platform::clBlack);
+  auto* total = platform::TComponent::Create<ryx::TJexTotalvarLabel>(f.Form);
+  EXPECT_EQ(total->AlignHorizontal(), ryx::laRight);
+  EXPECT_TRUE(total->AutoLevel());
+  EXPECT_EQ(total->TotalType(), ryx::ttSum);
+  auto* divider = Make<ryx::TJexVerticalDivider>(f, 50, 50);
+  EXPECT_EQ(divider->Top(), 1);
+  EXPECT_EQ(divider->Width(), 2);
+  EXPECT_EQ(divider->Height(), f.Detail->Height() - 1);
+  divider->SetDividerWidth(4);
+  EXPECT_EQ(divider->Width(), 5);
+}
+
+TEST(JexCtrlKinds, LinesAreFilledRectanglesAPixelLongerThanTheLabel) {
+  TReportFixture f;
+  auto* line = Make<ryx::TJexLine>(f, 100, 20);
+  line->Pen()->SetWidth(3);
+  auto drawn = Printed(*line, TRect{10, 20, 110, 40});
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].Op, QStringLiteral("FillRect"));
+  EXPECT_EQ(Args(drawn[0]), (std::vector<std::int64_t>{10, 37, 111, 40}));
+
+  line->SetLineType(ryx::ltVertical);
+  line->SetAlignHorizontal(ryx::laRight);
+  line->Pen()->SetWidth(2);
+  drawn = Printed(*line, TRect{10, 20, 110, 40});
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(Args(drawn[0]), (std::vector<std::int64_t>{108, 20, 110, 41}));
+
+  line->SetLineType(ryx::ltDiagonalRight);
+  drawn = Printed(*line, TRect{10, 20, 110, 40});
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].Op, QStringLiteral("LineTo"));
+}
+
+TEST(JexCtrlKinds, ShapesAreSquaredAndCentredWhereTheKindAsks) {
+  TReportFixture f;
+  auto* shape = Make<ryx::TJexShape>(f, 100, 50);
+  shape->SetShapeType(ryx::sstCircle);
+  auto drawn = Printed(*shape, TRect{10, 20, 110, 70});
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].Op, QStringLiteral("Ellipse"));
+  EXPECT_EQ(Args(drawn[0]), (std::vector<std::int64_t>{35, 20, 85, 70}));
+  shape->SetShapeType(ryx::sstRoundRect);
+  drawn = Printed(*shape, TRect{10, 20, 110, 70});
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].Op, QStringLiteral("RoundRect"));
+  EXPECT_EQ(Args(drawn[0]), (std::vector<std::int64_t>{10, 20, 110, 70, 12, 12}));
+}
+
+TEST(JexCtrlKinds, ADividerRunsOverTheSpaceItIsGiven) {
+  TReportFixture f;
+  auto* divider = Make<ryx::TJexVerticalDivider>(f, 0, 0);
+  divider->SetDividerWidth(3);
+  auto drawn = Printed(*divider, TRect{40, 101, 44, 120}, 40);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(Args(drawn[0]), (std::vector<std::int64_t>{40, 100, 43, 140}));
+}
+
+TEST(JexCtrlKinds, ACustomLabelIsDrawnByItsEventInsideItsBackground) {
+  TReportFixture f;
+  auto* custom = Make<ryx::TJexCustomLabel>(f, 50, 20);
+  EXPECT_TRUE(Printed(*custom, TRect{0, 0, 50, 20}).empty());
+  TRect seen;
+  custom->OnDraw = [&](ryx::TJexLabel*, platform::TObject* canvas, TRect r) {
+    seen = r;
+    static_cast<ryx::TRyxCanvas*>(canvas)->FillRect(r);
+  };
+  custom->SetTransparent(false);
+  const auto drawn = Printed(*custom, TRect{5, 6, 55, 26});
+  EXPECT_EQ(seen, (TRect{5, 6, 55, 26}));
+  EXPECT_EQ(drawn.size(), 2u); // the background, then the event's rectangle
+}
+
+TEST(JexCtrlKinds, TotalsFollowTheLevelOfTheirBand) {
+  TReportFixture f;
+  f.FillRows(50, 25);
+  auto* id = f.DBVar(QStringLiteral("vId"), QStringLiteral("Id"));
+  auto* total = platform::TComponent::Create<ryx::TJexTotalvar>(f.Form);
+  total->SetName(QStringLiteral("tId"));
+  total->SetParent(f.Page);
+  total->SetVariable(id);
+  total->SetUpdateLevel(f.Detail->Updatelevel());
+  auto* group =
+      f.AddGroup(QStringLiteral("G"), f.DBVar(QStringLiteral("vCity"), QStringLiteral("City")));
+  auto label = [&](ryx::TJexBand* band) {
+    auto* l = platform::TComponent::Create<ryx::TJexTotalvarLabel>(f.Form);
+    l->SetParent(band);
+    l->SetBounds(10, 0, 200, 17);
+    l->SetTotalVariable(total);
+    return l;
+  };
+  label(group->Footer());
+  label(f.Foot);
+  // Off AutoLevel with the report footer's level: the running grand total on every page.
+  auto* running = label(f.PageFoot);
+  running->SetAutoLevel(false);
+  running->SetLevel(f.Foot->Updatelevel());
+  const auto pages = f.Run();
+  QStringList all;
+  for (const auto& page : pages)
+    all += report_test::Texts(page);
+  EXPECT_TRUE(all.contains(QStringLiteral("325.00"))) << all.join(',').toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("950.00")));
+  EXPECT_GE(all.count(QStringLiteral("1,275.00")), 1);
+  // A level freed from the form is let go of.
+  f.Foot->Updatelevel()->Free();
+  EXPECT_EQ(running->Level(), nullptr);
+}
+
+TEST(JexCtrlKinds, BarCodesAreAlignedByTheirLengthAtTheLabelsResolution) {
+  TReportFixture f;
+  f.FillRows(1);
+  auto* bar = Make<ryx::TJexBarCodeLabel>(f, 200, 40);
+  auto* name = f.ExprVar(QStringLiteral("vCode"), f.Detail,
+                         [](ryx::TJexVar* v) { v->SetAsString(QStringLiteral("ab")); });
+  bar->SetVariable(name);
+  bar->SetAlignHorizontal(ryx::laCenter);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  // Played back: the first bar of the centred code starts at (200 - 64) div 2 = 68 from the
+  // label's left (10) and the page's left margin (48 at 96 dpi).
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  f.File->PlayPage(&dc, 1);
+  int first = -1, height = 0;
+  for (const platform::TDcRecord& r : dc.DrawRecords())
+    if (r.Op == QLatin1String("FillRect") && first < 0) {
+      first = int(r.Args[0]);
+      height = int(r.Args[3] - r.Args[1]);
+    }
+  EXPECT_EQ(first, 48 + 10 + 68);
+  EXPECT_EQ(height, 40 - 4);
+}
+
+TEST(JexCtrlKinds, CheckLabelsWriteYAndNCellsAtTabStopsReadersKeep) {
+  TReportFixture f;
+  f.FillRows(2);
+  f.Page->SetOutputType(ryx::otRichText);
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("jexkinds-%1.rtf").arg(QCoreApplication::applicationPid()));
+  f.Page->SetRtfFile(path);
+  auto* even = f.ExprVar(QStringLiteral("vEven"), f.Detail, [&f](ryx::TJexVar* v) {
+    v->SetAsBoolean(f.Data->FieldByName(QStringLiteral("Id"))->AsInteger() % 2 == 0);
+  });
+  even->SetDataType(ryx::dtypeBoolean);
+  auto* check = Make<ryx::TJexCheckLabel>(f, 12, 12);
+  check->SetLeft(192);
+  check->SetVariable(even);
+  Make<ryx::TJexLine>(f, 100, 2);
+  f.Report->Run();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray rtf = file.readAll();
+  file.remove();
+  QTextDocument doc;
+  platform::ReadRtf(rtf, doc);
+  QStringList rows;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    if (b.text().trimmed().isEmpty()) continue;
+    rows << b.text();
+    // The cell's stop (192 pixels at 96 dpi = 2880 twips) belongs to the paragraph.
+    const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 1) << rtf.toStdString();
+    EXPECT_EQ(tabs[0].position, 2880);
+  }
+  EXPECT_EQ(rows, QStringList({"\tN", "\tY"})) << rtf.toStdString();
+}
+
+} // namespace

@@ -3,13 +3,17 @@
 #include "ryxcore/report/JexCtrlKinds.h"
 
 #include "ryxcore/output/RyxCtrl.h"
+#include "ryxcore/output/RyxImg.h"
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexData.h"
 #include "ryxcore/report/JexRtf.h"
 
 #include "platform/gdi/RecordingDC.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Streams.h"
 
 #include <algorithm>
 
@@ -31,6 +35,12 @@ QString NameOr(const platform::TComponent* Variable) {
 bool ReadyToRead(TJexVar* Variable) {
   if (!Variable->Initialized()) Variable->Initialize();
   return Variable->Active();
+}
+
+// A context that only measures, at the label's resolution (bar-code lengths, natural sizes of
+// bitmaps), whatever the screen's.
+std::unique_ptr<platform::TRecordingDC> MeasuringContext(int Ppi) {
+  return std::make_unique<platform::TRecordingDC>(platform::TDeviceCaps::Raster(1, 1, Ppi, Ppi));
 }
 
 } // namespace
@@ -218,6 +228,175 @@ void TJexShape::Publish(platform::TPublisher<TJexShape>& P) {
   P.Property("Brush", &TJexLabel::Brush, &TJexLabel::SetBrush);
   P.Property("Pen", &TJexLabel::Pen, &TJexLabel::SetPen);
   P.Property("ShapeType", &TJexShape::ShapeType, &TJexShape::SetShapeType).Default(sstRectangle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJexImageLabel
+
+TJexImageLabel::TJexImageLabel(platform::TComponent* AOwner)
+    : TJexLabel(AOwner), FPicture(std::make_unique<platform::TPicture>()),
+      FImageStream(std::make_unique<platform::TMemoryStream>()) {}
+
+TJexImageLabel::~TJexImageLabel() = default;
+
+void TJexImageLabel::SetVariable(TJexVar* Value) {
+  FVariable = Value;
+  Invalidate();
+}
+
+void TJexImageLabel::SetPicture(platform::TPicture* Value) {
+  FPicture->Assign(Value);
+  Invalidate();
+}
+
+void TJexImageLabel::SetCenter(bool Value) {
+  if (Value == FCenter) return;
+  FCenter = Value;
+  Invalidate();
+}
+
+void TJexImageLabel::SetAspect(bool Value) {
+  if (Value == FKeepAspect) return;
+  FKeepAspect = Value;
+  Invalidate();
+}
+
+void TJexImageLabel::SetBorderAspect(bool Value) {
+  if (Value == FKeepBorderAspect) return;
+  FKeepBorderAspect = Value;
+  Invalidate();
+}
+
+QString TJexImageLabel::GetDisplayText() {
+  return NameOr(Variable());
+}
+
+void TJexImageLabel::UpdateImage() {
+  FImageStream->Clear();
+  FRyxBitmap.reset();
+  FData.reset();
+  TJexVar* v = Variable();
+  if (v && Painting() && !v->Initialized()) {
+    v->Initialize();
+    if (!v->Active()) return;
+  }
+  if (!v || (v->DataType() != dtypeGraphic && v->DataType() != dtypeBlob)) {
+    if (platform::TGraphic* graphic = FPicture->Graphic(); graphic && !graphic->Empty())
+      graphic->SaveToStream(*FImageStream);
+  } else if (platform::TStream* data = v->AsStream()) {
+    if (!RyxIsBlob(*data)) data->SetPosition(0);
+    FImageStream->CopyFrom(*data, data->Size() - data->Position());
+  }
+  FImageStream->SetPosition(0);
+  if (FImageStream->Size() == 0) return;
+  if (RyxIsBitmap(*FImageStream)) {
+    FRyxBitmap = std::make_unique<TRyxBitmap>();
+    FRyxBitmap->LoadFromStream(FImageStream.get());
+    return;
+  }
+  FData = std::make_unique<platform::TPicture>();
+  std::unique_ptr<platform::TGraphic> graphic = RyxGetGraphic(*FImageStream);
+  if (graphic && !graphic->Empty())
+    FData->SetGraphic(graphic.get());
+  else
+    FData.reset();
+}
+
+void TJexImageLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
+  UpdateImage();
+  InitPrint(RyxCanvas, Rect);
+  if (!FRyxBitmap && !FData) {
+    JexDrawBorder(RyxCanvas, Rect, BorderType(), Painting());
+    return;
+  }
+  int w = 0, h = 0;
+  if (FRyxBitmap) {
+    const auto measure = MeasuringContext(GetPPI());
+    w = FRyxBitmap->GetWidth(measure.get());
+    h = FRyxBitmap->GetHeight(measure.get());
+  } else {
+    w = FData->Width();
+    h = FData->Height();
+  }
+  FImageStream->SetPosition(0);
+  const int L = Rect.Left, T = Rect.Top;
+  TRect border = Rect;
+  if (Stretch()) {
+    TRect target = Rect;
+    const int dx = Rect.Right - L, dy = Rect.Bottom - T;
+    // An empty picture or box has no aspect to keep.
+    if (FKeepAspect && w > 0 && h > 0 && dx > 0 && dy > 0) {
+      int padX = 0, padY = 0;
+      if (dx * 1000 / dy < w * 1000 / h)
+        padY = dy - dx * h / w;
+      else
+        padX = dx - dy * w / h;
+      if (FCenter) {
+        target.Left += padX / 2;
+        target.Top += padY / 2;
+      }
+      target.Right = target.Left + dx - padX;
+      target.Bottom = target.Top + dy - padY;
+    }
+    if (FRyxBitmap)
+      RyxCanvas.StretchDrawBitmap(target, FImageStream.get());
+    else
+      RyxCanvas.StretchDraw(target, FData->Graphic());
+    if (FKeepBorderAspect) border = target;
+  } else {
+    int x = L, y = T;
+    if (FCenter) {
+      x += (Width() - w) / 2;
+      y += (Height() - h) / 2;
+    }
+    if (FRyxBitmap)
+      RyxCanvas.DrawBitmap(x, y, FImageStream.get());
+    else
+      RyxCanvas.Draw(x, y, FData->Graphic());
+    border = TRect{x, y, x + w + 1, y + h + 1};
+  }
+  JexDrawBorder(RyxCanvas, Painting() ? Rect : border, BorderType(), Painting());
+}
+
+int TJexImageLabel::ImageHeight() const {
+  if (Stretch()) return Height();
+  if (FRyxBitmap) return FRyxBitmap->GetHeight(MeasuringContext(GetPPI()).get());
+  if (FData) return FData->Height();
+  return Height();
+}
+
+void TJexImageLabel::StartPrint() {
+  SetEndPrint(false);
+  SetEndPrint(!GetPrintOk());
+  if (!EndPrint()) UpdateImage();
+}
+
+int TJexImageLabel::SpendHeight(TJexPage*, int) {
+  UpdateImage();
+  if (!GetPrintOk()) return 0;
+  return Top() + ImageHeight();
+}
+
+int TJexImageLabel::PrintHeight(TJexPage* oPage, int Space, int) {
+  int h = 0;
+  if (GetPrintOk()) {
+    Print(oPage, Space);
+    h = Top() + ImageHeight();
+  }
+  SetEndPrint(true);
+  return h;
+}
+
+void TJexImageLabel::Publish(platform::TPublisher<TJexImageLabel>& P) {
+  P.Property("Picture", &TJexImageLabel::Picture, &TJexImageLabel::SetPicture);
+  P.Property("Center", &TJexImageLabel::Center, &TJexImageLabel::SetCenter).Default(false);
+  P.Property("KeepAspect", &TJexImageLabel::KeepAspect, &TJexImageLabel::SetAspect).Default(false);
+  P.Property("KeepBorderAspect", &TJexImageLabel::KeepBorderAspect,
+             &TJexImageLabel::SetBorderAspect)
+      .Default(false);
+  P.Property("Variable", &TJexImageLabel::Variable, &TJexImageLabel::SetVariable);
+  P.Property("Stretch", &TJexLabel::Stretch, &TJexLabel::SetStretch).Default(false);
+  P.Property("BorderType", &TJexLabel::BorderType, &TJexLabel::SetBorderType).Default(btNone);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,9 +663,7 @@ void TJexBarCodeLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int)
     const QString text = v->AsString().toUpper();
     // The length in the label's own pixels: widths in thousandths of an inch are measured at
     // the label's resolution, whatever the screen's.
-    const int ppi = GetPPI();
-    platform::TRecordingDC measure(platform::TDeviceCaps::Raster(1, 1, ppi, ppi));
-    const int length = code->BarCodeLength(&measure, text);
+    const int length = code->BarCodeLength(MeasuringContext(GetPPI()).get(), text);
     const int bm = BorderMargin();
     int x = bm, y = bm, w = 0, h = 0;
     if (code->Vertical) {

@@ -1,10 +1,11 @@
 // The label kinds that draw instead of printing text, and the total and bar-code labels:
 // TJexCheckLabel (a check mark or cross from a Boolean variable), TJexLine, TJexShape,
 // TJexVerticalDivider (a column rule over the height its band really printed), TJexCustomLabel
-// (drawn by an application event), TJexTotalvarLabel (one aggregate of a total variable at an
-// update level) and TJexBarCodeLabel (a variable's value as a Code 39 or Interleaved 2 of 5 bar
-// code). All print through the label base's protocol (JexCtrl); in RTF document output only the
-// check label (a "Y" or "N" cell) and the total label (one cell) write anything.
+// (drawn by an application event), TJexImageLabel (a picture), TJexTotalvarLabel (one aggregate of
+// a total variable at an update level) and TJexBarCodeLabel (a variable's value as a Code 39 or
+// Interleaved 2 of 5 bar code). All print through the label base's protocol (JexCtrl); in RTF
+// document output only the check label (a "Y" or "N" cell) and the total label (one cell) write
+// anything.
 //
 // Positions and sizes are pixels at the label's resolution; bar widths are pixels of the output,
 // or thousandths of an inch with WidthInInches_1000.
@@ -15,7 +16,14 @@
 
 #include <memory>
 
+namespace platform {
+class TMemoryStream;
+class TPicture;
+} // namespace platform
+
 namespace ryx {
+
+class TRyxBitmap;
 
 RYX_ENUM(TJexCheckStyle, csCross, csCheck)
 RYX_ENUM(TJexLineType, ltHorizontal, ltVertical, ltDiagonalLeft, ltDiagonalRight)
@@ -82,6 +90,53 @@ public:
 
 private:
   TJexShapeType FShapeType = sstRectangle;
+};
+
+// A picture: the label's own, or the image data of a graphic or blob variable (a database image
+// header is skipped). Stretched into the label (keeping its aspect, centred, on request) or at
+// its natural size, which then makes the band as tall as the picture needs.
+class TJexImageLabel : public TJexLabel {
+  RYX_CLASS(TJexImageLabel, TJexLabel)
+public:
+  explicit TJexImageLabel(platform::TComponent* AOwner);
+  ~TJexImageLabel() override;
+  TJexVar* Variable() const { return FVariable.Get(); }
+  void SetVariable(TJexVar* Value);
+  platform::TPicture* Picture() const { return FPicture.get(); }
+  // Copies Value.
+  void SetPicture(platform::TPicture* Value);
+  bool Center() const { return FCenter; }
+  void SetCenter(bool Value);
+  bool KeepAspect() const { return FKeepAspect; }
+  void SetAspect(bool Value);
+  bool KeepBorderAspect() const { return FKeepBorderAspect; }
+  void SetBorderAspect(bool Value);
+  // The image of the current print: a Windows bitmap, or another picture (null when none).
+  TRyxBitmap* RyxBitmap() const { return FRyxBitmap.get(); }
+  platform::TPicture* Data() const { return FData.get(); }
+
+  // Loads the image of the current print into the stream, bitmap or picture.
+  void UpdateImage();
+  QString GetDisplayText() override;
+  void StartPrint() override;
+  int SpendHeight(TJexPage* oPage, int Space) override;
+  int PrintHeight(TJexPage* oPage, int Space, int Taking) override;
+  void PrintLabel(TRyxCanvas& RyxCanvas, const platform::TRect& Rect, int Space) override;
+  void PrintTab(TJexPage*, TJexRtfFile*, int) override {}
+  void PrintRtf(TJexPage*, TJexRtfFile*, int) override { SetEndPrint(true); }
+  static void Publish(platform::TPublisher<TJexImageLabel>& P);
+
+private:
+  // The height the image takes from the label's top.
+  int ImageHeight() const;
+  platform::TComponentRef<TJexVar> FVariable;
+  std::unique_ptr<platform::TPicture> FPicture;
+  std::unique_ptr<platform::TPicture> FData;
+  bool FCenter = false;
+  bool FKeepAspect = false;
+  bool FKeepBorderAspect = false;
+  std::unique_ptr<platform::TMemoryStream> FImageStream;
+  std::unique_ptr<TRyxBitmap> FRyxBitmap;
 };
 
 // A vertical rule from one pixel below its band's top over the height the band has taken; it

@@ -8,7 +8,9 @@
 #include "ryxcore/report/JexRtf.h"
 
 #include "platform/gdi/RecordingDC.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/Picture.h"
 #include "platform/richedit/RtfReader.h"
 
 #include <QCoreApplication>
@@ -130,6 +132,32 @@ TEST(JexCtrlKinds, ACustomLabelIsDrawnByItsEventInsideItsBackground) {
   const auto drawn = Printed(*custom, TRect{5, 6, 55, 26});
   EXPECT_EQ(seen, (TRect{5, 6, 55, 26}));
   EXPECT_EQ(drawn.size(), 2u); // the background, then the event's rectangle
+}
+
+TEST(JexCtrlKinds, ImagesKeepTheirAspectCentredAndNeverDivideByZero) {
+  TReportFixture f;
+  auto* image = Make<ryx::TJexImageLabel>(f, 100, 100);
+  // Without a picture: the border only (none here).
+  EXPECT_TRUE(Printed(*image, TRect{0, 0, 100, 100}).empty());
+  image->SetStretch(true);
+  image->SetAspect(true);
+  image->SetCenter(true);
+  EXPECT_TRUE(Printed(*image, TRect{0, 0, 100, 100}).empty());
+
+  platform::TBitmap bitmap;
+  bitmap.SetSize(200, 100);
+  platform::TPicture picture;
+  picture.Assign(&bitmap);
+  image->SetPicture(&picture);
+  const auto drawn = Printed(*image, TRect{10, 20, 110, 120});
+  ASSERT_FALSE(drawn.empty());
+  const platform::TDcRecord& blit = drawn.back();
+  // 200 x 100 into 100 x 100: 50 pixels of padding, half of them above (inclusive edges).
+  EXPECT_EQ(Args(blit)[0], 10);
+  EXPECT_EQ(Args(blit)[1], 45);
+  EXPECT_EQ(image->RyxBitmap() != nullptr || image->Data() != nullptr, true);
+  // A box of no height keeps no aspect and draws without a fault.
+  Printed(*image, TRect{10, 20, 110, 20});
 }
 
 TEST(JexCtrlKinds, TotalsFollowTheLevelOfTheirBand) {

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   poppler-utils
+  libreoffice-writer-nogui unrtf
   cups-daemon cups-client printer-driver-cups-pdf
   xvfb libqt6gui6 qt6-qpa-plugins
 )

@@ -26,6 +26,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Messages.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/Persistent.h"
 
 #include <QFile>
 #include <QPainter>
@@ -884,6 +885,16 @@ const bool FactoryInstalled = [] {
 }();
 
 } // namespace
+
+void RegisterRyxViewClasses() {
+  static const bool registered = [] {
+    platform::RegisterFormsClasses();
+    platform::RegisterClasses(
+        {TRyxPreview::StaticClass(), TRyxMeter::StaticClass(), TRyxViewer::StaticClass()});
+    return true;
+  }();
+  (void)registered;
+}
 
 void RyxFileView(const QString& FileName) {
   platform::TComponentPtr<TRyxViewer> viewer(platform::TComponent::Create<TRyxViewer>(nullptr));

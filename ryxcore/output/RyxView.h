@@ -206,4 +206,8 @@ private:
 // of loading pass on after the viewer is freed.
 void RyxFileView(const QString& FileName);
 
+// Makes the viewer's components known to form files: the preview control, the progress meter
+// and the viewer window (with the standard controls).
+void RegisterRyxViewClasses();
+
 } // namespace ryx

@@ -5,6 +5,7 @@
 #include "ryxcore/report/PSetup.h"
 
 #include "platform/forms/StdPublish.h"
+#include "platform/rtl/Persistent.h"
 
 namespace ryx {
 
@@ -57,6 +58,11 @@ void TJexReportButton::Publish(platform::TPublisher<TJexReportButton>& P) {
   P.Property("Prompt", &TJexReportButton::Prompt, &TJexReportButton::SetPrompt);
   P.Event("OnBeforeRun", &TJexReportButton::OnBeforeRun);
   P.Property("DataRange", &TJexReportButton::DataRange, &TJexReportButton::SetDataRange);
+}
+
+void RegisterJexBtnClasses() {
+  platform::RegisterFormsClasses();
+  platform::RegisterClass(TJexReportButton::StaticClass());
 }
 
 } // namespace ryx

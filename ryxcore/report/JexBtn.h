@@ -51,4 +51,7 @@ private:
   TJexBtnDataRange FDataRange = brDefault;
 };
 
+// Makes the report button known to form files.
+void RegisterJexBtnClasses();
+
 } // namespace ryx

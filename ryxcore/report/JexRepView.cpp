@@ -2,6 +2,7 @@
 #include "ryxcore/report/JexRepView.h"
 
 #include "ryxcore/output/RyxFile.h"
+#include "ryxcore/report/JexBtn.h"
 #include "ryxcore/report/JexDest.h"
 #include "ryxcore/report/JexStat.h"
 
@@ -27,6 +28,8 @@ void TJexViewer::FreeViewer() {
 }
 
 void JexInstallRunWindows() {
+  RegisterRyxViewClasses();
+  RegisterJexBtnClasses();
   SetJexPreviewViewer([](TJexPage*) -> IJexPreviewViewer* {
     return platform::TComponent::Create<TJexViewer>(platform::Application());
   });

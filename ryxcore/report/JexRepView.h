@@ -26,7 +26,8 @@ public:
   void FreeViewer() override;
 };
 
-// Installs the viewer and the dialogs into the report (done when the engine loads).
+// Installs the viewer and the dialogs into the report and makes the viewer's components and
+// the report button known to form files (done when the engine loads).
 void JexInstallRunWindows();
 
 } // namespace ryx

@@ -19,6 +19,7 @@
 #include "platform/forms/Edits.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/rtl/Filer.h"
 
 #include <QTimer>
 
@@ -110,6 +111,37 @@ TEST_F(JexRunWindowsTest, ButtonWhoseBeforeRunFailsDoesNotRunButStillClicks) {
   EXPECT_EQ(button->Report(), nullptr);
   button->Click();
   EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(JexRunWindowsTest, ButtonAndMeterAreStoredInTheFormFile) {
+  auto* button = platform::TComponent::Create<TJexReportButton>(R.Form);
+  button->SetName(QStringLiteral("RunButton"));
+  button->SetParent(R.Form);
+  button->SetReport(R.Report);
+  button->SetDestination(bdScreen);
+  auto* meter = platform::TComponent::Create<TRyxMeter>(R.Form);
+  meter->SetName(QStringLiteral("Meter"));
+  meter->SetParent(R.Form);
+  meter->SetProgress(40);
+  const QString text = platform::WriteComponentToText(R.Form);
+  // No declared defaults: every override is stored, also those at their default.
+  EXPECT_TRUE(text.contains(QStringLiteral("Report = Report1")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Destination = bdScreen")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Prompt = bpDefault")));
+  EXPECT_TRUE(text.contains(QStringLiteral("DataRange = brDefault")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Progress = 40")));
+  EXPECT_FALSE(text.contains(QStringLiteral("MeterColor"))) << "defaults are not stored";
+
+  platform::TComponentPtr<platform::TForm> copy(
+      platform::TComponent::Create<platform::TForm>(nullptr));
+  platform::TCustomForm::ReadFormText(copy.get(), text);
+  auto* read = dynamic_cast<TJexReportButton*>(copy->FindComponent(QStringLiteral("RunButton")));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Destination(), bdScreen);
+  EXPECT_EQ(read->Report(), copy->FindComponent(QStringLiteral("Report1")));
+  auto* readMeter = dynamic_cast<TRyxMeter*>(copy->FindComponent(QStringLiteral("Meter")));
+  ASSERT_NE(readMeter, nullptr);
+  EXPECT_EQ(readMeter->Progress(), 40);
 }
 
 TEST_F(JexRunWindowsTest, TheReportAsksWhereAndWhatToPrint) {

@@ -84,19 +84,11 @@ void TRyxPrintDestination::FormShow(platform::TObject*) {
 
 void TRyxPrintDestination::rangeAllClick(platform::TObject*) {
   // Radio buttons also click when they lose their check.
-  if (!rangeAll->Checked()) return;
-  StartRange->SetText(QString());
-  EndRange->SetText(QString());
-  StartRange->SetEnabled(false);
-  EndRange->SetEnabled(false);
+  if (rangeAll->Checked()) forms::ClearRange(StartRange, EndRange);
 }
 
 void TRyxPrintDestination::rangeCurrentClick(platform::TObject*) {
-  if (!rangeCurrent->Checked()) return;
-  StartRange->SetText(QString());
-  EndRange->SetText(QString());
-  StartRange->SetEnabled(false);
-  EndRange->SetEnabled(false);
+  if (rangeCurrent->Checked()) forms::ClearRange(StartRange, EndRange);
 }
 
 void TRyxPrintDestination::rangePagesClick(platform::TObject*) {
@@ -113,21 +105,7 @@ void TRyxPrintDestination::rangePagesClick(platform::TObject*) {
 }
 
 void TRyxPrintDestination::printersetupClick(platform::TObject*) {
-  // The setup dialog must not open below a window that stays on top.
-  const bool viewerOnTop = Viewer && Viewer->FormStyle() == platform::fsStayOnTop;
-  const bool selfOnTop = FormStyle() == platform::fsStayOnTop;
-  if (viewerOnTop) Viewer->SetFormStyle(platform::fsNormal);
-  if (selfOnTop) SetFormStyle(platform::fsNormal);
-  struct TRaise {
-    TRyxPrintDestination& Dialog;
-    bool Viewer;
-    bool Self;
-    ~TRaise() {
-      if (Viewer && Dialog.Viewer) Dialog.Viewer->SetFormStyle(platform::fsStayOnTop);
-      if (Self) Dialog.SetFormStyle(platform::fsStayOnTop);
-    }
-  } raise{*this, viewerOnTop, selfOnTop};
-  Printsetup->Execute();
+  forms::ExecuteBelowTopMost(*Printsetup, {Viewer, this});
 }
 
 void TRyxPrintDestination::btnPrintClick(platform::TObject*) {

@@ -1,9 +1,16 @@
-// Building blocks of the viewer's forms, which are laid out in code: a control made with its
-// owner, parent, name and bounds (pixels at 96 pixels per inch), and the forms' Arial fonts.
+// Building blocks of the forms of the viewer and of the report's dialogs, which are laid out in
+// code: a control made with its owner, parent, name and bounds (pixels at 96 pixels per inch),
+// the forms' Arial fonts, the page-range edits, and the printer setup dialog run from a dialog
+// that stays on top.
 #pragma once
 
-#include "platform/forms/Controls.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Edits.h"
+#include "platform/forms/Forms.h"
 #include "platform/graphics/GraphicsObjects.h"
+
+#include <initializer_list>
+#include <vector>
 
 namespace ryx::forms {
 
@@ -25,6 +32,34 @@ T* Place(platform::TComponent* Owner, platform::TWinControl* Parent, const char*
 inline void SetArial(platform::TFont& Font, int Pixels) {
   Font.SetName(QStringLiteral("Arial"));
   Font.SetHeight(-Pixels);
+}
+
+// Empties and disables the range edits (a choice without a page range).
+inline void ClearRange(platform::TEdit* StartRange, platform::TEdit* EndRange) {
+  for (platform::TEdit* edit : {StartRange, EndRange}) {
+    edit->SetText(QString());
+    edit->SetEnabled(false);
+  }
+}
+
+// Runs the printer setup dialog with the given forms out of the top-most layer, so that it does
+// not open below them; those that stayed on top do so again afterwards (also when it fails).
+inline void ExecuteBelowTopMost(platform::TPrinterSetupDialog& Dialog,
+                                std::initializer_list<platform::TCustomForm*> Forms) {
+  std::vector<platform::TComponentRef<platform::TCustomForm>> lowered;
+  for (platform::TCustomForm* form : Forms)
+    if (form && form->FormStyle() == platform::fsStayOnTop) {
+      form->SetFormStyle(platform::fsNormal);
+      lowered.emplace_back(form);
+    }
+  struct TRaise {
+    std::vector<platform::TComponentRef<platform::TCustomForm>>& Forms;
+    ~TRaise() {
+      for (auto& form : Forms)
+        if (form.Get()) form->SetFormStyle(platform::fsStayOnTop);
+    }
+  } raise{lowered};
+  Dialog.Execute();
 }
 
 } // namespace ryx::forms

@@ -1,6 +1,7 @@
 // The report's destination dialog (see JexDest.h).
 #include "ryxcore/report/JexDest.h"
 
+#include "ryxcore/output/RyxForms_p.h"
 #include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/PSetup.h"
 #include "ryxcore/resources/RyxConsts.h"
@@ -16,21 +17,6 @@ namespace ryx {
 
 TJexReportDestination* JexReportDestination = nullptr;
 
-namespace {
-
-template <class T>
-T* Place(TJexReportDestination* Form, platform::TWinControl* Parent, const char* Name, int Left,
-         int Top, int Width, int Height) {
-  T* control = platform::TComponent::Create<T>(Form);
-  control->SetName(QString::fromLatin1(Name));
-  control->SetCaption(QString());
-  control->SetBounds(Left, Top, Width, Height);
-  control->SetParent(Parent);
-  return control;
-}
-
-} // namespace
-
 TJexReportDestination::TJexReportDestination(platform::TComponent* AOwner) : TForm(AOwner) {
   using platform::TButton;
   using platform::TEdit;
@@ -43,24 +29,24 @@ TJexReportDestination::TJexReportDestination(platform::TComponent* AOwner) : TFo
   SetScaled(false);
   SetClientWidth(366);
   SetClientHeight(212);
-  Font()->SetName(QStringLiteral("Arial"));
-  Font()->SetHeight(-12);
-  destgroup = Place<platform::TGroupBox>(this, this, "destgroup", 8, 3, 143, 76);
-  goPrinter = Place<TRadioButton>(this, destgroup, "goPrinter", 13, 21, 112, 20);
-  goScreen = Place<TRadioButton>(this, destgroup, "goScreen", 13, 47, 112, 20);
-  rangegroup = Place<platform::TGroupBox>(this, this, "rangegroup", 8, 92, 185, 101);
-  rangeAll = Place<TRadioButton>(this, rangegroup, "rangeAll", 13, 22, 80, 17);
-  rangePages = Place<TRadioButton>(this, rangegroup, "rangePages", 13, 45, 78, 17);
-  lbFrom = Place<TLabel>(this, rangegroup, "lbFrom", 20, 70, 30, 15);
-  StartRange = Place<TEdit>(this, rangegroup, "StartRange", 54, 68, 37, 23);
-  lbTo = Place<TLabel>(this, rangegroup, "lbTo", 117, 70, 15, 15);
-  EndRange = Place<TEdit>(this, rangegroup, "EndRange", 136, 68, 37, 23);
-  btnPrint = Place<TButton>(this, this, "btnPrint", 238, 13, 115, 33);
-  btnCancel = Place<TButton>(this, this, "btnCancel", 238, 58, 115, 32);
-  printersetup = Place<TButton>(this, this, "printersetup", 238, 102, 115, 33);
-  lbCopies = Place<TLabel>(this, this, "lbCopies", 241, 148, 40, 15);
-  Copies = Place<TEdit>(this, this, "Copies", 288, 146, 37, 23);
-  CollatedCopies = Place<platform::TCheckBox>(this, this, "CollatedCopies", 248, 176, 113, 17);
+  forms::SetArial(*Font(), 12);
+  destgroup = forms::Place<platform::TGroupBox>(this, this, "destgroup", 8, 3, 143, 76);
+  goPrinter = forms::Place<TRadioButton>(this, destgroup, "goPrinter", 13, 21, 112, 20);
+  goScreen = forms::Place<TRadioButton>(this, destgroup, "goScreen", 13, 47, 112, 20);
+  rangegroup = forms::Place<platform::TGroupBox>(this, this, "rangegroup", 8, 92, 185, 101);
+  rangeAll = forms::Place<TRadioButton>(this, rangegroup, "rangeAll", 13, 22, 80, 17);
+  rangePages = forms::Place<TRadioButton>(this, rangegroup, "rangePages", 13, 45, 78, 17);
+  lbFrom = forms::Place<TLabel>(this, rangegroup, "lbFrom", 20, 70, 30, 15);
+  StartRange = forms::Place<TEdit>(this, rangegroup, "StartRange", 54, 68, 37, 23);
+  lbTo = forms::Place<TLabel>(this, rangegroup, "lbTo", 117, 70, 15, 15);
+  EndRange = forms::Place<TEdit>(this, rangegroup, "EndRange", 136, 68, 37, 23);
+  btnPrint = forms::Place<TButton>(this, this, "btnPrint", 238, 13, 115, 33);
+  btnCancel = forms::Place<TButton>(this, this, "btnCancel", 238, 58, 115, 32);
+  printersetup = forms::Place<TButton>(this, this, "printersetup", 238, 102, 115, 33);
+  lbCopies = forms::Place<TLabel>(this, this, "lbCopies", 241, 148, 40, 15);
+  Copies = forms::Place<TEdit>(this, this, "Copies", 288, 146, 37, 23);
+  CollatedCopies =
+      forms::Place<platform::TCheckBox>(this, this, "CollatedCopies", 248, 176, 113, 17);
   Printsetup = Create<platform::TPrinterSetupDialog>(this);
   Printsetup->SetName(QStringLiteral("Printsetup"));
   // Right-aligned labels of a fixed size end where their edit begins.
@@ -130,11 +116,7 @@ void TJexReportDestination::FormShow(platform::TObject*) {
 
 void TJexReportDestination::rangeAllClick(platform::TObject*) {
   // Radio buttons also click when they lose their check.
-  if (!rangeAll->Checked()) return;
-  StartRange->SetText(QString());
-  EndRange->SetText(QString());
-  StartRange->SetEnabled(false);
-  EndRange->SetEnabled(false);
+  if (rangeAll->Checked()) forms::ClearRange(StartRange, EndRange);
 }
 
 void TJexReportDestination::rangePagesClick(platform::TObject*) {
@@ -146,16 +128,7 @@ void TJexReportDestination::rangePagesClick(platform::TObject*) {
 }
 
 void TJexReportDestination::printersetupClick(platform::TObject*) {
-  const bool onTop = FormStyle() == platform::fsStayOnTop;
-  if (onTop) SetFormStyle(platform::fsNormal);
-  struct TRaise {
-    TJexReportDestination& Form;
-    bool OnTop;
-    ~TRaise() {
-      if (OnTop) Form.SetFormStyle(platform::fsStayOnTop);
-    }
-  } raise{*this, onTop};
-  Printsetup->Execute();
+  forms::ExecuteBelowTopMost(*Printsetup, {this});
 }
 
 void TJexReportDestination::btnPrintClick(platform::TObject*) {

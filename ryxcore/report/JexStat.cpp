@@ -1,6 +1,7 @@
 // The report's print-status window (see JexStat.h).
 #include "ryxcore/report/JexStat.h"
 
+#include "ryxcore/output/RyxForms_p.h"
 #include "ryxcore/output/RyxMeter.h"
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/resources/RyxConsts.h"
@@ -20,20 +21,8 @@ namespace {
 // another handler has ended the pass.
 const QString StatusHandlerName = QStringLiteral("FormPrintStatus.UpdateStatus");
 
-template <class T>
-T* Place(TFormPrintStatus* Form, platform::TWinControl* Parent, const char* Name, int Left, int Top,
-         int Width, int Height) {
-  T* control = platform::TComponent::Create<T>(Form);
-  control->SetName(QString::fromLatin1(Name));
-  control->SetCaption(QString());
-  control->SetBounds(Left, Top, Width, Height);
-  control->SetParent(Parent);
-  return control;
-}
-
 void BoldArial(platform::TFont& Font, int Pixels) {
-  Font.SetName(QStringLiteral("Arial"));
-  Font.SetHeight(-Pixels);
+  forms::SetArial(Font, Pixels);
   Font.SetStyle({platform::fsBold});
 }
 
@@ -46,30 +35,29 @@ TFormPrintStatus::TFormPrintStatus(platform::TComponent* AOwner) : TForm(AOwner)
   SetScaled(false);
   SetClientWidth(302);
   SetClientHeight(131);
-  Font()->SetName(QStringLiteral("Arial"));
-  Font()->SetHeight(-13);
-  Panel1 = Place<platform::TPanel>(this, this, "Panel1", 0, 0, 302, 131);
+  forms::SetArial(*Font(), 13);
+  Panel1 = forms::Place<platform::TPanel>(this, this, "Panel1", 0, 0, 302, 131);
   Panel1->SetAlign(platform::alClient);
   Panel1->SetBevelInner(platform::bvLowered);
   Panel1->SetBevelWidth(2);
-  lbWait = Place<platform::TLabel>(this, Panel1, "lbWait", 16, 16, 271, 19);
+  lbWait = forms::Place<platform::TLabel>(this, Panel1, "lbWait", 16, 16, 271, 19);
   lbWait->SetAutoSize(false);
   lbWait->SetBounds(16, 16, 271, 19);
   BoldArial(*lbWait->Font(), 16);
   lbWait->Font()->SetColor(platform::clBlack);
   lbWait->SetCaption(QStringLiteral("Printing Please Wait..."));
-  lbPage = Place<platform::TLabel>(this, Panel1, "lbPage", 42, 60, 45, 19);
+  lbPage = forms::Place<platform::TLabel>(this, Panel1, "lbPage", 42, 60, 45, 19);
   lbPage->SetAutoSize(false);
   lbPage->SetBounds(42, 60, 45, 19);
   lbPage->SetAlignment(platform::taRightJustify);
   BoldArial(*lbPage->Font(), 16);
-  pagenumber = Place<platform::TPanel>(this, Panel1, "pagenumber", 92, 58, 81, 23);
+  pagenumber = forms::Place<platform::TPanel>(this, Panel1, "pagenumber", 92, 58, 81, 23);
   pagenumber->SetBevelOuter(platform::bvNone);
   BoldArial(*pagenumber->Font(), 17);
   pagenumber->SetCaption(QStringLiteral("1"));
-  Abortbutton = Place<platform::TButton>(this, Panel1, "Abortbutton", 180, 50, 109, 33);
+  Abortbutton = forms::Place<platform::TButton>(this, Panel1, "Abortbutton", 180, 50, 109, 33);
   Abortbutton->SetDefault(true);
-  LoadMeter = Place<TRyxMeter>(this, Panel1, "LoadMeter", 16, 90, 271, 29);
+  LoadMeter = forms::Place<TRyxMeter>(this, Panel1, "LoadMeter", 16, 90, 271, 29);
   LoadMeter->SetMeterColor(platform::clRed);
   LoadMeter->SetBackGroundColor(platform::clWhite);
 

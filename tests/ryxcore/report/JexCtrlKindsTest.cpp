@@ -13,9 +13,11 @@
 #include "platform/graphics/Picture.h"
 #include "platform/richedit/RtfReader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -160,6 +162,52 @@ TEST(JexCtrlKinds, ImagesKeepTheirAspectCentredAndNeverDivideByZero) {
   Printed(*image, TRect{10, 20, 110, 20});
 }
 
+TEST(JexCtrlKinds, PicturesFromBlobFieldsMakeTheirBandAsTallAsTheyAre) {
+  TReportFixture f;
+  f.Data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+  f.Data->FieldDefs()->Add(QStringLiteral("Photo"), platform::ftGraphic);
+  f.Data->CreateDataSet();
+  int id = 0;
+  for (const char* format : {"BMP", "PNG", "JPEG"}) {
+    QImage image(30, 40 + 10 * id, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, format));
+    if (id == 0) {
+      // A database image header before the bitmap.
+      const quint32 size = quint32(bytes.size());
+      const char header[8] = {1,
+                              0,
+                              0,
+                              1,
+                              char(size & 0xFF),
+                              char((size >> 8) & 0xFF),
+                              char((size >> 16) & 0xFF),
+                              char(size >> 24)};
+      bytes.prepend(QByteArray(header, 8));
+    }
+    f.Data->AppendRecord({++id, bytes});
+  }
+  f.Data->First();
+  auto* image = Make<ryx::TJexImageLabel>(f, 100, 10);
+  image->SetVariable(f.DBVar(QStringLiteral("vPhoto"), QStringLiteral("Photo")));
+  f.Detail->SetStretch(true);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  f.File->PlayPage(&dc, 1);
+  std::vector<TRect> pictures;
+  for (const platform::TDcRecord& r : dc.DrawRecords())
+    if (r.Op == QLatin1String("StretchDIBits") || r.Op == QLatin1String("StretchBlt"))
+      pictures.push_back(TRect{int(r.Args[0]), int(r.Args[1]), int(r.Args[2]), int(r.Args[3])});
+  ASSERT_EQ(pictures.size(), 3u);
+  // Each detail band is as tall as its picture: 40, 50 and 60 pixels.
+  EXPECT_EQ(pictures[1].Top - pictures[0].Top, 40);
+  EXPECT_EQ(pictures[2].Top - pictures[1].Top, 50);
+}
+
 TEST(JexCtrlKinds, TotalsFollowTheLevelOfTheirBand) {
   TReportFixture f;
   f.FillRows(50, 25);
@@ -218,6 +266,30 @@ TEST(JexCtrlKinds, BarCodesAreAlignedByTheirLengthAtTheLabelsResolution) {
     }
   EXPECT_EQ(first, 48 + 10 + 68);
   EXPECT_EQ(height, 40 - 4);
+}
+
+TEST(JexCtrlKinds, AVerticalBarCodeEndsAMarginAboveTheLabelsBottom) {
+  TReportFixture f;
+  f.FillRows(1);
+  auto* bar = Make<ryx::TJexBarCodeLabel>(f, 40, 100);
+  f.Detail->SetHeight(100);
+  bar->SetVariable(f.ExprVar(QStringLiteral("vCode"), f.Detail,
+                             [](ryx::TJexVar* v) { v->SetAsString(QStringLiteral("AB")); }));
+  bar->SetDirection(ryx::bdVertical);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  f.File->PlayPage(&dc, 1);
+  int top = -1, bottom = -1, width = 0;
+  for (const platform::TDcRecord& r : dc.DrawRecords()) {
+    if (r.Op != QLatin1String("FillRect")) continue;
+    if (top < 0) top = int(r.Args[1]);
+    bottom = int(r.Args[3]);
+    width = int(r.Args[2] - r.Args[0]);
+  }
+  // (2 + 2) x (3 x 3 + 7 x 1) = 64 pixels long, the last of them the closing narrow gap.
+  EXPECT_EQ(bottom - top, 63);
+  EXPECT_EQ(width, 40 - 4);
 }
 
 TEST(JexCtrlKinds, CheckLabelsWriteYAndNCellsAtTabStopsReadersKeep) {

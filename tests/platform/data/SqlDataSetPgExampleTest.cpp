@@ -162,11 +162,15 @@ TEST_P(PgExample, PrintsAsFromSqlite) {
   EXPECT_EQ(pages[1].toStdString(), pages[0].toStdString());
 }
 
-// The customer notes: a long memo split across bands and pages.
-INSTANTIATE_TEST_SUITE_P(Examples, PgExample, ::testing::Values("long-memo"), [](const auto& info) {
-  std::string name = info.param;
-  std::erase(name, '-');
-  return name;
-});
+// 1. orders grouped by city with totals, 2. customers with their orders on a sub-data band,
+// 3. customer notes in a long memo split across bands and pages, 4. the grouped-rows report.
+INSTANTIATE_TEST_SUITE_P(Examples, PgExample,
+                         ::testing::Values("grouped-list", "master-detail", "long-memo",
+                                           "grouped-rows"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 } // namespace

@@ -1,7 +1,7 @@
 // The viewer on a real X server: starts Xvfb, shows a page file in the viewer window through the
 // xcb platform, grabs the screen from the X server and compares the page area with the same page
-// rendered to PNG by "ryx convert" at the screen's 96 dots per inch. Skipped when Xvfb is not
-// installed.
+// rendered to PNG by "ryx convert" at the screen's 96 dots per inch; and "ryx view" with and
+// without a display. The parts that need Xvfb are skipped when it is not installed.
 #include "ryxcore/output/RyxView.h"
 
 #include "tests/ryxcore/output/ViewerSupport.h"
@@ -34,30 +34,42 @@ bool Same(QRgb A, QRgb B) {
          std::abs(qBlue(A) - qBlue(B)) <= ChannelTolerance;
 }
 
-TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
-  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup-deps.sh)";
-  ASSERT_EQ(QCoreApplication::instance(), nullptr) << "this program makes its own application";
+// An X server of its own for the test's life, on a display number nobody uses.
+class TXServer {
+public:
+  TXServer() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return;
+    while (QFile::exists(Socket()) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(FDisplay)))
+      ++FDisplay;
+    FServer.start(xvfb, {Name(), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
+                         QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!FServer.waitForStarted(5000)) return;
+    for (int i = 0; i < 100 && !QFile::exists(Socket()); ++i)
+      QThread::msleep(50);
+    FRunning = QFile::exists(Socket());
+  }
+  ~TXServer() {
+    FServer.terminate();
+    FServer.waitForFinished(5000);
+  }
+  bool Running() const { return FRunning; }
+  // ":90".
+  QString Name() const { return QStringLiteral(":%1").arg(FDisplay); }
 
-  // A display number nobody uses.
-  int display = 90;
-  while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-         QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-    ++display;
-  QProcess server;
-  server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                      QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-  ASSERT_TRUE(server.waitForStarted(5000));
-  for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-    QThread::msleep(50);
-  struct TStop {
-    QProcess& Server;
-    ~TStop() {
-      Server.terminate();
-      Server.waitForFinished(5000);
-    }
-  } stop{server};
+private:
+  QString Socket() const { return QStringLiteral("/tmp/.X11-unix/X%1").arg(FDisplay); }
+
+  QProcess FServer;
+  int FDisplay = 90;
+  bool FRunning = false;
+};
+
+TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr) << "this program makes its own application";
+  TXServer server;
+  if (!server.Running()) GTEST_SKIP() << "no Xvfb (scripts/setup-deps.sh installs it)";
 
   QTemporaryDir dir;
   viewer_test::TFileOptions o;
@@ -73,7 +85,7 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   const QImage expected(dir.filePath(QStringLiteral("page-1.png")));
   ASSERT_FALSE(expected.isNull());
 
-  qputenv("DISPLAY", QStringLiteral(":%1").arg(display).toLatin1());
+  qputenv("DISPLAY", server.Name().toLatin1());
   qputenv("QT_QPA_PLATFORM", "xcb");
   int argc = 1;
   char name[] = "RyxViewXvfbTest";
@@ -116,6 +128,63 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   EXPECT_EQ(different, 0) << "of " << width * height << " pixels";
   // Something was drawn: the frame of the page's box.
   EXPECT_EQ(QColor(shown.pixel(96, 120)), QColor(Qt::black));
+}
+
+struct TRun {
+  int ExitCode = -1;
+  QString Err;
+};
+
+TRun RunView(const QStringList& Arguments, const QProcessEnvironment& Environment) {
+  QProcess process;
+  process.setProcessEnvironment(Environment);
+  process.start(QStringLiteral(RYX_BINARY), QStringList{QStringLiteral("view")} + Arguments);
+  TRun run;
+  if (!process.waitForFinished(30000)) return run;
+  run.ExitCode = process.exitCode();
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+TEST(RyxViewXvfbTest, RyxViewSaysWhenThereIsNoDisplayAndShowsAFileWhenThereIsOne) {
+  QTemporaryDir dir;
+  const QString file =
+      viewer_test::SaveFile(*viewer_test::MakeFile(1), dir.path(), QStringLiteral("one.ryx"));
+  QProcessEnvironment headless = QProcessEnvironment::systemEnvironment();
+  headless.remove(QStringLiteral("DISPLAY"));
+  headless.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  headless.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  TRun run = RunView({file}, headless);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, QStringLiteral("ryx: %1: the viewer needs a window, and no display is "
+                                    "available (set DISPLAY to an X display)\n")
+                         .arg(file));
+  headless.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  EXPECT_EQ(RunView({file}, headless).ExitCode, 1) << "an offscreen platform shows nobody";
+  run = RunView({}, headless);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_TRUE(run.Err.startsWith(QStringLiteral("ryx: view takes one page file\nUsage:")));
+
+  TXServer server;
+  if (!server.Running()) GTEST_SKIP() << "no Xvfb (scripts/setup-deps.sh installs it)";
+  QProcessEnvironment x = headless;
+  x.insert(QStringLiteral("DISPLAY"), server.Name());
+  x.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  QFile junk(QDir(dir.path()).filePath(QStringLiteral("junk.ryx")));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a page file");
+  junk.close();
+  run = RunView({junk.fileName()}, x);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, QStringLiteral("ryx: %1: ERROR: not an RYX file\n").arg(junk.fileName()));
+  // A page file opens the viewer, which waits for the user.
+  QProcess viewer;
+  viewer.setProcessEnvironment(x);
+  viewer.start(QStringLiteral(RYX_BINARY), {QStringLiteral("view"), file});
+  ASSERT_TRUE(viewer.waitForStarted(5000));
+  EXPECT_FALSE(viewer.waitForFinished(2000)) << viewer.readAllStandardError().toStdString();
+  viewer.kill();
+  viewer.waitForFinished(5000);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ PACKAGES=(
   libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
-  poppler-utils
+  poppler-utils python3
   libreoffice-writer-nogui unrtf
   cups-daemon cups-client printer-driver-cups-pdf
   xvfb libqt6gui6 qt6-qpa-plugins

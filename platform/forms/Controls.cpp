@@ -787,7 +787,10 @@ TControl* TWinControl::Controls(int Index) const {
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
-  assert(AControl && !AControl->FParent);
+  if (!AControl) throw EInvalidOperation(QStringLiteral("Cannot insert a nil control"));
+  if (AControl->FParent)
+    throw EInvalidOperation(
+        QStringLiteral("Control '%1' already has a parent").arg(AControl->Name()));
   FControls.push_back(AControl);
   AControl->FParent = this;
   auto* win = dynamic_cast<TWinControl*>(AControl);

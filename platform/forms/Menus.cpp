@@ -172,7 +172,7 @@ void TMenuItem::Add(TMenuItem* Item) {
 }
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
-  assert(Item);
+  if (!Item) throw EMenuError(QStringLiteral("Cannot insert a nil menu item"));
   if (Item->FParent) throw EMenuError(QStringLiteral("Menu inserted twice"));
   if (Index < 0 || Index > Count()) throw EMenuError(QStringLiteral("Menu index out of range"));
   FItems.insert(FItems.begin() + Index, Item);
@@ -524,7 +524,7 @@ void InstallContextMenuFilter() {
 } // namespace
 
 void SetPopupMenu(TControl* Control, TPopupMenu* Menu) {
-  assert(Control);
+  if (!Control) throw EInvalidOperation(QStringLiteral("Cannot give a nil control a popup menu"));
   PruneLinks();
   auto& links = PopupLinks();
   links.erase(std::remove_if(links.begin(), links.end(),

@@ -5,7 +5,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <array>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -84,7 +83,8 @@ bool IsLeapYear(int year) {
 }
 
 int DaysInMonth(int year, int month) {
-  assert(month >= 1 && month <= 12);
+  if (month < 1 || month > 12)
+    throw EConvertError(QStringLiteral("Month %1 is not between 1 and 12").arg(month));
   return month == 2 && IsLeapYear(year) ? 29 : MonthDays[month - 1];
 }
 

@@ -22,7 +22,8 @@ constexpr int MinDateDay = -693593;
 constexpr int MaxDateDay = 2958465;
 
 bool IsLeapYear(int year);
-// Days in the month (1..12) of the year.
+// Days in the month (1..12) of the year; another month raises EConvertError "Month %d is not
+// between 1 and 12".
 int DaysInMonth(int year, int month);
 
 // The day number of year/month/day; raise EConvertError "Invalid argument to date encode" when

@@ -70,8 +70,10 @@ const std::vector<TMethodEntry>& OwnMethods(TClass cls) {
   throw EPropertyError(QStringLiteral("Invalid property type: %1").arg(PropKindName(prop->Kind())));
 }
 
-void CheckObject([[maybe_unused]] const TObject* obj, [[maybe_unused]] const TPropInfo* prop) {
-  assert(obj && prop && obj->InheritsFrom(prop->OwnerClass()));
+void CheckObject(const TObject* obj, const TPropInfo* prop) {
+  if (!obj || !obj->InheritsFrom(prop->OwnerClass()))
+    throw EPropertyError(QStringLiteral("Property %1 is not a property of %2")
+                             .arg(prop->Name(), obj ? obj->ClassName() : QStringLiteral("nil")));
 }
 
 } // namespace

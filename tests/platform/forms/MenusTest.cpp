@@ -86,6 +86,12 @@ TEST(MenuItemTest, TheTreeChangesAtRunTime) {
     EXPECT_EQ(e.Message(), QStringLiteral("Menu inserted twice"));
   }
   EXPECT_THROW(root->Items(5), EMenuError);
+  try {
+    root->Insert(0, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const EMenuError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Cannot insert a nil menu item"));
+  }
   root->Clear(); // frees the items and their sub-items
   EXPECT_EQ(root->Count(), 0);
 }

@@ -62,6 +62,14 @@ TEST(DateTimeTest, LeapYearsAndMonthLengths) {
   EXPECT_EQ(DaysInMonth(1900, 2), 28);
   EXPECT_EQ(DaysInMonth(2023, 4), 30);
   EXPECT_EQ(DaysInMonth(2023, 12), 31);
+  for (int month : {0, 13, -1}) {
+    try {
+      DaysInMonth(2023, month);
+      ADD_FAILURE() << month;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Month %1 is not between 1 and 12").arg(month));
+    }
+  }
 }
 
 TEST(DateTimeTest, InvalidDatesRaise) {

@@ -243,6 +243,16 @@ TEST_F(PropertiesTest, ErrorsNameTheProblem) {
   EXPECT_EQ(Widget->FStyle, sample::TFontStyles{sample::fsBold});
 }
 
+TEST_F(PropertiesTest, APropertyUsedOnAnObjectOfAnotherClassRaises) {
+  const TPropInfo* left = GetPropInfo(Widget, "Left");
+  ASSERT_NE(left, nullptr);
+  TComponentPtr<TComponent> plain(TComponent::Create<TComponent>(nullptr));
+  EXPECT_EQ(ErrorOf([&] { left->GetOrd(plain.get()); }),
+            QStringLiteral("Property Left is not a property of TComponent"));
+  EXPECT_EQ(ErrorOf([&] { left->SetOrd(nullptr, 1); }),
+            QStringLiteral("Property Left is not a property of nil"));
+}
+
 TEST_F(PropertiesTest, DefaultsAndStoredRules) {
   struct TRow {
     const char* Name;

@@ -669,6 +669,7 @@ TEST_F(JexLabelTest, FormFilesWriteOnlyChangedValuesAndDropOldAutoSize) {
                                       "          AutoSize = True\n"
                                       "          WrapText = True\n"
                                       "          Variable = Amount\n"
+                                      "          DataFormat.DisplayFormat = '0.00'\n"
                                       "        end\n"
                                       "        object Text1: TJexTextLabel\n"
                                       "          AutoSize = True\n"
@@ -692,6 +693,9 @@ TEST_F(JexLabelTest, FormFilesWriteOnlyChangedValuesAndDropOldAutoSize) {
   EXPECT_TRUE(var->WrapText());
   EXPECT_FALSE(var->Stretch());
   EXPECT_EQ(var->Variable(), root->FindComponent(QStringLiteral("Amount")));
+  EXPECT_EQ(var->DataFormat()->DisplayFormat(), QStringLiteral("0.00"));
+  EXPECT_TRUE(
+      WriteComponentToText(var).contains(QLatin1String("DataFormat.DisplayFormat = '0.00'")));
   EXPECT_FALSE(WriteComponentToText(var).contains(QLatin1String("AutoSize")));
 }
 

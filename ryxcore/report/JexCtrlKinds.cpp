@@ -563,7 +563,6 @@ void TJexTotalvarLabel::DefineProperties(platform::TFiler& Filer) {
 }
 
 void TJexTotalvarLabel::Publish(platform::TPublisher<TJexTotalvarLabel>& P) {
-  using platform::TControl;
   P.Property("TotalVariable", &TJexTotalvarLabel::TotalVariable,
              &TJexTotalvarLabel::SetTotalVariable);
   P.Property("Level", &TJexTotalvarLabel::Level, &TJexTotalvarLabel::SetLevel);
@@ -572,17 +571,7 @@ void TJexTotalvarLabel::Publish(platform::TPublisher<TJexTotalvarLabel>& P) {
   P.Property("TotalType", &TJexTotalvarLabel::TotalType, &TJexTotalvarLabel::SetTotalType)
       .Default(ttSum);
   P.Property("DataFormat", &TJexTotalvarLabel::DataFormat, &TJexTotalvarLabel::SetDataFormat);
-  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(platform::alNone);
-  P.Property("Color", &TControl::Color, &TControl::SetColor)
-      .Stored(&TControl::IsColorStored)
-      .Idents(platform::ColorIdents());
-  P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
-  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
-  P.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
-  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
-  P.Property("ClipType", &TJexLabel::ClipType, &TJexLabel::SetClipType).Default(ctDefault);
-  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
-      .Default(laBottom);
+  PublishLabelLook(P);
   P.Property("AlignHorizontal", &TJexLabel::AlignHorizontal, &TJexLabel::SetAlignHorizontal)
       .Default(laRight);
   P.Property("BorderType", &TJexLabel::BorderType, &TJexLabel::SetBorderType).Default(btNone);

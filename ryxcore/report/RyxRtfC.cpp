@@ -4,6 +4,7 @@
 
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxRtfP.h"
+#include "ryxcore/report/JexCtrlKinds.h"
 #include "ryxcore/report/JexVar.h"
 
 #include "platform/graphics/GraphicsObjects.h"
@@ -228,19 +229,8 @@ void TJexRichTextLabel::DefineProperties(platform::TFiler& Filer) {
 }
 
 void TJexRichTextLabel::Publish(platform::TPublisher<TJexRichTextLabel>& P) {
-  using platform::TControl;
   P.Property("Variable", &TJexRichTextLabel::Variable, &TJexRichTextLabel::SetVariable);
-  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(platform::alNone);
-  P.Property("Color", &TControl::Color, &TControl::SetColor)
-      .Stored(&TControl::IsColorStored)
-      .Idents(platform::ColorIdents());
-  P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
-  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
-  P.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
-  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
-  P.Property("ClipType", &TJexLabel::ClipType, &TJexLabel::SetClipType).Default(ctDefault);
-  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
-      .Default(laBottom);
+  PublishLabelLook(P);
   P.Property("AlignHorizontal", &TJexLabel::AlignHorizontal, &TJexLabel::SetAlignHorizontal)
       .Default(laLeft);
   P.Property("Stretch", &TJexLabel::Stretch, &TJexLabel::SetStretch).Default(false);

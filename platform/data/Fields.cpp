@@ -731,13 +731,12 @@ QString TFMTBCDField::GetText(bool displayText) const {
   if (IsNullValue(v)) return {};
   const QString text = ValueOr<QString>(v, QString());
   const QString& format = FormatFor(displayText);
-  // Amounts with up to four decimals format exactly through Currency; others through double.
+  // Amounts with up to four decimals format through Currency; others from their own digits.
   platform::Currency c;
   const bool exact = DecimalScale(text) <= platform::Currency::Decimals &&
                      TryStrToCurr(text, c, InvariantSettings());
   if (!format.isEmpty())
-    return exact ? FormatCurr(format, c, Settings())
-                 : FormatFloat(format, text.toDouble(), Settings());
+    return exact ? FormatCurr(format, c, Settings()) : FormatDecimalText(format, text, Settings());
   if (FCurrency && exact)
     return CurrToStrF(c, displayText ? ffCurrency : ffFixed, Settings().CurrencyDecimals,
                       Settings());

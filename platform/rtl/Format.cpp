@@ -761,6 +761,17 @@ QString FormatInteger(const QString& Fmt, std::int64_t Value, const TFormatSetti
       Fmt, detail::DecimalFromScaled(Value, 0), [&] { return IntToStr(Value); }, Settings);
 }
 
+QString FormatDecimalText(const QString& Fmt, const QString& Text,
+                          const TFormatSettings& Settings) {
+  TParsedNumber parsed;
+  if (!ParseFloatText(Text, QLatin1Char('.'), parsed) || std::abs(parsed.Exponent) >= kExponentCap)
+    return FormatFloat(Fmt, Text.toDouble(), Settings);
+  const TDecimal exact = ToDecimal(parsed);
+  return FormatDecimal(
+      Fmt, exact, [&] { return FloatToText(exact, ffGeneral, kDoublePrecision, 0, Settings); },
+      Settings);
+}
+
 QString CurrToStr(Currency Value, const TFormatSettings& Settings) {
   return CurrToStrF(Value, ffGeneral, 0, Settings);
 }

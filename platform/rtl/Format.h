@@ -76,6 +76,10 @@ QString FormatFloat(const QString& Fmt, double Value);
 // An integer with a FormatFloat format, from its exact digits (a double would round integers
 // above 2^53); a value with more integer digits than a picture holds shows as IntToStr.
 QString FormatInteger(const QString& Fmt, std::int64_t Value, const TFormatSettings& Settings);
+// A decimal number written with '.' (as exact decimal fields keep their values) with a
+// FormatFloat format, from its exact digits; text that is no such number is formatted as
+// FormatFloat formats its nearest double.
+QString FormatDecimalText(const QString& Fmt, const QString& Text, const TFormatSettings& Settings);
 
 // The currency routines work on the exact decimal of the amount.
 QString CurrToStr(Currency Value, const TFormatSettings& Settings);

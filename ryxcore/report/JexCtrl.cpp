@@ -107,6 +107,17 @@ bool IsPictureType(TJexDataTypes Type) {
 
 } // namespace
 
+void JexAssignFormat(TJexRootFormat& Dest, const TJexRootFormat& Source) {
+  if (&Dest == &Source) return;
+  Dest.SetDisplayFormat(Source.DisplayFormat());
+  Dest.SetTextCase(Source.TextCase());
+  Dest.SetFloatFormat(Source.FloatFormat());
+  Dest.SetWidth(Source.Width());
+  Dest.SetDigits(Source.Digits());
+  Dest.SetSuppressNulls(Source.SuppressNulls());
+  Dest.SetCurrencyDecimals(Source.UseCurrencyDecimals());
+}
+
 // ---------------------------------------------------------------------------------------------
 // JexDrawBorder
 
@@ -223,21 +234,15 @@ void TJexLabel::SetClipType(TJexClipTypes Value) {
 }
 
 void TJexLabel::SetAlignVertical(TJexVerticalAlign Value) {
-  if (Value == FVerticalAlign) return;
-  FVerticalAlign = Value;
-  Invalidate();
+  SetChanged(FVerticalAlign, Value);
 }
 
 void TJexLabel::SetAlignHorizontal(TJexHorizontalAlign Value) {
-  if (Value == FHorizontalAlign) return;
-  FHorizontalAlign = Value;
-  Invalidate();
+  SetChanged(FHorizontalAlign, Value);
 }
 
 void TJexLabel::SetBorderType(TJexBorderType Value) {
-  if (Value == FBorderType) return;
-  FBorderType = Value;
-  Invalidate();
+  SetChanged(FBorderType, Value);
 }
 
 void TJexLabel::SetBrush(TBrush* Value) {
@@ -260,15 +265,11 @@ void TJexLabel::SetWrapText(bool Value) {
 }
 
 void TJexLabel::SetStretch(bool Value) {
-  if (Value == FStretch) return;
-  FStretch = Value;
-  Invalidate();
+  SetChanged(FStretch, Value);
 }
 
 void TJexLabel::SetRotateFont(TJexRotateFont Value) {
-  if (Value == FRotateFont) return;
-  FRotateFont = Value;
-  Invalidate();
+  SetChanged(FRotateFont, Value);
 }
 
 void TJexLabel::SetShade(TRyxShadePercent Value) {
@@ -626,26 +627,15 @@ void TJexTVLabel::SetVariable(TJexVar* Value) {
 }
 
 void TJexTVLabel::SetWrapHeightPercent(TJexWrapHeightPercent Value) {
-  if (Value == FWrapHeightPercent) return;
-  FWrapHeightPercent = Value;
-  Invalidate();
+  SetChanged(FWrapHeightPercent, Value);
 }
 
 void TJexTVLabel::SetJustifyMemo(bool Value) {
-  if (Value == FJustifyMemo) return;
-  FJustifyMemo = Value;
-  Invalidate();
+  SetChanged(FJustifyMemo, Value);
 }
 
 void TJexTVLabel::SetDataFormat(TJexFormat* Value) {
-  if (!Value || Value == FDataFormat.get()) return;
-  FDataFormat->SetDisplayFormat(Value->DisplayFormat());
-  FDataFormat->SetTextCase(Value->TextCase());
-  FDataFormat->SetFloatFormat(Value->FloatFormat());
-  FDataFormat->SetWidth(Value->Width());
-  FDataFormat->SetDigits(Value->Digits());
-  FDataFormat->SetSuppressNulls(Value->SuppressNulls());
-  FDataFormat->SetCurrencyDecimals(Value->UseCurrencyDecimals());
+  if (Value) JexAssignFormat(*FDataFormat, *Value);
 }
 
 TStrings* TJexTVLabel::Lines() const {

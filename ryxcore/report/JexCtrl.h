@@ -32,6 +32,7 @@ class TWriter;
 namespace ryx {
 
 class TJexFormat;
+class TJexRootFormat;
 class TRyxMemo;
 
 RYX_ENUM(TJexClipTypes, ctDefault, ctClip, ctNoClip)
@@ -63,6 +64,9 @@ inline constexpr std::uint16_t JexTA_BASELINE = 24;
 // The message a caption label posts when it is written to a stream; its band rewrites the
 // clipboard then (see JexModifyLabelClipboard).
 inline constexpr unsigned WM_JEXMODIFYLABEL = platform::WM_USER + 13;
+
+// Copies every setting of Source's display format into Dest (the labels' DataFormat setters).
+void JexAssignFormat(TJexRootFormat& Dest, const TJexRootFormat& Source);
 
 // Draws the border of a label, band or page border into R (left, top, right, bottom; the right
 // and bottom edges are drawn on). All lines are filled one-pixel rectangles. While Painting (at
@@ -218,6 +222,12 @@ protected:
   // Fires the events, passing an exception to the application's handler.
   void DoBeforePrint();
   void DoAfterPrint();
+  // Stores Value in Field and repaints, when it differs (the setters of the kinds' settings).
+  template <class T> void SetChanged(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Invalidate();
+  }
   // The start of a band print for kinds that split into chunks: clears EndPrint; a label that
   // may not print, or that takes no part in the RTF output being made, is finished at once
   // (false); otherwise FirstTime is set (true).

@@ -9,6 +9,8 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/printers/DeviceMode.h"
 
+#include "ProcessRun.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -27,23 +29,11 @@ inline void PrintTo(const QString& Text, std::ostream* Os) {
 namespace ryx {
 namespace {
 
-struct TRun {
-  int ExitCode = -1;
-  QString Out;
-  QString Err;
-};
+using process_test::TRun;
 
 TRun RunCli(const QStringList& Arguments,
             const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(Environment);
-  process.start(QStringLiteral(RYX_CLI_PATH), Arguments);
-  TRun run;
-  if (!process.waitForFinished(120000)) return run;
-  run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Out = QString::fromUtf8(process.readAllStandardOutput());
-  run.Err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return process_test::RunProgram(QStringLiteral(RYX_CLI_PATH), Arguments, {}, Environment);
 }
 
 class RyxCli : public ::testing::Test {

@@ -3,6 +3,8 @@
 // across pages, the benchmark report, page ranges and page files; and the messages and exit codes
 // of missing and bad forms, failing queries and printers, and wrong command lines. A PNG of the
 // first example's first page is left next to this program for a person to look at.
+#include "ProcessRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,23 +29,8 @@ inline void PrintTo(const QString& Text, std::ostream* Os) {
 
 namespace {
 
-struct TRun {
-  int ExitCode = -1;
-  QString Out;
-  QString Err;
-};
-
-TRun RunProgram(const QString& Program, const QStringList& Arguments, const QString& Folder = {}) {
-  QProcess process;
-  if (!Folder.isEmpty()) process.setWorkingDirectory(Folder);
-  process.start(Program, Arguments);
-  TRun run;
-  if (!process.waitForFinished(300000)) return run;
-  run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Out = QString::fromUtf8(process.readAllStandardOutput());
-  run.Err = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
+using process_test::RunProgram;
+using process_test::TRun;
 
 TRun Ryx(const QStringList& Arguments, const QString& Folder = {}) {
   return RunProgram(QStringLiteral(RYX_CLI_PATH), Arguments, Folder);

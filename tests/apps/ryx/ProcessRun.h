@@ -1,0 +1,33 @@
+// Runs a program of the tests (ryx, pdftotext, pdfinfo, python3...) and keeps what it said.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace process_test {
+
+struct TRun {
+  int ExitCode = -1; // -1: it did not end within five minutes, or it crashed
+  QString Out;
+  QString Err;
+};
+
+// Program with Arguments in Folder (empty: the test's own) under Environment.
+inline TRun
+RunProgram(const QString& Program, const QStringList& Arguments, const QString& Folder = {},
+           const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
+  QProcess process;
+  process.setProcessEnvironment(Environment);
+  if (!Folder.isEmpty()) process.setWorkingDirectory(Folder);
+  process.start(Program, Arguments);
+  TRun run;
+  if (!process.waitForFinished(300000)) return run;
+  run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
+  run.Err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+} // namespace process_test

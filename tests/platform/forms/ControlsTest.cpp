@@ -572,17 +572,26 @@ TEST_F(TFormFixture, DesigningControlsOfferMouseMessagesToTheDesignerFirst) {
 
 // --- scrolling ---------------------------------------------------------------------------------
 
-TEST_F(TFormFixture, AutoRangeFollowsTheChildThatReachesFurthest) {
-  auto* box = TComponent::Create<TScrollBox>(Form.get());
-  box->SetParent(Form.get());
+// A borderless 100 x 100 scroll box on Form, and a panel in it.
+TScrollBox* ScrollBoxOn(TForm* Form) {
+  auto* box = TComponent::Create<TScrollBox>(Form);
+  box->SetParent(Form);
   box->SetBorderStyle(bsNone);
   box->SetBounds(0, 0, 100, 100);
-  auto* near = TComponent::Create<TPanel>(Form.get());
-  near->SetParent(box);
-  near->SetBounds(0, 120, 50, 30);
-  auto* far = TComponent::Create<TPanel>(Form.get());
-  far->SetParent(box);
-  far->SetBounds(0, 300, 50, 30);
+  return box;
+}
+
+TPanel* PanelIn(TScrollBox* Box, int Left, int Top, int Width, int Height) {
+  auto* panel = TComponent::Create<TPanel>(Box->Owner());
+  panel->SetParent(Box);
+  panel->SetBounds(Left, Top, Width, Height);
+  return panel;
+}
+
+TEST_F(TFormFixture, AutoRangeFollowsTheChildThatReachesFurthest) {
+  TScrollBox* box = ScrollBoxOn(Form.get());
+  TPanel* near = PanelIn(box, 0, 120, 50, 30);
+  TPanel* far = PanelIn(box, 0, 300, 50, 30);
   TControlScrollBar* bar = box->VertScrollBar();
   EXPECT_EQ(bar->Range(), 330);
   near->SetTop(200); // not the furthest: the range stays
@@ -598,13 +607,8 @@ TEST_F(TFormFixture, AutoRangeFollowsTheChildThatReachesFurthest) {
 }
 
 TEST_F(TFormFixture, ScrollMessagesMoveTheChildren) {
-  auto* box = TComponent::Create<TScrollBox>(Form.get());
-  box->SetParent(Form.get());
-  box->SetBorderStyle(bsNone);
-  box->SetBounds(0, 0, 100, 100);
-  auto* child = TComponent::Create<TPanel>(Form.get());
-  child->SetParent(box);
-  child->SetBounds(10, 150, 50, 50);
+  TScrollBox* box = ScrollBoxOn(Form.get());
+  TPanel* child = PanelIn(box, 10, 150, 50, 50);
   TControlScrollBar* bar = box->VertScrollBar();
   EXPECT_EQ(bar->Range(), 200);
   EXPECT_TRUE(bar->IsScrollBarVisible());

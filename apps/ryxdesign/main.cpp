@@ -8,6 +8,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
 #include "platform/rtl/Exceptions.h"
+#include "ryxide/JEXREG.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   platform::Application()->SetTitle(QStringLiteral("Ryx Designer"));
   ryxdesign::RegisterStandardPackage();
+  ryx::RegisterRyxidePackage();
   platform::DesignRegistry().LoadPackages();
 
   ryxdesign::TDesignerWindow window;

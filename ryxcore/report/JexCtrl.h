@@ -269,6 +269,22 @@ private:
   platform::TComponentRef<platform::TComponent> FRegisteredBand;
 };
 
+// Publishes, in this order, the appearance most label kinds share: Color, Font, ParentColor,
+// ParentFont, Transparent (True), ClipType (ctDefault) and AlignVertical (laBottom).
+template <class T> void PublishLabelAppearance(platform::TPublisher<T>& P) {
+  using platform::TControl;
+  P.Property("Color", &TControl::Color, &TControl::SetColor)
+      .Stored(&TControl::IsColorStored)
+      .Idents(platform::ColorIdents());
+  P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+  P.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
+  P.Property("ClipType", &TJexLabel::ClipType, &TJexLabel::SetClipType).Default(ctDefault);
+  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
+      .Default(laBottom);
+}
+
 // Prints text: a caption, fixed lines or a report variable formatted by DataFormat, as one line
 // or as a memo (word-wrapped by its own TRyxMemo, growing downwards and splitting into chunks).
 class TJexTVLabel : public TJexLabel {

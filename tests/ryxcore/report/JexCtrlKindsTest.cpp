@@ -121,6 +121,19 @@ TEST(JexCtrlKinds, ADividerRunsOverTheSpaceItIsGiven) {
   EXPECT_EQ(Args(drawn[0]), (std::vector<std::int64_t>{40, 100, 43, 140}));
 }
 
+TEST(JexCtrlKinds, ADividerFiresItsEventsOncePerPrint) {
+  TReportFixture f;
+  f.FillRows(3);
+  auto* divider = Make<ryx::TJexVerticalDivider>(f, 0, 0);
+  f.Detail->SetStretch(true);
+  int before = 0, after = 0;
+  divider->OnBeforePrint = [&](ryx::TJexLabel*) { ++before; };
+  divider->OnAfterPrint = [&](ryx::TJexLabel*) { ++after; };
+  f.Run();
+  EXPECT_EQ(before, 3);
+  EXPECT_EQ(after, 3);
+}
+
 TEST(JexCtrlKinds, ACustomLabelIsDrawnByItsEventInsideItsBackground) {
   TReportFixture f;
   auto* custom = Make<ryx::TJexCustomLabel>(f, 50, 20);

@@ -15,6 +15,7 @@
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/RyxRtfC.h"
+#include "ryxide/Jexrepds.h"
 #include "ryxide/PAGEMAN.h"
 
 #include <QPainter>
@@ -83,6 +84,13 @@ template <class F> void ForEachPageLevel(IDesigner* Designer, TJexPage* Page, F&
 }
 
 } // namespace
+
+IDesigner* FormDesigner(TComponent* Component) {
+  for (TComponent* c = Component; c; c = c->Owner())
+    if (auto* form = dynamic_cast<TCustomForm*>(c))
+      return dynamic_cast<IDesigner*>(form->Designer());
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TJexGrouppageEditor
@@ -514,6 +522,7 @@ void Register() {
 }
 
 void RegisterRyxidePackage() {
+  InitializeJexrepds();
   DesignRegistry().RegisterPackage(QStringLiteral("ryxide"), [] {
     RegisterJexRepClasses();
     Register();

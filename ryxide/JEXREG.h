@@ -106,6 +106,10 @@ public:
   void SetValue(const QString& Value) override;
 };
 
+// The designer of the form that holds Component (its first owner that is a form); null outside
+// a designer.
+platform::IDesigner* FormDesigner(platform::TComponent* Component);
+
 // The package's registrations (called by the designer when it loads the package).
 void Register();
 

@@ -4,27 +4,13 @@
 // its Band Manager.
 #include "ryxide/JEXREG.h"
 
+#include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
-#include "platform/designer/DesignRegistry.h"
-#include "platform/designer/DesignSession.h"
-#include "platform/forms/Forms.h"
-#include "platform/forms/UiServices.h"
-#include "platform/rtl/Application.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Persistent.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexCtrlKinds.h"
-#include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxide/PAGEMAN.h"
-
-#include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& Text, std::ostream* Out) {
-  *Out << '"' << Text.toStdString() << '"';
-}
 
 namespace {
 
@@ -33,24 +19,9 @@ using platform::TComponent;
 using platform::TPersistent;
 using platform::TPropertyEditor;
 
-struct JexRegTest : ::testing::Test {
+struct JexRegTest : ryxidetest::TReportFormFixture {
   void SetUp() override {
-    platform::DesignRegistry().Clear();
-    RegisterRyxidePackage();
-    platform::DesignRegistry().LoadPackages();
-    platform::RegisterFormsClasses();
-    auto services = std::make_unique<platform::TScriptedUiServices>();
-    Script = services.get();
-    Previous = platform::SetUiServices(std::move(services));
-    Session = std::make_unique<platform::TDesignSession>();
-    Form = Session->NewModule(platform::TForm::StaticClass());
-    Report = static_cast<TJexReport*>(
-        Form->CreateComponent(TJexReport::StaticClass(), nullptr, 10, 10, 400, 200));
-    platform::Application()->ProcessMessages(); // the first page
-    platform::Application()->ProcessMessages(); // its main bands
-    Page = Report->Page();
-    ASSERT_NE(Page, nullptr);
-    Root = Form->GetRoot();
+    TReportFormFixture::SetUp();
     Amount = MakeVar<TJexExprVar>("Amount");
     Total = MakeVar<TJexTotalvar>("TotalAmount");
     Total->SetVariable(Amount);
@@ -61,13 +32,6 @@ struct JexRegTest : ::testing::Test {
     TotalLabel->SetName(QStringLiteral("TotalLabel"));
     TotalLabel->SetParent(Page->Foot());
   }
-  void TearDown() override {
-    Session.reset();
-    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
-    EXPECT_EQ(Script->Pending(), 0);
-    platform::SetUiServices(std::move(Previous));
-  }
-
   template <class T> T* MakeVar(const char* Name) {
     auto* v = TComponent::Create<T>(Root);
     v->SetName(QString::fromLatin1(Name));
@@ -83,22 +47,6 @@ struct JexRegTest : ::testing::Test {
     E.GetValues([&](const QString& v) { out << v; });
     return out;
   }
-  static QString Refusal(const std::function<void()>& Code) {
-    try {
-      Code();
-    } catch (const platform::Exception& e) {
-      return e.Message();
-    }
-    return QStringLiteral("(accepted)");
-  }
-
-  platform::TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<platform::IUiServices> Previous;
-  std::unique_ptr<platform::TDesignSession> Session;
-  platform::TFormDesigner* Form = nullptr;
-  TComponent* Root = nullptr;
-  TJexReport* Report = nullptr;
-  TJexPage* Page = nullptr;
   TJexExprVar* Amount = nullptr;
   TJexTotalvar* Total = nullptr;
   TJexvarlabel* Label = nullptr;

@@ -262,7 +262,13 @@ def sql_data(name, sql_lines):
 
 
 def report_form(form_name, data, page_props, page):
-    """The form: its data sets and sources, then the report with its one page."""
+    """The form: its data sets and sources, then the report with its one page. A report header
+    or footer the report does not use is there, hidden, as every page has its five main bands."""
+    given = {key for key, _ in page_props}
+    if "Head" not in given:
+        page_props.append(("Head", page.hidden("ReportHeaderBand", "Report Header", True)))
+    if "Foot" not in given:
+        page_props.append(("Foot", page.hidden("ReportFooterBand", "Report Footer", False)))
     page_obj = Obj("ReportPage", "TJexGrouppage",
                    [("Left", 0), ("Top", 0), ("Width", WIDTH + 3), ("Height", page.top)] + [
                        ("PageSetup.Size", "psA4"), ("PageSetup.Orientation", "poPortrait"),
@@ -290,7 +296,6 @@ def grouped_list():
         "FROM orders o JOIN customers c ON c.id = o.customer_id",
         "ORDER BY c.city, c.name, o.order_date, o.id"])
     p = Page()
-    head = p.hidden("ReportHeaderBand", "Report Header", True)
     columns = [("Customer", 0, 200, None), ("Order", 210, 60, "laRight"),
                ("Date", 290, 90, None), ("Qty", 390, 50, "laRight"),
                ("Amount", 450, 110, "laRight"), ("Shipped", 590, 100, None)]
@@ -335,7 +340,7 @@ def grouped_list():
         ("Header", city_head), ("Footer", city_foot), ("Variable", city), ("Level", 0)]))
     return report_form("GroupedListForm", data, [
         ("TwoPass", "True"), ("Description", text("Orders by city")),
-        ("DataSource", "OrdersSource"), ("Head", head), ("Detail", detail), ("Foot", foot),
+        ("DataSource", "OrdersSource"), ("Detail", detail), ("Foot", foot),
         ("PageHead", page_head), ("PageFoot", page_foot)], p)
 
 
@@ -347,7 +352,6 @@ def master_detail():
         "SELECT customer_id, id, order_date, quantity, amount, remarks",
         "FROM orders ORDER BY customer_id, order_date, id"])
     p = Page()
-    head = p.hidden("ReportHeaderBand", "Report Header", True)
     page_head = p.band("PageHeaderBand", "Page Header", 40, [
         caption("TitleLabel", 0, 4, WIDTH, "Customers and their orders", TITLE, "laCenter", 28)],
         level_header=True)
@@ -373,7 +377,7 @@ def master_detail():
     columns = [("Order", 40, 60, "laRight"), ("Date", 120, 90, None),
                ("Qty", 220, 50, "laRight"), ("Amount", 280, 110, "laRight"),
                ("Remarks", 420, 200, None)]
-    orders_head = p.band("OrdersHeadBand", "Orders Header", 18, [
+    p.band("OrdersHeadBand", "Orders Header", 18, [
         caption(f"Heading{i}", left, 1, width, title, BOLD, align)
         for i, (title, left, width, align) in enumerate(columns)],
         cls="TJexDataHeadBand", level_header=True, extra=[("Band", "OrdersBand")])
@@ -392,19 +396,16 @@ def master_detail():
         total("OrdersSumLabel", 280, 3, 110, amounts, "ttSum", MONEY)],
         cls="TJexDataFootBand", extra=[("Band", "OrdersBand")])
     page_foot = page_footer(p)
-    foot = p.hidden("ReportFooterBand", "Report Footer", False)
-    del orders_head
     return report_form("MasterDetailForm", data, [
         ("Description", text("Customers and their orders")),
-        ("DataSource", "CustomersSource"), ("Head", head), ("Detail", detail), ("Foot", foot),
-        ("PageHead", page_head), ("PageFoot", page_foot)], p)
+        ("DataSource", "CustomersSource"), ("Detail", detail), ("PageHead", page_head),
+        ("PageFoot", page_foot)], p)
 
 
 def long_memo():
     """3. Customer notes: memo labels that grow and split across bands and pages."""
     data = sql_data("Customers", ["SELECT id, name, city, notes FROM customers ORDER BY id"])
     p = Page()
-    head = p.hidden("ReportHeaderBand", "Report Header", True)
     page_head = p.band("PageHeaderBand", "Page Header", 40, [
         caption("TitleLabel", 0, 4, WIDTH, "Customer notes", TITLE, "laCenter", 28)],
         level_header=True)
@@ -419,18 +420,15 @@ def long_memo():
               extra=[("WrapText", "True"), ("Stretch", "True")])],
         extra=[("Stretch", "True")])
     page_foot = page_footer(p)
-    foot = p.hidden("ReportFooterBand", "Report Footer", False)
     return report_form("LongMemoForm", data, [
         ("Description", text("Customer notes")), ("DataSource", "CustomersSource"),
-        ("Head", head), ("Detail", detail), ("Foot", foot), ("PageHead", page_head),
-        ("PageFoot", page_foot)], p)
+        ("Detail", detail), ("PageHead", page_head), ("PageFoot", page_foot)], p)
 
 
 def grouped_rows_form():
     """4. The "grouped rows" benchmark report."""
     data = sql_data("Rows", ["SELECT id, name, city, amount FROM grouped_rows ORDER BY city, id"])
     p = Page()
-    head = p.hidden("ReportHeaderBand", "Report Header", True)
     page_head = p.band("PageHeaderBand", "Page Header", 30, [
         caption("TitleLabel", 0, 4, WIDTH, "Grouped rows", BOLD, "laCenter", 20)],
         level_header=True)
@@ -453,12 +451,11 @@ def grouped_rows_form():
         caption("SumCaption", 320, 3, 150, "Sum:", BOLD),
         total("SumLabel", 480, 3, 120, amounts, "ttSum", MONEY)])
     page_foot = page_footer(p)
-    foot = p.hidden("ReportFooterBand", "Report Footer", False)
     p.others.append(Obj("CityGroup", "TJexGroup", [
         ("Header", city_head), ("Footer", city_foot), ("Variable", city), ("Level", 0)]))
     return report_form("GroupedRowsForm", data, [
-        ("Description", text("Grouped rows")), ("DataSource", "RowsSource"), ("Head", head),
-        ("Detail", detail), ("Foot", foot), ("PageHead", page_head), ("PageFoot", page_foot)], p)
+        ("Description", text("Grouped rows")), ("DataSource", "RowsSource"), ("Detail", detail),
+        ("PageHead", page_head), ("PageFoot", page_foot)], p)
 
 
 FORMS = {

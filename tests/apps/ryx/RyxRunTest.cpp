@@ -370,6 +370,20 @@ TEST_F(RyxRun, PageRangeAndPageFile) {
   EXPECT_TRUE(QFileInfo::exists(Out("long-memo.pdf")));
 }
 
+TEST_F(RyxRun, PrintsOnAPrinter) {
+  // The built-in PDF printer writes the job into the current folder, named after the report's
+  // description.
+  const TRun run =
+      Ryx({QStringLiteral("run"), Example("long-memo.form"), QStringLiteral("--to"),
+           QStringLiteral("printer:PDF"), QStringLiteral("--from"), QStringLiteral("2")},
+          FOut.path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, QStringLiteral("printed %1 on PDF\n").arg(Example("long-memo.form")));
+  const std::vector<TPdfPage> pages = ReadPdf(Out("Customer notes.pdf"));
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(pages[0].LineText(pages[0].Lines.size() - 1), QStringLiteral("Page 2"));
+}
+
 TEST_F(RyxRun, ProgressOnATerminal) {
   // "script" gives the program a terminal; the progress line is rewritten in place and cleared.
   const QString command =

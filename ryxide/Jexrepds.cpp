@@ -91,15 +91,16 @@ QImage JexrepdsGlyph(const QString& Name) {
     p.drawLine(2, 12, 1, 6);
     p.drawLine(22, 12, 23, 6);
   } else if (align == 3) {
-    // A page with a block centred on it.
+    // A page with a block centred on it (the bottom-left pixel stays ground: it is drawn
+    // transparent).
     p.setPen(Ink);
     p.setBrush(Qt::white);
-    p.drawRect(0, 0, 13, 13);
+    p.drawRect(1, 0, 11, 12);
     p.setPen(Qt::NoPen);
     p.setBrush(Navy);
     p.drawRect(4, 5, 6, 4);
     p.setPen(QPen(Grey, 1, Qt::DotLine));
-    p.drawLine(7, 1, 7, 12);
+    p.drawLine(7, 1, 7, 11);
   } else {
     DrawAlignGlyph(p, align);
   }

@@ -1,0 +1,98 @@
+// The package in the designer program's window, offscreen: a report dropped from the
+// "RyxReporter" palette page gets its page, bands and overlay; the overlay's buttons answer the
+// mouse on the form surface (minimise and restore, Band Manager). Screenshots of the window are
+// written next to the test program.
+#include "apps/ryxdesign/DesignerWindow.h"
+#include "apps/ryxdesign/StdReg.h"
+
+#include "platform/designer/DesignRegistry.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/UiServices.h"
+#include "platform/rtl/Application.h"
+#include "ryxcore/report/JexRep.h"
+#include "ryxide/JEXREG.h"
+#include "ryxide/Jexrepds.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+using namespace ryxdesign;
+
+struct RyxideDesignerTest : ::testing::Test {
+  TScriptedUiServices* Script = nullptr;
+  std::unique_ptr<IUiServices> Previous;
+  std::unique_ptr<TDesignerWindow> Window;
+
+  static void SetUpTestSuite() {
+    DesignRegistry().Clear();
+    RegisterStandardPackage();
+    ryx::RegisterRyxidePackage();
+    DesignRegistry().LoadPackages();
+  }
+  void SetUp() override {
+    auto services = std::make_unique<TScriptedUiServices>();
+    Script = services.get();
+    Previous = SetUiServices(std::move(services));
+    Window = std::make_unique<TDesignerWindow>();
+    Window->resize(1000, 700);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+  }
+  void TearDown() override {
+    for (int i = 0; i < Window->Session().ModuleCount(); ++i)
+      Window->Session().Modules(i)->SetModified(false);
+    Window.reset();
+    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
+    EXPECT_EQ(Script->Pending(), 0);
+    SetUiServices(std::move(Previous));
+  }
+  QPoint At(int X, int Y) const { return Window->CurrentSurface()->SurfacePoint(TPoint{X, Y}); }
+  void Click(int X, int Y) {
+    QTest::mouseClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(X, Y));
+    Application()->ProcessMessages();
+  }
+  void Screenshot(const QString& Name) {
+    QCoreApplication::processEvents();
+    const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Name;
+    EXPECT_TRUE(Window->grab().save(file)) << file.toStdString();
+  }
+};
+
+TEST_F(RyxideDesignerTest, ADroppedReportCarriesItsOverlayAndAnswersItsButtons) {
+  Window->NewModule(TForm::StaticClass());
+  QToolButton* button = Window->PaletteButton(QStringLiteral("TJexReport"));
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(8, 8));
+  Application()->ProcessMessages(); // the first page
+  Application()->ProcessMessages(); // its main bands
+  auto* report = dynamic_cast<ryx::TJexReport*>(
+      Window->CurrentDesigner()->GetRoot()->FindComponent(QStringLiteral("JexReport1")));
+  ASSERT_NE(report, nullptr);
+  ASSERT_NE(report->Page(), nullptr);
+  EXPECT_EQ(report->Page()->Bands().size(), 5u);
+  auto* design = dynamic_cast<ryx::TJexReportDesign*>(report->RepDesign());
+  ASSERT_NE(design, nullptr);
+  Screenshot(QStringLiteral("ryxide-report-overlay.png"));
+
+  // The buttons are no part of the design: they take the mouse themselves.
+  const int left = report->Left();
+  const int top = report->Top();
+  Click(left + 17, top + 17);
+  EXPECT_TRUE(report->Minimized());
+  EXPECT_EQ(design->MinMaxButton()->Caption(), "Max");
+  Click(left + 17, top + 17);
+  EXPECT_FALSE(report->Minimized());
+
+  Click(left + 87, top + 17);
+  TForm* manager = report->Page()->PageManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->Visible());
+}
+
+} // namespace

@@ -2,12 +2,13 @@
 //
 // The form is read into a form of this program (TRyxRunForm), whose handlers a form may name:
 // "PageOfPages" as the OnGetData of an expression variable, "MasterKeyFilter" as the
-// OnDataFilter of a sub-data band. Data sets of the SQLite driver with
-// a relative DatabaseName take it from the form file's folder. The report's destination question
-// is answered from the command line (CustomPrompt); no status window opens (CustomStatus), no
-// dialog waits for an answer, an error the report shows ends the command with that error, and
-// the progress goes to stderr, updated in place, when stderr is a terminal. A PDF is made from
-// the page file of the run, as "ryx convert" makes it.
+// OnDataFilter of a sub-data band. Data sets of the SQLite driver with a relative DatabaseName
+// take it from the form file's folder. The report's destination question is answered from the
+// command line (CustomPrompt); no status window opens (CustomStatus), no dialog waits for an
+// answer, an error the report shows ends the command with that error, and the progress goes to
+// stderr, updated in place, when stderr is a terminal. The run records into a page file of its
+// own, which replaces the page file asked for or is made into a PDF (as "ryx convert" makes it)
+// only when the run succeeded: a failing run leaves the destination as it was.
 #include "apps/ryx/RunCommand.h"
 
 #include "apps/ryx/Cli.h"
@@ -26,15 +27,14 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Properties.h"
-#include "platform/rtl/Streams.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
 #include <optional>
 #include <unistd.h>
 
@@ -218,6 +218,19 @@ std::optional<QString> DataSetError(platform::TForm& Form) {
   return std::nullopt;
 }
 
+// Source's bytes as the file Target; Target is replaced only once all of them are written.
+bool CopyWhole(const QString& Source, const QString& Target) {
+  QFile in(Source);
+  QSaveFile out(Target);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+  constexpr qint64 Chunk = 1 << 20;
+  while (!in.atEnd()) {
+    const QByteArray bytes = in.read(Chunk);
+    if (bytes.isEmpty() || out.write(bytes) != bytes.size()) return false;
+  }
+  return out.commit();
+}
+
 TJexReport* FindReport(platform::TForm& Form) {
   for (int i = 0; i < Form.ComponentCount(); ++i)
     if (auto* report = dynamic_cast<TJexReport*>(Form.Components(i))) return report;
@@ -328,14 +341,11 @@ int RunForm(const QStringList& Args) {
     throw fail(QStringLiteral("there is no default printer; name one with --to printer:NAME"));
   }
 
-  // The page file of the run: the file asked for, or one in a temporary folder for a PDF or a
-  // printer.
+  // The page file of the run, in a temporary folder.
   QTemporaryDir scratch;
-  if (o.Target.Kind != TRunTarget::PageFile && !scratch.isValid())
+  if (!scratch.isValid())
     throw fail(QStringLiteral("cannot make a temporary folder: %1").arg(scratch.errorString()));
-  const QString pageFile = o.Target.Kind == TRunTarget::PageFile
-                               ? o.Target.File
-                               : scratch.filePath(QStringLiteral("run.ryx"));
+  const QString pageFile = scratch.filePath(QStringLiteral("run.ryx"));
 
   // Set before the form is read: a report that runs as soon as it is loaded (AutoRun) gets the
   // same answers.
@@ -384,11 +394,7 @@ int RunForm(const QStringList& Args) {
     }
   }
   progress.Clear();
-  if (!firstError.isEmpty()) {
-    // What the failing run wrote is no report.
-    QFile::remove(pageFile);
-    throw fail(DataSetError(*holder.Form).value_or(firstError));
-  }
+  if (!firstError.isEmpty()) throw fail(DataSetError(*holder.Form).value_or(firstError));
   if (!asked) throw fail(QStringLiteral("the report did not run"));
 
   QTextStream out(stdout);
@@ -407,6 +413,10 @@ int RunForm(const QStringList& Args) {
     } catch (const platform::Exception& e) {
       throw fail(e.Message());
     }
+  } else {
+    pages.reset();
+    if (!CopyWhole(pageFile, o.Target.File))
+      throw fail(QStringLiteral("cannot write %1").arg(o.Target.File));
   }
   out << count << (count == 1 ? " page" : " pages") << " written to " << o.Target.File << '\n';
   return ExitOk;

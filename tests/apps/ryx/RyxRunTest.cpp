@@ -433,6 +433,12 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("object Form1: TForm\n  Caption = 'Nothing'\nend\n");
   }
+  // A page file that a failing run must leave as it was.
+  {
+    QFile keep(Out("keep.ryx"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("kept");
+  }
   // The PDF printer writes its job to a file named after the report's description: a folder of
   // that name makes the printer fail.
   ASSERT_TRUE(QDir(FOut.path()).mkdir(QStringLiteral("Customer notes.pdf")));
@@ -460,6 +466,10 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
        rx("^ryx: " + e + "no-report\\.form: the form holds no report \\(TJexReport\\)\\n$")},
       {"failing query",
        {"run", badQuery, "--to", Out("q.pdf")},
+       1,
+       rx("^ryx: " + e + "bad-query\\.form: [^\\n]*no such table: clients[^\\n]*\\n$")},
+      {"failing query over a page file",
+       {"run", badQuery, "--to", Out("keep.ryx")},
        1,
        rx("^ryx: " + e + "bad-query\\.form: [^\\n]*no such table: clients[^\\n]*\\n$")},
       {"failing printer",
@@ -502,6 +512,9 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
     EXPECT_EQ(run.Out, QString());
   }
   EXPECT_FALSE(QFileInfo::exists(Out("q.pdf")));
+  QFile keep(Out("keep.ryx"));
+  ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+  EXPECT_EQ(keep.readAll(), QByteArray("kept"));
 }
 
 } // namespace

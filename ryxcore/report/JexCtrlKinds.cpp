@@ -59,9 +59,7 @@ void TJexCheckLabel::SetVariable(TJexVar* Value) {
 }
 
 void TJexCheckLabel::SetCheckStyle(TJexCheckStyle Value) {
-  if (Value == FCheckStyle) return;
-  FCheckStyle = Value;
-  Invalidate();
+  SetChanged(FCheckStyle, Value);
 }
 
 QString TJexCheckLabel::GetDisplayText() {
@@ -124,9 +122,7 @@ void TJexCheckLabel::Publish(platform::TPublisher<TJexCheckLabel>& P) {
 // TJexLine
 
 void TJexLine::SetLineType(TJexLineType Value) {
-  if (Value == FLineType) return;
-  FLineType = Value;
-  Invalidate();
+  SetChanged(FLineType, Value);
 }
 
 void TJexLine::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
@@ -183,9 +179,7 @@ void TJexLine::Publish(platform::TPublisher<TJexLine>& P) {
 // TJexShape
 
 void TJexShape::SetShapeType(TJexShapeType Value) {
-  if (Value == FShapeType) return;
-  FShapeType = Value;
-  Invalidate();
+  SetChanged(FShapeType, Value);
 }
 
 void TJexShape::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
@@ -250,21 +244,15 @@ void TJexImageLabel::SetPicture(platform::TPicture* Value) {
 }
 
 void TJexImageLabel::SetCenter(bool Value) {
-  if (Value == FCenter) return;
-  FCenter = Value;
-  Invalidate();
+  SetChanged(FCenter, Value);
 }
 
 void TJexImageLabel::SetAspect(bool Value) {
-  if (Value == FKeepAspect) return;
-  FKeepAspect = Value;
-  Invalidate();
+  SetChanged(FKeepAspect, Value);
 }
 
 void TJexImageLabel::SetBorderAspect(bool Value) {
-  if (Value == FKeepBorderAspect) return;
-  FKeepBorderAspect = Value;
-  Invalidate();
+  SetChanged(FKeepBorderAspect, Value);
 }
 
 QString TJexImageLabel::GetDisplayText() {
@@ -413,9 +401,7 @@ void TJexVerticalDivider::SetDividerWidth(int Value) {
 }
 
 void TJexVerticalDivider::SetDividerColor(platform::TColor Value) {
-  if (Value == FDividerColor) return;
-  FDividerColor = Value;
-  Invalidate();
+  SetChanged(FDividerColor, Value);
 }
 
 void TJexVerticalDivider::SetBounds(int ALeft, int, int, int) {
@@ -514,26 +500,15 @@ void TJexTotalvarLabel::SetLevel(TJexLevel* Value) {
 }
 
 void TJexTotalvarLabel::SetAutoLevel(bool Value) {
-  if (Value == FAutoLevel) return;
-  FAutoLevel = Value;
-  Invalidate();
+  SetChanged(FAutoLevel, Value);
 }
 
 void TJexTotalvarLabel::SetTotalType(TJexTotalType Value) {
-  if (Value == FTotalType) return;
-  FTotalType = Value;
-  Invalidate();
+  SetChanged(FTotalType, Value);
 }
 
 void TJexTotalvarLabel::SetDataFormat(TJexFloatFormat* Value) {
-  if (!Value || Value == FDataFormat.get()) return;
-  FDataFormat->SetDisplayFormat(Value->DisplayFormat());
-  FDataFormat->SetTextCase(Value->TextCase());
-  FDataFormat->SetFloatFormat(Value->FloatFormat());
-  FDataFormat->SetWidth(Value->Width());
-  FDataFormat->SetDigits(Value->Digits());
-  FDataFormat->SetSuppressNulls(Value->SuppressNulls());
-  FDataFormat->SetCurrencyDecimals(Value->UseCurrencyDecimals());
+  if (Value) JexAssignFormat(*FDataFormat, *Value);
 }
 
 TJexLevel* TJexTotalvarLabel::LevelNow() const {
@@ -598,21 +573,15 @@ void TJexBarCodeLabel::SetVariable(TJexVar* Value) {
 }
 
 void TJexBarCodeLabel::SetDirection(TJexDirection Value) {
-  if (Value == FDirection) return;
-  FDirection = Value;
-  Invalidate();
+  SetChanged(FDirection, Value);
 }
 
 void TJexBarCodeLabel::SetNarrowWidth(int Value) {
-  if (Value == FNarrowWidth) return;
-  FNarrowWidth = Value;
-  Invalidate();
+  SetChanged(FNarrowWidth, Value);
 }
 
 void TJexBarCodeLabel::SetWideWidth(int Value) {
-  if (Value == FWideWidth) return;
-  FWideWidth = Value;
-  Invalidate();
+  SetChanged(FWideWidth, Value);
 }
 
 void TJexBarCodeLabel::SetBarCodeBrush(platform::TBrush* Value) {
@@ -620,15 +589,11 @@ void TJexBarCodeLabel::SetBarCodeBrush(platform::TBrush* Value) {
 }
 
 void TJexBarCodeLabel::SetBarCodeType(TJexBarCodeType Value) {
-  if (Value == FBarCodeType) return;
-  FBarCodeType = Value;
-  Invalidate();
+  SetChanged(FBarCodeType, Value);
 }
 
 void TJexBarCodeLabel::SetWidthInInches_1000(bool Value) {
-  if (Value == FWidthInInches_1000) return;
-  FWidthInInches_1000 = Value;
-  Invalidate();
+  SetChanged(FWidthInInches_1000, Value);
 }
 
 QString TJexBarCodeLabel::GetDisplayText() {

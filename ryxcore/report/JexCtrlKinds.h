@@ -32,21 +32,12 @@ RYX_ENUM(TJexShapeType, sstCircle, sstEllipse, sstRectangle, sstRoundRect, sstRo
 RYX_ENUM(TJexDirection, bdVertical, bdHorizontal)
 RYX_ENUM(TJexBarCodeType, bct3of9, bct2of5)
 
-// Align, Color, Font, ParentColor, ParentFont, Transparent (True), ClipType (ctDefault) and
-// AlignVertical (laBottom), in this order: the published look of the kinds that print text.
+// Align, then the shared label appearance (Color ... AlignVertical): the published look of the
+// kinds that print text.
 template <class T> void PublishLabelLook(platform::TPublisher<T>& P) {
-  using platform::TControl;
-  P.Property("Align", &TControl::Align, &TControl::SetAlign).Default(platform::alNone);
-  P.Property("Color", &TControl::Color, &TControl::SetColor)
-      .Stored(&TControl::IsColorStored)
-      .Idents(platform::ColorIdents());
-  P.Property("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
-  P.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
-  P.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
-  P.Property("Transparent", &TJexLabel::Transparent, &TJexLabel::SetTransparent).Default(true);
-  P.Property("ClipType", &TJexLabel::ClipType, &TJexLabel::SetClipType).Default(ctDefault);
-  P.Property("AlignVertical", &TJexLabel::AlignVertical, &TJexLabel::SetAlignVertical)
-      .Default(laBottom);
+  P.Property("Align", &platform::TControl::Align, &platform::TControl::SetAlign)
+      .Default(platform::alNone);
+  PublishLabelAppearance(P);
 }
 
 // (lb, RyxCanvas, Rect): draws a custom label on its canvas (a TRyxCanvas).

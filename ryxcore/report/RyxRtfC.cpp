@@ -41,15 +41,11 @@ void TJexRichTextLabel::SetVariable(TJexVar* Value) {
 }
 
 void TJexRichTextLabel::SetBottomMargin(int Value) {
-  if (Value == FBottomMargin) return;
-  FBottomMargin = Value;
-  Invalidate();
+  SetChanged(FBottomMargin, Value);
 }
 
 void TJexRichTextLabel::SetSetDefaultFont(bool Value) {
-  if (Value == FSetDefaultFont) return;
-  FSetDefaultFont = Value;
-  Invalidate();
+  SetChanged(FSetDefaultFont, Value);
 }
 
 QString TJexRichTextLabel::GetDataNow() {

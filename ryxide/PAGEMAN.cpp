@@ -1,17 +1,217 @@
 // The Band Manager window.
 #include "ryxide/PAGEMAN.h"
 
+#include "platform/forms/WindowMessages.h"
+#include "platform/rtl/Properties.h"
+#include "ryxcore/output/RyxUtil.h"
+#include "ryxcore/report/JexVar.h"
+
+#include <algorithm>
+
 namespace ryx {
 
-TJexPageManager::TJexPageManager(platform::TComponent* AOwner) : platform::TForm(AOwner) {
-  SetCaption(QStringLiteral("Band Mananger"));
+using namespace platform;
+
+namespace {
+
+// Clears Flag when the scope ends, also on failure.
+struct TFlagScope {
+  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+  ~TFlagScope() { FFlag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+  bool& FFlag;
+};
+
+TLabel* HeaderLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
+                    const QString& Caption, int Left) {
+  auto* l = TComponent::Create<TLabel>(Owner);
+  l->SetName(Name);
+  l->SetParent(Parent);
+  l->SetCaption(Caption);
+  l->SetBounds(Left, 3, 120, 14);
+  return l;
+}
+
+TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const QString& Name, TAlign Align,
+                  int Height) {
+  auto* p = TComponent::Create<TPanel>(Owner);
+  p->SetName(Name);
+  p->SetParent(Parent);
+  p->SetCaption({});
+  p->SetAlign(Align);
+  if (Height > 0) p->SetHeight(Height);
+  return p;
+}
+
+// A list filling Parent, rows 14 px high.
+TListBox* MakeList(TComponent* Owner, TWinControl* Parent, const QString& Name,
+                   TNotifyEvent OnClick) {
+  auto* l = TComponent::Create<TListBox>(Owner);
+  l->SetName(Name);
+  l->SetParent(Parent);
+  l->SetAlign(alClient);
+  l->SetItemHeight(14);
+  l->OnClick = OnClick;
+  return l;
+}
+
+// The current row of a list box: -1 when there is none.
+int CurrentRow(const TListBox* List) {
+  return List->ItemIndex() < List->Count() ? List->ItemIndex() : -1;
+}
+
+} // namespace
+
+TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
+  // One Band Manager per page, all owned by the application: the second and later ones are
+  // numbered.
+  QString name = QStringLiteral("JexPageManager");
+  for (int n = 1; AOwner && AOwner->FindComponent(name); ++n)
+    name = QStringLiteral("JexPageManager_%1").arg(n);
+  SetName(name);
   SetBounds(283, 116, 443, 400);
+  SetPosition(poScreenCenter);
+  SetScaled(false);
+  Font()->SetName(QStringLiteral("Arial"));
+  Font()->SetHeight(-11);
+  Font()->SetColor(clBlack);
+  SetCaption(QStringLiteral("Band Mananger"));
+
+  TPanel* bandPanel = MakePanel(this, this, QStringLiteral("BandPanel"), alClient, 0);
+  bandPanel->SetBevelOuter(bvLowered);
+  TPanel* panel2 = MakePanel(this, bandPanel, QStringLiteral("Panel2"), alTop, 21);
+  panel2->SetBorderStyle(bsSingle);
+  HeaderLabel(this, panel2, QStringLiteral("Label1"), QStringLiteral("Bands"), 5);
+  HeaderLabel(this, panel2, QStringLiteral("dslabel"), QStringLiteral("DataSources"), 259);
+  FBandList = MakeList(this, bandPanel, QStringLiteral("BandList"),
+                       TNotifyEvent(this, &TJexPageManager::BandListClick));
+
+  TPanel* groupPanel = MakePanel(this, this, QStringLiteral("GroupPanel"), alBottom, 151);
+  TPanel* panel5 = MakePanel(this, groupPanel, QStringLiteral("Panel5"), alClient, 0);
+  TPanel* panel1 = MakePanel(this, panel5, QStringLiteral("Panel1"), alTop, 21);
+  panel1->SetBorderStyle(bsSingle);
+  panel1->SetBorderWidth(1);
+  HeaderLabel(this, panel1, QStringLiteral("GroupLabel"), QStringLiteral("Groups"), 5);
+  HeaderLabel(this, panel1, QStringLiteral("VariableLabel"), QStringLiteral("Variable"), 133);
+  HeaderLabel(this, panel1, QStringLiteral("EventLabel"), QStringLiteral("OnCheckBroken Event"),
+              259);
+  Fgrouplist = MakeList(this, panel5, QStringLiteral("grouplist"),
+                        TNotifyEvent(this, &TJexPageManager::grouplistClick));
+
+  OnShow = TNotifyEvent(this, &TJexPageManager::FormShow);
 }
 
 void TJexPageManager::Destroying() {
   if (TJexPage* page = FPage.Get(); page && page->PageManager() == this)
     page->SetPageManager(nullptr);
-  platform::TForm::Destroying();
+  TForm::Destroying();
+}
+
+void TJexPageManager::Messages(TMessageMap<TJexPageManager>& M) {
+  M.On(WM_USER + 1, &TJexPageManager::UpdateForm);
+  M.On(WM_USER + 2, &TJexPageManager::SetDataListsMsg);
+  M.On(WM_USER + 5, &TJexPageManager::SelectGroupPage);
+}
+
+void TJexPageManager::UpdateForm(TMessage&) {
+  UpdateLists();
+}
+
+void TJexPageManager::SetDataListsMsg(TMessage&) {
+  SetDataLists();
+}
+
+void TJexPageManager::SelectGroupPage(TMessage&) {
+  ComponentSelect(FPageDesigner, FPage.Get());
+}
+
+void TJexPageManager::FormShow(TObject*) {
+  UpdateLists();
+}
+
+void TJexPageManager::UpdateLists() {
+  if (FInUpdateLists) return;
+  TFlagScope busy(FInUpdateLists);
+  Fgrouplist->Items()->Clear();
+  FGroupPosList.clear();
+  TJexPage* page = FPage.Get();
+  if (auto* gp = dynamic_cast<TJexGrouppage*>(page)) {
+    for (TJexGroup* group : gp->Groups()) {
+      Fgrouplist->Items()->Add(group->Name());
+      FGroupPosList.push_back(group);
+    }
+  }
+  SetCaption(QStringLiteral("Band Manager for ") + (page ? page->Name() : QString()));
+  UpdateOutline();
+}
+
+void TJexPageManager::UpdateOutline() {
+  if (FInUpdateOutline) return;
+  TFlagScope busy(FInUpdateOutline);
+  FBandList->Items()->Clear();
+  if (TJexPage* page = FPage.Get())
+    for (TJexBand* band : page->Bands())
+      FBandList->Items()->AddObject(band->BandName(), band);
+}
+
+void TJexPageManager::SetDataLists() {
+  if (!FPageDesigner) return;
+  FPageDesigner->GetComponentNames(TDataSource::StaticClass(),
+                                   [this](const QString& S) { AddDataLists(S); });
+}
+
+void TJexPageManager::AddDataLists(const QString& S) {
+  TJexPage* page = FPage.Get();
+  if (!page || !FPageDesigner) return;
+  auto* source = dynamic_cast<TDataSource*>(FPageDesigner->GetComponent(S));
+  if (!source) return;
+  auto& list = page->FullDSList();
+  if (std::find(list.begin(), list.end(), source) != list.end()) return;
+  // A data source of another module whose owner is a strict ancestor class of the designed form
+  // is that form's own inherited copy's original: it is left out.
+  TComponent* root = FPageDesigner->GetRoot();
+  TComponent* owner = source->Owner();
+  const bool ancestorModule =
+      !RyxIsAncestor(source) && FPageDesigner->IsComponentLinkable(source) && root && owner &&
+      root->InheritsFrom(owner->ClassType()) && root->ClassType() != owner->ClassType();
+  if (ancestorModule) return;
+  page->FullDSNames().append(S);
+  list.push_back(source);
+}
+
+void TJexPageManager::grouplistClick(TObject*) {
+  const int row = CurrentRow(Fgrouplist);
+  if (row >= 0 && row < static_cast<int>(FGroupPosList.size()))
+    ComponentSelect(FPageDesigner, FGroupPosList[static_cast<std::size_t>(row)]);
+}
+
+void TJexPageManager::BandListClick(TObject*) {
+  const int row = CurrentRow(FBandList);
+  if (row >= 0)
+    ComponentSelect(FPageDesigner, dynamic_cast<TComponent*>(FBandList->Items()->Objects(row)));
+  Fgrouplist->SetItemIndex(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unit routines
+
+void ComponentSelect(IDesigner* Designer, TComponent* Component) {
+  if (Designer) Designer->SelectComponent(Component);
+}
+
+QString RyxGetMethodValue(TPersistent* Instance, const QString& Name, IDesigner* Designer) {
+  if (!Instance || !Designer) return {};
+  for (const TPropInfo* p : GetPropList(Instance))
+    if (p->Kind() == pkEvent && p->Name() == Name)
+      return Designer->GetMethodName(p->GetMethod(Instance));
+  return {};
+}
+
+void RyxRevertToAncestor(TPersistent* Instance, IDesigner* Designer) {
+  if (!Instance || !Designer) return;
+  for (const TPropInfo* p : GetPropList(Instance))
+    Designer->Revert(Instance, p);
 }
 
 } // namespace ryx

@@ -1,13 +1,19 @@
-// The Band Manager of a group page: the window that a page's component editor makes (hidden) and
-// that the report's overlay shows. It belongs to its page, which frees it; when something else
-// frees it first (the application going), it lets its page know so the page does not free it a
-// second time.
+// The Band Manager of a group page: the window that lists the page's bands (in print order) and
+// groups, selects the clicked one in the designer, and answers the page's and the overlay's
+// messages (refresh, data-source lists, select the page). It belongs to its page, which frees
+// it; when something else frees it first (the application going), it lets its page know so the
+// page does not free it a second time. Sizes in px.
 #pragma once
 
 #include "platform/designer/Designer.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/ListCtrls.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Component.h"
 #include "ryxcore/report/JexRep.h"
+
+#include <vector>
 
 namespace ryx {
 
@@ -21,12 +27,50 @@ public:
   platform::IDesigner* PageDesigner() const { return FPageDesigner; }
   void SetPageDesigner(platform::IDesigner* Value) { FPageDesigner = Value; }
 
+  // Rebuilds the group list and the band list; sets the caption.
+  void UpdateLists();
+  // Rebuilds the band list.
+  void UpdateOutline();
+  // Refills the page's lists of the data sources the form can reach.
+  void SetDataLists();
+  void AddDataLists(const QString& S);
+
+  void grouplistClick(platform::TObject* Sender);
+  void BandListClick(platform::TObject* Sender);
+
+  platform::TListBox* BandList() const { return FBandList; }
+  platform::TListBox* GroupList() const { return Fgrouplist; }
+  // The group shown at each row of the group list.
+  const std::vector<TJexGroup*>& GroupPosList() const { return FGroupPosList; }
+  bool InUpdateLists() const { return FInUpdateLists; }
+
 protected:
   void Destroying() override;
 
 private:
+  static void Messages(platform::TMessageMap<TJexPageManager>& M);
+  void UpdateForm(platform::TMessage& Message);
+  void SetDataListsMsg(platform::TMessage& Message);
+  void SelectGroupPage(platform::TMessage& Message);
+  void FormShow(platform::TObject* Sender);
+
+  platform::TListBox* FBandList = nullptr;
+  platform::TListBox* Fgrouplist = nullptr;
   platform::TComponentRef<TJexPage> FPage;
   platform::IDesigner* FPageDesigner = nullptr;
+  std::vector<TJexGroup*> FGroupPosList;
+  bool FInUpdateLists = false;
+  bool FInUpdateOutline = false;
 };
+
+// Makes Component the designer's selection.
+void ComponentSelect(platform::IDesigner* Designer, platform::TComponent* Component);
+// The name of the handler of the published event Name (compared exactly) of Instance; empty
+// when Instance publishes no such event or no handler is set.
+QString RyxGetMethodValue(platform::TPersistent* Instance, const QString& Name,
+                          platform::IDesigner* Designer);
+// Sets every published property of Instance back to the ancestor form's value, in declaration
+// order.
+void RyxRevertToAncestor(platform::TPersistent* Instance, platform::IDesigner* Designer);
 
 } // namespace ryx

@@ -105,6 +105,12 @@ protected:
     Pump();
   }
 
+  // A point of the tool bar where no control lies (the viewer made wide enough for one).
+  QPoint FreeToolBarPoint() {
+    if (V().Width() < 800) V().SetWidth(800);
+    return QPoint(V().Stop->Left() + V().Stop->Width() + 20, V().ToolBar->Height() / 2);
+  }
+
   QImage Screenshot() {
     Pump();
     return V().Handle()->grab().toImage();
@@ -292,12 +298,10 @@ TEST_F(RyxViewerTest, EveryZoomChoiceSizesThePageAndItsScrollRange) {
   V().SetZoom(rzHeight);
   EXPECT_EQ(Left().Zoom(), int(platform::Round(Left().Height() * 100.0 / (ppi * 11.0))) - 2);
   // A double click on the tool bar toggles between the whole page and 100 %.
-  QTest::mouseDClick(V().ToolBar->Handle(), Qt::LeftButton, {},
-                     QPoint(V().ToolBar->Width() - 5, 30));
+  QTest::mouseDClick(V().ToolBar->Handle(), Qt::LeftButton, {}, FreeToolBarPoint());
   Pump();
   EXPECT_EQ(Left().RyxZoom(), rzPage);
-  QTest::mouseDClick(V().ToolBar->Handle(), Qt::LeftButton, {},
-                     QPoint(V().ToolBar->Width() - 5, 30));
+  QTest::mouseDClick(V().ToolBar->Handle(), Qt::LeftButton, {}, FreeToolBarPoint());
   Pump();
   EXPECT_EQ(Left().RyxZoom(), rz100);
   EXPECT_EQ(V().ZoomValues->ItemIndex(), int(rz100));
@@ -554,8 +558,7 @@ TEST_F(RyxViewerTest, AnswersTheKeyboardHelpAndTheVersion) {
       QStringLiteral("END - move screen to right edge of page\n")));
   EXPECT_EQ(TRyxViewer::KeyboardHelpText().count(QLatin1Char('\n')), 16);
   V().Show();
-  QTest::mouseClick(V().ToolBar->Handle(), Qt::LeftButton, Qt::ControlModifier,
-                    QPoint(V().ToolBar->Width() - 5, 30));
+  QTest::mouseClick(V().ToolBar->Handle(), Qt::LeftButton, Qt::ControlModifier, FreeToolBarPoint());
   Pump();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/forms/WindowMessages.h"
 #include "platform/rtl/Properties.h"
 #include "ryxcore/output/RyxUtil.h"
+#include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/JexVar.h"
 
 #include <algorithm>
@@ -191,6 +192,221 @@ void TJexPageManager::BandListClick(TObject*) {
   if (row >= 0)
     ComponentSelect(FPageDesigner, dynamic_cast<TComponent*>(FBandList->Items()->Objects(row)));
   Fgrouplist->SetItemIndex(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing commands
+
+namespace {
+
+const QString AncestorRefusal = QStringLiteral(
+    "Selection contains a component introduced in an ancestor form which cannot be deleted");
+
+} // namespace
+
+TJexBand* TJexPageManager::SelectedBand() const {
+  const int row = CurrentRow(FBandList);
+  return row >= 0 ? dynamic_cast<TJexBand*>(FBandList->Items()->Objects(row)) : nullptr;
+}
+
+TJexGroup* TJexPageManager::SelectedGroup() const {
+  const int row = CurrentRow(Fgrouplist);
+  return row >= 0 && row < static_cast<int>(FGroupPosList.size())
+             ? FGroupPosList[static_cast<std::size_t>(row)]
+             : nullptr;
+}
+
+void TJexPageManager::Reorder() {
+  FPage->OrderBands();
+  FPage->ArrangeBands();
+}
+
+void TJexPageManager::ReportChange() {
+  if (FPageDesigner) FPageDesigner->Modified();
+}
+
+void TJexPageManager::SelectNewBand(TJexBand* Band) {
+  const int row = FBandList->Items()->IndexOfObject(Band);
+  FBandList->SetItemIndex(row);
+  BandListClick(FBandList);
+}
+
+void TJexPageManager::DropNewBand(TJexBand* Band, TJexLevel* Level) {
+  if (Level) {
+    Level->SetParent(nullptr);
+    Level->Free();
+  }
+  if (Band) {
+    Band->SetParent(nullptr);
+    Band->SafeDelete();
+  }
+}
+
+TJexLevel* TJexPageManager::NewLevel(TJexBand* Band, bool IsHeader) {
+  auto* level = TComponent::Create<TJexLevel>(FPage->Owner());
+  level->SetParent(FPage.Get());
+  JexAutoSetComponentName(level, Band->Name() + QStringLiteral("Level"), false);
+  level->SetIsHeader(IsHeader);
+  Band->SetUpdatelevel(level);
+  return level;
+}
+
+void TJexPageManager::AddSubBand(bool Above) {
+  TJexBand* main = SelectedBand();
+  if (!FPage || !main) return;
+  auto* band = TComponent::Create<TJexSubBand>(FPage->Owner());
+  try {
+    if (!JexAutoSetComponentName(band, main->Name() + QStringLiteral("Sub"), false))
+      throw Exception(QStringLiteral("Could not create band."));
+    band->SetParent(FPage.Get());
+    band->SetBand(main);
+    band->SetBounds(band->Left(), 0, 200, 20);
+    band->SetBandName(band->Name());
+    band->SetUpdatelevel(main->Updatelevel());
+    band->SetAbove(Above);
+    band->SetOrderDirect(999);
+    Reorder();
+  } catch (...) {
+    DropNewBand(band, nullptr);
+    throw;
+  }
+  UpdateOutline();
+  SelectNewBand(band);
+}
+
+void TJexPageManager::AddOverlay(bool First) {
+  if (!FPage) return;
+  auto* band = TComponent::Create<TJexOverlayBand>(FPage->Owner());
+  TJexLevel* level = nullptr;
+  try {
+    if (!JexAutoSetComponentName(band, QStringLiteral("OverlayBand"), false))
+      throw Exception(QStringLiteral("Could not create band."));
+    band->SetParent(FPage.Get());
+    band->SetHeight(20);
+    band->SetBandName(band->Name());
+    level = NewLevel(band, false);
+    band->SetFirst(First);
+    band->SetOrderDirect(999);
+    Reorder();
+  } catch (...) {
+    DropNewBand(band, level);
+    throw;
+  }
+  UpdateOutline();
+  SelectNewBand(band);
+}
+
+void TJexPageManager::DeleteSubBandsOf(TJexBand* Band) {
+  // Restarts the scan after every deletion: deleting changes the page's list.
+  for (bool found = true; found && FPage;) {
+    found = false;
+    for (TJexBand* b : FPage->Bands()) {
+      auto* sub = dynamic_cast<TJexSubBand*>(b);
+      if (!sub || sub->Band() != Band) continue;
+      sub->SetParent(nullptr);
+      sub->SafeDelete();
+      found = true;
+      break;
+    }
+  }
+}
+
+void TJexPageManager::DeleteBand() {
+  TJexBand* band = SelectedBand();
+  if (!FPage || !band) return;
+  if (RyxIsAncestor(band)) {
+    ShowMessage(AncestorRefusal);
+    return;
+  }
+  const auto& bands = FPage->Bands();
+  const bool carries =
+      !band->Labels().empty() ||
+      std::any_of(bands.begin(), bands.end(), [band](TJexBand* b) { return b->Band() == band; });
+  if (carries && FormApplication()->MessageBox(
+                     QStringLiteral("This band contains labels or child bands.  Delete Anyway?"),
+                     QStringLiteral("Confirm Delete"), MB_YESNO) != IDYES)
+    return;
+  const bool sub = dynamic_cast<TJexSubBand*>(band) != nullptr;
+  const bool overlay = dynamic_cast<TJexOverlayBand*>(band) != nullptr;
+  if (!sub && !overlay) return;
+  ComponentSelect(FPageDesigner, FPage.Get());
+  if (overlay) {
+    if (TJexLevel* level = band->Updatelevel()) {
+      band->SetUpdatelevel(nullptr);
+      level->SetParent(nullptr);
+      level->Free();
+    }
+  }
+  band->SetParent(nullptr);
+  band->SafeDelete();
+  ReportChange();
+  Reorder();
+  UpdateOutline();
+}
+
+void TJexPageManager::GroupAddClick(TObject*) {
+  if (!FPage) return;
+  auto* group = TComponent::Create<TJexGroup>(FPage->Owner());
+  try {
+    JexAutoSetComponentName(group, QStringLiteral("Group"), false);
+    group->SetParent(FPage.Get());
+    Fgrouplist->Items()->Add(group->Name());
+    FGroupPosList.push_back(group);
+    group->AddBands(FPage.Get());
+    group->SetLevel(Fgrouplist->Count());
+    Reorder();
+  } catch (...) {
+    FGroupPosList.erase(std::remove(FGroupPosList.begin(), FGroupPosList.end(), group),
+                        FGroupPosList.end());
+    group->SafeDelete();
+    UpdateLists();
+    throw;
+  }
+  UpdateOutline();
+  grouplistClick(Fgrouplist);
+  ReportChange();
+}
+
+void TJexPageManager::GroupDeleteClick(TObject*) {
+  TJexGroup* group = SelectedGroup();
+  if (!FPage || !group) return;
+  ComponentSelect(FPageDesigner, FPage.Get());
+  if (RyxIsAncestor(group)) {
+    ShowMessage(AncestorRefusal);
+    return;
+  }
+  DeleteSubBandsOf(group->Header());
+  DeleteSubBandsOf(group->Footer());
+  group->SetParent(nullptr);
+  const int row = CurrentRow(Fgrouplist);
+  Fgrouplist->Items()->Delete(row);
+  FGroupPosList.erase(FGroupPosList.begin() + row);
+  group->SafeDelete();
+  int level = 1;
+  for (TJexGroup* g : FGroupPosList)
+    g->SetLevel(level++);
+  FPage->ArrangeBands();
+  FPage->OrderBands();
+  ReportChange();
+  UpdateOutline();
+  grouplistClick(Fgrouplist);
+}
+
+void TJexPageManager::MoveGroup(int Step) {
+  TJexGroup* group = SelectedGroup();
+  if (!FPage || !group) return;
+  group->SetLevel(group->Level() + Step);
+  Reorder();
+  UpdateLists();
+  ReportChange();
+}
+
+void TJexPageManager::MoveUpClick(TObject*) {
+  MoveGroup(-2);
+}
+
+void TJexPageManager::MoveDownClick(TObject*) {
+  MoveGroup(2);
 }
 
 // ---------------------------------------------------------------------------------------------

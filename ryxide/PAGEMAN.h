@@ -38,6 +38,22 @@ public:
   void grouplistClick(platform::TObject* Sender);
   void BandListClick(platform::TObject* Sender);
 
+  // --- editing commands (on the selected band or group) ---
+  // A sub band above (Above true) or below the selected band.
+  void AddSubBand(bool Above);
+  // An overlay band printed first or last.
+  void AddOverlay(bool First);
+  // Deletes the selected sub band or overlay band with what is attached to it, after the
+  // question when it carries labels or child bands; other bands stay.
+  void DeleteBand();
+  void GroupAddClick(platform::TObject* Sender);
+  void GroupDeleteClick(platform::TObject* Sender);
+  void MoveUpClick(platform::TObject* Sender);
+  void MoveDownClick(platform::TObject* Sender);
+
+  TJexBand* SelectedBand() const;
+  TJexGroup* SelectedGroup() const;
+
   platform::TListBox* BandList() const { return FBandList; }
   platform::TListBox* GroupList() const { return Fgrouplist; }
   // The group shown at each row of the group list.
@@ -53,6 +69,16 @@ private:
   void SetDataListsMsg(platform::TMessage& Message);
   void SelectGroupPage(platform::TMessage& Message);
   void FormShow(platform::TObject* Sender);
+  // OrderBands then ArrangeBands of the page.
+  void Reorder();
+  void ReportChange();
+  void SelectNewBand(TJexBand* Band);
+  // Frees a band made by a command that failed part way: off the page first, so the page lets
+  // it go, with the level made for it.
+  static void DropNewBand(TJexBand* Band, TJexLevel* Level);
+  TJexLevel* NewLevel(TJexBand* Band, bool IsHeader);
+  void DeleteSubBandsOf(TJexBand* Band);
+  void MoveGroup(int Step);
 
   platform::TListBox* FBandList = nullptr;
   platform::TListBox* Fgrouplist = nullptr;

@@ -7,6 +7,8 @@
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
 #include "platform/forms/WindowMessages.h"
+#include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexVar.h"
 #include "ryxide/Jexrepds.h"
 
 namespace {
@@ -90,6 +92,94 @@ TEST_F(PageManTest, EventNamesAndOneManagerPerPage) {
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, Manager);
   EXPECT_NE(other->Name(), Manager->Name());
+}
+
+TEST_F(PageManTest, SubBandsAndOverlaysAddedAndDeleted) {
+  TJexBand* detail = Page->Detail();
+  platform::SendMessage(Manager, platform::WM_USER + 1);
+  auto selectBand = [&](TJexBand* Band) {
+    Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(Band));
+  };
+  selectBand(detail);
+  Manager->AddSubBand(false);
+  selectBand(detail);
+  Manager->AddSubBand(false);
+  auto* first = dynamic_cast<TJexSubBand*>(Root->FindComponent("DetailBandSub"));
+  auto* second = dynamic_cast<TJexSubBand*>(Root->FindComponent("DetailBandSub1"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  for (TJexSubBand* sub : {first, second}) {
+    EXPECT_EQ(sub->Band(), detail);
+    EXPECT_EQ(sub->Updatelevel(), detail->Updatelevel());
+    EXPECT_FALSE(sub->Above());
+    EXPECT_EQ(sub->BandName(), sub->Name());
+    EXPECT_GE(Manager->BandList()->Items()->IndexOfObject(sub), 0);
+  }
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{second});
+
+  Manager->AddOverlay(true);
+  auto* overlay = dynamic_cast<TJexOverlayBand*>(Root->FindComponent("OverlayBand"));
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_TRUE(overlay->First());
+  ASSERT_NE(overlay->Updatelevel(), nullptr);
+  EXPECT_EQ(overlay->Updatelevel()->Name(), "OverlayBandLevel");
+
+  // The detail band is not deleted; a sub band with a label asks first; No keeps it.
+  selectBand(detail);
+  Script->ExpectMessageBox(platform::IDNO, "This band contains labels or child bands.");
+  Manager->DeleteBand();
+  EXPECT_EQ(Root->FindComponent("DetailBand"), detail);
+  auto* label = TComponent::Create<TJexvarlabel>(Root);
+  label->SetName(QStringLiteral("OnSub"));
+  label->SetParent(first);
+  selectBand(first);
+  Script->ExpectMessageBox(platform::IDNO, "Delete Anyway?");
+  Manager->DeleteBand();
+  EXPECT_NE(Root->FindComponent("DetailBandSub"), nullptr);
+  selectBand(first);
+  Script->ExpectMessageBox(platform::IDYES, "Delete Anyway?");
+  Form->SetModified(false);
+  Manager->DeleteBand();
+  EXPECT_EQ(Root->FindComponent("DetailBandSub"), nullptr);
+  EXPECT_TRUE(Form->IsModified());
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Page});
+
+  selectBand(overlay);
+  Manager->DeleteBand();
+  EXPECT_EQ(Root->FindComponent("OverlayBand"), nullptr);
+  EXPECT_EQ(Root->FindComponent("OverlayBandLevel"), nullptr);
+  QStringList bands;
+  for (TJexBand* b : Page->Bands())
+    bands << b->BandName();
+  EXPECT_EQ(Rows(Manager->BandList()), bands);
+}
+
+TEST_F(PageManTest, GroupsAddedMovedAndDeleted) {
+  Manager->GroupAddClick(nullptr);
+  Manager->GroupAddClick(nullptr);
+  Manager->GroupAddClick(nullptr);
+  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group", "Group1", "Group2"}));
+  auto* g1 = dynamic_cast<TJexGroup*>(Root->FindComponent("Group1"));
+  ASSERT_NE(g1, nullptr);
+  ASSERT_NE(g1->Header(), nullptr);
+  ASSERT_NE(g1->Footer(), nullptr);
+  EXPECT_TRUE(Form->IsModified());
+
+  Manager->GroupList()->SetItemIndex(2);
+  Manager->MoveUpClick(nullptr);
+  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group", "Group2", "Group1"}));
+  Manager->GroupList()->SetItemIndex(0);
+  Manager->MoveDownClick(nullptr);
+  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group", "Group1"}));
+
+  // Deleting a group takes its bands with it, without a question.
+  const QString header = g1->Header()->Name();
+  Manager->GroupList()->SetItemIndex(2);
+  Manager->GroupDeleteClick(nullptr);
+  EXPECT_EQ(Root->FindComponent("Group1"), nullptr);
+  EXPECT_EQ(Root->FindComponent(header), nullptr);
+  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group"}));
+  EXPECT_EQ(Manager->GroupPosList().size(), 2u);
 }
 
 } // namespace

@@ -45,6 +45,18 @@ TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const QString& Name, T
   return p;
 }
 
+// A menu item with Caption (and Name) under Parent, running OnClick.
+TMenuItem* MenuItem(TComponent* Owner, TMenuItem* Parent, const QString& Name,
+                    const QString& Caption, TNotifyEvent OnClick, int Tag = 0) {
+  auto* item = TComponent::Create<TMenuItem>(Owner);
+  item->SetName(Name);
+  item->SetCaption(Caption);
+  item->SetTag(Tag);
+  item->OnClick = OnClick;
+  Parent->Add(item);
+  return item;
+}
+
 // A list filling Parent, rows 14 px high.
 TListBox* MakeList(TComponent* Owner, TWinControl* Parent, const QString& Name,
                    TNotifyEvent OnClick) {
@@ -101,6 +113,47 @@ TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
                         TNotifyEvent(this, &TJexPageManager::grouplistClick));
 
   OnShow = TNotifyEvent(this, &TJexPageManager::FormShow);
+
+  using M = TJexPageManager;
+  FGroupListPopup = TComponent::Create<TPopupMenu>(this);
+  FGroupListPopup->SetName(QStringLiteral("GroupListPopup"));
+  FGroupListPopup->OnPopup = TNotifyEvent(this, &M::GroupListPopupPopup);
+  TMenuItem* groups = FGroupListPopup->Items();
+  MenuItem(this, groups, QStringLiteral("GroupAdd"), QStringLiteral("&Add"),
+           TNotifyEvent(this, &M::GroupAddClick));
+  MenuItem(this, groups, QStringLiteral("GroupDelete"), QStringLiteral("&Delete"),
+           TNotifyEvent(this, &M::GroupDeleteClick));
+  MenuItem(this, groups, QStringLiteral("MoveUp"), QStringLiteral("Move&Up"),
+           TNotifyEvent(this, &M::MoveUpClick));
+  MenuItem(this, groups, QStringLiteral("MoveDown"), QStringLiteral("Move&Down"),
+           TNotifyEvent(this, &M::MoveDownClick));
+  SetPopupMenu(Fgrouplist, FGroupListPopup);
+
+  FBandListPopup = TComponent::Create<TPopupMenu>(this);
+  FBandListPopup->SetName(QStringLiteral("BandListPopup"));
+  FBandListPopup->OnPopup = TNotifyEvent(this, &M::BandListPopupPopup);
+  TMenuItem* bands = FBandListPopup->Items();
+  MenuItem(this, bands, QStringLiteral("MoveUp1"), QStringLiteral("Move Up"),
+           TNotifyEvent(this, &M::MoveUp1Click), 0);
+  MenuItem(this, bands, QStringLiteral("MoveDown1"), QStringLiteral("Move Down"),
+           TNotifyEvent(this, &M::MoveUp1Click), 1);
+  MenuItem(this, bands, QStringLiteral("N1"), QStringLiteral("-"), {});
+  TMenuItem* sub =
+      MenuItem(this, bands, QStringLiteral("AddSubBand1"), QStringLiteral("Add Sub Band"), {});
+  MenuItem(this, sub, QStringLiteral("Above1"), QStringLiteral("Above"),
+           TNotifyEvent([this](TObject*) { AddSubBand(true); }));
+  MenuItem(this, sub, QStringLiteral("Below1"), QStringLiteral("Below"),
+           TNotifyEvent([this](TObject*) { AddSubBand(false); }));
+  TMenuItem* overlay =
+      MenuItem(this, bands, QStringLiteral("AddOverlay1"), QStringLiteral("Add Overlay"), {});
+  MenuItem(this, overlay, QStringLiteral("PrintFirst1"), QStringLiteral("Print First"),
+           TNotifyEvent([this](TObject*) { AddOverlay(true); }));
+  MenuItem(this, overlay, QStringLiteral("PrintLast1"), QStringLiteral("Print Last"),
+           TNotifyEvent([this](TObject*) { AddOverlay(false); }));
+  MenuItem(this, bands, QStringLiteral("N2"), QStringLiteral("-"), {});
+  MenuItem(this, bands, QStringLiteral("Delete1"), QStringLiteral("Delete"),
+           TNotifyEvent([this](TObject*) { DeleteBand(); }));
+  SetPopupMenu(FBandList, FBandListPopup);
 }
 
 void TJexPageManager::Destroying() {
@@ -407,6 +460,74 @@ void TJexPageManager::MoveUpClick(TObject*) {
 
 void TJexPageManager::MoveDownClick(TObject*) {
   MoveGroup(2);
+}
+
+void TJexPageManager::MoveUp1Click(TObject* Sender) {
+  TJexBand* band = SelectedBand();
+  auto* item = dynamic_cast<TComponent*>(Sender);
+  if (!FPage || !band || !item) return;
+  const bool up = item->Tag() == 0;
+  auto* sub = dynamic_cast<TJexSubBand*>(band);
+  auto* overlay = dynamic_cast<TJexOverlayBand*>(band);
+  const bool subData = dynamic_cast<TJexSubDataBand*>(band) != nullptr;
+  if (!sub && !overlay && !subData) return;
+  // Siblings: bands of the same class on the same main band and the same side.
+  auto sibling = [&](TJexBand* b) {
+    if (b == band || b->ClassType() != band->ClassType() || b->Band() != band->Band()) return false;
+    if (sub) return static_cast<TJexSubBand*>(b)->Above() == sub->Above();
+    if (overlay) return static_cast<TJexOverlayBand*>(b)->First() == overlay->First();
+    return true;
+  };
+  const int o = band->Order();
+  int order = up ? o - 1 : o + 1;
+  if (!subData) {
+    const bool upperSide = sub ? sub->Above() : overlay->First();
+    const auto& list = FPage->Bands();
+    const int siblings = static_cast<int>(std::count_if(list.begin(), list.end(), sibling));
+    auto changeSide = [&](bool ToUpper) {
+      if (sub)
+        sub->SetAbove(ToUpper);
+      else
+        overlay->SetFirst(ToUpper);
+    };
+    if (up && !upperSide && order < 0) {
+      changeSide(true);
+      order = 999;
+    } else if (!up && upperSide && order > siblings) {
+      changeSide(false);
+      order = -1;
+    }
+  }
+  band->SetOrderDirect(order);
+  for (TJexBand* b : FPage->Bands())
+    if (sibling(b) && b->Order() == order) b->SetOrderDirect(o);
+  Reorder();
+  UpdateLists();
+  ReportChange();
+}
+
+void TJexPageManager::GroupListPopupPopup(TObject*) {
+  const int row = CurrentRow(Fgrouplist);
+  const int count = Fgrouplist->Count();
+  TMenuItem* items = FGroupListPopup->Items();
+  items->Items(1)->SetEnabled(row >= 0);
+  items->Items(2)->SetEnabled(row > 0 && count >= 2);
+  items->Items(3)->SetEnabled(row >= 0 && count >= 2 && row < count - 1);
+}
+
+void TJexPageManager::BandListPopupPopup(TObject*) {
+  TJexBand* band = SelectedBand();
+  const bool sub = dynamic_cast<TJexSubBand*>(band) != nullptr;
+  const bool subData = dynamic_cast<TJexSubDataBand*>(band) != nullptr;
+  const bool headFoot = dynamic_cast<TJexDataHeadBand*>(band) != nullptr;
+  const bool overlay = dynamic_cast<TJexOverlayBand*>(band) != nullptr;
+  TMenuItem* items = FBandListPopup->Items();
+  const bool moves = sub || subData || overlay;
+  items->Find(QStringLiteral("Move Up"))->SetEnabled(moves);
+  items->Find(QStringLiteral("Move Down"))->SetEnabled(moves);
+  items->Find(QStringLiteral("Add Sub Band"))->SetEnabled(band && !sub && !overlay);
+  items->Find(QStringLiteral("Add Overlay"))->SetEnabled(true);
+  items->Find(QStringLiteral("Delete"))->SetEnabled(sub || subData || headFoot || overlay);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/ListCtrls.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Component.h"
 #include "ryxcore/report/JexRep.h"
@@ -50,6 +51,15 @@ public:
   void GroupDeleteClick(platform::TObject* Sender);
   void MoveUpClick(platform::TObject* Sender);
   void MoveDownClick(platform::TObject* Sender);
+  // Moves the selected sub band, sub-data band or overlay band one place among its siblings
+  // (Sender's Tag 0 up, 1 down), changing side at the end of its side.
+  void MoveUp1Click(platform::TObject* Sender);
+  // Enable the popup menus' entries for the current rows.
+  void GroupListPopupPopup(platform::TObject* Sender);
+  void BandListPopupPopup(platform::TObject* Sender);
+
+  platform::TPopupMenu* GroupListPopup() const { return FGroupListPopup; }
+  platform::TPopupMenu* BandListPopup() const { return FBandListPopup; }
 
   TJexBand* SelectedBand() const;
   TJexGroup* SelectedGroup() const;
@@ -80,6 +90,8 @@ private:
   void DeleteSubBandsOf(TJexBand* Band);
   void MoveGroup(int Step);
 
+  platform::TPopupMenu* FGroupListPopup = nullptr;
+  platform::TPopupMenu* FBandListPopup = nullptr;
   platform::TListBox* FBandList = nullptr;
   platform::TListBox* Fgrouplist = nullptr;
   platform::TComponentRef<TJexPage> FPage;

@@ -6,6 +6,7 @@
 
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/WindowMessages.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexVar.h"
@@ -180,6 +181,46 @@ TEST_F(PageManTest, GroupsAddedMovedAndDeleted) {
   EXPECT_EQ(Root->FindComponent(header), nullptr);
   EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group"}));
   EXPECT_EQ(Manager->GroupPosList().size(), 2u);
+}
+
+TEST_F(PageManTest, PopupMenusOfferWhatTheSelectedRowAllows) {
+  QString path;
+  auto previous = platform::SetPopupPresenter(
+      [&](platform::TPopupMenu& Menu, platform::TPoint) { platform::ClickMenuItem(Menu, path); });
+  auto choose = [&](platform::TPopupMenu* Menu, const char* Path) {
+    path = QString::fromLatin1(Path);
+    return Refusal([&] { Menu->Popup(0, 0); });
+  };
+  platform::SendMessage(Manager, platform::WM_USER + 1);
+  EXPECT_EQ(choose(Manager->GroupListPopup(), "Delete"), "Menu item disabled: Delete");
+  EXPECT_EQ(choose(Manager->GroupListPopup(), "Add"), "(accepted)");
+  EXPECT_EQ(Rows(Manager->GroupList()), QStringList{"Group"});
+  Manager->GroupList()->SetItemIndex(0);
+  EXPECT_EQ(choose(Manager->GroupListPopup(), "MoveUp"), "Menu item disabled: MoveUp");
+
+  TJexBand* detail = Page->Detail();
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(detail));
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Delete"), "Menu item disabled: Delete");
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Move Up"), "Menu item disabled: Move Up");
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Add Sub Band|Below"), "(accepted)");
+  auto* sub = dynamic_cast<TJexSubBand*>(Root->FindComponent("DetailBandSub"));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_FALSE(sub->Above());
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Add Sub Band|Above"),
+            "Menu item disabled: Add Sub Band|Above");
+
+  // The first sub band below its band, moved up, becomes the last one above it.
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(sub));
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Move Up"), "(accepted)");
+  EXPECT_TRUE(sub->Above());
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(sub));
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Move Down"), "(accepted)");
+  EXPECT_FALSE(sub->Above());
+  EXPECT_EQ(choose(Manager->BandListPopup(), "Add Overlay|Print Last"), "(accepted)");
+  auto* overlay = dynamic_cast<TJexOverlayBand*>(Root->FindComponent("OverlayBand"));
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->First());
+  platform::SetPopupPresenter(previous);
 }
 
 } // namespace

@@ -436,6 +436,7 @@ void TJexReport::Process() {
   BeforePrint();
   OpenStatusWindow();
   FGroupPage->SetPrintTo(FPrintTo.get());
+  FGroupPage->FCountingPass = FGroupPage->TwoPass() && FPass == 1 && FPassCount == 2;
   FGroupPage->PageStart();
   FCancelPrintJob = false;
   if (FGroupPage->OutputType() == otNormal && FPrintTo)

@@ -744,6 +744,8 @@ private:
   std::unique_ptr<TRyxDataSourceManager> FDataSourceManager;
   bool FCloseDataSources = true;
   bool FGroupPageBreaks = false;
+  // The first pass of a two-pass run: it counts every page, whatever range is printed later.
+  bool FCountingPass = false;
 };
 
 class TJexGrouppage : public TJexPage {

@@ -571,6 +571,9 @@ bool TJexPage::InRange() {
 }
 
 bool TJexPage::GetPrintOk() {
+  // A counting pass draws nothing: it goes through every page so that the second pass knows
+  // the report's page count even when only a range of it is printed.
+  if (FCountingPass) return true;
   if (FPgNum < FPageSetup->RangeStart()) return false;
   const int end = FPageSetup->RangeEnd();
   if (end != 0 && FPgNum > end) {

@@ -610,6 +610,7 @@ void TJexPage::EndDoc() {
 }
 
 void TJexPage::UnInitReport() {
+  FCountingPass = false;
   if (FRyxViewer && !FRyxViewerComponent.Get()) FRyxViewer = nullptr;
   // The data is finished only when this run started it.
   if (FPageList) DataFinish();

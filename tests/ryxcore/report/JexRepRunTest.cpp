@@ -489,4 +489,21 @@ TEST(JexRepRun, ARangePastTheLastPageSendsNothingToThePrinter) {
   EXPECT_FALSE(f.Report->Printing());
 }
 
+TEST(JexRepRun, TwoPassesCountEveryPageWhenOnlyARangeIsPrinted) {
+  TReportFixture f;
+  f.FillRows(100);
+  f.Page->SetTwoPass(true);
+  f.Page->PageSetup()->SetRangeStart(1);
+  f.Page->PageSetup()->SetRangeEnd(1);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
+    v->SetAsString(
+        QStringLiteral("Page %1 of %2").arg(f.Page->PageNumber()).arg(f.Page->PageCount()));
+  });
+  f.VarLabel(f.PageFoot, pageVar);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]).back(), QStringLiteral("Page 1 of 3"));
+}
+
 } // namespace

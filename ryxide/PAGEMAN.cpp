@@ -144,6 +144,13 @@ TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
            TNotifyEvent([this](TObject*) { AddSubBand(true); }));
   MenuItem(this, sub, QStringLiteral("Below1"), QStringLiteral("Below"),
            TNotifyEvent([this](TObject*) { AddSubBand(false); }));
+  MenuItem(this, bands, QStringLiteral("AddDataBand1"), QStringLiteral("Add Data Band"), {});
+  TMenuItem* headFoot =
+      MenuItem(this, bands, QStringLiteral("AddHeadFoot1"), QStringLiteral("Add Head/Foot"), {});
+  MenuItem(this, headFoot, QStringLiteral("DataHeader1"), QStringLiteral("Header"),
+           TNotifyEvent([this](TObject*) { AddHeadFootBand(true); }));
+  MenuItem(this, headFoot, QStringLiteral("DataFooter1"), QStringLiteral("Footer"),
+           TNotifyEvent([this](TObject*) { AddHeadFootBand(false); }));
   TMenuItem* overlay =
       MenuItem(this, bands, QStringLiteral("AddOverlay1"), QStringLiteral("Add Overlay"), {});
   MenuItem(this, overlay, QStringLiteral("PrintFirst1"), QStringLiteral("Print First"),
@@ -349,19 +356,105 @@ void TJexPageManager::AddOverlay(bool First) {
   SelectNewBand(band);
 }
 
-void TJexPageManager::DeleteSubBandsOf(TJexBand* Band) {
+template <class T, class F> void TJexPageManager::DeleteAttached(TJexBand* Band, F&& Before) {
   // Restarts the scan after every deletion: deleting changes the page's list.
   for (bool found = true; found && FPage;) {
     found = false;
     for (TJexBand* b : FPage->Bands()) {
-      auto* sub = dynamic_cast<TJexSubBand*>(b);
-      if (!sub || sub->Band() != Band) continue;
-      sub->SetParent(nullptr);
-      sub->SafeDelete();
+      auto* attached = dynamic_cast<T*>(b);
+      if (!attached || attached->Band() != Band) continue;
+      Before(attached);
+      attached->SetParent(nullptr);
+      attached->SafeDelete();
       found = true;
       break;
     }
   }
+}
+
+void TJexPageManager::FreeLevel(TJexBand* Band) {
+  TJexLevel* level = Band->Updatelevel();
+  if (!level) return;
+  Band->SetUpdatelevel(nullptr);
+  level->SetParent(nullptr);
+  level->Free();
+}
+
+void TJexPageManager::DeleteSubBandsOf(TJexBand* Band) {
+  DeleteAttached<TJexSubBand>(Band, [this](TJexBand* b) { DeleteSubDataBandsOf(b); });
+}
+
+void TJexPageManager::DeleteSubDataBandsOf(TJexBand* Band) {
+  DeleteAttached<TJexSubDataBand>(Band, [this](TJexBand* b) {
+    DeleteSubBandsOf(b);
+    DeleteSubDataBandsOf(b);
+    DeleteHFBandsOf(b);
+    FreeLevel(b);
+  });
+}
+
+void TJexPageManager::DeleteHFBandsOf(TJexBand* Band) {
+  DeleteAttached<TJexDataHeadBand>(Band, [this](TJexBand* b) {
+    FreeLevel(b);
+    DeleteSubBandsOf(b);
+    DeleteSubDataBandsOf(b);
+  });
+}
+
+void TJexPageManager::AddDataBand(int GuideIndex) {
+  TJexBand* main = SelectedBand();
+  if (!FPage || !main) return;
+  auto* band = TComponent::Create<TJexSubDataBand>(FPage->Owner());
+  TJexLevel* level = nullptr;
+  try {
+    if (!JexAutoSetComponentName(band, QStringLiteral("Data"), false))
+      throw Exception(QStringLiteral("Could not create band."));
+    band->SetParent(FPage.Get());
+    band->SetBand(main);
+    band->SetBounds(band->Left(), 0, 200, 20);
+    band->SetBandName(band->Name());
+    band->SetOrderDirect(999);
+    level = NewLevel(band, false);
+    const auto& guides = FPage->DataSourceList();
+    if (GuideIndex > 0 && GuideIndex <= static_cast<int>(guides.size())) {
+      TJexDSGuide* guide = guides[static_cast<std::size_t>(GuideIndex - 1)];
+      guide->SetUpdateLevel(level);
+      band->SetDataSource(guide->DataSource());
+    }
+  } catch (...) {
+    DropNewBand(band, level);
+    throw;
+  }
+  ReportChange();
+  Reorder();
+  UpdateOutline();
+  SelectNewBand(band);
+}
+
+void TJexPageManager::AddHeadFootBand(bool Header) {
+  TJexBand* main = SelectedBand();
+  if (!FPage || !main) return;
+  TJexBand* band =
+      Header ? static_cast<TJexBand*>(TComponent::Create<TJexDataHeadBand>(FPage->Owner()))
+             : TComponent::Create<TJexDataFootBand>(FPage->Owner());
+  TJexLevel* level = nullptr;
+  try {
+    const QString base =
+        main->Name() + (Header ? QStringLiteral("Header") : QStringLiteral("Footer"));
+    if (!JexAutoSetComponentName(band, base, false))
+      throw Exception(QStringLiteral("Invalid band name"));
+    band->SetParent(FPage.Get());
+    band->SetBand(main);
+    band->SetBounds(band->Left(), 0, 200, 20);
+    band->SetBandName(band->Name());
+    level = NewLevel(band, Header);
+    Reorder();
+  } catch (...) {
+    DropNewBand(band, level);
+    throw;
+  }
+  UpdateOutline();
+  SelectNewBand(band);
 }
 
 void TJexPageManager::DeleteBand() {
@@ -380,16 +473,16 @@ void TJexPageManager::DeleteBand() {
                      QStringLiteral("Confirm Delete"), MB_YESNO) != IDYES)
     return;
   const bool sub = dynamic_cast<TJexSubBand*>(band) != nullptr;
+  const bool subData = dynamic_cast<TJexSubDataBand*>(band) != nullptr;
+  const bool headFoot = dynamic_cast<TJexDataHeadBand*>(band) != nullptr;
   const bool overlay = dynamic_cast<TJexOverlayBand*>(band) != nullptr;
-  if (!sub && !overlay) return;
+  if (!sub && !subData && !headFoot && !overlay) return;
   ComponentSelect(FPageDesigner, FPage.Get());
-  if (overlay) {
-    if (TJexLevel* level = band->Updatelevel()) {
-      band->SetUpdatelevel(nullptr);
-      level->SetParent(nullptr);
-      level->Free();
-    }
-  }
+  // A sub band's level is its main band's and stays.
+  if (!sub) FreeLevel(band);
+  if (subData || headFoot) DeleteSubBandsOf(band);
+  if (!overlay) DeleteSubDataBandsOf(band);
+  if (subData) DeleteHFBandsOf(band);
   band->SetParent(nullptr);
   band->SafeDelete();
   ReportChange();
@@ -428,8 +521,10 @@ void TJexPageManager::GroupDeleteClick(TObject*) {
     ShowMessage(AncestorRefusal);
     return;
   }
-  DeleteSubBandsOf(group->Header());
-  DeleteSubBandsOf(group->Footer());
+  for (TJexBand* b : {group->Header(), group->Footer()}) {
+    DeleteSubBandsOf(b);
+    DeleteSubDataBandsOf(b);
+  }
   group->SetParent(nullptr);
   const int row = CurrentRow(Fgrouplist);
   Fgrouplist->Items()->Delete(row);
@@ -526,6 +621,44 @@ void TJexPageManager::BandListPopupPopup(TObject*) {
   items->Find(QStringLiteral("Move Up"))->SetEnabled(moves);
   items->Find(QStringLiteral("Move Down"))->SetEnabled(moves);
   items->Find(QStringLiteral("Add Sub Band"))->SetEnabled(band && !sub && !overlay);
+  const bool onPageFoot = band && (band == FPage->PageFoot() || band->Band() == FPage->PageFoot());
+  const bool dataBands = band && !overlay && !(onPageFoot && !subData && !headFoot);
+  TMenuItem* data = items->Find(QStringLiteral("Add Data Band"));
+  data->SetEnabled(dataBands);
+  // The entries of the data-band menu: no data source, then each guide of the page.
+  while (data->Count() > 0) {
+    TMenuItem* old = data->Items(data->Count() - 1);
+    data->Delete(data->Count() - 1);
+    old->Free();
+  }
+  if (dataBands) {
+    auto add = [&](const QString& Caption, int Tag) {
+      auto* item = TComponent::Create<TMenuItem>(nullptr);
+      item->SetCaption(Caption);
+      item->SetTag(Tag);
+      item->OnClick = TNotifyEvent([this, Tag](TObject*) { AddDataBand(Tag); });
+      data->Add(item);
+    };
+    add(QStringLiteral("No DataSource"), 0);
+    int tag = 0;
+    for (TJexDSGuide* guide : FPage->DataSourceList()) {
+      TDataSource* source = guide->DataSource();
+      add(source ? source->Name() : QString(), ++tag);
+    }
+  }
+  bool hasHeader = false;
+  bool hasFooter = false;
+  for (TJexBand* b : FPage->Bands()) {
+    if (!band || b->Band() != band) continue;
+    if (dynamic_cast<TJexDataFootBand*>(b))
+      hasFooter = true;
+    else if (dynamic_cast<TJexDataHeadBand*>(b))
+      hasHeader = true;
+  }
+  TMenuItem* headFootMenu = items->Find(QStringLiteral("Add Head/Foot"));
+  headFootMenu->SetEnabled(subData);
+  headFootMenu->Find(QStringLiteral("Header"))->SetEnabled(subData && !hasHeader);
+  headFootMenu->Find(QStringLiteral("Footer"))->SetEnabled(subData && !hasFooter);
   items->Find(QStringLiteral("Add Overlay"))->SetEnabled(true);
   items->Find(QStringLiteral("Delete"))->SetEnabled(sub || subData || headFoot || overlay);
 }

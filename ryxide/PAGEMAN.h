@@ -42,10 +42,15 @@ public:
   // --- editing commands (on the selected band or group) ---
   // A sub band above (Above true) or below the selected band.
   void AddSubBand(bool Above);
+  // A sub-data band on the selected band; GuideIndex k > 0 takes the page's k-th data-source
+  // guide (its data source, and the new band's level as the guide's update level).
+  void AddDataBand(int GuideIndex);
+  // A data header (Header true) or footer on the selected band.
+  void AddHeadFootBand(bool Header);
   // An overlay band printed first or last.
   void AddOverlay(bool First);
-  // Deletes the selected sub band or overlay band with what is attached to it, after the
-  // question when it carries labels or child bands; other bands stay.
+  // Deletes the selected sub, sub-data, data header or footer or overlay band with what is
+  // attached to it, after the question when it carries labels or child bands; other bands stay.
   void DeleteBand();
   void GroupAddClick(platform::TObject* Sender);
   void GroupDeleteClick(platform::TObject* Sender);
@@ -87,7 +92,14 @@ private:
   // it go, with the level made for it.
   static void DropNewBand(TJexBand* Band, TJexLevel* Level);
   TJexLevel* NewLevel(TJexBand* Band, bool IsHeader);
+  // Deletes the bands of kind T attached to Band, each after Before(band) (restarting the scan
+  // after every deletion).
+  template <class T, class F> void DeleteAttached(TJexBand* Band, F&& Before);
   void DeleteSubBandsOf(TJexBand* Band);
+  void DeleteSubDataBandsOf(TJexBand* Band);
+  void DeleteHFBandsOf(TJexBand* Band);
+  // Unparents and frees the band's own update level.
+  static void FreeLevel(TJexBand* Band);
   void MoveGroup(int Step);
 
   platform::TPopupMenu* FGroupListPopup = nullptr;

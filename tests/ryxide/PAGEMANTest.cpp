@@ -223,4 +223,60 @@ TEST_F(PageManTest, PopupMenusOfferWhatTheSelectedRowAllows) {
   platform::SetPopupPresenter(previous);
 }
 
+TEST_F(PageManTest, DataBandsWithHeadersAndFootersGoAsOne) {
+  auto* source = TComponent::Create<platform::TDataSource>(Root);
+  source->SetName(QStringLiteral("Orders"));
+  auto* guide = TComponent::Create<TJexDataSourceGuide>(Root);
+  guide->SetName(QStringLiteral("OrdersGuide"));
+  guide->SetParent(Page);
+  guide->SetDataSource(source);
+  ASSERT_EQ(Page->DataSourceList().size(), 1u);
+  QString path;
+  auto previous = platform::SetPopupPresenter(
+      [&](platform::TPopupMenu& Menu, platform::TPoint) { platform::ClickMenuItem(Menu, path); });
+  auto choose = [&](const char* Path) {
+    path = QString::fromLatin1(Path);
+    return Refusal([&] { Manager->BandListPopup()->Popup(0, 0); });
+  };
+  platform::SendMessage(Manager, platform::WM_USER + 1);
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(Page->PageFoot()));
+  // Off on the page footer: its sub-menu stays empty.
+  EXPECT_EQ(choose("Add Data Band|No DataSource"),
+            "Menu item not found: Add Data Band|No DataSource");
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(Page->Detail()));
+  EXPECT_EQ(choose("Add Head/Foot|Header"), "Menu item disabled: Add Head/Foot|Header");
+  EXPECT_EQ(choose("Add Data Band|Orders"), "(accepted)");
+  auto* data = dynamic_cast<TJexSubDataBand*>(Root->FindComponent("Data"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->Band(), Page->Detail());
+  EXPECT_EQ(data->DataSource(), source);
+  ASSERT_NE(data->Updatelevel(), nullptr);
+  EXPECT_EQ(data->Updatelevel()->Name(), "DataLevel");
+  EXPECT_EQ(guide->UpdateLevel(), data->Updatelevel());
+
+  // The new band is selected: its header, footer and a sub band of its own.
+  EXPECT_EQ(choose("Add Head/Foot|Header"), "(accepted)");
+  auto* header = dynamic_cast<TJexDataHeadBand*>(Root->FindComponent("DataHeader"));
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->Updatelevel()->IsHeader());
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(data));
+  EXPECT_EQ(choose("Add Head/Foot|Header"), "Menu item disabled: Add Head/Foot|Header");
+  EXPECT_EQ(choose("Add Head/Foot|Footer"), "(accepted)");
+  auto* footer = dynamic_cast<TJexDataFootBand*>(Root->FindComponent("DataFooter"));
+  ASSERT_NE(footer, nullptr);
+  EXPECT_FALSE(footer->Updatelevel()->IsHeader());
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(data));
+  EXPECT_EQ(choose("Add Sub Band|Below"), "(accepted)");
+  ASSERT_NE(Root->FindComponent("DataSub"), nullptr);
+
+  Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(data));
+  Script->ExpectMessageBox(platform::IDYES, "Delete Anyway?");
+  EXPECT_EQ(choose("Delete"), "(accepted)");
+  for (const char* gone : {"Data", "DataLevel", "DataHeader", "DataHeaderLevel", "DataFooter",
+                           "DataFooterLevel", "DataSub"})
+    EXPECT_EQ(Root->FindComponent(QString::fromLatin1(gone)), nullptr) << gone;
+  EXPECT_EQ(Page->Bands().size(), 5u);
+  platform::SetPopupPresenter(previous);
+}
+
 } // namespace

@@ -52,4 +52,23 @@ void QuietQt() {
   if (IsPrivateFolder(folder)) qputenv("XDG_RUNTIME_DIR", folder);
 }
 
+namespace {
+
+bool Headless(const QByteArray& Platform) {
+  return Platform == "offscreen" || Platform == "minimal" || Platform == "vnc-none";
+}
+
+} // namespace
+
+bool DisplayAvailable() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty()) return !Headless(platform);
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString NoDisplayMessage() {
+  return QStringLiteral(
+      "the viewer needs a window, and no display is available (set DISPLAY to an X display)");
+}
+
 } // namespace ryx::cli

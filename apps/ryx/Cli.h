@@ -28,4 +28,11 @@ int PositiveNumber(const QString& Option, const QString& Value);
 // folder ($TMPDIR or /tmp, "runtime-" and the user id, mode 0700).
 void QuietQt();
 
+// A window can be shown: a platform that shows windows was chosen (QT_QPA_PLATFORM), or an X
+// or Wayland display is there for the default one.
+bool DisplayAvailable();
+
+// The message of a command that needs a window where none can be shown.
+QString NoDisplayMessage();
+
 } // namespace ryx::cli

@@ -28,6 +28,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Properties.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ constexpr const char* SqliteDriver = "QSQLITE";
 
 // Where the report goes.
 struct TRunTarget {
-  enum TKind { PageFile, Pdf, OnPrinter } Kind = Pdf;
+  enum TKind { PageFile, Pdf, OnPrinter, OnScreen } Kind = Pdf;
   QString File;        // absolute: the page file or the PDF
   QString PrinterName; // empty: the default printer
 };
@@ -96,7 +97,9 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
     throw TUsageError{QStringLiteral("--from %1 lies after --to %2").arg(*o.From).arg(*o.To)};
 
   const QString dest = destination.value_or(QFileInfo(o.Form).completeBaseName() + ".pdf");
-  if (dest == QLatin1String("printer") || dest.startsWith(QLatin1String("printer:"))) {
+  if (dest == QLatin1String("screen")) {
+    o.Target.Kind = TRunTarget::OnScreen;
+  } else if (dest == QLatin1String("printer") || dest.startsWith(QLatin1String("printer:"))) {
     o.Target.Kind = TRunTarget::OnPrinter;
     o.Target.PrinterName = dest.mid(int(sizeof "printer:") - 1);
   } else {
@@ -106,8 +109,8 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
     else if (suffix == QLatin1String("pdf"))
       o.Target.Kind = TRunTarget::Pdf;
     else
-      throw TUsageError{QStringLiteral("--to takes a file ending in .ryx or .pdf, printer or "
-                                       "printer:NAME, or a page number; not \"%1\"")
+      throw TUsageError{QStringLiteral("--to takes a file ending in .ryx or .pdf, screen, printer "
+                                       "or printer:NAME, or a page number; not \"%1\"")
                             .arg(dest)};
     o.Target.File = QFileInfo(dest).absoluteFilePath();
   }
@@ -341,6 +344,9 @@ int RunForm(const QStringList& Args) {
     throw fail(QStringLiteral("there is no default printer; name one with --to printer:NAME"));
   }
 
+  const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
+  if (onScreen && !DisplayAvailable()) throw fail(NoDisplayMessage());
+
   // The page file of the run, in a temporary folder.
   QTemporaryDir scratch;
   if (!scratch.isValid())
@@ -351,22 +357,30 @@ int RunForm(const QStringList& Args) {
   // same answers.
   THookGuard hooks;
   QString firstError;
-  TUiGuard ui(firstError);
+  // On screen the viewer and its dialogs are the user's; elsewhere no dialog may wait.
+  std::optional<TUiGuard> ui;
+  if (!onScreen) ui.emplace(firstError);
+  platform::TComponentRef<platform::TComponent> viewer;
   TProgress progress;
   bool asked = false;
   CustomPrompt = [&](TJexPage* Page, bool& Result) {
     asked = true;
     TJexPageSetup& setup = *Page->PageSetup();
-    setup.SetDestination(o.Target.Kind == TRunTarget::OnPrinter ? destPrinter : destFile);
+    setup.SetDestination(onScreen                                 ? destScreen
+                         : o.Target.Kind == TRunTarget::OnPrinter ? destPrinter
+                                                                  : destFile);
+    // The viewer shows the pages while they are generated.
+    if (onScreen) setup.PreviewSettings()->SetModalPreview(mpNonModal);
     setup.SetRangeStart(o.From.value_or(0));
     setup.SetRangeEnd(o.To.value_or(0));
     if (o.Copies) setup.SetCopies(*o.Copies);
     // The printer takes the choices, so that the report reads them back from it.
     setup.LoadSettings();
-    Page->SetRyxFileName(o.Target.Kind == TRunTarget::OnPrinter ? QString() : pageFile);
+    Page->SetRyxFileName(o.Target.Kind == TRunTarget::OnPrinter || onScreen ? QString() : pageFile);
     auto previous = Page->OnUpdateStatus;
-    Page->OnUpdateStatus = [&progress, previous](TJexPage* P, TJexStatus Stat) {
+    Page->OnUpdateStatus = [&progress, &viewer, previous](TJexPage* P, TJexStatus Stat) {
       if (previous) previous(P, Stat);
+      if (IJexPreviewViewer* shown = P->RyxViewer()) viewer = shown->ViewerComponent();
       progress.Update(*P);
     };
     Result = true;
@@ -398,6 +412,15 @@ int RunForm(const QStringList& Args) {
   if (!asked) throw fail(QStringLiteral("the report did not run"));
 
   QTextStream out(stdout);
+  if (onScreen) {
+    // The viewer keeps the pages; the command ends when the user closes it.
+    while (auto* shown = dynamic_cast<platform::TControl*>(viewer.Get())) {
+      if (!shown->Visible()) break;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      platform::Application()->ProcessMessages();
+    }
+    return ExitOk;
+  }
   if (o.Target.Kind == TRunTarget::OnPrinter) {
     const QString printer =
         platform::Printer()->Printers().value(platform::Printer()->PrinterIndex());

@@ -21,19 +21,6 @@ const char* const ViewUsage = "Usage:\n"
                               "\n"
                               "view     shows the pages of a page file in the viewer window.\n";
 
-// Qt platforms that show no window to anybody.
-bool Headless(const QByteArray& Platform) {
-  return Platform == "offscreen" || Platform == "minimal" || Platform == "vnc-none";
-}
-
-// A window can be shown: a platform was chosen that shows windows, or an X or Wayland display
-// is there for the default one.
-bool DisplayAvailable() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (!platform.isEmpty()) return !Headless(platform);
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 } // namespace
 
 int View(int argc, char** argv) {
@@ -55,9 +42,7 @@ int View(int argc, char** argv) {
     return ExitFailure;
   }
   if (!DisplayAvailable()) {
-    Err(QStringLiteral("%1: the viewer needs a window, and no display is available (set DISPLAY "
-                       "to an X display)")
-            .arg(file));
+    Err(QStringLiteral("%1: %2").arg(file, NoDisplayMessage()));
     return ExitFailure;
   }
   QuietQt();

@@ -42,7 +42,8 @@ const char* const Usage =
     "  ryx convert FILE.ryx OUT.pdf\n"
     "  ryx convert FILE.ryx OUT.png [--dpi N]   (one image a page: OUT-1.png, OUT-2.png, ...)\n"
     "  ryx view FILE.ryx\n"
-    "  ryx run FORM [--to OUT.ryx | --to OUT.pdf | --to printer[:NAME]] [--from N] [--to M]\n"
+    "  ryx run FORM [--to OUT.ryx | --to OUT.pdf | --to printer[:NAME] | --to screen]\n"
+    "               [--from N] [--to M]\n"
     "               [--copies N]\n"
     "  ryx --help\n"
     "\n"
@@ -51,7 +52,8 @@ const char* const Usage =
     "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n"
     "view     shows the pages of a page file in the viewer window (needs a display).\n"
     "run      runs the report of a form file into a page file, a PDF file (by default FORM.pdf\n"
-    "         in the current folder) or onto a printer; --from and --to choose the pages,\n"
+    "         in the current folder), onto a printer or into the viewer window (screen: needs\n"
+    "         a display); --from and --to choose the pages,\n"
     "         --copies the printer's copies. A form may name PageOfPages as the OnGetData of an\n"
     "         expression variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as\n"
     "         the OnDataFilter of a sub-data band (its records whose first field equals the\n"
@@ -160,8 +162,19 @@ int main(int argc, char** argv) {
   // The viewer needs a real display: it sets up its own application object.
   if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("view"))
     return ryx::cli::View(argc, argv);
-  // Pages are drawn without a window: run headless unless a platform is chosen.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Pages are drawn without a window: run headless unless a platform is chosen, or a run shows
+  // its report on screen.
+  bool onScreen = false;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (QLatin1String(argv[i]) == QLatin1String("--to") &&
+        QLatin1String(argv[i + 1]) == QLatin1String("screen"))
+      onScreen = argc > 1 && QLatin1String(argv[1]) == QLatin1String("run");
+  if (!onScreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (onScreen && !ryx::cli::DisplayAvailable()) {
+    ryx::cli::Err(ryx::cli::NoDisplayMessage());
+    return ryx::cli::ExitFailure;
+  }
   ryx::cli::QuietQt();
   QApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);

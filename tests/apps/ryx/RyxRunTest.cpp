@@ -489,8 +489,14 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
       {"unknown destination",
        {"run", form, "--to", "a.txt"},
        2,
-       rx("^ryx: --to takes a file ending in \\.ryx or \\.pdf, printer or printer:NAME, or a page "
-          "number; not \"a\\.txt\"\\n")},
+       rx("^ryx: --to takes a file ending in \\.ryx or \\.pdf, screen, printer or printer:NAME, or "
+          "a "
+          "page number; not \"a\\.txt\"\\n")},
+      {"screen without a display",
+       {"run", form, "--to", "screen"},
+       1,
+       rx("^ryx: the viewer needs a window, and no display is available \\(set DISPLAY to an X "
+          "display\\)\\n$")},
       {"copies to a file",
        {"run", form, "--copies", "2"},
        2,

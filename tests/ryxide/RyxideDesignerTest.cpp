@@ -1,6 +1,7 @@
 // The package in the designer program's window, offscreen: a report dropped from the
 // "RyxReporter" palette page gets its page, bands and overlay; the overlay's buttons answer the
-// mouse on the form surface (minimise and restore, Band Manager). Screenshots of the window are
+// mouse on the form surface (minimise and restore, Band Manager), and the Band Manager of a grouped
+// report. Screenshots of the window are
 // written next to the test program.
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
@@ -12,6 +13,7 @@
 #include "ryxcore/report/JexRep.h"
 #include "ryxide/JEXREG.h"
 #include "ryxide/Jexrepds.h"
+#include "ryxide/PAGEMAN.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -90,9 +92,23 @@ TEST_F(RyxideDesignerTest, ADroppedReportCarriesItsOverlayAndAnswersItsButtons) 
   EXPECT_FALSE(report->Minimized());
 
   Click(left + 87, top + 17);
-  TForm* manager = report->Page()->PageManager();
+  auto* manager = dynamic_cast<ryx::TJexPageManager*>(report->Page()->PageManager());
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->Visible());
+
+  // A grouped report in the Band Manager.
+  manager->GroupAddClick(nullptr);
+  manager->GroupAddClick(nullptr);
+  manager->BandList()->SetItemIndex(
+      manager->BandList()->Items()->IndexOfObject(report->Page()->Detail()));
+  manager->AddSubBand(false);
+  manager->UpdateLists();
+  EXPECT_EQ(manager->GroupList()->Count(), 2);
+  QCoreApplication::processEvents();
+  const QString file =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/ryxide-band-manager.png");
+  EXPECT_TRUE(manager->Handle()->grab().save(file)) << file.toStdString();
+  Screenshot(QStringLiteral("ryxide-grouped-report.png"));
 }
 
 } // namespace

@@ -161,6 +161,9 @@ TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
   MenuItem(this, bands, QStringLiteral("Delete1"), QStringLiteral("Delete"),
            TNotifyEvent([this](TObject*) { DeleteBand(); }));
   SetPopupMenu(FBandList, FBandListPopup);
+  FBandList->SetDragMode(dmAutomatic);
+  FBandList->OnDragOver = TDragOverEvent(this, &M::BandListDragOver);
+  FBandList->OnDragDrop = TDragDropEvent(this, &M::BandListDragDrop);
 }
 
 void TJexPageManager::Destroying() {
@@ -596,6 +599,50 @@ void TJexPageManager::MoveUp1Click(TObject* Sender) {
   band->SetOrderDirect(order);
   for (TJexBand* b : FPage->Bands())
     if (sibling(b) && b->Order() == order) b->SetOrderDirect(o);
+  Reorder();
+  UpdateLists();
+  ReportChange();
+}
+
+bool TJexPageManager::ValidMove(TJexBand* Dragged, TJexBand* Target) {
+  if (!Dragged || !Target || Dragged == Target) return false;
+  // Main and group bands never move; nor do overlays and data headers and footers.
+  if (Dragged->ClassType() == TJexBand::StaticClass() || dynamic_cast<TJexOverlayBand*>(Dragged) ||
+      dynamic_cast<TJexDataHeadBand*>(Dragged))
+    return false;
+  if (dynamic_cast<TJexOverlayBand*>(Target)) return false;
+  if (dynamic_cast<TJexSubBand*>(Dragged) && dynamic_cast<TJexSubBand*>(Target)) return false;
+  TJexPage* page = Target->Page();
+  if (page && Target == page->PageFoot() && Dragged->ClassType() != TJexSubBand::StaticClass())
+    return false;
+  // Not onto one of its own descendants.
+  for (TJexBand* up = Target->Band(); up; up = up->Band())
+    if (up == Dragged) return false;
+  return true;
+}
+
+void TJexPageManager::BandListDragOver(TObject*, TObject* Source, int X, int Y, TDragState,
+                                       bool& Accept) {
+  Accept = false;
+  if (Source != FBandList) return;
+  const int row = FBandList->ItemAtPos(TPoint{X, Y}, true);
+  if (row < 0) {
+    Accept = true;
+    return;
+  }
+  Accept = ValidMove(SelectedBand(), dynamic_cast<TJexBand*>(FBandList->Items()->Objects(row)));
+}
+
+void TJexPageManager::BandListDragDrop(TObject*, TObject* Source, int X, int Y) {
+  if (Source != FBandList || !FPage) return;
+  const int row = FBandList->ItemAtPos(TPoint{X, Y}, true);
+  if (row < 0) return;
+  TJexBand* dragged = SelectedBand();
+  auto* target = dynamic_cast<TJexBand*>(FBandList->Items()->Objects(row));
+  if (!ValidMove(dragged, target)) return;
+  dragged->SetBand(target);
+  dragged->SetOrder(-1);
+  if (dynamic_cast<TJexSubBand*>(dragged)) dragged->SetUpdatelevel(target->Updatelevel());
   Reorder();
   UpdateLists();
   ReportChange();

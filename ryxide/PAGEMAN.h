@@ -59,6 +59,12 @@ public:
   // Moves the selected sub band, sub-data band or overlay band one place among its siblings
   // (Sender's Tag 0 up, 1 down), changing side at the end of its side.
   void MoveUp1Click(platform::TObject* Sender);
+  // Dragging a band of the band list onto another row attaches it to that row's band.
+  void BandListDragOver(platform::TObject* Sender, platform::TObject* Source, int X, int Y,
+                        platform::TDragState State, bool& Accept);
+  void BandListDragDrop(platform::TObject* Sender, platform::TObject* Source, int X, int Y);
+  // Whether Dragged may be attached to Target.
+  static bool ValidMove(TJexBand* Dragged, TJexBand* Target);
   // Enable the popup menus' entries for the current rows.
   void GroupListPopupPopup(platform::TObject* Sender);
   void BandListPopupPopup(platform::TObject* Sender);

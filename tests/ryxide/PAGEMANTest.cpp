@@ -279,4 +279,59 @@ TEST_F(PageManTest, DataBandsWithHeadersAndFootersGoAsOne) {
   platform::SetPopupPresenter(previous);
 }
 
+TEST_F(PageManTest, DraggingABandAttachesItWhereItMay) {
+  platform::SendMessage(Manager, platform::WM_USER + 1);
+  auto rowOf = [&](TJexBand* B) { return Manager->BandList()->Items()->IndexOfObject(B); };
+  Manager->BandList()->SetItemIndex(rowOf(Page->Detail()));
+  Manager->AddSubBand(false);
+  auto* sub = dynamic_cast<TJexSubBand*>(Root->FindComponent("DetailBandSub"));
+  Manager->BandList()->SetItemIndex(rowOf(Page->Detail()));
+  Manager->AddDataBand(0);
+  auto* data = dynamic_cast<TJexSubDataBand*>(Root->FindComponent("Data"));
+  Manager->AddOverlay(true);
+  auto* overlay = dynamic_cast<TJexOverlayBand*>(Root->FindComponent("OverlayBand"));
+  ASSERT_TRUE(sub && data && overlay);
+  Manager->BandList()->SetItemIndex(rowOf(data));
+  Manager->AddSubBand(true);
+  auto* dataSub = dynamic_cast<TJexSubBand*>(Root->FindComponent("DataSub"));
+  ASSERT_NE(dataSub, nullptr);
+  struct TRow {
+    TJexBand* Dragged;
+    TJexBand* Target;
+    bool Valid;
+  };
+  const TRow rows[] = {
+      {Page->Detail(), Page->Foot(), false}, // main bands never move
+      {overlay, Page->Foot(), false},
+      {sub, overlay, false},
+      {sub, dataSub, false},           // a sub band onto a sub band
+      {data, Page->PageFoot(), false}, // only sub bands onto the page footer
+      {sub, Page->PageFoot(), true},
+      {data, data, false},
+      {data, dataSub, false}, // onto its own descendant
+      {sub, Page->Foot(), true},
+      {data, Page->PageHead(), true},
+  };
+  for (const TRow& row : rows)
+    EXPECT_EQ(TJexPageManager::ValidMove(row.Dragged, row.Target), row.Valid)
+        << row.Dragged->Name().toStdString() << " onto " << row.Target->Name().toStdString();
+
+  // A drop onto the report footer's row moves the sub band there with the footer's level.
+  Manager->BandList()->SetItemIndex(rowOf(sub));
+  const platform::TRect r = Manager->BandList()->ItemRect(rowOf(Page->Foot()));
+  bool accept = false;
+  Manager->BandListDragOver(Manager->BandList(), Manager->BandList(), r.Left + 2, r.Top + 2,
+                            platform::dsDragMove, accept);
+  EXPECT_TRUE(accept);
+  Form->SetModified(false);
+  Manager->BandListDragDrop(Manager->BandList(), Manager->BandList(), r.Left + 2, r.Top + 2);
+  EXPECT_EQ(sub->Band(), Page->Foot());
+  EXPECT_EQ(sub->Updatelevel(), Page->Foot()->Updatelevel());
+  EXPECT_TRUE(Form->IsModified());
+  // From anywhere else nothing is taken.
+  Manager->BandListDragOver(Manager->BandList(), Report, r.Left + 2, r.Top + 2,
+                            platform::dsDragMove, accept);
+  EXPECT_FALSE(accept);
+}
+
 } // namespace

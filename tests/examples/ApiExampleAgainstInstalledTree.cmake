@@ -2,7 +2,9 @@
 # find_package(Ryx) alone, runs it into a page file, converts that to PDF and checks the text,
 # including the value its expression variable computed.
 #
-# Variables: BUILD_DIR, SOURCE_DIR, WORK_DIR, BUILD_TYPE, CXX_COMPILER, RYX (the ryx program).
+# Variables: BUILD_DIR, SOURCE_DIR, WORK_DIR, BUILD_TYPE, CXX_COMPILER, CXX_FLAGS and
+# EXE_LINKER_FLAGS (those of the build tree, so that a sanitizer build links), RYX (the ryx
+# program).
 
 function(run_step what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -25,10 +27,14 @@ endforeach()
 # Only the installed tree: no path into the source or build tree.
 run_step("configuring examples/api" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/api
          -B ${WORK_DIR}/build -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-         -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix})
+         -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
+         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
 run_step("building examples/api" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 
-run_step("running the api example" ${WORK_DIR}/build/api-report ${WORK_DIR}/api.ryx)
+# The fonts' process-lifetime allocations are not leaks of the program: the test programs suppress
+# them, the example does not, so a sanitizer build checks it without leak detection.
+run_step("running the api example" ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+         ${WORK_DIR}/build/api-report ${WORK_DIR}/api.ryx)
 if(NOT step_output MATCHES "api.ryx")
   message(FATAL_ERROR "the api example did not say where its page file is:\n${step_output}")
 endif()

@@ -533,8 +533,13 @@ void TJexBand::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf) {
     FBandState.Include(bsPrinting);
     rtf->SetBorderType(FBorderType == btUnderLine ? rbtBottom : rbtBox);
     if (FBorderType != btNone) rtf->StartBorder();
-    for (int row = 0;; ++row) {
-      rtf->SetPageBreak(FNewPage && !oPage->FirstNewPage());
+    // The last row a label asks for bounds the rows (a label with a row below 0 never prints).
+    int lastRow = 0;
+    for (TJexLabel* label : ordered)
+      lastRow = std::max(lastRow, label->Row());
+    for (int row = 0; row <= lastRow; ++row) {
+      // Only the band's first row starts a new page.
+      rtf->SetPageBreak(row == 0 && FNewPage && !oPage->FirstNewPage());
       rtf->ParagraphDefault();
       for (TJexLabel* label : ordered)
         label->PrintTab(oPage, rtf, row);
@@ -545,6 +550,8 @@ void TJexBand::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf) {
                                     [](TJexLabel* label) { return label->EndPrint(); });
       if (done || ordered.empty()) break;
     }
+    for (TJexLabel* label : ordered)
+      label->SetEndPrint(true);
     if (FBorderType != btNone) rtf->EndBorder();
     FBandState.Exclude(bsPrinting);
     AfterPrint();

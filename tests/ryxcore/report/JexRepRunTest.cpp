@@ -506,4 +506,56 @@ TEST(JexRepRun, TwoPassesCountEveryPageWhenOnlyARangeIsPrinted) {
   EXPECT_EQ(Texts(pages[0]).back(), QStringLiteral("Page 1 of 3"));
 }
 
+// A small report written as RTF, byte for byte: the font table, paper and margins of the page
+// setup, one paragraph per band row with the label's tab stop and text.
+TEST(JexRepRun, RichTextOutputGoldenBytes) {
+  TReportFixture f;
+  f.FillRows(2);
+  f.Page->SetOutputType(otRichText);
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("jexrep-golden-%1.rtf").arg(QCoreApplication::applicationPid()));
+  f.Page->SetRtfFile(path);
+  f.TextLabel(f.PageHead, QStringLiteral("Names {all}"));
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  f.Report->Run();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray rtf = file.readAll();
+  file.remove();
+  const QByteArray expected =
+      "{\\rtf1\\ansi {\\fonttbl{\\f1\\fnil\\fcharset0\\fprq0 Tahoma;}}"
+      "\\paperh15840\\paperw12240\\psz1\\margl720\\margr720\\margt720\\margb720 "
+      "\\pard\\plain \\f1\\fs16 "
+      "\\pard\\f1\\fs16 \\tx150 \\tab Names \\{all\\}\\par "
+      "\\pard\\f1\\fs16 \\tx150 \\tab Name1\\par "
+      "\\pard\\f1\\fs16 \\tx150 \\tab Name2\\par "
+      "\\pard\\f1\\fs16 \\par \\pard\\f1\\fs16 \\par }";
+  EXPECT_EQ(rtf.toStdString(), expected.toStdString());
+}
+
+TEST(JexRepRun, RichTextNewPageBandBreaksOnceAndANegativeRowCannotHang) {
+  TReportFixture f;
+  f.FillRows(2);
+  f.Page->SetOutputType(otRichText);
+  const QString path = QDir::temp().filePath(
+      QStringLiteral("jexrep-rows-%1.rtf").arg(QCoreApplication::applicationPid()));
+  f.Page->SetRtfFile(path);
+  f.Detail->SetNewPage(true);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  auto* second = f.TextLabel(f.Detail, QStringLiteral("row two"), 300);
+  second->SetRow(1);
+  auto* nowhere = f.TextLabel(f.Detail, QStringLiteral("never"), 500);
+  nowhere->SetRow(-1);
+  f.Report->Run();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray rtf = file.readAll();
+  file.remove();
+  // The first record's band follows the page header on the first page; the second starts a page,
+  // once, although the band has two rows.
+  EXPECT_EQ(rtf.count("\\page"), 1);
+  EXPECT_EQ(rtf.count("row two"), 2);
+  EXPECT_EQ(rtf.count("never"), 0);
+}
+
 } // namespace

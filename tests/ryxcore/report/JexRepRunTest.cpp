@@ -55,10 +55,7 @@ TEST(JexRepRun, BreaksPagesWhenTheNextBandWouldReachThePageFooter) {
   f.FillRows(100);
   f.TextLabel(f.PageHead, QStringLiteral("Title"));
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
-    v->SetAsString(QStringLiteral("Page %1").arg(f.Page->PageNumber()));
-  });
-  f.VarLabel(f.PageFoot, pageVar);
+  f.PageNumberInFooter(false);
   const auto pages = f.Run();
   // 960 px printable, 20 px page header, 20 px page footer: a detail band that would end
   // exactly on the footer moves on, so 45 rows fit on a page.
@@ -115,10 +112,7 @@ TEST(JexRepRun, PageRangePrintsOnlyItsPagesWithTheirNumbers) {
   TReportFixture f;
   f.FillRows(270); // six pages of 45 rows
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
-    v->SetAsString(QStringLiteral("Page %1").arg(f.Page->PageNumber()));
-  });
-  f.VarLabel(f.PageFoot, pageVar);
+  f.PageNumberInFooter(false);
   f.TextLabel(f.Foot, QStringLiteral("The end"));
   f.Page->PageSetup()->SetRangeStart(3);
   f.Page->PageSetup()->SetRangeEnd(4);
@@ -134,11 +128,7 @@ TEST(JexRepRun, TwoPassesKnowThePageCountInTheSecond) {
   f.FillRows(100);
   f.Page->SetTwoPass(true);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
-    v->SetAsString(
-        QStringLiteral("Page %1 of %2").arg(f.Page->PageNumber()).arg(f.Page->PageCount()));
-  });
-  f.VarLabel(f.PageFoot, pageVar);
+  f.PageNumberInFooter(true);
   const auto pages = f.Run();
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(Texts(pages[0]).back(), QStringLiteral("Page 1 of 3"));
@@ -496,11 +486,7 @@ TEST(JexRepRun, TwoPassesCountEveryPageWhenOnlyARangeIsPrinted) {
   f.Page->PageSetup()->SetRangeStart(1);
   f.Page->PageSetup()->SetRangeEnd(1);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  auto* pageVar = f.ExprVar(QStringLiteral("vPage"), f.PageFoot, [&f](TJexVar* v) {
-    v->SetAsString(
-        QStringLiteral("Page %1 of %2").arg(f.Page->PageNumber()).arg(f.Page->PageCount()));
-  });
-  f.VarLabel(f.PageFoot, pageVar);
+  f.PageNumberInFooter(true);
   const auto pages = f.Run();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(Texts(pages[0]).back(), QStringLiteral("Page 1 of 3"));

@@ -167,6 +167,16 @@ public:
     return label;
   }
 
+  // "Page n" (or "Page n of m") in the page footer, from an expression variable.
+  void PageNumberInFooter(bool OfPages) {
+    auto* pageVar = ExprVar(QStringLiteral("vPage"), PageFoot, [this, OfPages](ryx::TJexVar* v) {
+      QString text = QStringLiteral("Page %1").arg(Page->PageNumber());
+      if (OfPages) text += QStringLiteral(" of %1").arg(Page->PageCount());
+      v->SetAsString(text);
+    });
+    VarLabel(PageFoot, pageVar);
+  }
+
   // Fills the data set with Count rows of (Id, Name, City) where the city changes every
   // PerCity rows.
   void FillRows(int Count, int PerCity = 1000000) {

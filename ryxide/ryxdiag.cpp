@@ -1,0 +1,667 @@
+// The Diagnostic report: the checks of a page under design and the hidden form whose report
+// prints their findings with advice.
+#include "ryxide/ryxdiag.h"
+
+#include "ryxide/PAGEMAN.h"
+
+#include "ryxcore/output/RyxUtil.h"
+#include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexCtrlKinds.h"
+#include "ryxcore/report/JexData.h"
+#include "ryxcore/report/JexVar.h"
+#include "ryxcore/report/PSetup.h"
+#include "ryxcore/report/RyxDS.h"
+
+#include "platform/graphics/Graphic.h"
+#include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/Picture.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Streams.h"
+
+#include <array>
+
+namespace ryx {
+
+using platform::TComponent;
+using platform::TObject;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Texts of the findings
+
+constexpr const char* NilDataSourceTail =
+    ", has a nil DataSource and one or both of the OnDataStart and OnDataSkip events are not "
+    "filled in.";
+
+// Blank-label findings of a variable label by whether it has a variable, a caption and lines
+// (after its name). A combination not listed has no finding.
+struct TBlankRule {
+  bool HasVariable;
+  bool HasCaption;
+  bool HasLines;
+  const char* Text;
+};
+constexpr std::array<TBlankRule, 5> BlankRules{{
+    {false, false, false,
+     " has no variable, its lines property is nil, and its caption is blank. "},
+    {false, true, true,
+     " has its caption and its Lines property set. The Lines property will not be displayed."},
+    {true, false, true,
+     " has its lines property and its variable set. The caption property will not be "
+     "displayed. "},
+    {true, true, false,
+     " has its variable and its caption set. The caption property will not be displayed. "},
+    {true, true, true,
+     " has its variable, its caption, and its Lines properties set. The caption and Lines "
+     "properties will not be displayed. "},
+}};
+
+constexpr const char* UpdateLevelAdvice =
+    "The above errors were caused by variables not having the same updatelevel as the bands on "
+    "which they were used.  This may be intentional, but generally this indicates an error. ";
+
+constexpr const char* BlankLabelAdvice =
+    "The above errors were caused by varlabels having both nil variables and nil Lines "
+    "properties. The new VarLabels have both of these properties, and one of the two should not "
+    "be nil.  The new VarLabels can be used to display their Lines property much like The old "
+    "TextLabels used to, or they can also be set to display variables, just like VarLabels used "
+    "to. Make sure that either the varlabels get valid variables, or they get a non-nil value for "
+    "their lines property before they print.";
+
+constexpr const char* MiscAdvice =
+    "The above errors effect the appearance of your report, and should probably be fixed.";
+
+QString Latin(const char* Latin1) {
+  return QString::fromLatin1(Latin1);
+}
+
+// The variable that a variable, check, bar-code or image label shows (null for other kinds).
+TJexVar* LabelVariable(TJexLabel* Label) {
+  if (auto* l = dynamic_cast<TJexvarlabel*>(Label)) return l->Variable();
+  if (auto* l = dynamic_cast<TJexCheckLabel*>(Label)) return l->Variable();
+  if (auto* l = dynamic_cast<TJexBarCodeLabel*>(Label)) return l->Variable();
+  if (auto* l = dynamic_cast<TJexImageLabel*>(Label)) return l->Variable();
+  return nullptr;
+}
+
+bool HasPicture(TJexImageLabel* Label) {
+  return Label->Picture() && Label->Picture()->Graphic() && !Label->Picture()->Graphic()->Empty();
+}
+
+// Whether a handler is set for the event Name of Instance: its name as the designer gives it,
+// or, without a designer (a report reviewed at run time), whether the event is bound.
+bool HasHandler(platform::TPersistent* Instance, const char* Name, bool Bound,
+                platform::IDesigner* Designer) {
+  if (!Designer) return Bound;
+  return !RyxGetMethodValue(Instance, QString::fromLatin1(Name), Designer).isEmpty();
+}
+
+QString LabelAt(TJexPage* Page, int Index, TJexLabel*& Label) {
+  const auto& labels = Page->Labels();
+  Label = Index >= 0 && Index < static_cast<int>(labels.size())
+              ? labels[static_cast<std::size_t>(Index)]
+              : nullptr;
+  return Label ? Label->Name() : QString();
+}
+
+// A memo value: the byte-order mark FF FE and the text in UTF-16LE.
+void SetMemoText(TJexVar* Var, const QString& Value) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : Value) {
+    const char16_t u = c.unicode();
+    bytes.append(static_cast<char>(u & 0xFF));
+    bytes.append(static_cast<char>(u >> 8));
+  }
+  platform::TMemoryStream stream;
+  stream.Write(bytes.constData(), bytes.size());
+  stream.SetPosition(0);
+  Var->SetAsStream(&stream);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The checks
+
+QString DiagSectionTitle(TDiagSection Section) {
+  switch (Section) {
+  case TDiagSection::DataSource:
+  case TDiagSection::UpdateLevel:
+    return QStringLiteral("Severe Problems");
+  case TDiagSection::BlankLabel:
+    return QStringLiteral("Possible Errors");
+  case TDiagSection::Misc:
+    break;
+  }
+  return QStringLiteral("Suggestions and Hints");
+}
+
+QString DiagDataSourceFinding(TJexPage* Page, platform::IDesigner* Designer, int Spot) {
+  if (!Page) return {};
+  if (Spot == -1) {
+    if (Page->DataSource()) return {};
+    const bool skip = HasHandler(Page, "OnDataSkip", bool(Page->OnDataSkip), Designer);
+    const bool start = HasHandler(Page, "OnDataStart", bool(Page->OnDataStart), Designer);
+    if (skip && start) return {};
+    return QStringLiteral("The TJexGroupPage, ") + Page->Name() + Latin(NilDataSourceTail);
+  }
+  const auto& bands = Page->SubDataBands();
+  if (Spot < 0 || Spot >= static_cast<int>(bands.size())) return {};
+  auto* band = dynamic_cast<TJexSubDataBand*>(bands[static_cast<std::size_t>(Spot)]);
+  if (!band || band->DataSource()) return {};
+  const bool skip = HasHandler(band, "OnDataSkip", bool(band->OnDataSkip), Designer);
+  const bool start = HasHandler(band, "OnDataStart", bool(band->OnDataStart), Designer);
+  if (skip && start) return {};
+  return QStringLiteral("The TJexSubDataBand, ") + band->Name() + Latin(NilDataSourceTail);
+}
+
+TJexDSGuide* DiagPageGuide(TJexPage* Page) {
+  // A page without data source has no guide of its own, whatever guides lack one too.
+  if (!Page || !Page->DataSource()) return nullptr;
+  for (TJexDSGuide* guide : Page->DataSourceList())
+    if (guide && guide->DataSource() == Page->DataSource()) return guide;
+  return nullptr;
+}
+
+QString DiagUpdateLevelFinding(TJexPage* Page, int Spot) {
+  if (!Page) return {};
+  if (Spot == -1) {
+    TJexDSGuide* guide = DiagPageGuide(Page);
+    TJexLevel* detail = Page->Detail() ? Page->Detail()->Updatelevel() : nullptr;
+    if (guide && guide->UpdateLevel() != detail)
+      return QStringLiteral("The DataSources updatelevel is different than the Detail bands "
+                            "updatelevel");
+    return {};
+  }
+  TJexLabel* label = nullptr;
+  const QString name = LabelAt(Page, Spot, label);
+  if (!label) return {};
+  if (auto* total = dynamic_cast<TJexTotalvarLabel*>(label)) {
+    TJexTotalvar* t = total->TotalVariable();
+    TJexVar* v = t ? t->Variable() : nullptr;
+    if (!v || v->UpdateLevel() == t->UpdateLevel()) return {};
+    return name + QStringLiteral("'s TotalVariable, ") + t->Name() +
+           QStringLiteral(", has a different UpdateLevel than ") + name +
+           QStringLiteral("'s TotalVariable 's variable's UpdateLevel. ") + name +
+           QStringLiteral("'s TotalVariable's variable is ") + v->Name();
+  }
+  TJexVar* v = LabelVariable(label);
+  if (!v) return {};
+  TJexBand* band = label->Band();
+  TJexLevel* bandLevel = band ? band->Updatelevel() : nullptr;
+  if (v->UpdateLevel() == bandLevel) return {};
+  if (bandLevel && bandLevel->IsHeader()) return {};
+  if (dynamic_cast<TJexDateTimeVar*>(v) || dynamic_cast<TJexPageVar*>(v)) return {};
+  return name + QStringLiteral("'s variable, ") + v->Name() +
+         QStringLiteral(", has a different UpdateLevel than ") + name +
+         QStringLiteral("'s parent, ") + (band ? band->Name() : QString());
+}
+
+QString DiagBlankLabelFinding(TJexLabel* Label) {
+  if (!Label) return {};
+  const QString name = Label->Name();
+  if (auto* l = dynamic_cast<TJexvarlabel*>(Label)) {
+    const bool hasVar = l->Variable() != nullptr;
+    const bool hasCaption = !l->Caption().isEmpty();
+    const bool hasLines = l->Lines() && l->Lines()->Count() > 0;
+    for (const TBlankRule& rule : BlankRules)
+      if (rule.HasVariable == hasVar && rule.HasCaption == hasCaption && rule.HasLines == hasLines)
+        return name + Latin(rule.Text);
+    return {};
+  }
+  if (auto* l = dynamic_cast<TJexCheckLabel*>(Label))
+    return l->Variable() ? QString()
+                         : QStringLiteral("The TJexCheckLabel ") + name + " has no variable";
+  if (auto* l = dynamic_cast<TJexBarCodeLabel*>(Label))
+    return l->Variable() ? QString()
+                         : QStringLiteral("The TJexBarCodeLabel ") + name + " has no variable";
+  if (auto* l = dynamic_cast<TJexImageLabel*>(Label))
+    return l->Variable() || HasPicture(l) ? QString()
+                                          : QStringLiteral("The TJexImageLabel ") + name +
+                                                " has no variable or picture filled in.";
+  if (auto* l = dynamic_cast<TJexTotalvarLabel*>(Label))
+    return l->TotalVariable() ? QString() : name + QStringLiteral(" has no variable");
+  return {};
+}
+
+QStringList DiagMiscPieces(TJexLabel* Label) {
+  QStringList pieces;
+  if (!Label) return pieces;
+  const QString n = Label->Name();
+  TJexBand* band = Label->Band();
+  const QString b = band ? band->Name() : QString();
+  if (Label->Stretch() && !(band && band->Stretch()))
+    pieces << QStringLiteral("The label ") + n +
+                  QStringLiteral(" has its Stretch property  set to True, but the Stretch "
+                                 "property of its band is false.  ")
+           << QStringLiteral(" This may be intentional, but be sure that if ") + n +
+                  QStringLiteral(" needs to stretch, that ") + b +
+                  QStringLiteral(" is tall enough to allow it to grow as tall as it needs to be.");
+  if (Label->WrapText() && !Label->Stretch())
+    pieces << QStringLiteral("The label ") + n +
+                  QStringLiteral(" has its Stretch property  set to false, but its WrapText "
+                                 "property is set to True. This means that ")
+           << n + QStringLiteral(" will wrap text to a new line if necessary, but it will not "
+                                 "grow in height in order to do so. You may have done this ")
+           << QStringLiteral("intentionally, but be careful to make sure that either") + n +
+                  QStringLiteral("'s height is big enough to accomodate any possible caption ")
+           << QStringLiteral("it may get, or its Stretch property gets set to True.");
+  if (Label->Stretch() && !Label->WrapText())
+    pieces << QStringLiteral("The label ") + n +
+                  QStringLiteral(" has its Stretch property set to true, but its WrapText "
+                                 "property is set to false. This means that ")
+           << n + QStringLiteral(" will grow in height if necessary, but it will not wrap text, "
+                                 "so it probably won't have a chance to grow in height. This "
+                                 "probably is not")
+           << QStringLiteral(" the result you planned on. If you want the label to wrap text when "
+                             "necessary, set Stretch to true, and WrapText to true.");
+  const bool coloured = dynamic_cast<TJexvarlabel*>(Label) || dynamic_cast<TJexTextLabel*>(Label) ||
+                        dynamic_cast<TJexCheckLabel*>(Label) ||
+                        dynamic_cast<TJexBarCodeLabel*>(Label);
+  if (coloured && Label->Color() != platform::clWhite && Label->Transparent())
+    pieces << QStringLiteral("You have changed the color of ") + n +
+                  QStringLiteral(" from its default, but you have left its transparent property "
+                                 "to True.  ")
+           << QStringLiteral("Transparent must be set to false in order to change the color of a "
+                             "label, otherwise the label will be the same color as whatever is "
+                             "underneath it.");
+  if (auto* l = dynamic_cast<TJexvarlabel*>(Label)) {
+    TJexVar* v = l->Variable();
+    if (v && v->DataType() == dtypeMemo && !(l->WrapText() && l->Stretch()))
+      pieces << n + QStringLiteral("'s variable, ") + v->Name()
+             << QStringLiteral(" is of type dTypeMemo, but ") + n +
+                    QStringLiteral(" has its WrapText or Stretch property set to false.")
+             << QStringLiteral(" Both of these properties should probably be set to true. "
+                               "Otherwise, the label will not wrap or move text down to the ")
+             << QStringLiteral(" next line when text goes beyond the end of the label.");
+  }
+  return pieces;
+}
+
+std::vector<TDiagFinding> DiagFindings(TJexPage* Page, platform::IDesigner* Designer) {
+  std::vector<TDiagFinding> findings;
+  if (!Page) return findings;
+  auto add = [&findings](TDiagSection Section, const QString& Subject, const QString& Text) {
+    if (!Text.isEmpty()) findings.push_back({Section, Subject, Text});
+  };
+  add(TDiagSection::DataSource, Page->Name(), DiagDataSourceFinding(Page, Designer, -1));
+  const auto& bands = Page->SubDataBands();
+  for (int i = 0; i < static_cast<int>(bands.size()); ++i)
+    add(TDiagSection::DataSource, bands[static_cast<std::size_t>(i)]->Name(),
+        DiagDataSourceFinding(Page, Designer, i));
+  const auto& labels = Page->Labels();
+  if (labels.empty()) return findings;
+  add(TDiagSection::UpdateLevel, Page->Name(), DiagUpdateLevelFinding(Page, -1));
+  for (int i = 0; i < static_cast<int>(labels.size()); ++i)
+    add(TDiagSection::UpdateLevel, labels[static_cast<std::size_t>(i)]->Name(),
+        DiagUpdateLevelFinding(Page, i));
+  for (TJexLabel* label : labels)
+    add(TDiagSection::BlankLabel, label->Name(), DiagBlankLabelFinding(label));
+  for (TJexLabel* label : labels)
+    add(TDiagSection::Misc, label->Name(), DiagMiscPieces(label).join(QString()));
+  return findings;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The report of the form
+
+namespace {
+
+constexpr int Ppi = 96;
+// The width of the report's bands and of the labels that span them (7.5 inches).
+constexpr int BandWidth = 720;
+
+template <class L>
+L* AddLabel(TComponent* Owner, TJexBand* Band, int Left, int Top, int Width, int Height) {
+  auto* label = TComponent::Create<L>(Owner);
+  label->SetParent(Band);
+  label->SetBounds(Left, Top, Width, Height);
+  return label;
+}
+
+void SetFont(TJexLabel* Label, int PixelHeight, platform::TFontStyles Style,
+             platform::TColor Color = platform::clBlack) {
+  Label->Font()->SetName(QStringLiteral("Arial"));
+  Label->Font()->SetHeight(-PixelHeight);
+  Label->Font()->SetStyle(Style);
+  Label->Font()->SetColor(Color);
+}
+
+TJexTextLabel* CaptionLabel(TComponent* Owner, TJexBand* Band, const QString& Text, int Left,
+                            int Top, int Width, int Height, int PixelHeight,
+                            platform::TFontStyles Style = {}) {
+  auto* label = AddLabel<TJexTextLabel>(Owner, Band, Left, Top, Width, Height);
+  SetFont(label, PixelHeight, Style);
+  label->SetCaption(Text);
+  return label;
+}
+
+TJexvarlabel* ValueLabel(TComponent* Owner, TJexBand* Band, TJexVar* Var, int Left, int Top,
+                         int Width, int Height, int PixelHeight, platform::TFontStyles Style = {}) {
+  auto* label = AddLabel<TJexvarlabel>(Owner, Band, Left, Top, Width, Height);
+  SetFont(label, PixelHeight, Style);
+  label->SetVariable(Var);
+  return label;
+}
+
+// A text that wraps and grows downwards.
+void MakeWrapping(TJexTVLabel* Label) {
+  Label->SetWrapText(true);
+  Label->SetStretch(true);
+  Label->SetAlignVertical(laTop);
+}
+
+} // namespace
+
+TRyxDiagForm::TRyxDiagForm(TComponent* AOwner) : platform::TForm(AOwner) {
+  SetName(QStringLiteral("RyxDiagForm"));
+  SetPixelsPerInch(Ppi);
+  SetVisible(false);
+  SetCaption(QStringLiteral("Diagnostic Report"));
+  BuildReport();
+}
+
+TJexBand* TRyxDiagForm::AddBand(TJexBand* Band, const QString& Name, int Height, TJexBand* AttachTo,
+                                bool HeaderLevel) {
+  Band->SetName(Name);
+  Band->SetParent(FReportPage);
+  Band->SetBounds(0, 0, BandWidth, Height);
+  Band->SetBandName(Name);
+  if (AttachTo) Band->SetBand(AttachTo);
+  if (dynamic_cast<TJexSubBand*>(Band)) {
+    Band->SetUpdatelevel(AttachTo->Updatelevel());
+    return Band;
+  }
+  auto* level = TComponent::Create<TJexLevel>(this);
+  level->SetName(Name + QStringLiteral("Level"));
+  level->SetParent(FReportPage);
+  level->SetIsHeader(HeaderLevel);
+  Band->SetUpdatelevel(level);
+  return Band;
+}
+
+TJexExprVar* TRyxDiagForm::AddVar(const QString& Name, TJexDataTypes DataType, TJexBand* LevelOf) {
+  auto* var = TComponent::Create<TJexExprVar>(this);
+  var->SetName(Name);
+  var->SetParent(FReportPage);
+  var->SetDataType(DataType);
+  var->SetUpdateLevel(LevelOf->Updatelevel());
+  return var;
+}
+
+void TRyxDiagForm::AddPageHeader(TJexBand* Band) {
+  using platform::fsBold;
+  using platform::fsItalic;
+  // The logo: a red rounded frame holding the name and, turned to read upwards, "Diag".
+  auto* frame = AddLabel<TJexShape>(this, Band, 0, 0, 57, 78);
+  frame->SetShapeType(sstRoundRect);
+  frame->Pen()->SetColor(platform::clRed);
+  frame->Pen()->SetWidth(2);
+  frame->Brush()->SetStyle(platform::bsClear);
+  auto* name =
+      CaptionLabel(this, Band, QStringLiteral("Ryx"), 4, 4, 50, 22, 18, {fsBold, fsItalic});
+  name->Font()->SetColor(platform::clRed);
+  name->SetAlignHorizontal(laCenter);
+  auto* turned = CaptionLabel(this, Band, QStringLiteral("Diag"), 18, 28, 30, 46, 16, {fsBold});
+  turned->Font()->SetColor(platform::clRed);
+  turned->SetRotateFont(90);
+  turned->SetClipType(ctNoClip);
+
+  auto* title = CaptionLabel(this, Band, QStringLiteral("Diagnostic Report"), 0, 6, BandWidth, 24,
+                             16, {fsBold, fsItalic});
+  title->SetAlignHorizontal(laCenter);
+
+  CaptionLabel(this, Band, QStringLiteral("Ryx Version:    "), 70, 36, 100, 16, 12);
+  ValueLabel(this, Band, FRyxVersion, 170, 34, 120, 16, 12);
+  CaptionLabel(this, Band, QStringLiteral("Form:"), 70, 56, 40, 16, 12, {fsBold});
+  ValueLabel(this, Band, FReportOwner, 110, 56, 300, 16, 12);
+
+  auto* pageVar = TComponent::Create<TJexPageVar>(this);
+  pageVar->SetName(QStringLiteral("PageNumber"));
+  pageVar->SetParent(FReportPage);
+  pageVar->SetUpdateLevel(Band->Updatelevel());
+  CaptionLabel(this, Band, QStringLiteral("Page"), 580, 36, 40, 16, 12);
+  ValueLabel(this, Band, pageVar, 620, 36, 60, 16, 12);
+
+  auto* now = TComponent::Create<TJexDateTimeVar>(this);
+  now->SetName(QStringLiteral("RunDateTime"));
+  now->SetParent(FReportPage);
+  now->SetUpdateLevel(FReportPage->Head()->Updatelevel());
+  ValueLabel(this, Band, now, 580, 56, 80, 16, 12)
+      ->DataFormat()
+      ->SetDisplayFormat(QStringLiteral("ddddd"));
+  ValueLabel(this, Band, now, 660, 56, 60, 16, 12)
+      ->DataFormat()
+      ->SetDisplayFormat(QStringLiteral("hh:mm:ss"));
+}
+
+TJexSubBand* TRyxDiagForm::AddTitle(const QString& Name, const QString& Caption, int Order) {
+  auto* band = static_cast<TJexSubBand*>(
+      AddBand(TComponent::Create<TJexSubBand>(this), Name, 27, FReportPage->Foot(), false));
+  band->SetOrderDirect(Order);
+  band->SetBorderType(btSingle);
+  band->SetShade(spMedDark);
+  auto* label = CaptionLabel(this, band, Caption, 0, 3, BandWidth, 22, 19, {platform::fsBold});
+  label->SetAlignHorizontal(laCenter);
+  return band;
+}
+
+TJexSubDataBand* TRyxDiagForm::AddSection(const QString& Name, TJexBand* Title, int Order,
+                                          const QString& Header, TJexExprVar** Row) {
+  auto* band = static_cast<TJexSubDataBand*>(
+      AddBand(TComponent::Create<TJexSubDataBand>(this), Name, 18, Title, false));
+  band->SetOrderDirect(Order);
+  band->SetStretch(true);
+  *Row = AddVar(Name + QStringLiteral("Var"), dtypeString, band);
+  MakeWrapping(ValueLabel(this, band, *Row, 8, 1, BandWidth - 16, 16, 12));
+
+  // The header: a navy caption on a white, framed label with a black shadow behind it.
+  TJexBand* head = AddBand(TComponent::Create<TJexDataHeadBand>(this),
+                           Name + QStringLiteral("Head"), 32, band, true);
+  auto* shadow = AddLabel<TJexShape>(this, head, 6, 10, 200, 22);
+  shadow->Brush()->SetColor(platform::clBlack);
+  auto* caption =
+      CaptionLabel(this, head, Header, 10, 6, 200, 18, 13, {platform::fsBold, platform::fsItalic});
+  caption->Font()->SetColor(platform::clNavy);
+  caption->SetColor(platform::clWhite);
+  caption->SetTransparent(false);
+  caption->SetBorderType(btSingle);
+  caption->SetAlignVertical(laMiddle);
+  return band;
+}
+
+TJexBand* TRyxDiagForm::AddSectionFooter(TJexSubDataBand* Section, int Height) {
+  TJexBand* foot = AddBand(TComponent::Create<TJexDataFootBand>(this),
+                           Section->Name() + QStringLiteral("Foot"), Height, Section, false);
+  foot->SetStretch(true);
+  AddLabel<TJexLine>(this, foot, 8, 2, BandWidth - 16, 2);
+  return foot;
+}
+
+void TRyxDiagForm::BuildReport() {
+  FReport1 = TComponent::Create<TJexReport>(this);
+  FReport1->SetName(QStringLiteral("Report1"));
+  FReport1->SetParent(this);
+  FReport1->SetPrompt(false);
+  FReportPage = TComponent::Create<TJexGrouppage>(this);
+  FReportPage->SetName(QStringLiteral("ReportPage"));
+  FReportPage->SetParent(FReport1);
+  FReportPage->SetColor(platform::clWhite);
+  TJexPageSetup* setup = FReportPage->PageSetup();
+  setup->SetUnits(unitInches);
+  setup->SetOrientation(poPortrait);
+  setup->SetSize(psLetter);
+  setup->SetWidth(8.5);
+  setup->SetHeight(11);
+  setup->SetPrintQuality(pqHigh);
+  FReportPage->OnDataStart = platform::TNotifyEvent(this, &TRyxDiagForm::ReportPageDataStart);
+
+  FReportPage->SetHead(AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("ReportHeader"),
+                               5, nullptr, true));
+  FReportPage->Head()->SetVisible(false);
+  FReportPage->SetPageHead(
+      AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("PageHeader"), 80, nullptr, true));
+  FReportPage->PageHead()->SetBorderType(btUnderLine);
+  FReportPage->SetDetail(
+      AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("Detail"), 20, nullptr, false));
+  FReportPage->Detail()->SetVisible(false);
+  FReportPage->SetPageFoot(AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("PageFooter"),
+                                   20, nullptr, false));
+  FReportPage->PageFoot()->SetVisible(false);
+  FReportPage->SetFoot(AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("ReportFooter"),
+                               20, nullptr, false));
+
+  FRyxVersion = AddVar(QStringLiteral("RyxVersion"), dtypeMemo, FReportPage->Head());
+  FReportOwner = AddVar(QStringLiteral("ReportOwner"), dtypeString, FReportPage->Head());
+  AddPageHeader(FReportPage->PageHead());
+
+  using M = TRyxDiagForm;
+  auto events = [this](TJexSubDataBand* Band, void (M::*Start)(TObject*), void (M::*Skip)(TObject*),
+                       void (M::*Filter)(TObject*, bool&)) {
+    Band->OnDataStart = platform::TNotifyEvent(this, Start);
+    Band->OnDataSkip = platform::TNotifyEvent(this, Skip);
+    Band->OnDataFilter = TJexDataFilterEvent(this, Filter);
+  };
+
+  TJexSubBand* severe =
+      AddTitle(QStringLiteral("SevereTitle"), QStringLiteral("Severe Problems"), 0);
+  TJexSubDataBand* blank = AddSection(QStringLiteral("Blank"), severe, 0,
+                                      QStringLiteral(" DataSource Errors"), &FBlankVar);
+  events(blank, &M::BlankDataStart, &M::BlankDataSkip, &M::BlankDataFilter);
+  TJexSubDataBand* update = AddSection(QStringLiteral("Update"), severe, 1,
+                                       QStringLiteral(" UpdateLevel Errors"), &FUpdateVar);
+  events(update, &M::UpdateDataStart, &M::UpdateDataSkip, &M::UpdateDataFilter);
+  MakeWrapping(CaptionLabel(this, AddSectionFooter(update, 40), Latin(UpdateLevelAdvice), 8, 6,
+                            BandWidth - 16, 30, 12));
+
+  TJexSubBand* possible =
+      AddTitle(QStringLiteral("PossibleTitle"), QStringLiteral("Possible Errors"), 1);
+  TJexSubDataBand* labels = AddSection(QStringLiteral("BlankLabels"), possible, 0,
+                                       QStringLiteral(" Blank Label Errors"), &FBlanklabVar);
+  events(labels, &M::BlankLabelsDataStart, &M::BlankLabelsDataSkip, &M::BlankLabelsDataFilter);
+  Fblanklabsum = AddVar(QStringLiteral("blanklabsum"), dtypeMemo, labels);
+  Fblanklabsum->OnGetData = TGetDataEvent(this, &M::blanklabsumGetData);
+  MakeWrapping(
+      ValueLabel(this, AddSectionFooter(labels, 40), Fblanklabsum, 8, 6, BandWidth - 16, 30, 12));
+
+  TJexSubBand* hints =
+      AddTitle(QStringLiteral("HintsTitle"), QStringLiteral("Suggestions and Hints"), 2);
+  TJexSubDataBand* misc =
+      AddSection(QStringLiteral("Misc"), hints, 0, QStringLiteral("  Misc Errors"), &FMiscVar);
+  events(misc, &M::MiscDataStart, &M::MiscDataSkip, &M::MiscDataFilter);
+  FMiscVar->SetDataType(dtypeMemo);
+  FMiscSumVar = AddVar(QStringLiteral("MiscSumVar"), dtypeString, misc);
+  MakeWrapping(
+      ValueLabel(this, AddSectionFooter(misc, 40), FMiscSumVar, 8, 6, BandWidth - 16, 30, 12));
+}
+
+int TRyxDiagForm::LabelCount() const {
+  return FRPage ? static_cast<int>(FRPage->Labels().size()) : 0;
+}
+
+int TRyxDiagForm::SubDataBandCount() const {
+  return FRPage ? static_cast<int>(FRPage->SubDataBands().size()) : 0;
+}
+
+void TRyxDiagForm::DiagProc(TJexReport* Rep) {
+  FReport = Rep;
+  FRPage = Rep ? Rep->Page() : nullptr;
+  FMiscError = false;
+  FReport1->Run();
+}
+
+void TRyxDiagForm::ReportPageDataStart(TObject*) {
+  SetMemoText(FRyxVersion, RyxVersion());
+  TComponent* owner = FRPage ? FRPage->Owner() : nullptr;
+  FReportOwner->SetAsString(owner ? owner->Name() : QString());
+  FReportPage->SetDataIsFinished(true);
+}
+
+// --- DataSource errors: the page (-1), then each sub-data band
+
+void TRyxDiagForm::BlankDataStart(TObject*) {
+  FSpot = -1;
+}
+
+void TRyxDiagForm::BlankDataSkip(TObject* Sender) {
+  ++FSpot;
+  if (FSpot >= SubDataBandCount()) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::BlankDataFilter(TObject*, bool& Result) {
+  const QString text = DiagDataSourceFinding(FRPage.Get(), FPageDesigner, FSpot);
+  Result = !text.isEmpty();
+  if (Result) FBlankVar->SetAsString(text);
+}
+
+// --- UpdateLevel errors: the page's guide (-1), then each label
+
+void TRyxDiagForm::UpdateDataStart(TObject* Sender) {
+  FSpot = -1;
+  if (LabelCount() == 0) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::UpdateDataSkip(TObject* Sender) {
+  ++FSpot;
+  if (FSpot >= LabelCount()) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::UpdateDataFilter(TObject*, bool& Result) {
+  if (FSpot == -1) FDSG = DiagPageGuide(FRPage.Get());
+  const QString text = DiagUpdateLevelFinding(FRPage.Get(), FSpot);
+  Result = !text.isEmpty();
+  if (Result) FUpdateVar->SetAsString(text);
+}
+
+// --- Blank-label errors: each label
+
+void TRyxDiagForm::BlankLabelsDataStart(TObject* Sender) {
+  Fbl = 0;
+  if (LabelCount() == 0) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::BlankLabelsDataSkip(TObject* Sender) {
+  ++Fbl;
+  if (Fbl >= LabelCount()) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::BlankLabelsDataFilter(TObject*, bool& Result) {
+  TJexLabel* label = nullptr;
+  LabelAt(FRPage.Get(), Fbl, label);
+  const QString text = DiagBlankLabelFinding(label);
+  Result = !text.isEmpty();
+  if (!Result) return;
+  FBlanklabVar->SetAsString(text);
+  FBlankLabError = true;
+}
+
+void TRyxDiagForm::blanklabsumGetData(TJexVar* oVar) {
+  if (FBlankLabError) SetMemoText(oVar, Latin(BlankLabelAdvice));
+}
+
+// --- Miscellaneous errors: each label
+
+void TRyxDiagForm::MiscDataStart(TObject* Sender) {
+  Fm = 0;
+  if (LabelCount() == 0) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::MiscDataSkip(TObject* Sender) {
+  ++Fm;
+  if (Fm >= LabelCount()) static_cast<TJexSubDataBand*>(Sender)->SetDataIsFinished(true);
+}
+
+void TRyxDiagForm::MiscDataFilter(TObject*, bool& Result) {
+  TJexLabel* label = nullptr;
+  LabelAt(FRPage.Get(), Fm, label);
+  const QStringList pieces = DiagMiscPieces(label);
+  Result = !pieces.isEmpty();
+  if (Result) {
+    SetMemoText(FMiscVar, pieces.join(QString()));
+    FMiscError = true;
+  }
+  if (FMiscError) FMiscSumVar->SetAsString(Latin(MiscAdvice));
+}
+
+} // namespace ryx

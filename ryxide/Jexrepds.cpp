@@ -10,6 +10,7 @@
 #include "ryxcore/resources/RyxConsts.h"
 #include "ryxide/JEXREG.h"
 #include "ryxide/RyxAlign.h"
+#include "ryxide/RyxDrop.h"
 
 #include <QPainter>
 
@@ -190,6 +191,7 @@ TJexReportDesign::~TJexReportDesign() {
     c->SetParent(nullptr);
     c->Free();
   }
+  if (TRyxDropLabels* drop = FDropForm) drop->Free();
 }
 
 void TJexReportDesign::RepositionButtons() {
@@ -263,6 +265,16 @@ void TJexReportDesign::RulerInvalid() {
   if (TJexRulerContainer* column = FLeftRuler) column->Invalidate();
 }
 
+bool TJexReportDesign::JexDropOK(TObject* src) {
+  TRyxDropLabels* drop = FDropForm;
+  return drop && src && src == drop->SList();
+}
+
+void TJexReportDesign::JexDroplabels(TObject* src, TObject* Sender, int x, int y) {
+  if (!JexDropOK(src)) return;
+  FDropForm->DropLabels(As<TJexBand>(Sender), x, y);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Button handlers
 
@@ -289,6 +301,13 @@ void TJexReportDesign::AutoLabelMouseUp(TObject*, TMouseButton, TShiftState, int
   if (!page) return;
   CreatePageManager();
   page->UpdateVarList();
+  if (!FDropForm) {
+    auto* drop = TComponent::Create<TRyxDropLabels>(Application());
+    drop->SetPage(page);
+    FDropForm = drop;
+  }
+  FDropForm->FillComboBoxes();
+  FDropForm->Show();
 }
 
 void TJexReportDesign::DataMouseUp(TObject*, TMouseButton, TShiftState, int, int) {

@@ -12,6 +12,8 @@
 
 namespace ryx {
 
+class TRyxDropLabels;
+
 class TJexReportDesign : public TJexRptDsgn {
   RYX_CLASS(TJexReportDesign, TJexRptDsgn)
 public:
@@ -26,6 +28,10 @@ public:
   void RulerXY(int x, int y) override;
   void RulerUpdate() override;
   void RulerInvalid() override;
+  // True when Src is the FAST Label Utility's variable list.
+  bool JexDropOK(platform::TObject* src) override;
+  // A drop of the FAST Label Utility's variables onto the band Sender at (x, y) (band px).
+  void JexDroplabels(platform::TObject* src, platform::TObject* Sender, int x, int y) override;
 
   void AlignMouseUp(platform::TObject* Sender, platform::TMouseButton Button,
                     platform::TShiftState Shift, int X, int Y);
@@ -59,6 +65,8 @@ public:
   platform::TSpeedButton* PageCenterButton() const { return FPageCenterButton.Get(); }
   TJexRuler* TopRuler() const { return FTopRuler.Get(); }
   TJexRulerContainer* LeftRuler() const { return FLeftRuler.Get(); }
+  // The FAST Label Utility, made on the first press of "Fast"; null before.
+  TRyxDropLabels* DropForm() const { return FDropForm.Get(); }
 
 private:
   platform::TSpeedButton* MakeButton(const QString& Caption, const QString& Glyph,
@@ -79,6 +87,7 @@ private:
   platform::TComponentRef<platform::TSpeedButton> FRep2Button;
   platform::TComponentRef<TJexRuler> FTopRuler;
   platform::TComponentRef<TJexRulerContainer> FLeftRuler;
+  platform::TComponentRef<TRyxDropLabels> FDropForm;
   TJexReport* FRep = nullptr;
 };
 

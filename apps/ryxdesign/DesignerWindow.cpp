@@ -86,6 +86,8 @@ void TDesignerWindow::BuildMenus() {
   edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { Copy(); });
   edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { Paste(); });
   edit->addAction(QStringLiteral("&Delete"), this, [this] { Delete(); });
+  FComponentMenu = menuBar()->addMenu(QStringLiteral("&Component"));
+  FComponentMenu->setEnabled(false);
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->addAction(QStringLiteral("Object &Inspector"), QKeySequence(Qt::Key_F11), this,
                   [this] { ShowInspector(); });
@@ -146,7 +148,10 @@ void TDesignerWindow::ShowModule(TFormDesigner* Designer) {
     if (!Designer->InsertClass())
       for (QToolButton* b : FPalette->findChildren<QToolButton*>())
         b->setChecked(false);
-    if (CurrentSurface() == surface) FInspector->Rebuild();
+    if (CurrentSurface() == surface) {
+      FInspector->Rebuild();
+      UpdateComponentMenu();
+    }
   };
   Designer->OnContextMenu = [this](TComponent* Target, TPoint) {
     QMenu* menu = ContextMenu(Target);
@@ -163,6 +168,7 @@ void TDesignerWindow::ModuleChanged() {
   for (QToolButton* b : FPalette->findChildren<QToolButton*>())
     b->setChecked(false);
   FInspector->SetDesigner(d);
+  UpdateComponentMenu();
   UpdateTitle();
 }
 
@@ -262,17 +268,7 @@ void TDesignerWindow::ShowInspector() {
 QMenu* TDesignerWindow::ContextMenu(TComponent* Component) {
   delete FContextMenu;
   FContextMenu = new QMenu(this);
-  TFormDesigner* d = CurrentDesigner();
-  if (d && Component && Component != d->GetRoot()) {
-    Guard([&] {
-      std::shared_ptr<TComponentEditor> editor = GetComponentEditor(Component, d);
-      for (int i = 0; i < editor->GetVerbCount(); ++i) {
-        FContextMenu->addAction(editor->GetVerb(i), this,
-                                [this, editor, i] { Guard([&] { editor->ExecuteVerb(i); }); });
-      }
-      if (editor->GetVerbCount() > 0) FContextMenu->addSeparator();
-    });
-  }
+  if (AddVerbs(FContextMenu, Component)) FContextMenu->addSeparator();
   FContextMenu->addAction(QStringLiteral("Cu&t"), this, [this] { Cut(); });
   FContextMenu->addAction(QStringLiteral("&Copy"), this, [this] { Copy(); });
   FContextMenu->addAction(QStringLiteral("&Paste"), this, [this] { Paste(); });
@@ -285,6 +281,28 @@ QMenu* TDesignerWindow::ContextMenu(TComponent* Component) {
     if (TFormDesigner* d2 = CurrentDesigner()) Guard([&] { d2->SendSelectionToBack(); });
   });
   return FContextMenu;
+}
+
+bool TDesignerWindow::AddVerbs(QMenu* Menu, TComponent* Component) {
+  TFormDesigner* d = CurrentDesigner();
+  if (!d || !Component || Component == d->GetRoot()) return false;
+  bool any = false;
+  Guard([&] {
+    std::shared_ptr<TComponentEditor> editor = GetComponentEditor(Component, d);
+    for (int i = 0; i < editor->GetVerbCount(); ++i) {
+      Menu->addAction(editor->GetVerb(i), this,
+                      [this, editor, i] { Guard([&] { editor->ExecuteVerb(i); }); });
+      any = true;
+    }
+  });
+  return any;
+}
+
+void TDesignerWindow::UpdateComponentMenu() {
+  FComponentMenu->clear();
+  TFormDesigner* d = CurrentDesigner();
+  const std::vector<TComponent*> selection = d ? d->Selection() : std::vector<TComponent*>{};
+  FComponentMenu->setEnabled(selection.size() == 1 && AddVerbs(FComponentMenu, selection[0]));
 }
 
 void TDesignerWindow::closeEvent(QCloseEvent* Event) {

@@ -54,6 +54,9 @@ public:
   void ShowInspector();
   // The context menu of a component: its editor's verbs, then the edit commands.
   QMenu* ContextMenu(platform::TComponent* Component);
+  // The "Component" menu: the verbs of the one selected component's editor (made anew whenever
+  // the selection changes, as the editor's verbs may depend on the component's state).
+  QMenu* ComponentMenu() const { return FComponentMenu; }
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -63,6 +66,9 @@ private:
   void BuildPalette();
   void ModuleChanged();
   void UpdateTitle();
+  void UpdateComponentMenu();
+  // Adds the verbs of Component's editor to Menu; false when it has none.
+  bool AddVerbs(QMenu* Menu, platform::TComponent* Component);
   bool Guard(const std::function<void()>& Action);
 
   platform::TDesignSession FSession;
@@ -71,6 +77,7 @@ private:
   TInspector* FInspector;
   QDockWidget* FInspectorDock;
   QMenu* FContextMenu = nullptr;
+  QMenu* FComponentMenu = nullptr;
 };
 
 } // namespace ryxdesign

@@ -2,8 +2,11 @@
 #include "ryxide/PAGEMAN.h"
 
 #include "platform/forms/WindowMessages.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Properties.h"
 #include "ryxcore/output/RyxUtil.h"
+#include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/JexVar.h"
 
@@ -57,15 +60,17 @@ TMenuItem* MenuItem(TComponent* Owner, TMenuItem* Parent, const QString& Name,
   return item;
 }
 
-// A list filling Parent, rows 14 px high.
+// An owner-drawn list filling Parent, rows 14 px high.
 TListBox* MakeList(TComponent* Owner, TWinControl* Parent, const QString& Name,
-                   TNotifyEvent OnClick) {
+                   TNotifyEvent OnClick, TDrawItemEvent OnDrawItem) {
   auto* l = TComponent::Create<TListBox>(Owner);
   l->SetName(Name);
   l->SetParent(Parent);
   l->SetAlign(alClient);
+  l->SetStyle(lbOwnerDrawFixed);
   l->SetItemHeight(14);
   l->OnClick = OnClick;
+  l->OnDrawItem = OnDrawItem;
   return l;
 }
 
@@ -96,22 +101,29 @@ TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
   TPanel* panel2 = MakePanel(this, bandPanel, QStringLiteral("Panel2"), alTop, 21);
   panel2->SetBorderStyle(bsSingle);
   HeaderLabel(this, panel2, QStringLiteral("Label1"), QStringLiteral("Bands"), 5);
-  HeaderLabel(this, panel2, QStringLiteral("dslabel"), QStringLiteral("DataSources"), 259);
+  Fdslabel =
+      HeaderLabel(this, panel2, QStringLiteral("dslabel"), QStringLiteral("DataSources"), 259);
   FBandList = MakeList(this, bandPanel, QStringLiteral("BandList"),
-                       TNotifyEvent(this, &TJexPageManager::BandListClick));
+                       TNotifyEvent(this, &TJexPageManager::BandListClick),
+                       TDrawItemEvent(this, &TJexPageManager::BandListDrawItem));
 
   TPanel* groupPanel = MakePanel(this, this, QStringLiteral("GroupPanel"), alBottom, 151);
   TPanel* panel5 = MakePanel(this, groupPanel, QStringLiteral("Panel5"), alClient, 0);
   TPanel* panel1 = MakePanel(this, panel5, QStringLiteral("Panel1"), alTop, 21);
   panel1->SetBorderStyle(bsSingle);
   panel1->SetBorderWidth(1);
-  HeaderLabel(this, panel1, QStringLiteral("GroupLabel"), QStringLiteral("Groups"), 5);
-  HeaderLabel(this, panel1, QStringLiteral("VariableLabel"), QStringLiteral("Variable"), 133);
-  HeaderLabel(this, panel1, QStringLiteral("EventLabel"), QStringLiteral("OnCheckBroken Event"),
-              259);
+  FGroupLabel =
+      HeaderLabel(this, panel1, QStringLiteral("GroupLabel"), QStringLiteral("Groups"), 5);
+  FVariableLabel =
+      HeaderLabel(this, panel1, QStringLiteral("VariableLabel"), QStringLiteral("Variable"), 133);
+  FEventLabel = HeaderLabel(this, panel1, QStringLiteral("EventLabel"),
+                            QStringLiteral("OnCheckBroken Event"), 259);
   Fgrouplist = MakeList(this, panel5, QStringLiteral("grouplist"),
-                        TNotifyEvent(this, &TJexPageManager::grouplistClick));
+                        TNotifyEvent(this, &TJexPageManager::grouplistClick),
+                        TDrawItemEvent(this, &TJexPageManager::grouplistDrawItem));
 
+  OnCreate = TNotifyEvent(this, &TJexPageManager::FormCreate);
+  OnDestroy = TNotifyEvent(this, &TJexPageManager::FormDestroy);
   OnShow = TNotifyEvent(this, &TJexPageManager::FormShow);
 
   using M = TJexPageManager;
@@ -140,30 +152,78 @@ TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
   MenuItem(this, bands, QStringLiteral("N1"), QStringLiteral("-"), {});
   TMenuItem* sub =
       MenuItem(this, bands, QStringLiteral("AddSubBand1"), QStringLiteral("Add Sub Band"), {});
-  MenuItem(this, sub, QStringLiteral("Above1"), QStringLiteral("Above"),
-           TNotifyEvent([this](TObject*) { AddSubBand(true); }));
+  FAbove1 = MenuItem(this, sub, QStringLiteral("Above1"), QStringLiteral("Above"),
+                     TNotifyEvent(this, &M::addbandClick));
   MenuItem(this, sub, QStringLiteral("Below1"), QStringLiteral("Below"),
-           TNotifyEvent([this](TObject*) { AddSubBand(false); }));
+           TNotifyEvent(this, &M::addbandClick));
   MenuItem(this, bands, QStringLiteral("AddDataBand1"), QStringLiteral("Add Data Band"), {});
   TMenuItem* headFoot =
       MenuItem(this, bands, QStringLiteral("AddHeadFoot1"), QStringLiteral("Add Head/Foot"), {});
-  MenuItem(this, headFoot, QStringLiteral("DataHeader1"), QStringLiteral("Header"),
-           TNotifyEvent([this](TObject*) { AddHeadFootBand(true); }));
+  FDataHeader1 = MenuItem(this, headFoot, QStringLiteral("DataHeader1"), QStringLiteral("Header"),
+                          TNotifyEvent(this, &M::addheadfootbandClick));
   MenuItem(this, headFoot, QStringLiteral("DataFooter1"), QStringLiteral("Footer"),
-           TNotifyEvent([this](TObject*) { AddHeadFootBand(false); }));
+           TNotifyEvent(this, &M::addheadfootbandClick));
   TMenuItem* overlay =
       MenuItem(this, bands, QStringLiteral("AddOverlay1"), QStringLiteral("Add Overlay"), {});
-  MenuItem(this, overlay, QStringLiteral("PrintFirst1"), QStringLiteral("Print First"),
-           TNotifyEvent([this](TObject*) { AddOverlay(true); }));
+  FPrintFirst1 = MenuItem(this, overlay, QStringLiteral("PrintFirst1"),
+                          QStringLiteral("Print First"), TNotifyEvent(this, &M::AddOverLayClick));
   MenuItem(this, overlay, QStringLiteral("PrintLast1"), QStringLiteral("Print Last"),
-           TNotifyEvent([this](TObject*) { AddOverlay(false); }));
+           TNotifyEvent(this, &M::AddOverLayClick));
   MenuItem(this, bands, QStringLiteral("N2"), QStringLiteral("-"), {});
   MenuItem(this, bands, QStringLiteral("Delete1"), QStringLiteral("Delete"),
-           TNotifyEvent([this](TObject*) { DeleteBand(); }));
+           TNotifyEvent(this, &M::btnDeleteClick));
   SetPopupMenu(FBandList, FBandListPopup);
   FBandList->SetDragMode(dmAutomatic);
   FBandList->OnDragOver = TDragOverEvent(this, &M::BandListDragOver);
   FBandList->OnDragDrop = TDragDropEvent(this, &M::BandListDragDrop);
+  // Made in code, not read from a form file: the creation event fires here.
+  DoCreate();
+}
+
+void TJexPageManager::Methods(TMethodTable<TJexPageManager>& M) {
+  using P = TJexPageManager;
+  M.Method("FormCreate", &P::FormCreate)
+      .Method("FormDestroy", &P::FormDestroy)
+      .Method("FormShow", &P::FormShow)
+      .Method("Button2Click", &P::Button2Click)
+      .Method("BandListClick", &P::BandListClick)
+      .Method("BandListDragDrop", &P::BandListDragDrop)
+      .Method("BandListDragOver", &P::BandListDragOver)
+      .Method("BandListDrawItem", &P::BandListDrawItem)
+      .Method("grouplistClick", &P::grouplistClick)
+      .Method("grouplistDrawItem", &P::grouplistDrawItem)
+      .Method("GroupListPopupPopup", &P::GroupListPopupPopup)
+      .Method("BandListPopupPopup", &P::BandListPopupPopup)
+      .Method("GroupAddClick", &P::GroupAddClick)
+      .Method("GroupDeleteClick", &P::GroupDeleteClick)
+      .Method("MoveUpClick", &P::MoveUpClick)
+      .Method("MoveDownClick", &P::MoveDownClick)
+      .Method("MoveUp1Click", &P::MoveUp1Click)
+      .Method("addbandClick", &P::addbandClick)
+      .Method("subdataaddClick", &P::subdataaddClick)
+      .Method("addheadfootbandClick", &P::addheadfootbandClick)
+      .Method("AddOverLayClick", &P::AddOverLayClick)
+      .Method("btnDeleteClick", &P::btnDeleteClick);
+}
+
+void TJexPageManager::FormCreate(TObject*) {
+  FGroupPosList.clear();
+  DataControl = nullptr;
+  InDataControl = false;
+  FInUpdateLists = false;
+  FInUpdateOutline = false;
+}
+
+void TJexPageManager::FormDestroy(TObject*) {
+  FGroupPosList.clear();
+  if (TForm* center = DataControl) {
+    DataControl = nullptr;
+    center->Free();
+  }
+}
+
+void TJexPageManager::Button2Click(TObject*) {
+  Close();
 }
 
 void TJexPageManager::Destroying() {
@@ -180,6 +240,11 @@ void TJexPageManager::Messages(TMessageMap<TJexPageManager>& M) {
 
 void TJexPageManager::UpdateForm(TMessage&) {
   UpdateLists();
+  RefreshVars();
+}
+
+void TJexPageManager::RefreshVars() {
+  if (TForm* center = DataControl) PostMessage(center, WM_USER);
 }
 
 void TJexPageManager::SetDataListsMsg(TMessage&) {
@@ -255,6 +320,249 @@ void TJexPageManager::BandListClick(TObject*) {
   if (row >= 0)
     ComponentSelect(FPageDesigner, dynamic_cast<TComponent*>(FBandList->Items()->Objects(row)));
   Fgrouplist->SetItemIndex(-1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// List drawing
+
+namespace {
+
+// The bands of the band list seen as a tree: where a band sits (its row, its depth) and whether
+// it opens or closes the run of bands hanging on the same main band.
+class TBandRows {
+public:
+  TBandRows(TJexPage* Page, const TListBox* List) : FPage(Page), FList(List) {}
+
+  int Row(const TJexBand* B) const { return B ? FList->Items()->IndexOfObject(B) : -1; }
+  TJexBand* At(int Row) const { return dynamic_cast<TJexBand*>(FList->Items()->Objects(Row)); }
+  int Count() const { return FList->Count(); }
+
+  // The group whose header or footer B is (the last one when several claim it).
+  TJexGroup* GroupOf(const TJexBand* B) const {
+    TJexGroup* found = nullptr;
+    for (TJexGroup* g : FPage->Groups())
+      if (B && (g->Header() == B || g->Footer() == B)) found = g;
+    return found;
+  }
+
+  // Attached bands count one step per band up to their main band, which sits at its group's
+  // depth; the detail band sits inside every group.
+  int Depth(TJexBand* B) const {
+    int d = 0;
+    TJexBand* x = B;
+    // A chain of attached bands is never longer than the list (a looping one read from a
+    // broken form stops there).
+    while (x && IsAttached(x) && d <= Count()) {
+      x = x->Band();
+      ++d;
+    }
+    if (!x || dynamic_cast<TJexOverlayBand*>(x)) return d;
+    if (x == FPage->Detail()) return d + 1 + static_cast<int>(FPage->Groups().size());
+    if (TJexGroup* g = GroupOf(x)) return d + g->Level() + 1;
+    return d;
+  }
+
+  // Whether B is the topmost row among the bands on its main band (and that band itself).
+  bool IsFirst(const TJexBand* B) const {
+    for (int r = 0; r < Count(); ++r) {
+      TJexBand* b = At(r);
+      if (b && (b->Band() == B->Band() || b == B->Band())) return b == B;
+    }
+    return false;
+  }
+
+  // Whether B is the lowest row among the attached bands on its main band (and that band).
+  bool IsLast(const TJexBand* B) const {
+    for (int r = Count() - 1; r >= 0; --r) {
+      TJexBand* b = At(r);
+      if (b && b->Band() && (b->Band() == B->Band() || b == B->Band())) return b == B;
+    }
+    return false;
+  }
+
+  // Whether the first guide of data source D updates at B's level.
+  bool IsSameLevel(TDataSource* D, const TJexBand* B) const {
+    if (!D || !B) return false;
+    for (TJexDSGuide* guide : FPage->DataSourceList())
+      if (guide->DataSource() == D) return guide->UpdateLevel() == B->Updatelevel();
+    return false;
+  }
+
+  static bool IsAttached(TJexBand* B) {
+    return dynamic_cast<TJexSubBand*>(B) || dynamic_cast<TJexSubDataBand*>(B) ||
+           dynamic_cast<TJexDataHeadBand*>(B);
+  }
+
+  // The next band up the tree from Q for the pass-through lines: its main band; for the detail
+  // band the last group's footer; for a group band the same band of the enclosing group.
+  TJexBand* Up(TJexBand* Q) const {
+    if (TJexBand* main = Q->Band()) return main;
+    const auto& groups = FPage->Groups();
+    if (Q == FPage->Detail()) return groups.empty() ? nullptr : groups.back()->Footer();
+    TJexGroup* g = GroupOf(Q);
+    if (!g || g->Level() <= 0 || g->Level() > static_cast<int>(groups.size())) return nullptr;
+    TJexGroup* outer = groups[static_cast<std::size_t>(g->Level() - 1)];
+    return Q == g->Header() ? outer->Header() : outer->Footer();
+  }
+
+private:
+  TJexPage* FPage;
+  const TListBox* FList;
+};
+
+// The colour of a band's row: groups' bands green, main bands blue, sub-data bands maroon, data
+// headers and footers green, the others black.
+TColor BandColour(const TBandRows& Rows, TJexBand* B) {
+  if (Rows.GroupOf(B)) return clGreen;
+  if (B->ClassType() == TJexBand::StaticClass()) return clBlue;
+  if (dynamic_cast<TJexSubDataBand*>(B)) return clMaroon;
+  if (dynamic_cast<TJexDataHeadBand*>(B)) return clGreen;
+  return clBlack;
+}
+
+void VerticalLine(TCanvas& Canvas, int X, int Y1, int Y2) {
+  Canvas.MoveTo(X, Y1);
+  Canvas.LineTo(X, Y2);
+}
+
+// The tree lines of band B drawn in row R whose text starts at T (both in px): a stub to the
+// band, the line down and/or up its level's column, and the lines of the outer levels passing
+// through the row.
+void DrawConnectors(TCanvas& Canvas, const TBandRows& Rows, TJexPage* Page, TJexBand* B,
+                    const TRect& R, const TRect& T, int ItemHeight) {
+  TJexBand* detail = Page->Detail();
+  TJexGroup* group = Rows.GroupOf(B);
+  if (!B->Band() && B != detail && !group) return;
+  const int l = T.Left;
+  const int mid = T.Bottom - ItemHeight / 2;
+  bool first = Rows.IsFirst(B) || B == detail;
+  bool last = Rows.IsLast(B) || B == detail;
+  if (group && B == group->Footer()) last = true;
+  if (group && B == group->Header()) first = true;
+  Canvas.MoveTo(l - 5, mid);
+  Canvas.LineTo(l - 1, mid);
+  if (auto* sub = dynamic_cast<TJexSubBand*>(B); sub && sub->Above()) last = false;
+  if (!(first && last)) {
+    if (first || !last) VerticalLine(Canvas, l - 5, mid, T.Bottom + 1);
+    if (last || !first) VerticalLine(Canvas, l - 5, mid, T.Top - 1);
+  }
+
+  TJexBand* q = B->Band();
+  if (!q && (B == detail || group)) q = B;
+  const int rowB = Rows.Row(B);
+  for (int i = Rows.Depth(B); i >= 0 && q; --i) {
+    const int rowQ = Rows.Row(q);
+    TJexGroup* g = Rows.GroupOf(q);
+    const bool outerColumn = i == Rows.Depth(q) + 1;
+    bool draw;
+    if (rowQ > rowB) {
+      draw = q->Band() ? Rows.Row(q->Band()) < rowQ : !Rows.IsLast(q);
+      if (draw && g && q != g->Footer() && outerColumn) draw = false;
+    } else {
+      draw = !Rows.IsLast(q);
+      if (!draw && q->Band()) draw = Rows.Row(q->Band()) > rowQ;
+      if (draw && g && q != g->Header() && outerColumn) draw = false;
+    }
+    if (draw && (q != detail || B == detail))
+      VerticalLine(Canvas, R.Left + 10 * i - 15, T.Top - 1, T.Bottom + 1);
+    q = Rows.Up(q);
+  }
+}
+
+// The right 40 percent of a row: the data-source or overlay column.
+TRect SourceColumn(const TRect& R) {
+  TRect c = R;
+  c.Left = R.Right - static_cast<int>(Round(0.4 * R.Width()));
+  return c;
+}
+
+} // namespace
+
+void TJexPageManager::BandListDrawItem(TWinControl*, int Index, TRect R, TOwnerDrawState State) {
+  TJexPage* page = FPage.Get();
+  if (FInUpdateLists || !page || Index < 0 || Index >= FBandList->Count()) return;
+  auto* band = dynamic_cast<TJexBand*>(FBandList->Items()->Objects(Index));
+  if (!band) return;
+  TCanvas& canvas = *FBandList->Canvas();
+  const TBandRows rows(page, FBandList);
+  // A selected row shows the band's colour as its background, the others as their text.
+  const bool selected = State.Contains(odSelected);
+  auto paintIn = [&](TColor Colour) {
+    if (selected)
+      canvas.Brush()->SetColor(Colour);
+    else
+      canvas.Font()->SetColor(Colour);
+  };
+  const TColor colour = BandColour(rows, band);
+  paintIn(colour);
+  TRect text = R;
+  text.Left += rows.Depth(band) * 10;
+  canvas.FillRect(R);
+  canvas.Pen()->SetWidth(1);
+  canvas.Pen()->SetColor(clBlack);
+  DrawConnectors(canvas, rows, page, band, R, text, FBandList->ItemHeight());
+  canvas.TextRect(text, text.Left + 2, text.Top + 1, band->BandName());
+
+  auto* subData = dynamic_cast<TJexSubDataBand*>(band);
+  if (subData || band == page->Detail()) {
+    TDataSource* source = subData ? subData->DataSource() : page->DataSource();
+    QString column;
+    bool mismatch = false;
+    if (source) {
+      column = source->Name();
+      mismatch = !rows.IsSameLevel(source, band);
+      if (mismatch) column += QStringLiteral(" (UpdateLevels do not match)");
+    } else {
+      column =
+          subData ? QStringLiteral("Fill in DataSource.") : QStringLiteral("Fill in DataSource");
+    }
+    const TRect c = SourceColumn(R);
+    if (mismatch) {
+      paintIn(clRed);
+      // The caption marks a page whose data does not update where its bands print.
+      if (!Caption().startsWith(QStringLiteral("* "))) SetCaption(QStringLiteral("* ") + Caption());
+    }
+    canvas.TextRect(c, c.Left, c.Top + 1, column);
+    paintIn(colour);
+    Fdslabel->SetLeft(c.Left);
+  } else if (auto* overlay = dynamic_cast<TJexOverlayBand*>(band)) {
+    const TRect c = SourceColumn(R);
+    const QString column = (overlay->First() ? QStringLiteral("PrintFirst at Offset: ")
+                                             : QStringLiteral("PrintLast at Offset: ")) +
+                           QString::number(overlay->TopOffset());
+    canvas.TextRect(c, c.Left, c.Top + 1, column);
+  }
+}
+
+void TJexPageManager::grouplistDrawItem(TWinControl*, int Index, TRect R, TOwnerDrawState) {
+  if (Index < 0 || Index >= static_cast<int>(FGroupPosList.size())) return;
+  TJexGroup* group = FGroupPosList[static_cast<std::size_t>(Index)];
+  TJexVar* var = group->Variable();
+  QString variable = var ? var->Name() : QString();
+  QString event = RyxGetMethodValue(group, QStringLiteral("OnCheckBroken"), FPageDesigner);
+  if (variable.isEmpty() && event.isEmpty()) {
+    event = QStringLiteral("Fill in OnCheckBroken event.");
+    variable = QStringLiteral("Fill in Variable");
+  }
+  if (event.isEmpty()) event = QStringLiteral("Not assigned.");
+  if (variable.isEmpty()) variable = QStringLiteral("Not assigned.");
+
+  // Three columns: 30 percent of the list for the name, 40 percent of the rest for the variable.
+  const int a = R.Left + 4;
+  const TRect name{a, R.Top, a + static_cast<int>(Round(0.3 * Fgrouplist->Width())), R.Bottom};
+  TRect variableColumn{name.Right + 1, R.Top, 0, R.Bottom};
+  variableColumn.Right =
+      variableColumn.Left + static_cast<int>(Round(0.4 * (R.Right - variableColumn.Left)));
+  const TRect eventColumn{variableColumn.Right + 1, R.Top, R.Right, R.Bottom};
+  FGroupLabel->SetLeft(name.Left);
+  FVariableLabel->SetLeft(variableColumn.Left);
+  FEventLabel->SetLeft(eventColumn.Left);
+
+  TCanvas& canvas = *Fgrouplist->Canvas();
+  canvas.FillRect(TRect{a, R.Top, R.Right, R.Bottom});
+  canvas.TextRect(name, name.Left + 2, R.Top + 1, group->Name());
+  canvas.TextRect(variableColumn, variableColumn.Left + 2, R.Top + 1, variable);
+  canvas.TextRect(eventColumn, eventColumn.Left + 2, R.Top + 1, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,6 +667,27 @@ void TJexPageManager::AddOverlay(bool First) {
   SelectNewBand(band);
 }
 
+void TJexPageManager::addbandClick(TObject* Sender) {
+  AddSubBand(Sender == FAbove1);
+}
+
+void TJexPageManager::subdataaddClick(TObject* Sender) {
+  auto* item = dynamic_cast<TComponent*>(Sender);
+  AddDataBand(item ? item->Tag() : 0);
+}
+
+void TJexPageManager::addheadfootbandClick(TObject* Sender) {
+  AddHeadFootBand(Sender == FDataHeader1);
+}
+
+void TJexPageManager::AddOverLayClick(TObject* Sender) {
+  AddOverlay(Sender == FPrintFirst1);
+}
+
+void TJexPageManager::btnDeleteClick(TObject*) {
+  DeleteBand();
+}
+
 template <class T, class F> void TJexPageManager::DeleteAttached(TJexBand* Band, F&& Before) {
   // Restarts the scan after every deletion: deleting changes the page's list.
   for (bool found = true; found && FPage;) {
@@ -367,12 +696,24 @@ template <class T, class F> void TJexPageManager::DeleteAttached(TJexBand* Band,
       auto* attached = dynamic_cast<T*>(b);
       if (!attached || attached->Band() != Band) continue;
       Before(attached);
-      attached->SetParent(nullptr);
-      attached->SafeDelete();
+      RemoveBand(attached);
       found = true;
       break;
     }
   }
+}
+
+void TJexPageManager::FreeLabels(TJexBand* Band) {
+  // The labels belong to the form, not to the band: freeing the band alone would leave them
+  // behind without a parent, unseen but still named and listed in the form.
+  while (!Band->Labels().empty())
+    Band->Labels().back()->Free();
+}
+
+void TJexPageManager::RemoveBand(TJexBand* Band) {
+  FreeLabels(Band);
+  Band->SetParent(nullptr);
+  Band->SafeDelete();
 }
 
 void TJexPageManager::FreeLevel(TJexBand* Band) {
@@ -486,8 +827,7 @@ void TJexPageManager::DeleteBand() {
   if (subData || headFoot) DeleteSubBandsOf(band);
   if (!overlay) DeleteSubDataBandsOf(band);
   if (subData) DeleteHFBandsOf(band);
-  band->SetParent(nullptr);
-  band->SafeDelete();
+  RemoveBand(band);
   ReportChange();
   Reorder();
   UpdateOutline();
@@ -525,8 +865,10 @@ void TJexPageManager::GroupDeleteClick(TObject*) {
     return;
   }
   for (TJexBand* b : {group->Header(), group->Footer()}) {
+    if (!b) continue;
     DeleteSubBandsOf(b);
     DeleteSubDataBandsOf(b);
+    FreeLabels(b);
   }
   group->SetParent(nullptr);
   const int row = CurrentRow(Fgrouplist);
@@ -683,7 +1025,7 @@ void TJexPageManager::BandListPopupPopup(TObject*) {
       auto* item = TComponent::Create<TMenuItem>(nullptr);
       item->SetCaption(Caption);
       item->SetTag(Tag);
-      item->OnClick = TNotifyEvent([this, Tag](TObject*) { AddDataBand(Tag); });
+      item->OnClick = TNotifyEvent(this, &TJexPageManager::subdataaddClick);
       data->Add(item);
     };
     add(QStringLiteral("No DataSource"), 0);

@@ -1,8 +1,10 @@
-// The Band Manager of a group page: the window that lists the page's bands (in print order) and
-// groups, selects the clicked one in the designer, and answers the page's and the overlay's
-// messages (refresh, data-source lists, select the page). It belongs to its page, which frees
-// it; when something else frees it first (the application going), it lets its page know so the
-// page does not free it a second time. Sizes in px.
+// The Band Manager of a group page: the window that lists the page's bands (in print order, drawn
+// as an indented tree coloured by band kind, with each data band's data source) and groups (name,
+// group variable, break event), selects the clicked one in the designer, edits bands and groups,
+// and answers the page's and the overlay's messages (refresh, data-source lists, select the
+// page). It belongs to its page, which frees it; when something else frees it first (the
+// application going), it lets its page know so the page does not free it a second time. It frees
+// its Data Control Center. Sizes in px.
 #pragma once
 
 #include "platform/designer/Designer.h"
@@ -23,6 +25,9 @@ class TJexPageManager : public platform::TForm {
 public:
   explicit TJexPageManager(platform::TComponent* AOwner);
 
+  // The help topic of the window.
+  static constexpr int HelpContext = 1001;
+
   TJexPage* Page() const { return FPage.Get(); }
   void SetPage(TJexPage* Value) { FPage = Value; }
   platform::IDesigner* PageDesigner() const { return FPageDesigner; }
@@ -36,8 +41,21 @@ public:
   void SetDataLists();
   void AddDataLists(const QString& S);
 
+  // Posts WM_USER to the Data Control Center when it exists (it refreshes its lists).
+  void RefreshVars();
+
+  void FormCreate(platform::TObject* Sender);
+  void FormDestroy(platform::TObject* Sender);
+  void FormShow(platform::TObject* Sender);
+  // Closes (hides) the window.
+  void Button2Click(platform::TObject* Sender);
   void grouplistClick(platform::TObject* Sender);
   void BandListClick(platform::TObject* Sender);
+  // Owner drawing of the two lists' rows (Rect in the list's client coordinates).
+  void BandListDrawItem(platform::TWinControl* Control, int Index, platform::TRect Rect,
+                        platform::TOwnerDrawState State);
+  void grouplistDrawItem(platform::TWinControl* Control, int Index, platform::TRect Rect,
+                         platform::TOwnerDrawState State);
 
   // --- editing commands (on the selected band or group) ---
   // A sub band above (Above true) or below the selected band.
@@ -49,6 +67,13 @@ public:
   void AddHeadFootBand(bool Header);
   // An overlay band printed first or last.
   void AddOverlay(bool First);
+  // The menu entries of the commands above: Above1 / Below1, the items of "Add Data Band" (their
+  // Tag is the guide index), DataHeader1 / DataFooter1, PrintFirst1 / PrintLast1, Delete1.
+  void addbandClick(platform::TObject* Sender);
+  void subdataaddClick(platform::TObject* Sender);
+  void addheadfootbandClick(platform::TObject* Sender);
+  void AddOverLayClick(platform::TObject* Sender);
+  void btnDeleteClick(platform::TObject* Sender);
   // Deletes the selected sub, sub-data, data header or footer or overlay band with what is
   // attached to it, after the question when it carries labels or child bands; other bands stay.
   void DeleteBand();
@@ -77,19 +102,29 @@ public:
 
   platform::TListBox* BandList() const { return FBandList; }
   platform::TListBox* GroupList() const { return Fgrouplist; }
+  // The column heads of the lists.
+  platform::TLabel* dslabel() const { return Fdslabel; }
+  platform::TLabel* GroupLabel() const { return FGroupLabel; }
+  platform::TLabel* VariableLabel() const { return FVariableLabel; }
+  platform::TLabel* EventLabel() const { return FEventLabel; }
   // The group shown at each row of the group list.
   const std::vector<TJexGroup*>& GroupPosList() const { return FGroupPosList; }
   bool InUpdateLists() const { return FInUpdateLists; }
+
+  // The Data Control Center, made on first need (owned by the application, freed with this
+  // window), and the re-entry guard of its handlers.
+  platform::TComponentRef<platform::TForm> DataControl;
+  bool InDataControl = false;
 
 protected:
   void Destroying() override;
 
 private:
   static void Messages(platform::TMessageMap<TJexPageManager>& M);
+  static void Methods(platform::TMethodTable<TJexPageManager>& M);
   void UpdateForm(platform::TMessage& Message);
   void SetDataListsMsg(platform::TMessage& Message);
   void SelectGroupPage(platform::TMessage& Message);
-  void FormShow(platform::TObject* Sender);
   // OrderBands then ArrangeBands of the page.
   void Reorder();
   void ReportChange();
@@ -104,6 +139,10 @@ private:
   void DeleteSubBandsOf(TJexBand* Band);
   void DeleteSubDataBandsOf(TJexBand* Band);
   void DeleteHFBandsOf(TJexBand* Band);
+  // Frees the labels on Band.
+  static void FreeLabels(TJexBand* Band);
+  // Takes Band off the page and frees it with its labels.
+  static void RemoveBand(TJexBand* Band);
   // Unparents and frees the band's own update level.
   static void FreeLevel(TJexBand* Band);
   void MoveGroup(int Step);
@@ -112,6 +151,13 @@ private:
   platform::TPopupMenu* FBandListPopup = nullptr;
   platform::TListBox* FBandList = nullptr;
   platform::TListBox* Fgrouplist = nullptr;
+  platform::TLabel* Fdslabel = nullptr;
+  platform::TLabel* FGroupLabel = nullptr;
+  platform::TLabel* FVariableLabel = nullptr;
+  platform::TLabel* FEventLabel = nullptr;
+  platform::TMenuItem* FAbove1 = nullptr;
+  platform::TMenuItem* FDataHeader1 = nullptr;
+  platform::TMenuItem* FPrintFirst1 = nullptr;
   platform::TComponentRef<TJexPage> FPage;
   platform::IDesigner* FPageDesigner = nullptr;
   std::vector<TJexGroup*> FGroupPosList;

@@ -1,16 +1,22 @@
-// The Band Manager on a report being designed: its lists after the page's refresh message, list
-// clicks selecting bands and groups in the designer, the page selected on request, the page's
-// data-source lists filled once, the event-name and revert helpers, and one Band Manager per
-// page.
+// The Band Manager on a report being designed: its window as laid out, its lists after the page's
+// refresh message, list clicks selecting bands and groups in the designer, the page selected on
+// request, the Data Control Center refreshed and freed with it, the page's data-source lists
+// filled once, the event-name and revert helpers, one Band Manager per page, the editing
+// commands, and the drawing of both lists (recorded: indentation, colours, tree lines, columns;
+// and a screenshot of a grouped report's Band Manager next to the test program).
 #include "ryxide/PAGEMAN.h"
 
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
+#include "platform/gdi/RecordingDC.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/WindowMessages.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxide/Jexrepds.h"
+
+#include <QCoreApplication>
+#include <QWidget>
 
 namespace {
 
@@ -142,6 +148,9 @@ TEST_F(PageManTest, SubBandsAndOverlaysAddedAndDeleted) {
   Form->SetModified(false);
   Manager->DeleteBand();
   EXPECT_EQ(Root->FindComponent("DetailBandSub"), nullptr);
+  // Its label goes with it, from the form and from the page's list.
+  EXPECT_EQ(Root->FindComponent("OnSub"), nullptr);
+  EXPECT_TRUE(Page->Labels().empty());
   EXPECT_TRUE(Form->IsModified());
   EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Page});
 
@@ -173,12 +182,17 @@ TEST_F(PageManTest, GroupsAddedMovedAndDeleted) {
   Manager->MoveDownClick(nullptr);
   EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group", "Group1"}));
 
-  // Deleting a group takes its bands with it, without a question.
+  // Deleting a group takes its bands with it, and their labels, without a question.
   const QString header = g1->Header()->Name();
+  auto* label = TComponent::Create<TJexvarlabel>(Root);
+  label->SetName(QStringLiteral("OnGroupHeader"));
+  label->SetParent(g1->Header());
   Manager->GroupList()->SetItemIndex(2);
   Manager->GroupDeleteClick(nullptr);
   EXPECT_EQ(Root->FindComponent("Group1"), nullptr);
   EXPECT_EQ(Root->FindComponent(header), nullptr);
+  EXPECT_EQ(Root->FindComponent("OnGroupHeader"), nullptr);
+  EXPECT_TRUE(Page->Labels().empty());
   EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group"}));
   EXPECT_EQ(Manager->GroupPosList().size(), 2u);
 }

@@ -394,6 +394,27 @@ TEST_F(DiagTest, GuideOfThePageDataSourceMustShareTheDetailLevel) {
   EXPECT_EQ(DiagUpdateLevelFinding(Page, -1), QString());
 }
 
+TEST_F(DiagTest, LongListsGoOnOverPagesUnderThePageHeader) {
+  for (int i = 1; i <= 70; ++i)
+    Label<TJexvarlabel>(qPrintable(QString("Blank%1").arg(i)), Page->Detail());
+  auto file = RunDiag();
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->PageCount(), 2);
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  file->PlayPage(&dc, 2);
+  QStringList second;
+  for (const auto& r : dc.DrawRecords())
+    if (!r.Text.isEmpty()) second << r.Text;
+  const QString texts = second.join(' ');
+  EXPECT_GE(InOrder(texts, {"Diagnostic Report", "Page", "2", "Blank70 has no variable",
+                            "The above errors were caused by varlabels", "Suggestions and Hints"}),
+            0)
+      << texts.toStdString();
+  const QString all = PageTexts(*file).join(' ');
+  for (int i = 1; i <= 70; ++i)
+    EXPECT_EQ(Flat(all).count(Flat(QString("Blank%1 has").arg(i))), 1) << i;
+}
+
 TEST_F(DiagTest, CleanPageHasNoFindingsAndPrintsOnlyHeaderAndTitles) {
   auto* name = Var<TJexExprVar>("CustomerName", Page->Detail());
   Label<TJexvarlabel>("NameLabel", Page->Detail())->SetVariable(name);
@@ -410,6 +431,56 @@ TEST_F(DiagTest, CleanPageHasNoFindingsAndPrintsOnlyHeaderAndTitles) {
   for (const char* absent : {"DataSource Errors", "UpdateLevel Errors", "Blank Label Errors",
                              "Misc Errors", "The above errors"})
     EXPECT_FALSE(Flat(texts).contains(Flat(QLatin1String(absent)))) << absent;
+}
+
+// The example forms opened in the designer: only the grouped list's "Page n of m" variable,
+// computed on the page header's level but shown in the page footer, is reported.
+TEST_F(DiagTest, ExampleFormsGiveTheirExpectedReports) {
+  QTemporaryDir dir;
+  auto made =
+      process_test::RunProgram("python3", {RYX_EXAMPLES_SCRIPT, dir.path(), "--rows", "40"});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  const QString pageOfPages = "PageOfPagesLabel's variable, PageOfPagesVar, has a different "
+                              "UpdateLevel than PageOfPagesLabel's parent, PageFooterBand";
+  struct Case {
+    const char* Form;
+    QStringList Findings;
+  };
+  // The forms name their database relative to their own folder.
+  struct TFolder {
+    QString Saved = QDir::currentPath();
+    ~TFolder() { QDir::setCurrent(Saved); }
+  } folder;
+  QDir::setCurrent(dir.path());
+  for (const Case& c : {Case{"grouped-list.form", {pageOfPages}}, Case{"master-detail.form", {}},
+                        Case{"long-memo.form", {}}, Case{"grouped-rows.form", {}}}) {
+    SCOPED_TRACE(c.Form);
+    platform::TFormDesigner* designer = Session->Open(dir.filePath(c.Form));
+    TComponent* root = designer->GetRoot();
+    TJexReport* report = nullptr;
+    for (int i = 0; i < root->ComponentCount() && !report; ++i)
+      report = dynamic_cast<TJexReport*>(root->Components(i));
+    ASSERT_NE(report, nullptr);
+    QStringList found;
+    for (const TDiagFinding& f : DiagFindings(report->Page(), designer))
+      found << f.Text;
+    EXPECT_EQ(found, c.Findings);
+
+    auto* form = TComponent::Create<TRyxDiagForm>(nullptr);
+    form->SetDesigner(designer);
+    CustomPreview = [](TJexPage*) {};
+    form->DiagProc(report);
+    auto file = form->ReportPage()->TakeRyxFile();
+    form->Free();
+    ASSERT_TRUE(file);
+    const QString texts = PageTexts(*file).join(' ');
+    QStringList order{"Diagnostic Report", root->Name(), "Severe Problems"};
+    if (!c.Findings.isEmpty()) order << " UpdateLevel Errors" << c.Findings;
+    order << "Possible Errors"
+          << "Suggestions and Hints";
+    EXPECT_GE(InOrder(texts, order), 0) << texts.toStdString();
+    EXPECT_EQ(Flat(texts).contains(Flat("The above errors")), !c.Findings.isEmpty());
+  }
 }
 
 } // namespace

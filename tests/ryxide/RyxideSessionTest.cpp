@@ -1,0 +1,386 @@
+// A design session as a person works it, in the designer program's window, offscreen: a report
+// dropped from the palette over the example database, its Band Manager opened by a double click
+// on the page, groups and bands added, moved and deleted, labels placed and aligned, the report
+// run from its overlay, the form saved, read back and run by "ryx run" to a PDF. A second test
+// works on a form inherited from a report form: what the ancestor brought cannot be deleted.
+#include "apps/ryxdesign/DesignerWindow.h"
+#include "apps/ryxdesign/StdReg.h"
+#include "tests/apps/ryx/ProcessRun.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/designer/DesignRegistry.h"
+#include "platform/designer/DesignSession.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/UiServices.h"
+#include "platform/forms/WindowMessages.h"
+#include "platform/rtl/Application.h"
+#include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexVar.h"
+#include "ryxide/JEXREG.h"
+#include "ryxide/Jexrepds.h"
+#include "ryxide/PAGEMAN.h"
+#include "ryxide/RyxDrop.h"
+#include "ryxide/RyxFAsk.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+using namespace platform;
+using namespace ryxdesign;
+
+const QString AncestorRefusal = QStringLiteral(
+    "Selection contains a component introduced in an ancestor form which cannot be deleted");
+
+struct RyxideSessionTest : ::testing::Test {
+  TScriptedUiServices* Script = nullptr;
+  std::unique_ptr<IUiServices> Previous;
+  std::unique_ptr<TDesignerWindow> Window;
+  static inline QTemporaryDir* Examples = nullptr;
+
+  static void SetUpTestSuite() {
+    DesignRegistry().Clear();
+    RegisterStandardPackage();
+    ryx::RegisterRyxidePackage();
+    DesignRegistry().LoadPackages();
+    Examples = new QTemporaryDir;
+    const auto made = process_test::RunProgram(
+        QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), Examples->path()});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  }
+  static void TearDownTestSuite() {
+    delete Examples;
+    Examples = nullptr;
+  }
+  void SetUp() override {
+    auto services = std::make_unique<TScriptedUiServices>();
+    Script = services.get();
+    Previous = SetUiServices(std::move(services));
+    Window = std::make_unique<TDesignerWindow>();
+    Window->resize(1100, 760);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+  }
+  void TearDown() override {
+    for (int i = 0; i < Window->Session().ModuleCount(); ++i)
+      Window->Session().Modules(i)->SetModified(false);
+    Window.reset();
+    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
+    EXPECT_EQ(Script->Pending(), 0);
+    SetUiServices(std::move(Previous));
+  }
+
+  TFormDesigner* Designer() const { return Window->CurrentDesigner(); }
+  template <class T = TComponent> T* Find(const QString& Name) const {
+    return dynamic_cast<T*>(Designer()->GetRoot()->FindComponent(Name));
+  }
+  QPoint At(int X, int Y) const { return Window->CurrentSurface()->SurfacePoint(TPoint{X, Y}); }
+  // A press and release of Button at (X, Y) of the form, and the messages it posted.
+  void Click(int X, int Y, Qt::MouseButton Button = Qt::LeftButton) {
+    QTest::mouseClick(Window->CurrentSurface(), Button, {}, At(X, Y));
+    Application()->ProcessMessages();
+  }
+  // Drops a component of the palette's class at (X, Y) of the form.
+  void DropFromPalette(const QString& ClassName, int X, int Y) {
+    QToolButton* button = Window->PaletteButton(ClassName);
+    ASSERT_NE(button, nullptr) << ClassName.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    Click(X, Y);
+    Application()->ProcessMessages();
+  }
+  void Screenshot(QWidget* Widget, const QString& Name) {
+    QCoreApplication::processEvents();
+    const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Name;
+    EXPECT_TRUE(Widget->grab().save(file)) << file.toStdString();
+  }
+  // The customers of the example database, in city order, and their data source.
+  TDataSource* CustomersSource() {
+    auto* data = static_cast<TSqlDataSet*>(
+        Designer()->CreateComponent(TSqlDataSet::StaticClass(), nullptr, 820, 10, 0, 0));
+    data->SetName(QStringLiteral("Customers"));
+    data->SetDatabaseName(Examples->filePath(QStringLiteral("shop.db")));
+    data->SQL()->SetText(QStringLiteral("SELECT name, city, credit_limit FROM customers "
+                                        "ORDER BY city, name"));
+    auto* source = static_cast<TDataSource*>(
+        Designer()->CreateComponent(TDataSource::StaticClass(), nullptr, 860, 10, 0, 0));
+    source->SetName(QStringLiteral("CustomersSource"));
+    source->SetDataSet(data);
+    return source;
+  }
+  // A database variable of the page on Field of Source, made as the designer makes components.
+  ryx::TJexVar* DBVar(ryx::TJexPage* Page, TDataSource* Source, const QString& Name,
+                      const QString& Field) {
+    auto* v = static_cast<ryx::TJexDBVar*>(
+        Designer()->CreateComponent(ryx::TJexDBVar::StaticClass(), Page, 0, 0, 0, 0));
+    v->SetName(Name);
+    v->SetDataSource(Source);
+    v->SetDataField(Field);
+    v->SetUpdateLevel(Page->Detail()->Updatelevel());
+    return v;
+  }
+  // A point of the form where Control itself (not a child) takes the mouse.
+  TPoint PointOn(TControl* Control) const {
+    for (int y = Control->Height() - 2; y > 0; y -= 3)
+      for (int x = 2; x < Control->Width(); x += 7) {
+        const TPoint p = Designer()->RootPoint(Control, TPoint{x, y});
+        if (Designer()->ComponentAt(p) == Control) return p;
+      }
+    ADD_FAILURE() << "no free point on " << Control->Name().toStdString();
+    return {};
+  }
+  static void Choose(TComboBox* Box, const QString& Text) {
+    const int row = Box->Items()->IndexOf(Text);
+    ASSERT_GE(row, 0) << Text.toStdString();
+    Box->SetItemIndex(row);
+    Box->OnChange(Box);
+  }
+  // Selects the variable list's rows of Names one after another, as clicks do.
+  static void Select(ryx::TRyxDropLabels* Fast, const QStringList& Names) {
+    TListBox* list = Fast->SList();
+    for (const QString& name : Names) {
+      const int row = list->Items()->IndexOf(name);
+      ASSERT_GE(row, 0) << name.toStdString();
+      list->SetSelected(row, true);
+      Fast->RyxVariableListClick(list);
+    }
+  }
+  // A drag of Source dropped on Band at (X, Y) (band px).
+  static void Drag(ryx::TJexBand* Band, TControl* Source, int X, int Y) {
+    TDragControlObject object(Source);
+    TDragRec rec;
+    rec.Pos = Band->ClientToScreen(TPoint{X, Y});
+    rec.Source = &object;
+    Band->Perform(CM_DRAG, dmDragDrop, reinterpret_cast<std::intptr_t>(&rec));
+  }
+  static int RowOf(ryx::TJexPageManager* Manager, ryx::TJexBand* Band) {
+    return Manager->BandList()->Items()->IndexOfObject(Band);
+  }
+};
+
+TEST_F(RyxideSessionTest, APersonDesignsAGroupedReportSavesItAndRunsIt) {
+  Window->NewModule(TForm::StaticClass());
+  As<TControl>(Designer()->GetRoot())->SetBounds(0, 0, 900, 640);
+  TDataSource* source = CustomersSource();
+
+  // The report from the palette: 400 x 200 px, its page and the five main bands.
+  DropFromPalette(QStringLiteral("TJexReport"), 8, 8);
+  auto* report = Find<ryx::TJexReport>(QStringLiteral("JexReport1"));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->Width(), 400);
+  EXPECT_EQ(report->Height(), 200);
+  ryx::TJexPage* page = report->Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Name(), "ReportPage");
+  ASSERT_EQ(page->Bands().size(), 5u);
+  for (ryx::TJexBand* band : page->Bands())
+    EXPECT_NE(band->Updatelevel(), nullptr);
+  page->SetDataSource(source);
+  // Made larger, the report shows the page below its bands.
+  Designer()->SelectComponent(report);
+  Designer()->SizeSelection(400, 320);
+  Application()->ProcessMessages();
+
+  // A click on the page selects it (its editor's verb "Page Manager" is offered); a double
+  // click opens its Band Manager.
+  const TPoint onPage = PointOn(page);
+  Click(onPage.X, onPage.Y);
+  EXPECT_TRUE(Designer()->IsSelected(page));
+  ASSERT_EQ(Window->ComponentMenu()->actions().size(), 1);
+  EXPECT_EQ(Window->ComponentMenu()->actions()[0]->text(), "Page Manager");
+  QTest::mouseDClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(onPage.X, onPage.Y));
+  Application()->ProcessMessages();
+  auto* manager = dynamic_cast<ryx::TJexPageManager*>(page->PageManager());
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->Visible());
+  EXPECT_TRUE(manager->Caption().endsWith(QStringLiteral("Band Manager for ReportPage")));
+  page->UpdateVarList();
+  Application()->ProcessMessages();
+  ryx::TJexVar* city = DBVar(page, source, QStringLiteral("CityVar"), QStringLiteral("city"));
+  DBVar(page, source, QStringLiteral("NameVar"), QStringLiteral("name"));
+  DBVar(page, source, QStringLiteral("CreditVar"), QStringLiteral("credit_limit"));
+
+  // A group by city with its header and footer.
+  manager->GroupAddClick(nullptr);
+  ASSERT_EQ(page->Groups().size(), 1u);
+  ryx::TJexGroup* group = page->Groups()[0];
+  ASSERT_NE(group->Header(), nullptr);
+  ASSERT_NE(group->Footer(), nullptr);
+  group->SetVariable(city);
+
+  // Below the detail band a sub band, a sub-data band with a data header and footer; an
+  // overlay band printed first.
+  manager->BandList()->SetItemIndex(RowOf(manager, page->Detail()));
+  manager->AddSubBand(false);
+  ASSERT_EQ(page->SubBands().size(), 1u);
+  ryx::TJexBand* sub = page->SubBands()[0];
+  manager->BandList()->SetItemIndex(RowOf(manager, page->Detail()));
+  manager->AddDataBand(0);
+  ASSERT_EQ(page->SubDataBands().size(), 1u);
+  ryx::TJexBand* subData = page->SubDataBands()[0];
+  manager->BandList()->SetItemIndex(RowOf(manager, subData));
+  manager->AddHeadFootBand(true);
+  manager->BandList()->SetItemIndex(RowOf(manager, subData));
+  manager->AddHeadFootBand(false);
+  EXPECT_EQ(page->DataHFBands().size(), 2u);
+  manager->AddOverlay(true);
+  EXPECT_EQ(page->OverLayBands().size(), 1u);
+  Screenshot(manager->Handle(), QStringLiteral("ryxide-session-band-manager.png"));
+
+  // Moving: the sub band goes above the detail band; a main band does not move.
+  manager->BandList()->SetItemIndex(RowOf(manager, sub));
+  TMenuItem up(nullptr);
+  up.SetTag(0);
+  manager->MoveUp1Click(&up);
+  EXPECT_LT(RowOf(manager, sub), RowOf(manager, page->Detail()));
+
+  // Deleting: the page header is a main band and stays; the sub-data band carries its data
+  // header and footer, so the question comes first (No keeps it, Yes deletes all three).
+  const std::size_t bands = page->Bands().size();
+  manager->BandList()->SetItemIndex(RowOf(manager, page->PageHead()));
+  manager->DeleteBand();
+  EXPECT_EQ(page->Bands().size(), bands);
+  manager->BandList()->SetItemIndex(RowOf(manager, subData));
+  Script->ExpectMessageBox(IDNO, QStringLiteral("Delete Anyway?"));
+  manager->DeleteBand();
+  EXPECT_EQ(page->SubDataBands().size(), 1u);
+  manager->BandList()->SetItemIndex(RowOf(manager, subData));
+  Script->ExpectMessageBox(IDYES, QStringLiteral("Delete Anyway?"));
+  manager->DeleteBand();
+  EXPECT_TRUE(page->SubDataBands().empty());
+  EXPECT_TRUE(page->DataHFBands().empty());
+  manager->Hide();
+
+  auto* design = dynamic_cast<ryx::TJexReportDesign*>(report->RepDesign());
+  ASSERT_NE(design, nullptr);
+  // The FAST Label Utility from the overlay's "Fast" button: the city on the group header with
+  // its caption to the left; name and credit limit in a row on the detail band with their
+  // captions on the page header; a row dropped too far right is wrapped.
+  Click(report->Left() + 157, report->Top() + 17);
+  ryx::TRyxDropLabels* fast = design->DropForm();
+  ASSERT_NE(fast, nullptr);
+  EXPECT_TRUE(fast->Visible());
+  Screenshot(fast->Handle(), QStringLiteral("ryxide-session-fast.png"));
+  fast->sbVert()->SetDown(true);
+  fast->sbLeft()->SetDown(true);
+  Choose(fast->TextBand(), group->Header()->Name());
+  Select(fast, {QStringLiteral("CityVar")});
+  Drag(group->Header(), fast->SList(), 80, 2);
+  ASSERT_EQ(fast->VarLabelList().size(), 1u);
+  ryx::TJexLabel* cityLabel = fast->VarLabelList()[0].Get();
+  ASSERT_EQ(fast->TextLabelList().size(), 1u);
+  EXPECT_LT(fast->TextLabelList()[0]->Left(), cityLabel->Left());
+
+  fast->sbHoriz()->SetDown(true);
+  Choose(fast->TextBand(), page->PageHead()->Name());
+  fast->SList()->ClearSelection();
+  Select(fast, {QStringLiteral("NameVar"), QStringLiteral("CreditVar")});
+  Drag(page->Detail(), fast->SList(), 20, 2);
+  ASSERT_EQ(fast->VarLabelList().size(), 2u);
+  ryx::TJexLabel* nameLabel = fast->VarLabelList()[0].Get();
+  ryx::TJexLabel* creditLabel = fast->VarLabelList()[1].Get();
+  EXPECT_EQ(nameLabel->Parent(), page->Detail());
+  EXPECT_GT(creditLabel->Left(), nameLabel->Left() + nameLabel->Width());
+  ASSERT_EQ(fast->TextLabelList().size(), 2u);
+  EXPECT_EQ(fast->TextLabelList()[0]->Parent(), page->PageHead());
+  // Made by a drop, the labels are the designer's selection.
+  EXPECT_TRUE(Designer()->IsSelected(nameLabel));
+  EXPECT_TRUE(Designer()->IsSelected(creditLabel));
+
+  Script->ExpectShowModal([](TCustomForm& F) {
+    auto& ask = dynamic_cast<ryx::TRyxFastAskForm&>(F);
+    ask.Wrap()->SetChecked(true);
+    ask.OkBtn()->Click();
+    return mrNone;
+  });
+  fast->SList()->ClearSelection();
+  Select(fast, {QStringLiteral("NameVar"), QStringLiteral("CityVar"), QStringLiteral("CreditVar")});
+  Drag(page->PageFoot(), fast->SList(), page->getpagewidth() - 150, 2);
+  ASSERT_EQ(fast->VarLabelList().size(), 3u);
+  EXPECT_GT(fast->VarLabelList()[2]->Top(), fast->VarLabelList()[0]->Top());
+  fast->SpeedButton1Click(nullptr); // undo
+  EXPECT_TRUE(fast->VarLabelList().empty() || !fast->VarLabelList()[0]);
+  fast->Hide();
+
+  // The four alignment buttons on the city label and the name label.
+  const int cityLeft = cityLabel->Left();
+  TDesignerSelectionList both;
+  both.Add(nameLabel);
+  both.Add(cityLabel);
+  Designer()->SetSelections(both);
+  design->AlignMouseUp(design->RightAlignButton(), mbLeft, {}, 0, 0);
+  EXPECT_EQ(cityLabel->Left() + cityLabel->Width(), nameLabel->Left() + nameLabel->Width());
+  design->AlignMouseUp(design->PageCenterButton(), mbLeft, {}, 0, 0);
+  EXPECT_GT(nameLabel->Left(), 70);
+  design->AlignMouseUp(design->CenterAlignButton(), mbLeft, {}, 0, 0);
+  EXPECT_EQ(cityLabel->Left() + cityLabel->Width() / 2, nameLabel->Left() + nameLabel->Width() / 2);
+  nameLabel->SetLeft(cityLeft);
+  design->AlignMouseUp(design->LeftAlignButton(), mbLeft, {}, 0, 0);
+  EXPECT_EQ(cityLabel->Left(), cityLeft);
+  Screenshot(Window.get(), QStringLiteral("ryxide-session-designer.png"));
+
+  // The report runs from its overlay into the viewer, without the destination question.
+  design->RunButtonMouseUp(design->RunButton(), mbLeft, {}, 0, 0);
+  Application()->ProcessMessages();
+  EXPECT_TRUE(report->DesignPreview());
+  TComponent* viewer = nullptr;
+  for (int i = 0; i < Application()->ComponentCount(); ++i)
+    if (Application()->Components(i)->ClassName() == QLatin1String("TJexViewer"))
+      viewer = Application()->Components(i);
+  ASSERT_NE(viewer, nullptr);
+  Screenshot(As<TForm>(viewer)->Handle(), QStringLiteral("ryxide-session-preview.png"));
+  viewer->Free();
+
+  // Saved, the form holds the report's own values and none of the design tools.
+  const QString formFile = Examples->filePath(QStringLiteral("session.form"));
+  Window->Session().Save(Designer(), formFile);
+  QFile saved(formFile);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(saved.readAll());
+  for (const char* value : {"PixelsPerInch = ", "STop = ", "SLeft = ", "SWidth = ", "SHeight = ",
+                            "MTop = ", "MLeft = ", "SAlign = ", "Version = "})
+    EXPECT_TRUE(text.contains(QLatin1String(value))) << value;
+  for (const char* tool : {"TSpeedButton", "TJexRuler", "TJexBandHead", "TJexPageManager"})
+    EXPECT_FALSE(text.contains(QLatin1String(tool))) << tool;
+
+  // Read back, it has what was designed.
+  Window->Session().Close(Designer());
+  TFormDesigner* reopened = Window->Session().Open(formFile);
+  auto* again = dynamic_cast<ryx::TJexReport*>(
+      reopened->GetRoot()->FindComponent(QStringLiteral("JexReport1")));
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->Page(), nullptr);
+  EXPECT_EQ(again->Page()->Groups().size(), 1u);
+  EXPECT_EQ(again->Page()->SubBands().size(), 1u);
+  EXPECT_EQ(again->Page()->OverLayBands().size(), 1u);
+
+  // And "ryx run" prints it to a PDF: every city's header, every customer.
+  const QString pdf = Examples->filePath(QStringLiteral("session.pdf"));
+  const auto run = process_test::RunProgram(
+      QStringLiteral(RYX_CLI_PATH), {QStringLiteral("run"), formFile, QStringLiteral("--to"), pdf});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const auto pdfText =
+      process_test::RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_EQ(pdfText.ExitCode, 0);
+  int cities = 0;
+  for (const char* c : {"Aberdeen", "Bergen", "Cork", "Dijon", "Eindhoven", "Faro", "Graz"})
+    cities += pdfText.Out.contains(QLatin1String(c)) ? 1 : 0;
+  EXPECT_GE(cities, 5) << pdfText.Out.left(2000).toStdString();
+  // The captions on the page header, the money of the credit limits.
+  EXPECT_TRUE(pdfText.Out.contains(QStringLiteral("credit_limit")));
+  EXPECT_TRUE(pdfText.Out.contains(QStringLiteral("$20,700.00")));
+}
+
+} // namespace

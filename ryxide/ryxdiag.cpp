@@ -355,7 +355,6 @@ void MakeWrapping(TJexTVLabel* Label) {
 } // namespace
 
 TRyxDiagForm::TRyxDiagForm(TComponent* AOwner) : platform::TForm(AOwner) {
-  SetName(QStringLiteral("RyxDiagForm"));
   SetPixelsPerInch(Ppi);
   SetVisible(false);
   SetCaption(QStringLiteral("Diagnostic Report"));

@@ -115,7 +115,7 @@ struct DiagTest : ryxidetest::TReportFormFixture {
 
   // Runs the Diagnostic report of the fixture's report into a page file.
   std::unique_ptr<TRyxRyxFile> RunDiag() {
-    auto* form = TComponent::Create<TRyxDiagForm>(nullptr);
+    auto* form = TComponent::Create<TRyxDiagForm>(platform::Application());
     form->SetDesigner(Form);
     CustomPreview = [](TJexPage*) {};
     std::unique_ptr<TRyxRyxFile> file;
@@ -295,6 +295,7 @@ QStringList PrintOrder(const std::vector<TDiagFinding>& Findings) {
 }
 
 TEST_F(PlantedDiagTest, ReportPrintsEverySectionWithItsFindingsAndAdvice) {
+  Form->SetModified(false);
   auto file = RunDiag();
   ASSERT_TRUE(file);
   const QString texts = PageTexts(*file).join(' ');
@@ -306,6 +307,7 @@ TEST_F(PlantedDiagTest, ReportPrintsEverySectionWithItsFindingsAndAdvice) {
   EXPECT_TRUE(drawn.contains(" Blank Label Errors"));
   EXPECT_TRUE(drawn.contains("  Misc Errors"));
   // The reviewed report is left as it was.
+  EXPECT_FALSE(Form->IsModified());
   EXPECT_EQ(DiagFindings(Page, Form).size(), Expected().size());
 }
 
@@ -466,7 +468,7 @@ TEST_F(DiagTest, ExampleFormsGiveTheirExpectedReports) {
       found << f.Text;
     EXPECT_EQ(found, c.Findings);
 
-    auto* form = TComponent::Create<TRyxDiagForm>(nullptr);
+    auto* form = TComponent::Create<TRyxDiagForm>(platform::Application());
     form->SetDesigner(designer);
     CustomPreview = [](TJexPage*) {};
     form->DiagProc(report);

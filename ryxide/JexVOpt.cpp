@@ -795,6 +795,7 @@ void TJexDSVariableOptions::BuildWindow() {
     b->SetName(Name);
     b->SetParent(Parent);
     b->SetBounds(0, 2, 17, 17);
+    b->SetCaption({});
     b->OnClick = OnClick;
     return b;
   };
@@ -828,6 +829,11 @@ void TJexDSVariableOptions::BuildWindow() {
   FDataSourceList->SetFixedCols(0);
   FDataSourceList->SetFixedRows(0);
   FDataSourceList->SetRowCount(1);
+  // Without fixed rows and columns the first scrolling cell is (0, 0).
+  FDataSourceList->SetTopRow(0);
+  FDataSourceList->SetLeftCol(0);
+  FDataSourceList->SetRow(0);
+  FDataSourceList->SetCol(0);
   FDataSourceList->SetDefaultRowHeight(17);
   FDataSourceList->SetOptions(
       TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRowSelect});

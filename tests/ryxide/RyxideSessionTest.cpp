@@ -42,6 +42,19 @@ namespace {
 using namespace platform;
 using namespace ryxdesign;
 
+// A report form and a form inherited from it.
+class TShopReportForm : public TForm {
+  RYX_CLASS(TShopReportForm, TForm)
+public:
+  explicit TShopReportForm(TComponent* Owner) : TForm(Owner) {}
+};
+
+class TCityReportForm : public TShopReportForm {
+  RYX_CLASS(TCityReportForm, TShopReportForm)
+public:
+  explicit TCityReportForm(TComponent* Owner) : TShopReportForm(Owner) {}
+};
+
 const QString AncestorRefusal = QStringLiteral(
     "Selection contains a component introduced in an ancestor form which cannot be deleted");
 
@@ -56,6 +69,7 @@ struct RyxideSessionTest : ::testing::Test {
     RegisterStandardPackage();
     ryx::RegisterRyxidePackage();
     DesignRegistry().LoadPackages();
+    RegisterClasses({TShopReportForm::StaticClass(), TCityReportForm::StaticClass()});
     Examples = new QTemporaryDir;
     const auto made = process_test::RunProgram(
         QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), Examples->path()});
@@ -164,6 +178,14 @@ struct RyxideSessionTest : ::testing::Test {
     rec.Pos = Band->ClientToScreen(TPoint{X, Y});
     rec.Source = &object;
     Band->Perform(CM_DRAG, dmDragDrop, reinterpret_cast<std::intptr_t>(&rec));
+  }
+  // The page's "Page Manager" verb, as the Component menu runs it.
+  void ExecutePageManagerVerb(ryx::TJexPage* Page) {
+    Designer()->SelectComponent(Page);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Window->ComponentMenu()->actions().size(), 1);
+    Window->ComponentMenu()->actions()[0]->trigger();
+    Application()->ProcessMessages();
   }
   static int RowOf(ryx::TJexPageManager* Manager, ryx::TJexBand* Band) {
     return Manager->BandList()->Items()->IndexOfObject(Band);
@@ -381,6 +403,61 @@ TEST_F(RyxideSessionTest, APersonDesignsAGroupedReportSavesItAndRunsIt) {
   // The captions on the page header, the money of the credit limits.
   EXPECT_TRUE(pdfText.Out.contains(QStringLiteral("credit_limit")));
   EXPECT_TRUE(pdfText.Out.contains(QStringLiteral("$20,700.00")));
+}
+
+TEST_F(RyxideSessionTest, OnAnInheritedFormWhatTheAncestorBroughtStays) {
+  // The ancestor: a report with a group and a sub band below the detail band.
+  Window->NewModule(TShopReportForm::StaticClass());
+  DropFromPalette(QStringLiteral("TJexReport"), 8, 8);
+  ryx::TJexPage* page = Find<ryx::TJexReport>(QStringLiteral("JexReport1"))->Page();
+  ASSERT_NE(page, nullptr);
+  ExecutePageManagerVerb(page);
+  auto* manager = dynamic_cast<ryx::TJexPageManager*>(page->PageManager());
+  ASSERT_NE(manager, nullptr);
+  manager->GroupAddClick(nullptr);
+  manager->BandList()->SetItemIndex(RowOf(manager, page->Detail()));
+  manager->AddSubBand(false);
+  const QString baseFile = Examples->filePath(QStringLiteral("shop-report.form"));
+  Window->Session().Save(Designer(), baseFile);
+  Window->Session().Close(Designer());
+
+  // The inherited form adds a sub band of its own.
+  const QString derivedFile = Examples->filePath(QStringLiteral("city-report.form"));
+  QFile derived(derivedFile);
+  ASSERT_TRUE(derived.open(QIODevice::WriteOnly));
+  derived.write("inherited ShopReportForm1: TCityReportForm\nend\n");
+  derived.close();
+  TFormDesigner* form = Window->Session().Open(derivedFile);
+  Window->ShowModule(form);
+  page = Find<ryx::TJexReport>(QStringLiteral("JexReport1"))->Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Groups().size(), 1u);
+  ASSERT_EQ(page->SubBands().size(), 1u);
+  ryx::TJexBand* inheritedSub = page->SubBands()[0];
+  ExecutePageManagerVerb(page);
+  manager = dynamic_cast<ryx::TJexPageManager*>(page->PageManager());
+  ASSERT_NE(manager, nullptr);
+  manager->UpdateLists();
+  manager->BandList()->SetItemIndex(RowOf(manager, page->Detail()));
+  manager->AddSubBand(true);
+  ASSERT_EQ(page->SubBands().size(), 2u);
+
+  // Neither the inherited group nor the inherited sub band can be deleted; the form's own
+  // sub band can.
+  manager->GroupList()->SetItemIndex(0);
+  Script->ExpectMessageBox(IDOK, AncestorRefusal);
+  manager->GroupDeleteClick(nullptr);
+  EXPECT_EQ(page->Groups().size(), 1u);
+  manager->BandList()->SetItemIndex(RowOf(manager, inheritedSub));
+  Script->ExpectMessageBox(IDOK, AncestorRefusal);
+  manager->DeleteBand();
+  EXPECT_EQ(page->SubBands().size(), 2u);
+  ryx::TJexBand* own =
+      page->SubBands()[0] == inheritedSub ? page->SubBands()[1] : page->SubBands()[0];
+  manager->BandList()->SetItemIndex(RowOf(manager, own));
+  manager->DeleteBand();
+  ASSERT_EQ(page->SubBands().size(), 1u);
+  EXPECT_EQ(page->SubBands()[0], inheritedSub);
 }
 
 } // namespace

@@ -4,14 +4,19 @@
 // re-admitted and optimised away, and the refresh message.
 #include "JexVOptTest.h"
 
+#include "platform/data/SqlDataSet.h"
 #include "platform/forms/WindowMessages.h"
+#include "tests/apps/ryx/ProcessRun.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
 
 using namespace ryx;
 using platform::TComponent;
+using platform::TComponentPtr;
 
 struct JexVOptTest : ryxidetest::TDataCenterFixture {};
 
@@ -490,3 +495,82 @@ TEST_F(JexVOptTest, RefreshMessagesAreNotLost) {
 }
 
 } // namespace
+
+// The example database's master-detail form opened in the designer: both data sources get a
+// guide and automatic variables; the form's own database variables are listed with their
+// marks; a field leaving the query and another joining it are followed; Optimize leaves the
+// form's variables alone.
+struct JexVOptExampleTest : ryxidetest::TReportFormFixture {};
+
+TEST_F(JexVOptExampleTest, MasterDetailExample) {
+  QTemporaryDir dir;
+  const auto made = process_test::RunProgram("python3", {RYX_EXAMPLES_SCRIPT, dir.path()});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  // The forms name their database relative to their own folder.
+  struct TFolder {
+    QString Saved = QDir::currentPath();
+    ~TFolder() { QDir::setCurrent(Saved); }
+  } folder;
+  QDir::setCurrent(dir.path());
+  platform::TFormDesigner* designer = Session->Open(dir.filePath("master-detail.form"));
+  TComponent* root = designer->GetRoot();
+  TJexReport* report = nullptr;
+  for (int i = 0; i < root->ComponentCount() && !report; ++i)
+    report = dynamic_cast<TJexReport*>(root->Components(i));
+  ASSERT_NE(report, nullptr);
+  TJexPage* page = report->Page();
+  report->RepDesign()->CreatePageManager();
+  auto* manager = dynamic_cast<TJexPageManager*>(page->PageManager());
+  ASSERT_NE(manager, nullptr);
+  TComponentPtr<TJexDSVariableOptions> center{TComponent::Create<TJexDSVariableOptions>(nullptr)};
+  center->SetPageManager(manager);
+  designer->SetModified(false);
+
+  page->UpdateVarList();
+  EXPECT_TRUE(center->UpdateVars());
+  center->RefreshLists();
+  QStringList guides;
+  for (const auto& item : center->DsgList())
+    guides << item->DataSourceName;
+  EXPECT_EQ(guides, (QStringList{"CustomersSource", "OrdersSource"}));
+  TJexDSGuide* orders = center->GetDataSourceGuide("OrdersSource");
+  ASSERT_NE(orders, nullptr);
+  std::vector<TJexDBVar*> vars;
+  FillDsgVarList(orders, vars);
+  QStringList names;
+  for (TJexDBVar* v : vars)
+    names << v->Name();
+  EXPECT_EQ(names, (QStringList{"orderscustomer_idVar", "ordersidVar", "ordersorder_dateVar",
+                                "ordersquantityVar", "ordersamountVar", "ordersremarksVar"}));
+  EXPECT_TRUE(designer->IsModified());
+
+  // The form's own variables: the orders' update level is their band's, not the guide's.
+  QStringList rows;
+  for (const auto& item : center->DBList())
+    rows << item->DBName + (item->Used ? ">" : "") + (item->LevelMatch ? "" : "*");
+  EXPECT_EQ(rows, (QStringList{"NameVar>", "CityVar>", "SinceVar>", "CreditVar>", "OrderVar>*",
+                               "OrderDateVar>*", "QuantityVar>*", "AmountVar>*", "RemarksVar>*"}));
+
+  // A column leaves the query and another joins it.
+  auto* query = dynamic_cast<platform::TSqlDataSet*>(root->FindComponent("Orders"));
+  ASSERT_NE(query, nullptr);
+  query->Close();
+  query->SQL()->SetText(QStringLiteral("SELECT customer_id, id, order_date, quantity, amount, "
+                                       "shipped FROM orders ORDER BY customer_id, order_date, id"));
+  EXPECT_TRUE(center->UpdateVars());
+  FillDsgVarList(orders, vars);
+  names.clear();
+  for (TJexDBVar* v : vars)
+    names << v->Name();
+  EXPECT_EQ(names, (QStringList{"orderscustomer_idVar", "ordersidVar", "ordersorder_dateVar",
+                                "ordersquantityVar", "ordersamountVar", "ordersshippedVar"}));
+
+  // Nothing uses the automatic variables: Optimize removes them and both guides.
+  const std::size_t manual = center->DBList().size();
+  Script->ExpectMessageBox(platform::IDYES, QStringLiteral("Optimize?"));
+  center->Optimize();
+  EXPECT_TRUE(center->DsgList().empty());
+  EXPECT_EQ(page->NoDsgList(), (QStringList{"CustomersSource", "OrdersSource"}));
+  EXPECT_EQ(center->DBList().size(), manual);
+  EXPECT_NE(root->FindComponent("OrderVar"), nullptr);
+}

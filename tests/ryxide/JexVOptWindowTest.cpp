@@ -13,8 +13,8 @@
 namespace {
 
 using namespace ryx;
-using platform::TComponent;
 using platform::COLORREF;
+using platform::TComponent;
 using platform::TListBox;
 
 struct JexVOptWindowTest : ryxidetest::TDataCenterFixture {

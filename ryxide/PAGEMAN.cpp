@@ -33,7 +33,11 @@ TLabel* HeaderLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
   l->SetName(Name);
   l->SetParent(Parent);
   l->SetCaption(Caption);
-  l->SetBounds(Left, 3, 120, 14);
+  // As wide as its caption and see-through, so the header's bevel shows beside and below it.
+  l->SetAutoSize(true);
+  l->SetTransparent(true);
+  l->SetLeft(Left);
+  l->SetTop(3);
   return l;
 }
 
@@ -77,6 +81,16 @@ TListBox* MakeList(TComponent* Owner, TWinControl* Parent, const QString& Name,
 // The current row of a list box: -1 when there is none.
 int CurrentRow(const TListBox* List) {
   return List->ItemIndex() < List->Count() ? List->ItemIndex() : -1;
+}
+
+// The band that row Row of List shows, when it is still one of Page's bands: a band freed after
+// the list was filled (its refresh is posted, not sent) is never looked at.
+TJexBand* BandOfRow(TJexPage* Page, const TListBox* List, int Row) {
+  if (!Page || Row < 0 || Row >= List->Count()) return nullptr;
+  const TObject* shown = List->Items()->Objects(Row);
+  for (TJexBand* band : Page->Bands())
+    if (static_cast<const TObject*>(band) == shown) return band;
+  return nullptr;
 }
 
 } // namespace
@@ -310,15 +324,20 @@ void TJexPageManager::AddDataLists(const QString& S) {
 }
 
 void TJexPageManager::grouplistClick(TObject*) {
-  const int row = CurrentRow(Fgrouplist);
-  if (row >= 0 && row < static_cast<int>(FGroupPosList.size()))
-    ComponentSelect(FPageDesigner, FGroupPosList[static_cast<std::size_t>(row)]);
+  if (TJexGroup* group = GroupOfRow(CurrentRow(Fgrouplist))) ComponentSelect(FPageDesigner, group);
+}
+
+TJexGroup* TJexPageManager::GroupOfRow(int Row) const {
+  TJexPage* page = FPage.Get();
+  if (!page || Row < 0 || Row >= static_cast<int>(FGroupPosList.size())) return nullptr;
+  // Only a group still on the page: one freed since the list was filled is never looked at.
+  TJexGroup* group = FGroupPosList[static_cast<std::size_t>(Row)];
+  const auto& groups = page->Groups();
+  return std::find(groups.begin(), groups.end(), group) != groups.end() ? group : nullptr;
 }
 
 void TJexPageManager::BandListClick(TObject*) {
-  const int row = CurrentRow(FBandList);
-  if (row >= 0)
-    ComponentSelect(FPageDesigner, dynamic_cast<TComponent*>(FBandList->Items()->Objects(row)));
+  if (TJexBand* band = SelectedBand()) ComponentSelect(FPageDesigner, band);
   Fgrouplist->SetItemIndex(-1);
 }
 
@@ -331,11 +350,17 @@ namespace {
 // it opens or closes the run of bands hanging on the same main band.
 class TBandRows {
 public:
-  TBandRows(TJexPage* Page, const TListBox* List) : FPage(Page), FList(List) {}
+  TBandRows(TJexPage* Page, const TListBox* List) : FPage(Page) {
+    for (int r = 0; r < List->Count(); ++r)
+      FRows.push_back(BandOfRow(Page, List, r));
+  }
 
-  int Row(const TJexBand* B) const { return B ? FList->Items()->IndexOfObject(B) : -1; }
-  TJexBand* At(int Row) const { return dynamic_cast<TJexBand*>(FList->Items()->Objects(Row)); }
-  int Count() const { return FList->Count(); }
+  int Row(const TJexBand* B) const {
+    const auto it = std::find(FRows.begin(), FRows.end(), B);
+    return B && it != FRows.end() ? static_cast<int>(it - FRows.begin()) : -1;
+  }
+  TJexBand* At(int Row) const { return FRows[static_cast<std::size_t>(Row)]; }
+  int Count() const { return static_cast<int>(FRows.size()); }
 
   // The group whose header or footer B is (the last one when several claim it).
   TJexGroup* GroupOf(const TJexBand* B) const {
@@ -407,7 +432,7 @@ public:
 
 private:
   TJexPage* FPage;
-  const TListBox* FList;
+  std::vector<TJexBand*> FRows; // the band of each row (null for one no longer on the page)
 };
 
 // The colour of a band's row: groups' bands green, main bands blue, sub-data bands maroon, data
@@ -480,9 +505,8 @@ TRect SourceColumn(const TRect& R) {
 
 void TJexPageManager::BandListDrawItem(TWinControl*, int Index, TRect R, TOwnerDrawState State) {
   TJexPage* page = FPage.Get();
-  if (FInUpdateLists || !page || Index < 0 || Index >= FBandList->Count()) return;
-  auto* band = dynamic_cast<TJexBand*>(FBandList->Items()->Objects(Index));
-  if (!band) return;
+  TJexBand* band = BandOfRow(page, FBandList, Index);
+  if (FInUpdateLists || !band) return;
   TCanvas& canvas = *FBandList->Canvas();
   const TBandRows rows(page, FBandList);
   // A selected row shows the band's colour as its background, the others as their text.
@@ -535,8 +559,8 @@ void TJexPageManager::BandListDrawItem(TWinControl*, int Index, TRect R, TOwnerD
 }
 
 void TJexPageManager::grouplistDrawItem(TWinControl*, int Index, TRect R, TOwnerDrawState) {
-  if (Index < 0 || Index >= static_cast<int>(FGroupPosList.size())) return;
-  TJexGroup* group = FGroupPosList[static_cast<std::size_t>(Index)];
+  TJexGroup* group = GroupOfRow(Index);
+  if (!group) return;
   TJexVar* var = group->Variable();
   QString variable = var ? var->Name() : QString();
   QString event = RyxGetMethodValue(group, QStringLiteral("OnCheckBroken"), FPageDesigner);
@@ -577,14 +601,11 @@ const QString AncestorRefusal = QStringLiteral(
 
 TJexBand* TJexPageManager::SelectedBand() const {
   const int row = CurrentRow(FBandList);
-  return row >= 0 ? dynamic_cast<TJexBand*>(FBandList->Items()->Objects(row)) : nullptr;
+  return BandOfRow(FPage.Get(), FBandList, row);
 }
 
 TJexGroup* TJexPageManager::SelectedGroup() const {
-  const int row = CurrentRow(Fgrouplist);
-  return row >= 0 && row < static_cast<int>(FGroupPosList.size())
-             ? FGroupPosList[static_cast<std::size_t>(row)]
-             : nullptr;
+  return GroupOfRow(CurrentRow(Fgrouplist));
 }
 
 void TJexPageManager::Reorder() {
@@ -972,7 +993,7 @@ void TJexPageManager::BandListDragOver(TObject*, TObject* Source, int X, int Y, 
     Accept = true;
     return;
   }
-  Accept = ValidMove(SelectedBand(), dynamic_cast<TJexBand*>(FBandList->Items()->Objects(row)));
+  Accept = ValidMove(SelectedBand(), BandOfRow(FPage.Get(), FBandList, row));
 }
 
 void TJexPageManager::BandListDragDrop(TObject*, TObject* Source, int X, int Y) {
@@ -980,7 +1001,7 @@ void TJexPageManager::BandListDragDrop(TObject*, TObject* Source, int X, int Y) 
   const int row = FBandList->ItemAtPos(TPoint{X, Y}, true);
   if (row < 0) return;
   TJexBand* dragged = SelectedBand();
-  auto* target = dynamic_cast<TJexBand*>(FBandList->Items()->Objects(row));
+  TJexBand* target = BandOfRow(FPage.Get(), FBandList, row);
   if (!ValidMove(dragged, target)) return;
   dragged->SetBand(target);
   dragged->SetOrder(-1);

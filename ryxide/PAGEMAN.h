@@ -146,6 +146,8 @@ private:
   // Unparents and frees the band's own update level.
   static void FreeLevel(TJexBand* Band);
   void MoveGroup(int Step);
+  // The group shown at Row of the group list, when it is still on the page.
+  TJexGroup* GroupOfRow(int Row) const;
 
   platform::TPopupMenu* FGroupListPopup = nullptr;
   platform::TPopupMenu* FBandListPopup = nullptr;

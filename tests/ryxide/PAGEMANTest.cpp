@@ -8,9 +8,9 @@
 
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
-#include "platform/gdi/RecordingDC.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/WindowMessages.h"
+#include "platform/gdi/RecordingDC.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxide/Jexrepds.h"
@@ -346,6 +346,462 @@ TEST_F(PageManTest, DraggingABandAttachesItWhereItMay) {
   Manager->BandListDragOver(Manager->BandList(), Report, r.Left + 2, r.Top + 2,
                             platform::dsDragMove, accept);
   EXPECT_FALSE(accept);
+}
+
+// A probe standing in for the Data Control Center: counts the refreshes posted to it.
+class TCenterProbe : public platform::TForm {
+  RYX_CLASS(TCenterProbe, platform::TForm)
+public:
+  explicit TCenterProbe(TComponent* AOwner) : platform::TForm(AOwner) {}
+  int Refreshes = 0;
+
+private:
+  void Refresh(platform::TMessage&) { ++Refreshes; }
+  static void Messages(platform::TMessageMap<TCenterProbe>& M) {
+    M.On(platform::WM_USER, &TCenterProbe::Refresh);
+  }
+};
+
+TEST_F(PageManTest, WindowAsLaidOut) {
+  EXPECT_EQ(Manager->Width(), 443);
+  EXPECT_EQ(Manager->Height(), 400);
+  EXPECT_EQ(Manager->Position(), platform::poScreenCenter);
+  EXPECT_FALSE(Manager->Scaled());
+  EXPECT_EQ(Manager->Font()->Name(), "Arial");
+  EXPECT_EQ(Manager->Font()->Height(), -11);
+  EXPECT_EQ(TJexPageManager::HelpContext, 1001);
+  EXPECT_EQ(Manager->Caption(), "Band Mananger");
+  EXPECT_FALSE(Manager->Visible());
+
+  // Controls: name, parent, caption (panels and lists have none).
+  struct TControlRow {
+    const char* Name;
+    const char* Parent;
+    const char* Caption;
+  };
+  const TControlRow controls[] = {
+      {"BandPanel", "JexPageManager", ""},
+      {"Panel2", "BandPanel", ""},
+      {"dslabel", "Panel2", "DataSources"},
+      {"BandList", "BandPanel", ""},
+      {"GroupPanel", "JexPageManager", ""},
+      {"Panel5", "GroupPanel", ""},
+      {"Panel1", "Panel5", ""},
+      {"GroupLabel", "Panel1", "Groups"},
+      {"VariableLabel", "Panel1", "Variable"},
+      {"EventLabel", "Panel1", "OnCheckBroken Event"},
+      {"grouplist", "Panel5", ""},
+  };
+  for (const TControlRow& row : controls) {
+    auto* control = dynamic_cast<platform::TControl*>(Manager->FindComponent(row.Name));
+    ASSERT_NE(control, nullptr) << row.Name;
+    ASSERT_NE(control->Parent(), nullptr) << row.Name;
+    EXPECT_EQ(control->Parent()->Name(), row.Parent) << row.Name;
+    if (auto* label = dynamic_cast<platform::TLabel*>(control)) {
+      EXPECT_EQ(label->Caption(), row.Caption) << row.Name;
+    }
+  }
+  EXPECT_EQ(static_cast<platform::TControl*>(Manager->FindComponent("GroupPanel"))->Height(), 151);
+  EXPECT_EQ(static_cast<platform::TControl*>(Manager->FindComponent("Panel2"))->Height(), 21);
+  EXPECT_EQ(static_cast<platform::TControl*>(Manager->FindComponent("Panel1"))->Height(), 21);
+  for (platform::TListBox* list : {Manager->BandList(), Manager->GroupList()}) {
+    EXPECT_EQ(list->Style(), platform::lbOwnerDrawFixed);
+    EXPECT_EQ(list->ItemHeight(), 14);
+    EXPECT_TRUE(list->OnDrawItem);
+  }
+  EXPECT_EQ(Manager->BandList()->DragMode(), platform::dmAutomatic);
+
+  // Menu entries: name, caption, tag.
+  struct TItemRow {
+    const char* Name;
+    const char* Caption;
+    int Tag;
+  };
+  const TItemRow items[] = {
+      {"GroupAdd", "&Add", 0},
+      {"GroupDelete", "&Delete", 0},
+      {"MoveUp", "Move&Up", 0},
+      {"MoveDown", "Move&Down", 0},
+      {"MoveUp1", "Move Up", 0},
+      {"MoveDown1", "Move Down", 1},
+      {"N1", "-", 0},
+      {"AddSubBand1", "Add Sub Band", 0},
+      {"Above1", "Above", 0},
+      {"Below1", "Below", 0},
+      {"AddDataBand1", "Add Data Band", 0},
+      {"AddHeadFoot1", "Add Head/Foot", 0},
+      {"DataHeader1", "Header", 0},
+      {"DataFooter1", "Footer", 0},
+      {"AddOverlay1", "Add Overlay", 0},
+      {"PrintFirst1", "Print First", 0},
+      {"PrintLast1", "Print Last", 0},
+      {"N2", "-", 0},
+      {"Delete1", "Delete", 0},
+  };
+  for (const TItemRow& row : items) {
+    auto* item = dynamic_cast<platform::TMenuItem*>(Manager->FindComponent(row.Name));
+    ASSERT_NE(item, nullptr) << row.Name;
+    EXPECT_EQ(item->Caption(), row.Caption) << row.Name;
+    EXPECT_EQ(item->Tag(), row.Tag) << row.Name;
+  }
+  // The handlers a form file of this window names.
+  for (const char* handler :
+       {"FormCreate", "FormDestroy", "FormShow", "Button2Click", "BandListDrawItem",
+        "grouplistDrawItem", "addbandClick", "subdataaddClick", "addheadfootbandClick",
+        "AddOverLayClick", "btnDeleteClick"})
+    EXPECT_NE(platform::FindMethod(TJexPageManager::StaticClass(), handler), nullptr) << handler;
+}
+
+TEST_F(PageManTest, ShownRefreshedAndClosed) {
+  auto* center = TComponent::Create<TCenterProbe>(platform::Application());
+  platform::TComponentRef<TCenterProbe> alive = center;
+  Manager->DataControl = center;
+  platform::SendMessage(Manager, platform::WM_USER + 1);
+  platform::Application()->ProcessMessages();
+  EXPECT_EQ(center->Refreshes, 1);
+
+  AddGroup("ByCustomer");
+  Manager->Show();
+  EXPECT_EQ(Manager->Caption(), "Band Manager for ReportPage");
+  EXPECT_EQ(Rows(Manager->GroupList()), QStringList{"ByCustomer"});
+  Manager->Button2Click(nullptr);
+  EXPECT_FALSE(Manager->Visible());
+  EXPECT_EQ(Page->PageManager(), Manager);
+
+  // The page frees its Band Manager, which frees its Data Control Center.
+  Manager->Free();
+  EXPECT_EQ(Page->PageManager(), nullptr);
+  EXPECT_EQ(alive.Get(), nullptr);
+}
+
+// The Band Manager of a grouped report: groups "Group" (outer) and "Group1" (inner), a sub band
+// below the detail band, a sub-data band "Data" on the detail band with a data header and
+// footer, and an overlay band printed last. Its rows, top to bottom: report header, page header,
+// the two group headers, detail, data header, data band, data footer, the sub band, the two
+// group footers, page footer, report footer, overlay.
+struct PageManDrawTest : PageManTest {
+  void SetUp() override {
+    PageManTest::SetUp();
+    Manager->SetHeight(600); // every row visible
+    Manager->GroupAddClick(nullptr);
+    Manager->GroupAddClick(nullptr);
+    Select(Page->Detail());
+    Manager->AddSubBand(false);
+    Sub = Manager->SelectedBand();
+    Select(Page->Detail());
+    Manager->AddDataBand(0);
+    Data = dynamic_cast<TJexSubDataBand*>(Manager->SelectedBand());
+    Manager->AddHeadFootBand(true);
+    DataHeader = Manager->SelectedBand();
+    Select(Data);
+    Manager->AddHeadFootBand(false);
+    DataFooter = Manager->SelectedBand();
+    Manager->AddOverlay(false);
+    Overlay = dynamic_cast<TJexOverlayBand*>(Manager->SelectedBand());
+    Outer = Page->Groups().at(0);
+    Inner = Page->Groups().at(1);
+    ASSERT_TRUE(Sub && Data && DataHeader && DataFooter && Overlay);
+    Manager->UpdateLists();
+    Manager->BandList()->SetItemIndex(-1);
+  }
+  void Select(TJexBand* Band) {
+    Manager->BandList()->SetItemIndex(Manager->BandList()->Items()->IndexOfObject(Band));
+  }
+
+  struct TLine {
+    std::int64_t X1, Y1, X2, Y2;
+    bool operator==(const TLine&) const = default;
+  };
+  struct TText {
+    QString Text;
+    std::int64_t X, Y;
+    platform::TRect Clip;
+    platform::COLORREF Colour, Back;
+  };
+  // What one row drew: its fill's colour, its lines (y relative to the row's top) and texts.
+  struct TRowDrawing {
+    platform::COLORREF Fill = 0;
+    std::vector<TLine> Lines;
+    std::vector<TText> Texts;
+  };
+  // Paints List on a recording context and picks the drawing of Row (from the fill of its
+  // rectangle to the next fill).
+  static TRowDrawing Paint(platform::TListBox* List, int Row) {
+    platform::TRecordingDC dc;
+    List->PaintTo(dc, 0, 0);
+    const platform::TRect r = List->ItemRect(Row);
+    TRowDrawing out;
+    bool inRow = false;
+    for (const platform::TDcRecord& rec : dc.DrawRecords()) {
+      if (rec.Op == "FillRect") {
+        if (inRow) break;
+        inRow = rec.Args[1] == r.Top && rec.Args[3] == r.Bottom;
+        out.Fill = rec.State.LogBrush.lbColor;
+        continue;
+      }
+      if (!inRow) continue;
+      if (rec.Op == "LineTo")
+        out.Lines.push_back(TLine{rec.State.CurrentPosition.X, rec.State.CurrentPosition.Y - r.Top,
+                                  rec.Args[0], rec.Args[1] - r.Top});
+      if (rec.Op == "ExtTextOutW")
+        out.Texts.push_back(TText{
+            rec.Text, rec.Args[0], rec.Args[1] - r.Top,
+            platform::Rect(int(rec.Args[3]), int(rec.Args[4]), int(rec.Args[5]), int(rec.Args[6])),
+            rec.State.TextColor, rec.State.BkColor});
+    }
+    return out;
+  }
+  TRowDrawing PaintBand(TJexBand* Band) {
+    return Paint(Manager->BandList(), Manager->BandList()->Items()->IndexOfObject(Band));
+  }
+
+  TJexBand* Sub = nullptr;
+  TJexSubDataBand* Data = nullptr;
+  TJexBand* DataHeader = nullptr;
+  TJexBand* DataFooter = nullptr;
+  TJexOverlayBand* Overlay = nullptr;
+  TJexGroup* Outer = nullptr;
+  TJexGroup* Inner = nullptr;
+};
+
+TEST_F(PageManDrawTest, BandsIndentTenPixelsALevelInTheirKindsColour) {
+  struct TRow {
+    TJexBand* Band;
+    int Depth;
+    platform::TColor Colour;
+  };
+  const TRow rows[] = {
+      {Page->Head(), 0, platform::clBlue},
+      {Page->PageHead(), 0, platform::clBlue},
+      {Outer->Header(), 1, platform::clGreen},
+      {Inner->Header(), 2, platform::clGreen},
+      {Page->Detail(), 3, platform::clBlue},
+      {DataHeader, 5, platform::clGreen},
+      {Data, 4, platform::clMaroon},
+      {DataFooter, 5, platform::clGreen},
+      {Sub, 4, platform::clBlack},
+      {Inner->Footer(), 2, platform::clGreen},
+      {Outer->Footer(), 1, platform::clGreen},
+      {Page->PageFoot(), 0, platform::clBlue},
+      {Page->Foot(), 0, platform::clBlue},
+      {Overlay, 0, platform::clBlack},
+  };
+  ASSERT_EQ(Manager->BandList()->Count(), 14);
+  const platform::COLORREF window = platform::ColorToRGB(Manager->BandList()->Color());
+  for (int i = 0; i < 14; ++i) {
+    const TRow& row = rows[i];
+    ASSERT_EQ(Manager->BandList()->Items()->Objects(i), row.Band) << i;
+    const TRowDrawing d = PaintBand(row.Band);
+    ASSERT_FALSE(d.Texts.empty()) << i;
+    const TText& name = d.Texts[0];
+    EXPECT_EQ(name.Text, row.Band->BandName()) << i;
+    EXPECT_EQ(name.X, row.Depth * 10 + 2) << i;
+    EXPECT_EQ(name.Y, 1) << i;
+    EXPECT_EQ(name.Clip.Left, row.Depth * 10) << i;
+    EXPECT_EQ(name.Colour, platform::ColorToRGB(row.Colour)) << i;
+    EXPECT_EQ(d.Fill, window) << i;
+  }
+
+  // A selected row shows the colour as its background; the lines stay black.
+  Select(Data);
+  const TRowDrawing selected = PaintBand(Data);
+  EXPECT_EQ(selected.Fill, platform::ColorToRGB(platform::clMaroon));
+  EXPECT_EQ(selected.Texts.at(0).Back, platform::ColorToRGB(platform::clMaroon));
+  EXPECT_EQ(selected.Texts.at(0).Colour, platform::ColorToRGB(platform::clHighlightText));
+}
+
+TEST_F(PageManDrawTest, TreeLinesJoinEveryBandToItsLevel) {
+  // Rows are 14 px: the stub at the middle (7), lines through a row from -1 to 15. A band's own
+  // column is 5 px left of its text; outer levels' lines pass 10 px apart further left.
+  using L = std::vector<TLine>;
+  struct TRow {
+    const char* What;
+    TJexBand* Band;
+    L Lines;
+  };
+  const TRow rows[] = {
+      {"page header: no lines", Page->PageHead(), L{}},
+      {"outer group header: down to its band", Outer->Header(),
+       L{{5, 7, 9, 7}, {5, 7, 5, 15}, {-5, -1, -5, 15}}},
+      {"inner group header: the outer group passes", Inner->Header(),
+       L{{15, 7, 19, 7}, {15, 7, 15, 15}, {5, -1, 5, 15}, {-5, -1, -5, 15}}},
+      {"detail: a stub, both groups pass", Page->Detail(),
+       L{{25, 7, 29, 7}, {15, -1, 15, 15}, {5, -1, 5, 15}, {-5, -1, -5, 15}}},
+      {"data header: first on the data band", DataHeader,
+       L{{45, 7, 49, 7}, {45, 7, 45, 15}, {35, -1, 35, 15}, {15, -1, 15, 15}, {5, -1, 5, 15}}},
+      {"data band: between its detail band's first and last", Data,
+       L{{35, 7, 39, 7}, {35, 7, 35, 15}, {35, 7, 35, -1}, {15, -1, 15, 15}, {5, -1, 5, 15}}},
+      {"data footer: last on the data band", DataFooter,
+       L{{45, 7, 49, 7}, {45, 7, 45, -1}, {35, -1, 35, 15}, {15, -1, 15, 15}, {5, -1, 5, 15}}},
+      {"the only sub band below the detail band: up from the stub", Sub,
+       L{{35, 7, 39, 7}, {35, 7, 35, -1}, {15, -1, 15, 15}, {5, -1, 5, 15}}},
+      {"inner group footer: up to its band", Inner->Footer(),
+       L{{15, 7, 19, 7}, {15, 7, 15, -1}, {5, -1, 5, 15}, {-5, -1, -5, 15}}},
+      {"outer group footer", Outer->Footer(), L{{5, 7, 9, 7}, {5, 7, 5, -1}, {-5, -1, -5, 15}}},
+      {"overlay: no lines", Overlay, L{}},
+  };
+  for (const TRow& row : rows) {
+    const TRowDrawing d = PaintBand(row.Band);
+    EXPECT_EQ(d.Lines, row.Lines) << row.What;
+  }
+
+  // A group's line starts at its header and ends at its footer: nothing of it passes a sub band
+  // above the header or below the footer.
+  Select(Outer->Header());
+  Manager->AddSubBand(true);
+  TJexBand* above = Manager->SelectedBand();
+  Select(Outer->Footer());
+  Manager->AddSubBand(false);
+  TJexBand* below = Manager->SelectedBand();
+  EXPECT_EQ(PaintBand(above).Lines, (L{{15, 7, 19, 7}, {15, 7, 15, 15}}));
+  EXPECT_EQ(PaintBand(below).Lines, (L{{15, 7, 19, 7}, {15, 7, 15, -1}}));
+}
+
+TEST_F(PageManDrawTest, DataSourceColumnNamesTheSourceOrWhatIsMissing) {
+  const platform::TRect r = Manager->BandList()->ItemRect(0);
+  const int column = r.Right - int(platform::Round(0.4 * r.Width()));
+  auto columnText = [&](TJexBand* Band) {
+    const TRowDrawing d = PaintBand(Band);
+    EXPECT_EQ(d.Texts.size(), 2u) << Band->Name().toStdString();
+    return d.Texts.size() == 2 ? d.Texts[1] : TText{};
+  };
+  const TText detail = columnText(Page->Detail());
+  EXPECT_EQ(detail.Text, "Fill in DataSource");
+  EXPECT_EQ(detail.X, column);
+  EXPECT_EQ(detail.Y, 1);
+  const platform::TRect detailRow =
+      Manager->BandList()->ItemRect(Manager->BandList()->Items()->IndexOfObject(Page->Detail()));
+  EXPECT_EQ(detail.Clip, platform::Rect(column, detailRow.Top, detailRow.Right, detailRow.Bottom));
+  EXPECT_EQ(detail.Colour, platform::ColorToRGB(platform::clBlue));
+  EXPECT_EQ(columnText(Data).Text, "Fill in DataSource.");
+  EXPECT_EQ(Manager->dslabel()->Left(), column);
+
+  // The page's data source is guided at the detail band's level: the detail band matches, the
+  // data band (with a level of its own) does not, in red, and the caption is marked once.
+  auto* source = TComponent::Create<platform::TDataSource>(Root);
+  source->SetName(QStringLiteral("Orders"));
+  auto* guide = TComponent::Create<TJexDataSourceGuide>(Root);
+  guide->SetName(QStringLiteral("OrdersGuide"));
+  guide->SetParent(Page);
+  guide->SetDataSource(source);
+  guide->SetUpdateLevel(Page->Detail()->Updatelevel());
+  Page->SetDataSource(source);
+  Data->SetDataSource(source);
+  Manager->UpdateLists();
+  EXPECT_EQ(columnText(Page->Detail()).Text, "Orders");
+  const TText mismatch = columnText(Data);
+  EXPECT_EQ(mismatch.Text, "Orders (UpdateLevels do not match)");
+  EXPECT_EQ(mismatch.Colour, platform::ColorToRGB(platform::clRed));
+  EXPECT_EQ(Manager->Caption(), "* Band Manager for ReportPage");
+  columnText(Data);
+  EXPECT_EQ(Manager->Caption(), "* Band Manager for ReportPage");
+  // The band's own colour comes back for what follows.
+  EXPECT_EQ(PaintBand(DataFooter).Texts.at(0).Colour, platform::ColorToRGB(platform::clGreen));
+  Select(Data);
+  const TRowDrawing selected = PaintBand(Data);
+  EXPECT_EQ(selected.Texts.at(1).Back, platform::ColorToRGB(platform::clRed));
+  EXPECT_EQ(selected.Texts.at(0).Back, platform::ColorToRGB(platform::clMaroon));
+
+  // Rebuilding the lists takes the marker away; with the guide at the data band's level (and the
+  // detail band without a data source) no row marks it again.
+  guide->SetUpdateLevel(Data->Updatelevel());
+  Page->SetDataSource(nullptr);
+  Manager->UpdateLists();
+  EXPECT_EQ(Manager->Caption(), "Band Manager for ReportPage");
+  const TText match = columnText(Data);
+  EXPECT_EQ(match.Text, "Orders");
+  EXPECT_EQ(match.Colour, platform::ColorToRGB(platform::clMaroon));
+  EXPECT_EQ(Manager->Caption(), "Band Manager for ReportPage");
+}
+
+TEST_F(PageManDrawTest, OverlayColumnShowsWhenAndWhere) {
+  auto texts = [&] {
+    QStringList out;
+    for (const TText& t : PaintBand(Overlay).Texts)
+      out << t.Text;
+    return out;
+  };
+  EXPECT_EQ(texts(), (QStringList{"OverlayBand", "PrintLast at Offset: 0"}));
+  Overlay->SetFirst(true);
+  Overlay->SetTopOffset(12);
+  Manager->UpdateLists();
+  EXPECT_EQ(texts(), (QStringList{"OverlayBand", "PrintFirst at Offset: 12"}));
+}
+
+TEST_F(PageManDrawTest, GroupRowsShowNameVariableAndBreakEvent) {
+  // A 435-pixel list: the name column is 130 px (130.5 rounded to even).
+  Manager->SetWidth(439);
+  ASSERT_EQ(Manager->GroupList()->Width(), 435);
+  Manager->GroupAddClick(nullptr);
+  auto* third = Page->Groups().at(2);
+  auto* variable = TComponent::Create<TJexExprVar>(Root);
+  variable->SetName(QStringLiteral("CustomerNo"));
+  variable->SetParent(Page);
+  Inner->SetVariable(variable);
+  platform::SetMethodProp(third, platform::GetPropInfo(third, QStringLiteral("OnCheckBroken")),
+                          Root, QStringLiteral("ThirdBroken"));
+  Manager->UpdateLists();
+
+  struct TRow {
+    TJexGroup* Group;
+    const char* Variable;
+    const char* Event;
+  };
+  const TRow rows[] = {
+      {Outer, "Fill in Variable", "Fill in OnCheckBroken event."},
+      {Inner, "CustomerNo", "Not assigned."},
+      {third, "Not assigned.", "ThirdBroken"},
+  };
+  platform::TListBox* list = Manager->GroupList();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Manager->GroupPosList()[std::size_t(i)], rows[i].Group);
+    const TRowDrawing d = Paint(list, i);
+    const platform::TRect r = list->ItemRect(i);
+    const int a = r.Left + 4;
+    const int second = a + 130 + 1;
+    const int third = second + int(platform::Round(0.4 * (r.Right - second))) + 1;
+    ASSERT_EQ(d.Texts.size(), 3u);
+    const TText& name = d.Texts[0];
+    EXPECT_EQ(name.Text, rows[i].Group->Name());
+    EXPECT_EQ(name.X, a + 2);
+    EXPECT_EQ(name.Y, 1);
+    EXPECT_EQ(name.Clip, platform::Rect(a, r.Top, a + 130, r.Bottom));
+    EXPECT_EQ(d.Texts[1].Text, rows[i].Variable);
+    EXPECT_EQ(d.Texts[1].X, second + 2);
+    EXPECT_EQ(d.Texts[1].Clip, platform::Rect(second, r.Top, third - 1, r.Bottom));
+    EXPECT_EQ(d.Texts[2].Text, rows[i].Event);
+    EXPECT_EQ(d.Texts[2].X, third + 2);
+    EXPECT_EQ(d.Texts[2].Clip, platform::Rect(third, r.Top, r.Right, r.Bottom));
+    EXPECT_EQ(Manager->GroupLabel()->Left(), a);
+    EXPECT_EQ(Manager->VariableLabel()->Left(), second);
+    EXPECT_EQ(Manager->EventLabel()->Left(), third);
+  }
+}
+
+TEST_F(PageManDrawTest, ARowWhoseBandWentBeforeTheRefreshIsSkipped) {
+  // The page posts its refresh; until it arrives the list still holds the freed band's row.
+  const int row = Manager->BandList()->Items()->IndexOfObject(Sub);
+  Sub->SetParent(nullptr);
+  Sub->SafeDelete();
+  ASSERT_EQ(Manager->BandList()->Items()->IndexOfObject(Sub), row);
+  EXPECT_TRUE(Paint(Manager->BandList(), row).Texts.empty());
+  Form->SelectComponent(Page);
+  Manager->BandList()->SetItemIndex(row);
+  Manager->BandListClick(Manager->BandList());
+  EXPECT_EQ(Manager->SelectedBand(), nullptr);
+  EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Page});
+  platform::Application()->ProcessMessages();
+  EXPECT_EQ(Manager->BandList()->Count(), 13);
+}
+
+TEST_F(PageManDrawTest, ScreenshotOfAGroupedReport) {
+  Manager->SetHeight(400);
+  Manager->Show();
+  Select(Data);
+  QCoreApplication::processEvents();
+  const QString file =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/band-manager-grouped-report.png");
+  EXPECT_TRUE(Manager->Handle()->grab().save(file)) << file.toStdString();
 }
 
 } // namespace

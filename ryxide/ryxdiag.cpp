@@ -3,6 +3,7 @@
 #include "ryxide/ryxdiag.h"
 
 #include "ryxide/PAGEMAN.h"
+#include "ryxide/RyxOView_p.h"
 
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrl.h"
@@ -308,48 +309,36 @@ std::vector<TDiagFinding> DiagFindings(TJexPage* Page, platform::IDesigner* Desi
 
 namespace {
 
+using namespace designreport;
+
 constexpr int Ppi = 96;
 // The width of the report's bands and of the labels that span them (7.5 inches).
 constexpr int BandWidth = 720;
 
-template <class L>
-L* AddLabel(TComponent* Owner, TJexBand* Band, int Left, int Top, int Width, int Height) {
-  auto* label = TComponent::Create<L>(Owner);
-  label->SetParent(Band);
-  label->SetBounds(Left, Top, Width, Height);
-  return label;
+// A band of kind B across the page, attached to Parent when given.
+template <class B>
+B* SectionBand(TComponent* Owner, TJexPage* Page, const QString& Name, int Height, TJexBand* Parent,
+               bool HeaderLevel = false) {
+  B* band = NewBand<B>(Owner, Page, Name, Height, Parent, HeaderLevel);
+  band->SetWidth(BandWidth);
+  return band;
 }
 
-void SetFont(TJexLabel* Label, int PixelHeight, platform::TFontStyles Style,
-             platform::TColor Color = platform::clBlack) {
-  Label->Font()->SetName(QStringLiteral("Arial"));
-  Label->Font()->SetHeight(-PixelHeight);
-  Label->Font()->SetStyle(Style);
-  Label->Font()->SetColor(Color);
-}
-
-TJexTextLabel* CaptionLabel(TComponent* Owner, TJexBand* Band, const QString& Text, int Left,
-                            int Top, int Width, int Height, int PixelHeight,
-                            platform::TFontStyles Style = {}) {
-  auto* label = AddLabel<TJexTextLabel>(Owner, Band, Left, Top, Width, Height);
-  SetFont(label, PixelHeight, Style);
-  label->SetCaption(Text);
-  return label;
-}
-
-TJexvarlabel* ValueLabel(TComponent* Owner, TJexBand* Band, TJexVar* Var, int Left, int Top,
-                         int Width, int Height, int PixelHeight, platform::TFontStyles Style = {}) {
-  auto* label = AddLabel<TJexvarlabel>(Owner, Band, Left, Top, Width, Height);
-  SetFont(label, PixelHeight, Style);
+// The text of a variable in 12-pixel Arial.
+TJexvarlabel* ValueText(TComponent* Owner, TJexBand* Band, TJexVar* Var, int Left, int Top,
+                        int Width) {
+  auto* label = PlaceLabel<TJexvarlabel>(Owner, Band, Left, Top, Width, 16);
+  SetLabelFont(label, 12, TFontStyles{}, platform::clBlack);
   label->SetVariable(Var);
   return label;
 }
 
 // A text that wraps and grows downwards.
-void MakeWrapping(TJexTVLabel* Label) {
+template <class L> L* Wrapping(L* Label) {
   Label->SetWrapText(true);
   Label->SetStretch(true);
   Label->SetAlignVertical(laTop);
+  return Label;
 }
 
 } // namespace
@@ -361,107 +350,66 @@ TRyxDiagForm::TRyxDiagForm(TComponent* AOwner) : platform::TForm(AOwner) {
   BuildReport();
 }
 
-TJexBand* TRyxDiagForm::AddBand(TJexBand* Band, const QString& Name, int Height, TJexBand* AttachTo,
-                                bool HeaderLevel) {
-  Band->SetName(Name);
-  Band->SetParent(FReportPage);
-  Band->SetBounds(0, 0, BandWidth, Height);
-  Band->SetBandName(Name);
-  if (AttachTo) Band->SetBand(AttachTo);
-  if (dynamic_cast<TJexSubBand*>(Band)) {
-    Band->SetUpdatelevel(AttachTo->Updatelevel());
-    return Band;
-  }
-  auto* level = TComponent::Create<TJexLevel>(this);
-  level->SetName(Name + QStringLiteral("Level"));
-  level->SetParent(FReportPage);
-  level->SetIsHeader(HeaderLevel);
-  Band->SetUpdatelevel(level);
-  return Band;
-}
+void TRyxDiagForm::BuildPageHeader() {
+  const TReportHead h = NewReportHead(this, FReportPage, 80);
+  TJexBand* band = h.PageHead;
+  h.Head->SetWidth(BandWidth);
+  band->SetWidth(BandWidth);
+  band->SetBorderType(btUnderLine);
+  FRyxVersion = NewValueVar(this, FReportPage, h.Head->Updatelevel(), QStringLiteral("RyxVersion"),
+                            dtypeMemo);
+  FReportOwner = NewValueVar(this, FReportPage, h.Head->Updatelevel(),
+                             QStringLiteral("ReportOwner"), dtypeString);
 
-TJexExprVar* TRyxDiagForm::AddVar(const QString& Name, TJexDataTypes DataType, TJexBand* LevelOf) {
-  auto* var = TComponent::Create<TJexExprVar>(this);
-  var->SetName(Name);
-  var->SetParent(FReportPage);
-  var->SetDataType(DataType);
-  var->SetUpdateLevel(LevelOf->Updatelevel());
-  return var;
-}
-
-void TRyxDiagForm::AddPageHeader(TJexBand* Band) {
-  using platform::fsBold;
-  using platform::fsItalic;
   // The logo: a red rounded frame holding the name and, turned to read upwards, "Diag".
-  auto* frame = AddLabel<TJexShape>(this, Band, 0, 0, 57, 78);
+  auto* frame = PlaceLabel<TJexShape>(this, band, 0, 1, 57, 78);
   frame->SetShapeType(sstRoundRect);
   frame->Pen()->SetColor(platform::clRed);
   frame->Pen()->SetWidth(2);
   frame->Brush()->SetStyle(platform::bsClear);
-  auto* name =
-      CaptionLabel(this, Band, QStringLiteral("Ryx"), 4, 4, 50, 22, 18, {fsBold, fsItalic});
-  name->Font()->SetColor(platform::clRed);
-  name->SetAlignHorizontal(laCenter);
-  auto* turned = CaptionLabel(this, Band, QStringLiteral("Diag"), 18, 28, 30, 46, 16, {fsBold});
-  turned->Font()->SetColor(platform::clRed);
-  turned->SetRotateFont(90);
-  turned->SetClipType(ctNoClip);
+  FixedText(this, band, QStringLiteral("RYX"), 4, 4, 49, laCenter, 18, BoldItalic, 22)
+      ->Font()
+      ->SetColor(platform::clRed);
+  TJexTextLabel* side =
+      FixedText(this, band, QStringLiteral("Diag"), 14, 28, 30, laLeft, 14, Bold, 48);
+  side->Font()->SetColor(platform::clRed);
+  side->SetRotateFont(90);
 
-  auto* title = CaptionLabel(this, Band, QStringLiteral("Diagnostic Report"), 0, 6, BandWidth, 24,
-                             16, {fsBold, fsItalic});
-  title->SetAlignHorizontal(laCenter);
-
-  CaptionLabel(this, Band, QStringLiteral("Ryx Version:    "), 70, 36, 100, 16, 12);
-  ValueLabel(this, Band, FRyxVersion, 170, 34, 120, 16, 12);
-  CaptionLabel(this, Band, QStringLiteral("Form:"), 70, 56, 40, 16, 12, {fsBold});
-  ValueLabel(this, Band, FReportOwner, 110, 56, 300, 16, 12);
-
-  auto* pageVar = TComponent::Create<TJexPageVar>(this);
-  pageVar->SetName(QStringLiteral("PageNumber"));
-  pageVar->SetParent(FReportPage);
-  pageVar->SetUpdateLevel(Band->Updatelevel());
-  CaptionLabel(this, Band, QStringLiteral("Page"), 580, 36, 40, 16, 12);
-  ValueLabel(this, Band, pageVar, 620, 36, 60, 16, 12);
-
-  auto* now = TComponent::Create<TJexDateTimeVar>(this);
-  now->SetName(QStringLiteral("RunDateTime"));
-  now->SetParent(FReportPage);
-  now->SetUpdateLevel(FReportPage->Head()->Updatelevel());
-  ValueLabel(this, Band, now, 580, 56, 80, 16, 12)
-      ->DataFormat()
-      ->SetDisplayFormat(QStringLiteral("ddddd"));
-  ValueLabel(this, Band, now, 660, 56, 60, 16, 12)
-      ->DataFormat()
-      ->SetDisplayFormat(QStringLiteral("hh:mm:ss"));
+  FixedText(this, band, QStringLiteral("Diagnostic Report"), 0, 6, BandWidth, laCenter, 16,
+            BoldItalic, 24);
+  FixedText(this, band, QStringLiteral("Ryx Version:    "), 70, 36, 100, laLeft, 12, {});
+  ValueText(this, band, FRyxVersion, 170, 34, 120);
+  FixedText(this, band, QStringLiteral("Form:"), 70, 56, 40, laLeft, 12, Bold);
+  ValueText(this, band, FReportOwner, 110, 56, 300);
+  FixedText(this, band, QStringLiteral("Page"), 580, 36, 40, laLeft, 12, {});
+  ValueText(this, band, h.PageNumber, 620, 36, 60);
+  ValueText(this, band, h.Now, 580, 56, 80)->DataFormat()->SetDisplayFormat("mm/dd/yyyy");
+  ValueText(this, band, h.Now, 660, 56, 60)->DataFormat()->SetDisplayFormat("hh:mm:ss");
 }
 
 TJexSubBand* TRyxDiagForm::AddTitle(const QString& Name, const QString& Caption, int Order) {
-  auto* band = static_cast<TJexSubBand*>(
-      AddBand(TComponent::Create<TJexSubBand>(this), Name, 27, FReportPage->Foot(), false));
+  auto* band = SectionBand<TJexSubBand>(this, FReportPage, Name, 27, FReportPage->Foot());
   band->SetOrderDirect(Order);
   band->SetBorderType(btSingle);
   band->SetShade(spMedDark);
-  auto* label = CaptionLabel(this, band, Caption, 0, 3, BandWidth, 22, 19, {platform::fsBold});
-  label->SetAlignHorizontal(laCenter);
+  FixedText(this, band, Caption, 0, 3, BandWidth, laCenter, 19, Bold, 22);
   return band;
 }
 
 TJexSubDataBand* TRyxDiagForm::AddSection(const QString& Name, TJexBand* Title, int Order,
                                           const QString& Header, TJexExprVar** Row) {
-  auto* band = static_cast<TJexSubDataBand*>(
-      AddBand(TComponent::Create<TJexSubDataBand>(this), Name, 18, Title, false));
+  auto* band = SectionBand<TJexSubDataBand>(this, FReportPage, Name, 18, Title);
   band->SetOrderDirect(Order);
   band->SetStretch(true);
-  *Row = AddVar(Name + QStringLiteral("Var"), dtypeString, band);
-  MakeWrapping(ValueLabel(this, band, *Row, 8, 1, BandWidth - 16, 16, 12));
+  *Row = NewValueVar(this, FReportPage, band->Updatelevel(), Name + QStringLiteral("Var"),
+                     dtypeString);
+  Wrapping(ValueText(this, band, *Row, 8, 1, BandWidth - 16));
 
   // The header: a navy caption on a white, framed label with a black shadow behind it.
-  TJexBand* head = AddBand(TComponent::Create<TJexDataHeadBand>(this),
-                           Name + QStringLiteral("Head"), 32, band, true);
-  auto* shadow = AddLabel<TJexShape>(this, head, 6, 10, 200, 22);
-  shadow->Brush()->SetColor(platform::clBlack);
-  auto* caption =
-      CaptionLabel(this, head, Header, 10, 6, 200, 18, 13, {platform::fsBold, platform::fsItalic});
+  auto* head = SectionBand<TJexDataHeadBand>(this, FReportPage, Name + QStringLiteral("Head"), 32,
+                                             band, true);
+  PlaceLabel<TJexShape>(this, head, 6, 10, 200, 22)->Brush()->SetColor(platform::clBlack);
+  TJexTextLabel* caption = FixedText(this, head, Header, 10, 6, 200, laLeft, 13, BoldItalic, 18);
   caption->Font()->SetColor(platform::clNavy);
   caption->SetColor(platform::clWhite);
   caption->SetTransparent(false);
@@ -470,50 +418,28 @@ TJexSubDataBand* TRyxDiagForm::AddSection(const QString& Name, TJexBand* Title, 
   return band;
 }
 
-TJexBand* TRyxDiagForm::AddSectionFooter(TJexSubDataBand* Section, int Height) {
-  TJexBand* foot = AddBand(TComponent::Create<TJexDataFootBand>(this),
-                           Section->Name() + QStringLiteral("Foot"), Height, Section, false);
+TJexBand* TRyxDiagForm::AddSectionFooter(TJexSubDataBand* Section) {
+  auto* foot = SectionBand<TJexDataFootBand>(this, FReportPage,
+                                             Section->Name() + QStringLiteral("Foot"), 40, Section);
   foot->SetStretch(true);
-  AddLabel<TJexLine>(this, foot, 8, 2, BandWidth - 16, 2);
+  PlaceLabel<TJexLine>(this, foot, 8, 2, BandWidth - 16, 2);
   return foot;
 }
 
 void TRyxDiagForm::BuildReport() {
-  FReport1 = TComponent::Create<TJexReport>(this);
-  FReport1->SetName(QStringLiteral("Report1"));
-  FReport1->SetParent(this);
+  FReportPage = NewReport(this, FReport1);
   FReport1->SetPrompt(false);
-  FReportPage = TComponent::Create<TJexGrouppage>(this);
-  FReportPage->SetName(QStringLiteral("ReportPage"));
-  FReportPage->SetParent(FReport1);
-  FReportPage->SetColor(platform::clWhite);
-  TJexPageSetup* setup = FReportPage->PageSetup();
-  setup->SetUnits(unitInches);
-  setup->SetOrientation(poPortrait);
-  setup->SetSize(psLetter);
-  setup->SetWidth(8.5);
-  setup->SetHeight(11);
-  setup->SetPrintQuality(pqHigh);
+  FReportPage->PageSetup()->SetPrintQuality(pqHigh);
   FReportPage->OnDataStart = platform::TNotifyEvent(this, &TRyxDiagForm::ReportPageDataStart);
-
-  FReportPage->SetHead(AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("ReportHeader"),
-                               5, nullptr, true));
-  FReportPage->Head()->SetVisible(false);
-  FReportPage->SetPageHead(
-      AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("PageHeader"), 80, nullptr, true));
-  FReportPage->PageHead()->SetBorderType(btUnderLine);
+  BuildPageHeader();
   FReportPage->SetDetail(
-      AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("Detail"), 20, nullptr, false));
+      SectionBand<TJexBand>(this, FReportPage, QStringLiteral("DetailBand"), 20, nullptr));
   FReportPage->Detail()->SetVisible(false);
-  FReportPage->SetPageFoot(AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("PageFooter"),
-                                   20, nullptr, false));
+  FReportPage->SetPageFoot(
+      SectionBand<TJexBand>(this, FReportPage, QStringLiteral("PageFooterBand"), 20, nullptr));
   FReportPage->PageFoot()->SetVisible(false);
-  FReportPage->SetFoot(AddBand(TComponent::Create<TJexBand>(this), QStringLiteral("ReportFooter"),
-                               20, nullptr, false));
-
-  FRyxVersion = AddVar(QStringLiteral("RyxVersion"), dtypeMemo, FReportPage->Head());
-  FReportOwner = AddVar(QStringLiteral("ReportOwner"), dtypeString, FReportPage->Head());
-  AddPageHeader(FReportPage->PageHead());
+  FReportPage->SetFoot(
+      SectionBand<TJexBand>(this, FReportPage, QStringLiteral("ReportFooterBand"), 20, nullptr));
 
   using M = TRyxDiagForm;
   auto events = [this](TJexSubDataBand* Band, void (M::*Start)(TObject*), void (M::*Skip)(TObject*),
@@ -522,7 +448,6 @@ void TRyxDiagForm::BuildReport() {
     Band->OnDataSkip = platform::TNotifyEvent(this, Skip);
     Band->OnDataFilter = TJexDataFilterEvent(this, Filter);
   };
-
   TJexSubBand* severe =
       AddTitle(QStringLiteral("SevereTitle"), QStringLiteral("Severe Problems"), 0);
   TJexSubDataBand* blank = AddSection(QStringLiteral("Blank"), severe, 0,
@@ -531,18 +456,19 @@ void TRyxDiagForm::BuildReport() {
   TJexSubDataBand* update = AddSection(QStringLiteral("Update"), severe, 1,
                                        QStringLiteral(" UpdateLevel Errors"), &FUpdateVar);
   events(update, &M::UpdateDataStart, &M::UpdateDataSkip, &M::UpdateDataFilter);
-  MakeWrapping(CaptionLabel(this, AddSectionFooter(update, 40), Latin(UpdateLevelAdvice), 8, 6,
-                            BandWidth - 16, 30, 12));
+  Wrapping(FixedText(this, AddSectionFooter(update), Latin(UpdateLevelAdvice), 8, 6, BandWidth - 16,
+                     laLeft, 12, {}, 30));
 
   TJexSubBand* possible =
       AddTitle(QStringLiteral("PossibleTitle"), QStringLiteral("Possible Errors"), 1);
   TJexSubDataBand* labels = AddSection(QStringLiteral("BlankLabels"), possible, 0,
                                        QStringLiteral(" Blank Label Errors"), &FBlanklabVar);
   events(labels, &M::BlankLabelsDataStart, &M::BlankLabelsDataSkip, &M::BlankLabelsDataFilter);
-  Fblanklabsum = AddVar(QStringLiteral("blanklabsum"), dtypeMemo, labels);
+  Fblanklabsum = NewValueVar(this, FReportPage, labels->Updatelevel(),
+                             QStringLiteral("blanklabsum"), dtypeMemo);
   Fblanklabsum->OnGetData = TGetDataEvent(this, &M::blanklabsumGetData);
-  MakeWrapping(
-      ValueLabel(this, AddSectionFooter(labels, 40), Fblanklabsum, 8, 6, BandWidth - 16, 30, 12));
+  Wrapping(ValueText(this, AddSectionFooter(labels), Fblanklabsum, 8, 6, BandWidth - 16))
+      ->SetHeight(30);
 
   TJexSubBand* hints =
       AddTitle(QStringLiteral("HintsTitle"), QStringLiteral("Suggestions and Hints"), 2);
@@ -550,9 +476,10 @@ void TRyxDiagForm::BuildReport() {
       AddSection(QStringLiteral("Misc"), hints, 0, QStringLiteral("  Misc Errors"), &FMiscVar);
   events(misc, &M::MiscDataStart, &M::MiscDataSkip, &M::MiscDataFilter);
   FMiscVar->SetDataType(dtypeMemo);
-  FMiscSumVar = AddVar(QStringLiteral("MiscSumVar"), dtypeString, misc);
-  MakeWrapping(
-      ValueLabel(this, AddSectionFooter(misc, 40), FMiscSumVar, 8, 6, BandWidth - 16, 30, 12));
+  FMiscSumVar = NewValueVar(this, FReportPage, misc->Updatelevel(), QStringLiteral("MiscSumVar"),
+                            dtypeString);
+  Wrapping(ValueText(this, AddSectionFooter(misc), FMiscSumVar, 8, 6, BandWidth - 16))
+      ->SetHeight(30);
 }
 
 int TRyxDiagForm::LabelCount() const {

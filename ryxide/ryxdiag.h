@@ -12,7 +12,6 @@
 #include "platform/designer/Designer.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Component.h"
-#include "ryxcore/report/JexData.h"
 #include "ryxcore/report/JexRep.h"
 
 #include <QString>
@@ -100,14 +99,11 @@ public:
 
 private:
   void BuildReport();
-  TJexBand* AddBand(TJexBand* Band, const QString& Name, int Height, TJexBand* AttachTo,
-                    bool HeaderLevel);
-  TJexExprVar* AddVar(const QString& Name, TJexDataTypes DataType, TJexBand* LevelOf);
-  void AddPageHeader(TJexBand* Band);
+  void BuildPageHeader();
   TJexSubBand* AddTitle(const QString& Name, const QString& Caption, int Order);
   TJexSubDataBand* AddSection(const QString& Name, TJexBand* Title, int Order,
                               const QString& Header, TJexExprVar** Row);
-  TJexBand* AddSectionFooter(TJexSubDataBand* Section, int Height);
+  TJexBand* AddSectionFooter(TJexSubDataBand* Section);
   int LabelCount() const;
   int SubDataBandCount() const;
 

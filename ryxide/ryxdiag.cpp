@@ -99,6 +99,8 @@ bool HasHandler(platform::TPersistent* Instance, const char* Name, bool Bound,
 }
 
 QString LabelAt(TJexPage* Page, int Index, TJexLabel*& Label) {
+  Label = nullptr;
+  if (!Page) return {};
   const auto& labels = Page->Labels();
   Label = Index >= 0 && Index < static_cast<int>(labels.size())
               ? labels[static_cast<std::size_t>(Index)]
@@ -397,12 +399,12 @@ TJexSubBand* TRyxDiagForm::AddTitle(const QString& Name, const QString& Caption,
 }
 
 TJexSubDataBand* TRyxDiagForm::AddSection(const QString& Name, TJexBand* Title, int Order,
-                                          const QString& Header, TJexExprVar** Row) {
+                                          const QString& Header, const QString& RowName,
+                                          TJexDataTypes RowType, TJexExprVar** Row) {
   auto* band = SectionBand<TJexSubDataBand>(this, FReportPage, Name, 18, Title);
   band->SetOrderDirect(Order);
   band->SetStretch(true);
-  *Row = NewValueVar(this, FReportPage, band->Updatelevel(), Name + QStringLiteral("Var"),
-                     dtypeString);
+  *Row = NewValueVar(this, FReportPage, band->Updatelevel(), RowName, RowType);
   Wrapping(ValueText(this, band, *Row, 8, 1, BandWidth - 16));
 
   // The header: a navy caption on a white, framed label with a black shadow behind it.
@@ -449,20 +451,23 @@ void TRyxDiagForm::BuildReport() {
     Band->OnDataFilter = TJexDataFilterEvent(this, Filter);
   };
   TJexSubBand* severe =
-      AddTitle(QStringLiteral("SevereTitle"), QStringLiteral("Severe Problems"), 0);
-  TJexSubDataBand* blank = AddSection(QStringLiteral("Blank"), severe, 0,
-                                      QStringLiteral(" DataSource Errors"), &FBlankVar);
+      AddTitle(QStringLiteral("SevereTitle"), DiagSectionTitle(TDiagSection::DataSource), 0);
+  TJexSubDataBand* blank =
+      AddSection(QStringLiteral("Blank"), severe, 0, QStringLiteral(" DataSource Errors"),
+                 QStringLiteral("BlankVar"), dtypeString, &FBlankVar);
   events(blank, &M::BlankDataStart, &M::BlankDataSkip, &M::BlankDataFilter);
-  TJexSubDataBand* update = AddSection(QStringLiteral("Update"), severe, 1,
-                                       QStringLiteral(" UpdateLevel Errors"), &FUpdateVar);
+  TJexSubDataBand* update =
+      AddSection(QStringLiteral("Update"), severe, 1, QStringLiteral(" UpdateLevel Errors"),
+                 QStringLiteral("UpdateVar"), dtypeString, &FUpdateVar);
   events(update, &M::UpdateDataStart, &M::UpdateDataSkip, &M::UpdateDataFilter);
   Wrapping(FixedText(this, AddSectionFooter(update), Latin(UpdateLevelAdvice), 8, 6, BandWidth - 16,
                      laLeft, 12, {}, 30));
 
   TJexSubBand* possible =
-      AddTitle(QStringLiteral("PossibleTitle"), QStringLiteral("Possible Errors"), 1);
-  TJexSubDataBand* labels = AddSection(QStringLiteral("BlankLabels"), possible, 0,
-                                       QStringLiteral(" Blank Label Errors"), &FBlanklabVar);
+      AddTitle(QStringLiteral("PossibleTitle"), DiagSectionTitle(TDiagSection::BlankLabel), 1);
+  TJexSubDataBand* labels =
+      AddSection(QStringLiteral("BlankLabels"), possible, 0, QStringLiteral(" Blank Label Errors"),
+                 QStringLiteral("BlanklabVar"), dtypeString, &FBlanklabVar);
   events(labels, &M::BlankLabelsDataStart, &M::BlankLabelsDataSkip, &M::BlankLabelsDataFilter);
   Fblanklabsum = NewValueVar(this, FReportPage, labels->Updatelevel(),
                              QStringLiteral("blanklabsum"), dtypeMemo);
@@ -471,11 +476,11 @@ void TRyxDiagForm::BuildReport() {
       ->SetHeight(30);
 
   TJexSubBand* hints =
-      AddTitle(QStringLiteral("HintsTitle"), QStringLiteral("Suggestions and Hints"), 2);
+      AddTitle(QStringLiteral("HintsTitle"), DiagSectionTitle(TDiagSection::Misc), 2);
   TJexSubDataBand* misc =
-      AddSection(QStringLiteral("Misc"), hints, 0, QStringLiteral("  Misc Errors"), &FMiscVar);
+      AddSection(QStringLiteral("Misc"), hints, 0, QStringLiteral("  Misc Errors"),
+                 QStringLiteral("MiscVar"), dtypeMemo, &FMiscVar);
   events(misc, &M::MiscDataStart, &M::MiscDataSkip, &M::MiscDataFilter);
-  FMiscVar->SetDataType(dtypeMemo);
   FMiscSumVar = NewValueVar(this, FReportPage, misc->Updatelevel(), QStringLiteral("MiscSumVar"),
                             dtypeString);
   Wrapping(ValueText(this, AddSectionFooter(misc), FMiscSumVar, 8, 6, BandWidth - 16))

@@ -12,6 +12,7 @@
 #include "platform/designer/Designer.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/Component.h"
+#include "ryxcore/report/JexData.h"
 #include "ryxcore/report/JexRep.h"
 
 #include <QString>
@@ -101,8 +102,11 @@ private:
   void BuildReport();
   void BuildPageHeader();
   TJexSubBand* AddTitle(const QString& Name, const QString& Caption, int Order);
+  // A section listing one row of Row (named RowName) per finding, under a data header with the
+  // caption Header; attached to Title at Order.
   TJexSubDataBand* AddSection(const QString& Name, TJexBand* Title, int Order,
-                              const QString& Header, TJexExprVar** Row);
+                              const QString& Header, const QString& RowName, TJexDataTypes RowType,
+                              TJexExprVar** Row);
   TJexBand* AddSectionFooter(TJexSubDataBand* Section);
   int LabelCount() const;
   int SubDataBandCount() const;

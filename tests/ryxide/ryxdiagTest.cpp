@@ -255,8 +255,11 @@ struct PlantedDiagTest : DiagTest {
 TEST_F(PlantedDiagTest, EachPlantedErrorGivesItsFinding) {
   const std::vector<TDiagFinding> found = DiagFindings(Page, Form);
   const std::vector<TDiagFinding> expected = Expected();
+  const QString titles[] = {"Severe Problems", "Severe Problems", "Possible Errors",
+                            "Suggestions and Hints"};
   ASSERT_EQ(found.size(), expected.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(DiagSectionTitle(found[i].Section), titles[int(expected[i].Section)]);
     SCOPED_TRACE(expected[i].Subject.toStdString());
     EXPECT_EQ(found[i].Section, expected[i].Section);
     EXPECT_EQ(found[i].Subject, expected[i].Subject);

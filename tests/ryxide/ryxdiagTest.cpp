@@ -485,6 +485,9 @@ TEST_F(DiagTest, ExampleFormsGiveTheirExpectedReports) {
           << "Suggestions and Hints";
     EXPECT_GE(InOrder(texts, order), 0) << texts.toStdString();
     EXPECT_EQ(Flat(texts).contains(Flat("The above errors")), !c.Findings.isEmpty());
+    // Sections without findings print neither header nor footer.
+    for (const char* header : {"DataSource Errors", "Blank Label Errors", "Misc Errors"})
+      EXPECT_FALSE(texts.contains(QLatin1String(header))) << header;
   }
 }
 

@@ -259,7 +259,6 @@ TRyxDropLabels::TRyxDropLabels(TComponent* AOwner) : TForm(AOwner) {
     name = QStringLiteral("RyxDropLabels_%1").arg(n);
   SetName(name);
   SetBounds(0, 0, 465, 250);
-  SetBorderStyle(bsSingle);
   SetCaption(QStringLiteral("FAST Label Utility"));
   Font()->SetName(QStringLiteral("MS Sans Serif"));
   Font()->SetHeight(-11);

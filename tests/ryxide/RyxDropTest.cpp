@@ -238,6 +238,14 @@ TEST_F(RyxDropTest, ADropMakesLabelsInTheOrderTheRowsWereSelected) {
   Drag(Page->Detail(), fast->SList(), 10, 30);
   ASSERT_EQ(fast->VarLabelList().size(), 1u);
   EXPECT_EQ(static_cast<TJexvarlabel*>(fast->VarLabelList()[0].Get())->Variable()->Name(), "V2");
+
+  // A caption band renamed since the list was filled: no captions.
+  Choose(fast->TextBand(), QStringLiteral("PageHeaderBand"));
+  Page->PageHead()->SetName(QStringLiteral("TitleBand"));
+  Drag(Page->Detail(), fast->SList(), 10, 60);
+  EXPECT_EQ(fast->VarLabelList().size(), 1u);
+  EXPECT_TRUE(fast->TextLabelList().empty());
+  EXPECT_EQ(fast->TextLabelBand(), nullptr);
 }
 
 TEST_F(RyxDropTest, LabelsSuitTheVariablesData) {

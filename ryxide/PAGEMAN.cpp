@@ -662,6 +662,8 @@ void TJexPageManager::AddSubBand(bool Above) {
     DropNewBand(band, nullptr);
     throw;
   }
+  // The form changed: the designer must know, or closing it would not offer to save the band.
+  ReportChange();
   UpdateOutline();
   SelectNewBand(band);
 }
@@ -684,6 +686,8 @@ void TJexPageManager::AddOverlay(bool First) {
     DropNewBand(band, level);
     throw;
   }
+  // The form changed: the designer must know, or closing it would not offer to save the band.
+  ReportChange();
   UpdateOutline();
   SelectNewBand(band);
 }
@@ -818,6 +822,8 @@ void TJexPageManager::AddHeadFootBand(bool Header) {
     DropNewBand(band, level);
     throw;
   }
+  // The form changed: the designer must know, or closing it would not offer to save the band.
+  ReportChange();
   UpdateOutline();
   SelectNewBand(band);
 }

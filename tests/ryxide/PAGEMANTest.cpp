@@ -164,6 +164,27 @@ TEST_F(PageManTest, SubBandsAndOverlaysAddedAndDeleted) {
   EXPECT_EQ(Rows(Manager->BandList()), bands);
 }
 
+TEST_F(PageManTest, EveryAddedBandMarksTheFormModified) {
+  platform::SendMessage(Manager, platform::WM_USER + 1);
+  // Each command on the selected band (a data header goes on the data band made before it).
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"sub band", [&] { Manager->AddSubBand(true); }},
+      {"data band", [&] { Manager->AddDataBand(0); }},
+      {"data header", [&] { Manager->AddHeadFootBand(true); }},
+      {"overlay", [&] { Manager->AddOverlay(true); }},
+  };
+  for (const auto& [what, command] : commands) {
+    auto* data = static_cast<TJexBand*>(Root->FindComponent("Data"));
+    Manager->BandList()->SetItemIndex(
+        Manager->BandList()->Items()->IndexOfObject(data ? data : Page->Detail()));
+    Form->SetModified(false);
+    const auto before = Page->Bands().size();
+    command();
+    EXPECT_EQ(Page->Bands().size(), before + 1) << what;
+    EXPECT_TRUE(Form->IsModified()) << what;
+  }
+}
+
 TEST_F(PageManTest, GroupsAddedMovedAndDeleted) {
   Manager->GroupAddClick(nullptr);
   Manager->GroupAddClick(nullptr);

@@ -382,6 +382,11 @@ TEST_F(DiagTest, GuideOfThePageDataSourceMustShareTheDetailLevel) {
   TJexDSGuide* own = guide(source, Page->PageFoot());
   EXPECT_EQ(DiagPageGuide(Page), own);
   EXPECT_TRUE(DiagFindings(Page, Form).empty()) << "the page check needs labels";
+  auto printed = [this] {
+    auto file = RunDiag();
+    return file ? Flat(PageTexts(*file).join(' ')) : QString();
+  };
+  EXPECT_FALSE(printed().contains(Flat(finding)));
 
   Label<TJexvarlabel>("CustomerLabel", Page->Detail())->SetCaption("Customer");
   std::vector<TDiagFinding> found = DiagFindings(Page, Form);
@@ -389,6 +394,7 @@ TEST_F(DiagTest, GuideOfThePageDataSourceMustShareTheDetailLevel) {
   EXPECT_EQ(found[0].Section, TDiagSection::UpdateLevel);
   EXPECT_EQ(found[0].Subject, "ReportPage");
   EXPECT_EQ(found[0].Text, finding);
+  EXPECT_GE(InOrder(printed(), {"UpdateLevel Errors", finding, "Possible Errors"}), 0);
 
   own->SetUpdateLevel(Page->Detail()->Updatelevel());
   EXPECT_TRUE(DiagFindings(Page, Form).empty());

@@ -114,13 +114,17 @@ struct DiagTest : ryxidetest::TReportFormFixture {
   }
 
   // Runs the Diagnostic report of the fixture's report into a page file.
-  std::unique_ptr<TRyxRyxFile> RunDiag() {
+  std::unique_ptr<TRyxRyxFile> RunDiag() { return RunDiagOf(Report, Form); }
+  // The Diagnostic report of Reviewed as the Band Manager runs it: a form of its own, owned by
+  // the application and freed after the run.
+  static std::unique_ptr<TRyxRyxFile> RunDiagOf(TJexReport* Reviewed,
+                                                platform::IDesigner* Designer) {
     auto* form = TComponent::Create<TRyxDiagForm>(platform::Application());
-    form->SetDesigner(Form);
+    form->SetDesigner(Designer);
     CustomPreview = [](TJexPage*) {};
     std::unique_ptr<TRyxRyxFile> file;
     try {
-      form->DiagProc(Report);
+      form->DiagProc(Reviewed);
       file = form->ReportPage()->TakeRyxFile();
     } catch (...) {
       form->Free();
@@ -477,12 +481,7 @@ TEST_F(DiagTest, ExampleFormsGiveTheirExpectedReports) {
       found << f.Text;
     EXPECT_EQ(found, c.Findings);
 
-    auto* form = TComponent::Create<TRyxDiagForm>(platform::Application());
-    form->SetDesigner(designer);
-    CustomPreview = [](TJexPage*) {};
-    form->DiagProc(report);
-    auto file = form->ReportPage()->TakeRyxFile();
-    form->Free();
+    auto file = RunDiagOf(report, designer);
     ASSERT_TRUE(file);
     const QString texts = PageTexts(*file).join(' ');
     QStringList order{"Diagnostic Report", root->Name(), "Severe Problems"};

@@ -7,6 +7,8 @@
 #include "platform/rtl/Numbers.h"
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexUtil.h"
+#include "ryxide/JEXVREP.h"
+#include "ryxide/jexvhelp.h"
 
 #include <algorithm>
 #include <optional>
@@ -921,6 +923,13 @@ void TJexDSVariableOptions::BuildWindow() {
   Control<TButton>(QStringLiteral("Button1"))->OnClick = TNotifyEvent([this](TObject*) { Hide(); });
   Control<TButton>(QStringLiteral("Button3"))->OnClick =
       TNotifyEvent([this](TObject*) { Optimize(); });
+  Control<TButton>(QStringLiteral("Button2"))->OnClick = TNotifyEvent([](TObject*) {
+    TComponentPtr<TJexVarHelp> help{TComponent::Create<TJexVarHelp>(Application())};
+    help->ShowModal();
+  });
+  Control<TButton>(QStringLiteral("Button4"))->OnClick = TNotifyEvent([this](TObject*) {
+    if (TJexPage* page = GetGroupPage()) RunVReport(page, FDsgList, FExprList, FTotalList, FDBList);
+  });
 
   // The two glyphs the zoom buttons copy.
   FZoomIn = zoomButton(FButtonPanel, QStringLiteral("ZOOMIN"), {});

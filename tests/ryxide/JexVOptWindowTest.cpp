@@ -6,6 +6,7 @@
 
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/Graphic.h"
+#include "ryxide/jexvhelp.h"
 
 #include <QTest>
 #include <QWidget>
@@ -387,6 +388,25 @@ TEST_F(JexVOptWindowTest, ClicksSelectInTheDesignerAndClearTheOtherLists) {
   Center->Control<platform::TButton>(QStringLiteral("Button1"))->Click();
   EXPECT_FALSE(Center->Visible());
   EXPECT_EQ(Center->DsgList().size(), 2u);
+}
+
+TEST_F(JexVOptWindowTest, HelpAndPrintButtons) {
+  Script->ExpectShowModal([](platform::TCustomForm& Form) {
+    EXPECT_NE(dynamic_cast<TJexVarHelp*>(&Form), nullptr);
+    return platform::mrOk;
+  });
+  Center->Control<platform::TButton>(QStringLiteral("Button2"))->Click();
+
+  // The variable-list report asks where to go; answered no, nothing is printed.
+  int asked = 0;
+  CustomPrompt = [&](TJexPage* ReportPage, bool& Result) {
+    EXPECT_NE(ReportPage, Page);
+    ++asked;
+    Result = false;
+  };
+  Center->Control<platform::TButton>(QStringLiteral("Button4"))->Click();
+  CustomPrompt = nullptr;
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(JexVOptWindowTest, ShownWindowWithAMouseClickAndAScreenshot) {

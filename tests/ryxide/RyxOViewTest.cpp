@@ -291,6 +291,22 @@ TEST_F(OverviewTest, LaterPagesRepeatTheHeaderWithoutSetupOrTree) {
   EXPECT_TRUE(InOrder(AllTexts(pages), {"Band Count", QString::number(Page->Bands().size())}));
 }
 
+TEST_F(OverviewTest, BandWhoseLabelsRunOverAPageIsContinuedUnderItsBlock) {
+  for (int i = 0; i < 40; ++i)
+    AddLabel<TJexTextLabel>(Page->Detail(), QStringLiteral("Text%1").arg(i))
+        ->SetCaption(QStringLiteral("Caption %1").arg(i));
+  const auto pages = Run();
+  ASSERT_GE(pages.size(), 2u);
+  const QStringList all = AllTexts(pages);
+  // Every later page repeats the band's block, marked as continued; the count covers all rows.
+  EXPECT_EQ(all.count(QStringLiteral("(Continued)")), static_cast<int>(pages.size()) - 1);
+  for (size_t p = 1; p < pages.size(); ++p)
+    EXPECT_TRUE(InOrder(Reading(pages[p]), {"Band Name", "DetailBand", "(Continued)"})) << p;
+  EXPECT_TRUE(InOrder(all, {"Text0", "Page", "2", "Band Name", "DetailBand", "(Continued)",
+                            "Text39", "Label Count", "40"}))
+      << all.join('|').toStdString();
+}
+
 TEST_F(OverviewTest, RunWithoutAPageSaysSo) {
   auto* overview = TComponent::Create<TRyxOverview>(nullptr);
   EXPECT_EQ(Refusal([&] { overview->RunOverview(); }),

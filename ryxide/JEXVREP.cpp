@@ -28,7 +28,9 @@ const QString NoLevel = QStringLiteral("Fill in UpdateLevel.");
 
 TJEXVREPForm::TJEXVREPForm(TComponent* AOwner)
     : platform::TForm(AOwner), UnusedFieldList(std::make_unique<platform::TStringList>()) {
-  SetName(QStringLiteral("JEXVREPForm"));
+  // Named unless its owner already holds a form of that name (a second one open at once).
+  if (!AOwner || !AOwner->FindComponent(QStringLiteral("JEXVREPForm")))
+    SetName(QStringLiteral("JEXVREPForm"));
   SetCaption(QStringLiteral("Data Control Center Report"));
   SetPixelsPerInch(96);
   SetBounds(0, 0, 800, 600);

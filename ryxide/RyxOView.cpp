@@ -99,7 +99,9 @@ bool IsAttachedKind(const TJexBand* Band) {
 // Construction
 
 TRyxOverview::TRyxOverview(TComponent* AOwner) : platform::TForm(AOwner) {
-  SetName(QStringLiteral("RyxOverview"));
+  // Named unless its owner already holds a form of that name (a second one open at once).
+  if (!AOwner || !AOwner->FindComponent(QStringLiteral("RyxOverview")))
+    SetName(QStringLiteral("RyxOverview"));
   SetCaption(QStringLiteral("Report Overview"));
   SetPixelsPerInch(96);
   SetBounds(0, 0, 800, 600);

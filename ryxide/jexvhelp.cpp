@@ -61,7 +61,9 @@ constexpr THelpSection HelpSections[] = {
 } // namespace
 
 TJexVarHelp::TJexVarHelp(platform::TComponent* AOwner) : platform::TForm(AOwner) {
-  SetName(QStringLiteral("JexVarHelp"));
+  // Named unless its owner already holds a form of that name (a second one open at once).
+  if (!AOwner || !AOwner->FindComponent(QStringLiteral("JexVarHelp")))
+    SetName(QStringLiteral("JexVarHelp"));
   SetCaption(QStringLiteral("Help for Data Control"));
   SetPosition(platform::poScreenCenter);
   SetScaled(false);

@@ -314,6 +314,20 @@ TEST_F(OverviewTest, RunWithoutAPageSaysSo) {
   overview->Free();
 }
 
+TEST_F(OverviewTest, TwoOverviewsOfOneOwnerLiveSideBySide) {
+  auto* owner = TComponent::Create<platform::TComponent>(nullptr);
+  auto* first = TComponent::Create<TRyxOverview>(owner);
+  TRyxOverview* second = nullptr;
+  EXPECT_EQ(Refusal([&] { second = TComponent::Create<TRyxOverview>(owner); }), "(accepted)");
+  ASSERT_NE(second, nullptr);
+  second->SetGP(Page);
+  CustomPreview = [](TJexPage*) {};
+  second->RunOverview();
+  EXPECT_NE(second->ReportPage()->TakeRyxFile(), nullptr);
+  EXPECT_EQ(first->Name(), QStringLiteral("RyxOverview"));
+  owner->Free();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The band tree
 

@@ -464,6 +464,12 @@ TEST_F(JexVOptTest, OptimizeDeletesWhatNothingUses) {
   EXPECT_FALSE(Center->DsgOk());
   EXPECT_EQ(Center->DataSourceList()->Cells(1, 0), "");
   EXPECT_EQ(Center->CurrentGuide(), nullptr);
+
+  // Once more with no guide at all: nothing to delete, nothing fails.
+  Script->ExpectMessageBox(platform::IDYES, QStringLiteral("Optimize?"));
+  Center->Optimize();
+  EXPECT_TRUE(Center->DsgList().empty());
+  EXPECT_EQ(Center->GetVar("Untouched"), expr);
 }
 
 TEST_F(JexVOptTest, RefreshMessagesAreNotLost) {

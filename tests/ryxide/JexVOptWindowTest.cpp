@@ -190,6 +190,27 @@ TEST_F(JexVOptWindowTest, GuideGridChecksAndItsHitTest) {
   EXPECT_TRUE(Rows(Center->flist()).isEmpty());
 }
 
+TEST_F(JexVOptWindowTest, CheckBoxesOfAScrolledGridAreHitWhereTheyAreNow) {
+  for (int i = 0; i < 14; ++i)
+    AddGuide(AddSource(QStringLiteral("More%1").arg(i), {"Id"}));
+  Center->RefreshLists();
+  platform::TStringGrid* grid = Center->DataSourceList();
+  ASSERT_EQ(grid->RowCount(), 16);
+  platform::TRecordingDC dc;
+  grid->PaintTo(dc, 0, 0);
+  const platform::TRect firstBox = Center->DsgList()[0]->CheckRect;
+  ASSERT_FALSE(firstBox.IsEmpty());
+
+  // Scrolled by five rows, not painted since: the box at the top is the sixth row's.
+  grid->SetTopRow(5);
+  TJexDSGuide* first = Center->GetDataSourceGuide(Center->DsgList()[0]->DataSourceName);
+  TJexDSGuide* sixth = Center->GetDataSourceGuide(Center->DsgList()[5]->DataSourceName);
+  Center->DataSourceListMouseUp(grid, platform::mbLeft, {}, firstBox.Left + 4, firstBox.Top + 4);
+  EXPECT_TRUE(first->CreateVariables());
+  EXPECT_FALSE(sixth->CreateVariables());
+  EXPECT_EQ(Center->DsgList()[5]->CheckRect, firstBox);
+}
+
 TEST_F(JexVOptWindowTest, RowsMarkUsedVariablesAndUnmatchedLevels) {
   TJexDSGuide* guide = Center->GetDataSourceGuide("OrdersSource");
   CurrentRow("OrdersSource");

@@ -307,6 +307,26 @@ TEST_F(OverviewTest, BandWhoseLabelsRunOverAPageIsContinuedUnderItsBlock) {
       << all.join('|').toStdString();
 }
 
+TEST_F(OverviewTest, LabelRowsAlternateWhiteAndSilverFromWhiteInEveryBand) {
+  for (int i = 0; i < 3; ++i)
+    AddLabel<TJexTextLabel>(Page->Detail(), QStringLiteral("D%1").arg(i));
+  AddLabel<TJexTextLabel>(Page->PageHead(), QStringLiteral("H0"));
+  Run();
+  ASSERT_NE(File, nullptr);
+  // The band-wide fills in silver: the second row of the detail band's labels and the report
+  // footer (the page header's one row and the detail band's first and third stay white).
+  int silver = 0;
+  for (int p = 1; p <= File->PageCount(); ++p) {
+    platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+    File->PlayPage(&dc, p);
+    for (const auto& r : dc.DrawRecords())
+      if (r.Op == QLatin1String("FillRect") && r.Args.size() >= 4 && r.Args[2] - r.Args[0] > 600 &&
+          r.State.LogBrush.lbColor == platform::clSilver)
+        ++silver;
+  }
+  EXPECT_EQ(silver, 2);
+}
+
 TEST_F(OverviewTest, RunWithoutAPageSaysSo) {
   auto* overview = TComponent::Create<TRyxOverview>(nullptr);
   EXPECT_EQ(Refusal([&] { overview->RunOverview(); }),

@@ -176,6 +176,21 @@ TEST_F(JexVOptWindowTest, GuideGridChecksAndItsHitTest) {
   }
   EXPECT_TRUE(guide->CreateVariables());
 
+  // The cross is drawn in the boxes of guides that create their variables, and only there.
+  auto crossed = [&](const platform::TRect& Box) {
+    platform::TRecordingDC paint;
+    grid->PaintTo(paint, 0, 0);
+    for (const platform::TDcRecord& r : paint.DrawRecords())
+      if (r.Op == "LineTo" && r.Args == std::vector<std::int64_t>{Box.Left + 10, Box.Top + 10})
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(crossed(box));
+  Center->DataSourceListMouseUp(grid, platform::mbLeft, {}, box.Left + 1, box.Top + 1);
+  EXPECT_FALSE(crossed(box));
+  EXPECT_TRUE(crossed(Center->DsgList()[0]->CheckRect));
+  Center->DataSourceListMouseUp(grid, platform::mbLeft, {}, box.Left + 1, box.Top + 1);
+
   // No guides: the first row is blank and a click selects the page.
   for (TJexDSGuide* g : std::vector<TJexDSGuide*>(Page->DataSourceList())) {
     g->SetParent(nullptr);

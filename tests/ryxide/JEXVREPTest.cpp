@@ -135,7 +135,7 @@ TEST_F(VRepTest, GuidesListTheirVariablesAndTheFieldsWithoutOne) {
   ASSERT_TRUE(Center->UpdateVars());
   partsGuide->SetCreateVariables(false);
   // Only field B of the parts keeps its automatic variable; one more variable names a field
-  // the data set no longer has.
+  // the data set does not have.
   for (TJexDBVar* v : AutoVars(partsGuide))
     if (v->DataField() != QLatin1String("B")) v->Free();
   auto* gone = TComponent::Create<TJexDBVar>(Root);
@@ -144,6 +144,8 @@ TEST_F(VRepTest, GuidesListTheirVariablesAndTheFieldsWithoutOne) {
   gone->SetId(vidAutoDataVar);
   gone->SetDataSource(parts);
   gone->SetDataField(QStringLiteral("Gone"));
+  // Inherited from an ancestor form, it stays when the variables are brought in step.
+  gone->SetAncestor(true);
   TJexDBVar* amount = nullptr;
   for (TJexDBVar* v : AutoVars(Page->DataSourceList().front()))
     if (v->DataField() == QLatin1String("Amount")) amount = v;
@@ -225,6 +227,29 @@ TEST_F(VRepTest, VariableListsShowTheirItemsAndEmptyListsOnlyTheirTitles) {
   EXPECT_TRUE(BoldText(all, QStringLiteral("vShown"), QStringLiteral("Expression Variables")));
   EXPECT_FALSE(BoldText(all, QStringLiteral("vIdle")));
   EXPECT_FALSE(BoldText(all, QStringLiteral("ManualNo")));
+}
+
+TEST_F(VRepTest, ColumnHeadsRepeatOnEveryPageOfALongList) {
+  AddGuide(AddSource("Wide", Numbered(QStringLiteral("Field"), 80)));
+  ASSERT_TRUE(Center->UpdateVars());
+  Run();
+  ASSERT_NE(File, nullptr);
+  ASSERT_GE(File->PageCount(), 2);
+  for (int p = 2; p <= File->PageCount(); ++p) {
+    platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+    File->PlayPage(&dc, p);
+    QStringList texts;
+    for (const auto& r : dc.DrawRecords())
+      if (!r.Text.isEmpty()) texts << r.Text;
+    // The page header, then the heads again above the rows that continue the list.
+    EXPECT_TRUE(
+        InOrder(texts, {QStringLiteral("Page %1").arg(p), "Used", "Field Name", "Variable Name"}))
+        << texts.join('|').toStdString();
+    const auto heads = texts.indexOf(QStringLiteral("Variable Name"));
+    ASSERT_GE(heads, 0);
+    ASSERT_LT(heads + 1, texts.size());
+    EXPECT_TRUE(texts[heads + 1].startsWith(QLatin1String("Field"))) << p;
+  }
 }
 
 TEST_F(VRepTest, GuideWithoutDataSourceIsListedAsEmpty) {

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -416,6 +417,20 @@ TEST(VarHelpTest, WindowFitsTheExitButtonAndWidensOnLargeFonts) {
     help->Free();
   }
   platform::Screen()->SetPixelsPerInch(saved);
+}
+
+TEST(VarHelpTest, EscapeAndEnterCloseTheWindow) {
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    auto* help = TComponent::Create<TJexVarHelp>(nullptr);
+    help->Show();
+    ASSERT_TRUE(help->Visible());
+    if (key == Qt::Key_Escape)
+      help->Handle()->grab().save(QStringLiteral(RYX_TEST_OUTPUT_DIR "/jexvhelp-window.png"));
+    QTest::keyClick(help->Handle(), key);
+    platform::Application()->ProcessMessages();
+    EXPECT_FALSE(help->Visible()) << key;
+    help->Free();
+  }
 }
 
 } // namespace

@@ -120,83 +120,72 @@ void TRyxOverview::BuildReport() {
       TJexPageAfterSkipEvent(this, &TRyxOverview::ReportPageAfterDataSkip);
 
   FValueLevel = NewLevel(this, FReportPage, QStringLiteral("ValueLevel"), false);
-  for (const char* name :
-       {"ReportDesc",   "ReportOwner",      "RyxVersion",    "DetailDataSource", "PaperSource",
-        "PaperSize",    "PrintOrientation", "PrintFormName", "PrintDest",        "PrintTTOption",
-        "PrintUnits",   "PrintDuplex",      "PrintQuality",  "PreviewFormStyle", "PreviewModal",
-        "PreviewOwner", "PreviewZoom",      "PreviewState",  "BandName",         "SubDataSource",
-        "BandColor",    "BandBorder",       "GroupName",     "GroupVarName",     "LabelName",
-        "LabelColor",   "LabelFont",        "LabelBorder",   "LabelFormat",      "LabelType",
-        "PropertyList", "ValueList"})
-    NewValueVar(this, FReportPage, FValueLevel, QString::fromLatin1(name), dtypeString);
-  for (const char* name :
-       {"MarginTop", "MarginLeft", "MarginBottom", "MarginRight", "PaperWidth", "PaperHeight"})
-    NewValueVar(this, FReportPage, FValueLevel, QString::fromLatin1(name), dtypeFloat);
-  for (const char* name : {"PrintCopies", "PrintRangeStart", "PrintRangeEnd", "BandHeight",
-                           "LabelTop", "LabelLeft", "LabelHeight", "LabelWidth"})
-    NewValueVar(this, FReportPage, FValueLevel, QString::fromLatin1(name), dtypeInteger);
-  for (const char* name :
-       {"PrintAdjMargins", "PrintColor", "PrintCollated", "PrintDirect", "PrintTextComp",
-        "BandVisible", "BandNewPage", "BandRepeat", "BandStretch"})
-    NewValueVar(this, FReportPage, FValueLevel, QString::fromLatin1(name), dtypeBoolean);
-  auto var = [this](const char* Name) {
-    return static_cast<TJexExprVar*>(FindComponent(QString::fromLatin1(Name)));
+  // The shown values: expression variables the events set directly.
+  struct TValueVar {
+    TJexExprVar* TRyxOverview::*Member;
+    const char* Name;
+    TJexDataTypes Type;
   };
-  ReportDesc = var("ReportDesc");
-  ReportOwner = var("ReportOwner");
-  RyxVersion = var("RyxVersion");
-  DetailDataSource = var("DetailDataSource");
-  PaperSource = var("PaperSource");
-  PaperSize = var("PaperSize");
-  PrintOrientation = var("PrintOrientation");
-  PrintFormName = var("PrintFormName");
-  PrintDest = var("PrintDest");
-  PrintTTOption = var("PrintTTOption");
-  PrintUnits = var("PrintUnits");
-  PrintDuplex = var("PrintDuplex");
-  PrintQuality = var("PrintQuality");
-  PreviewFormStyle = var("PreviewFormStyle");
-  PreviewModal = var("PreviewModal");
-  PreviewOwner = var("PreviewOwner");
-  PreviewZoom = var("PreviewZoom");
-  PreviewState = var("PreviewState");
-  BandName = var("BandName");
-  SubDataSource = var("SubDataSource");
-  BandColor = var("BandColor");
-  BandBorder = var("BandBorder");
-  GroupName = var("GroupName");
-  GroupVarName = var("GroupVarName");
-  LabelName = var("LabelName");
-  LabelColor = var("LabelColor");
-  LabelFont = var("LabelFont");
-  LabelBorder = var("LabelBorder");
-  LabelFormat = var("LabelFormat");
-  LabelType = var("LabelType");
-  PropertyList = var("PropertyList");
-  ValueList = var("ValueList");
-  MarginTop = var("MarginTop");
-  MarginLeft = var("MarginLeft");
-  MarginBottom = var("MarginBottom");
-  MarginRight = var("MarginRight");
-  PaperWidth = var("PaperWidth");
-  PaperHeight = var("PaperHeight");
-  PrintCopies = var("PrintCopies");
-  PrintRangeStart = var("PrintRangeStart");
-  PrintRangeEnd = var("PrintRangeEnd");
-  BandHeight = var("BandHeight");
-  LabelTop = var("LabelTop");
-  LabelLeft = var("LabelLeft");
-  LabelHeight = var("LabelHeight");
-  LabelWidth = var("LabelWidth");
-  PrintAdjMargins = var("PrintAdjMargins");
-  PrintColor = var("PrintColor");
-  PrintCollated = var("PrintCollated");
-  PrintDirect = var("PrintDirect");
-  PrintTextComp = var("PrintTextComp");
-  BandVisible = var("BandVisible");
-  BandNewPage = var("BandNewPage");
-  BandRepeat = var("BandRepeat");
-  BandStretch = var("BandStretch");
+  static constexpr TValueVar values[] = {
+      {&TRyxOverview::ReportDesc, "ReportDesc", dtypeString},
+      {&TRyxOverview::ReportOwner, "ReportOwner", dtypeString},
+      {&TRyxOverview::RyxVersion, "RyxVersion", dtypeString},
+      {&TRyxOverview::DetailDataSource, "DetailDataSource", dtypeString},
+      {&TRyxOverview::PaperSource, "PaperSource", dtypeString},
+      {&TRyxOverview::PaperSize, "PaperSize", dtypeString},
+      {&TRyxOverview::PrintOrientation, "PrintOrientation", dtypeString},
+      {&TRyxOverview::PrintFormName, "PrintFormName", dtypeString},
+      {&TRyxOverview::PrintDest, "PrintDest", dtypeString},
+      {&TRyxOverview::PrintTTOption, "PrintTTOption", dtypeString},
+      {&TRyxOverview::PrintUnits, "PrintUnits", dtypeString},
+      {&TRyxOverview::PrintDuplex, "PrintDuplex", dtypeString},
+      {&TRyxOverview::PrintQuality, "PrintQuality", dtypeString},
+      {&TRyxOverview::PreviewFormStyle, "PreviewFormStyle", dtypeString},
+      {&TRyxOverview::PreviewModal, "PreviewModal", dtypeString},
+      {&TRyxOverview::PreviewOwner, "PreviewOwner", dtypeString},
+      {&TRyxOverview::PreviewZoom, "PreviewZoom", dtypeString},
+      {&TRyxOverview::PreviewState, "PreviewState", dtypeString},
+      {&TRyxOverview::BandName, "BandName", dtypeString},
+      {&TRyxOverview::SubDataSource, "SubDataSource", dtypeString},
+      {&TRyxOverview::BandColor, "BandColor", dtypeString},
+      {&TRyxOverview::BandBorder, "BandBorder", dtypeString},
+      {&TRyxOverview::GroupName, "GroupName", dtypeString},
+      {&TRyxOverview::GroupVarName, "GroupVarName", dtypeString},
+      {&TRyxOverview::LabelName, "LabelName", dtypeString},
+      {&TRyxOverview::LabelColor, "LabelColor", dtypeString},
+      {&TRyxOverview::LabelFont, "LabelFont", dtypeString},
+      {&TRyxOverview::LabelBorder, "LabelBorder", dtypeString},
+      {&TRyxOverview::LabelFormat, "LabelFormat", dtypeString},
+      {&TRyxOverview::LabelType, "LabelType", dtypeString},
+      {&TRyxOverview::PropertyList, "PropertyList", dtypeString},
+      {&TRyxOverview::ValueList, "ValueList", dtypeString},
+      {&TRyxOverview::MarginTop, "MarginTop", dtypeFloat},
+      {&TRyxOverview::MarginLeft, "MarginLeft", dtypeFloat},
+      {&TRyxOverview::MarginBottom, "MarginBottom", dtypeFloat},
+      {&TRyxOverview::MarginRight, "MarginRight", dtypeFloat},
+      {&TRyxOverview::PaperWidth, "PaperWidth", dtypeFloat},
+      {&TRyxOverview::PaperHeight, "PaperHeight", dtypeFloat},
+      {&TRyxOverview::PrintCopies, "PrintCopies", dtypeInteger},
+      {&TRyxOverview::PrintRangeStart, "PrintRangeStart", dtypeInteger},
+      {&TRyxOverview::PrintRangeEnd, "PrintRangeEnd", dtypeInteger},
+      {&TRyxOverview::BandHeight, "BandHeight", dtypeInteger},
+      {&TRyxOverview::LabelTop, "LabelTop", dtypeInteger},
+      {&TRyxOverview::LabelLeft, "LabelLeft", dtypeInteger},
+      {&TRyxOverview::LabelHeight, "LabelHeight", dtypeInteger},
+      {&TRyxOverview::LabelWidth, "LabelWidth", dtypeInteger},
+      {&TRyxOverview::PrintAdjMargins, "PrintAdjMargins", dtypeBoolean},
+      {&TRyxOverview::PrintColor, "PrintColor", dtypeBoolean},
+      {&TRyxOverview::PrintCollated, "PrintCollated", dtypeBoolean},
+      {&TRyxOverview::PrintDirect, "PrintDirect", dtypeBoolean},
+      {&TRyxOverview::PrintTextComp, "PrintTextComp", dtypeBoolean},
+      {&TRyxOverview::BandVisible, "BandVisible", dtypeBoolean},
+      {&TRyxOverview::BandNewPage, "BandNewPage", dtypeBoolean},
+      {&TRyxOverview::BandRepeat, "BandRepeat", dtypeBoolean},
+      {&TRyxOverview::BandStretch, "BandStretch", dtypeBoolean},
+  };
+  for (const TValueVar& v : values)
+    this->*v.Member =
+        NewValueVar(this, FReportPage, FValueLevel, QString::fromLatin1(v.Name), v.Type);
 
   BuildPageHeader();
   BuildSetup();

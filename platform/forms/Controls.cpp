@@ -6,10 +6,12 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/gdi/FontService.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Numbers.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -359,6 +361,21 @@ void TControl::SetParentShowHint(bool Value) {
 void TControl::ApplyHint() {
   if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
     win->Handle()->setToolTip(FShowHint ? FHint : QString());
+}
+
+void TControl::ApplyFont() {
+  auto* win = dynamic_cast<TWinControl*>(this);
+  if (!win || !win->HandleAllocated()) return;
+  QFont font(ResolveFaceName(FFont->Name()));
+  // A negative height is the characters' em height, a positive one the cell height (px).
+  const int height = FFont->Height();
+  font.setPixelSize(std::max(1, height < 0 ? -height : height * 7 / 8));
+  const TFontStyles style = FFont->Style();
+  font.setBold(style.Contains(fsBold));
+  font.setItalic(style.Contains(fsItalic));
+  font.setUnderline(style.Contains(fsUnderline));
+  font.setStrikeOut(style.Contains(fsStrikeOut));
+  win->Handle()->setFont(font);
 }
 
 void TControl::SetCursor(TCursor Value) {
@@ -997,6 +1014,7 @@ void TWinControl::CreateHandle() {
   FControlState.Exclude(csCreating);
   ApplyCursor();
   ApplyHint();
+  ApplyFont();
   WidgetCreated();
   for (TWinControl* child : FTabList)
     child->CreateHandle();
@@ -1344,6 +1362,7 @@ void TWinControl::CMColorChanged(TMessage&) {
 }
 
 void TWinControl::CMFontChanged(TMessage&) {
+  ApplyFont();
   Invalidate();
   NotifyControls(CM_PARENTFONTCHANGED);
 }

@@ -374,6 +374,8 @@ private:
   void DoDragMsg(TMessage& Message);
   void ApplyCursor();
   void ApplyHint();
+  // Hands the control's font (face, pixel height, styles) to its window.
+  void ApplyFont();
 
   int FLeft = 0;
   int FTop = 0;

@@ -4,6 +4,7 @@
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/gdi/FontService.h"
 #include "platform/gdi/RecordingDC.h"
 
 #include <QApplication>
@@ -741,6 +742,31 @@ TEST_F(TFormFixture, CursorsAndColoursArePublishedWithTheirNames) {
   }
   QString ident;
   EXPECT_FALSE(CursorIdents().IntToIdent(-5, ident)) << "-5 has no name";
+}
+
+// --- fonts ------------------------------------------------------------------------------------
+
+TEST_F(TFormFixture, AWindowShowsItsControlsFontAndChildrenTakeTheirParentsUnlessTheyHaveTheirOwn) {
+  Form->Font()->SetName(QStringLiteral("Courier New"));
+  Form->Font()->SetHeight(-11);
+  auto* panel = TComponent::Create<TPanel>(Form.get());
+  panel->SetParent(Form.get());
+  auto* button = TComponent::Create<TButton>(Form.get());
+  button->SetParent(Form.get());
+  button->Font()->SetName(QStringLiteral("Arial"));
+  button->Font()->SetStyle(TFontStyles{fsBold});
+  Form->HandleNeeded();
+  const QFont formFont = Form->Handle()->font();
+  EXPECT_EQ(formFont.family(), ResolveFaceName(QStringLiteral("Courier New")));
+  EXPECT_EQ(formFont.pixelSize(), 11);
+  EXPECT_EQ(panel->Handle()->font().family(), formFont.family());
+  EXPECT_EQ(button->Handle()->font().family(), ResolveFaceName(QStringLiteral("Arial")));
+  EXPECT_TRUE(button->Handle()->font().bold());
+
+  // A later change reaches the window at once, and the children that follow their parent.
+  Form->Font()->SetHeight(-15);
+  EXPECT_EQ(Form->Handle()->font().pixelSize(), 15);
+  EXPECT_EQ(panel->Handle()->font().pixelSize(), 15);
 }
 
 } // namespace

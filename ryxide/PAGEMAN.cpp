@@ -9,6 +9,9 @@
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/JexVar.h"
+#include "ryxide/JexVOpt.h"
+#include "ryxide/RyxOView.h"
+#include "ryxide/ryxdiag.h"
 
 #include <algorithm>
 
@@ -250,6 +253,56 @@ void TJexPageManager::Messages(TMessageMap<TJexPageManager>& M) {
   M.On(WM_USER + 1, &TJexPageManager::UpdateForm);
   M.On(WM_USER + 2, &TJexPageManager::SetDataListsMsg);
   M.On(WM_USER + 5, &TJexPageManager::SelectGroupPage);
+  M.On(WM_USER + 8, &TJexPageManager::DoDataControl);
+  M.On(WM_USER + 9, &TJexPageManager::DataUpdateVars);
+  M.On(WM_USER + 10, &TJexPageManager::VarChanged);
+  M.On(WM_USER + 11, &TJexPageManager::RunOverReport);
+  M.On(WM_USER + 12, &TJexPageManager::RunDiagReport);
+}
+
+TJexDSVariableOptions* TJexPageManager::Center() {
+  if (auto* center = dynamic_cast<TJexDSVariableOptions*>(DataControl.Get())) return center;
+  auto* center = TComponent::Create<TJexDSVariableOptions>(Application());
+  center->SetPageManager(this);
+  DataControl = center;
+  return center;
+}
+
+// The guard is cleared also when the Center fails, so a failure does not shut it out for good.
+void TJexPageManager::DoDataControl(TMessage&) {
+  if (InDataControl) return;
+  TFlagScope guard(InDataControl);
+  if (TJexPage* page = FPage.Get()) page->UpdateVarList();
+  TJexDSVariableOptions* center = Center();
+  if (center->UpdateVars()) center->Show();
+}
+
+void TJexPageManager::DataUpdateVars(TMessage&) {
+  if (InDataControl) return;
+  TFlagScope guard(InDataControl);
+  Center()->UpdateVars();
+}
+
+void TJexPageManager::VarChanged(TMessage&) {
+  if (auto* center = dynamic_cast<TJexDSVariableOptions*>(DataControl.Get()))
+    center->ObjectChanged();
+}
+
+void TJexPageManager::RunOverReport(TMessage&) {
+  TJexPage* page = FPage.Get();
+  if (!page) return;
+  TComponentPtr<TRyxOverview> overview(TComponent::Create<TRyxOverview>(Application()));
+  overview->SetReport(page->Report());
+  overview->SetGP(page);
+  overview->RunOverview();
+}
+
+void TJexPageManager::RunDiagReport(TMessage&) {
+  TJexPage* page = FPage.Get();
+  if (!page) return;
+  TComponentPtr<TRyxDiagForm> diag(TComponent::Create<TRyxDiagForm>(Application()));
+  diag->SetDesigner(FPageDesigner);
+  diag->DiagProc(page->Report());
 }
 
 void TJexPageManager::UpdateForm(TMessage&) {

@@ -20,6 +20,8 @@
 
 namespace ryx {
 
+class TJexDSVariableOptions;
+
 class TJexPageManager : public platform::TForm {
   RYX_CLASS(TJexPageManager, platform::TForm)
 public:
@@ -125,6 +127,16 @@ private:
   void UpdateForm(platform::TMessage& Message);
   void SetDataListsMsg(platform::TMessage& Message);
   void SelectGroupPage(platform::TMessage& Message);
+  // The Data Control Center: opened (+8), its automatic variables brought up to date (+9), told
+  // that a variable changed (+10).
+  void DoDataControl(platform::TMessage& Message);
+  void DataUpdateVars(platform::TMessage& Message);
+  void VarChanged(platform::TMessage& Message);
+  // The Overview (+11) and Diagnostic (+12) reports of the page, each on a form made for the run.
+  void RunOverReport(platform::TMessage& Message);
+  void RunDiagReport(platform::TMessage& Message);
+  // The Data Control Center, made on first need.
+  TJexDSVariableOptions* Center();
   // OrderBands then ArrangeBands of the page.
   void Reorder();
   void ReportChange();

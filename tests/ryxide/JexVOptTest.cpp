@@ -147,10 +147,11 @@ TEST_F(JexVOptTest, NoMoreThan99MissingFieldsAreCreatedUnasked) {
 
 TEST_F(JexVOptTest, AtTheLimitAShownCenterStaysAndAFailedOneLeavesNoGuard) {
   AddGuide(AddSource("Wide", Numbered(QStringLiteral("F"), 120)));
-  // Already on the screen: no modal run is asked for.
-  Center->Show();
+  // Shown, the Center refreshes: the page's pending variable update reaches it through the
+  // Band Manager while it is on the screen, so no modal run is asked for.
   Script->ExpectMessageBox(platform::IDOK, QStringLiteral("There is 120 fields."));
-  EXPECT_FALSE(Center->UpdateVars());
+  Center->Show();
+  EXPECT_EQ(Script->Pending(), 0);
   Center->Hide();
 
   // The modal run fails: the guard is cleared all the same and the next call works.

@@ -22,6 +22,7 @@ struct TDataCenterFixture : TReportFormFixture {
     ASSERT_NE(Manager, nullptr);
     Center = platform::TComponent::Create<ryx::TJexDSVariableOptions>(nullptr);
     Center->SetPageManager(Manager);
+    Manager->DataControl = Center; // the Band Manager's messages reach this Center
   }
   void TearDown() override {
     Center->Free();

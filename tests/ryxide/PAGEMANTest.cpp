@@ -8,11 +8,13 @@
 
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/WindowMessages.h"
 #include "platform/gdi/RecordingDC.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexVar.h"
+#include "ryxide/JexVOpt.h"
 #include "ryxide/Jexrepds.h"
 
 #include <QCoreApplication>
@@ -78,6 +80,54 @@ TEST_F(PageManTest, DataSourcesEnterThePageListsOnce) {
   platform::SendMessage(Manager, platform::WM_USER + 2);
   EXPECT_EQ(Page->FullDSNames(), QStringList{"Orders"});
   EXPECT_EQ(Page->FullDSList(), std::vector<platform::TDataSource*>{source});
+}
+
+// The Data Control Center through the Band Manager: +9 makes it (hidden) and lets it create the
+// guides' automatic variables, +8 shows it, a +8 that arrives while one is handled is ignored, and
+// a Center that fails leaves no guard behind.
+TEST_F(PageManTest, DataControlMessagesMakeUpdateAndShowTheCenter) {
+  auto* orders = TComponent::Create<platform::TMemDataSet>(Root);
+  orders->SetName(QStringLiteral("Orders"));
+  orders->FieldDefs()->Add(QStringLiteral("OrderNo"), platform::ftInteger);
+  orders->FieldDefs()->Add(QStringLiteral("Amount"), platform::ftCurrency);
+  orders->CreateDataSet();
+  auto* source = TComponent::Create<platform::TDataSource>(Root);
+  source->SetName(QStringLiteral("OrdersSource"));
+  source->SetDataSet(orders);
+  Page->UpdateVarList(); // a guide for the new data source, then +9
+  auto* center = dynamic_cast<TJexDSVariableOptions*>(Manager->DataControl.Get());
+  ASSERT_NE(center, nullptr);
+  EXPECT_FALSE(center->Visible());
+  QStringList fields;
+  for (TJexVar* v : Page->VarList())
+    if (auto* db = dynamic_cast<TJexDBVar*>(v); db && db->Id() == vidAutoDataVar)
+      fields << db->DataField();
+  EXPECT_EQ(fields, (QStringList{"OrderNo", "Amount"}));
+
+  Manager->InDataControl = true;
+  platform::SendMessage(Manager, platform::WM_USER + 8);
+  EXPECT_FALSE(center->Visible());
+  Manager->InDataControl = false;
+  platform::SendMessage(Manager, platform::WM_USER + 8);
+  EXPECT_TRUE(center->Visible());
+  EXPECT_EQ(Manager->DataControl.Get(), center);
+  center->Hide();
+
+  // Over the limit the Center asks to be shown modally; when that fails the guard goes.
+  auto* wide = TComponent::Create<platform::TMemDataSet>(Root);
+  for (int i = 0; i < 120; ++i)
+    wide->FieldDefs()->Add(QStringLiteral("F%1").arg(i), platform::ftInteger);
+  wide->CreateDataSet();
+  auto* wideSource = TComponent::Create<platform::TDataSource>(Root);
+  wideSource->SetName(QStringLiteral("WideSource"));
+  wideSource->SetDataSet(wide);
+  Script->ExpectMessageBox(platform::IDOK, QStringLiteral("There is 120 fields."));
+  Script->ExpectShowModal([](platform::TCustomForm&) -> int {
+    throw platform::Exception(QStringLiteral("window system refused"));
+  });
+  EXPECT_EQ(Refusal([&] { platform::SendMessage(Manager, platform::WM_USER + 8); }),
+            "window system refused");
+  EXPECT_FALSE(Manager->InDataControl);
 }
 
 TEST_F(PageManTest, EventNamesAndOneManagerPerPage) {

@@ -178,9 +178,13 @@ TEST_F(RyxDropTest, FastButtonShowsTheWindowWithThePagesVariables) {
     QStringList Rows;
   };
   const TRow rows[] = {
-      {"Expression", {"Amount", "Remark"}},     {"Total", {"AmountSum"}},
-      {"System", {"jvarDateTime", "jvarPage"}}, {"Manual DB", {"ManualPrice"}},
-      {"OrdersSource", {"Customer"}},
+      {"Expression", {"Amount", "Remark"}},
+      {"Total", {"AmountSum"}},
+      {"System", {"jvarDateTime", "jvarPage"}},
+      {"Manual DB", {"ManualPrice"}},
+      // The guide's automatic variables, one per field: pressing "Fast" had the Data Control
+      // Center make those the page lacked.
+      {"OrdersSource", {"Customer", "Price", "Paid", "Photo", "Notes"}},
   };
   for (const TRow& row : rows) {
     Choose(fast->VariableSelection(), QString::fromLatin1(row.Choice));

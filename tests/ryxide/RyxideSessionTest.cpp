@@ -19,6 +19,7 @@
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxide/JEXREG.h"
+#include "ryxide/JexVOpt.h"
 #include "ryxide/Jexrepds.h"
 #include "ryxide/PAGEMAN.h"
 #include "ryxide/RyxDrop.h"
@@ -154,6 +155,14 @@ struct RyxideSessionTest : ::testing::Test {
       }
     ADD_FAILURE() << "no free point on " << Control->Name().toStdString();
     return {};
+  }
+  // The report viewers open, oldest first.
+  static std::vector<TComponent*> Viewers() {
+    std::vector<TComponent*> viewers;
+    for (int i = 0; i < Application()->ComponentCount(); ++i)
+      if (Application()->Components(i)->ClassName() == QLatin1String("TJexViewer"))
+        viewers.push_back(Application()->Components(i));
+    return viewers;
   }
   static void Choose(TComboBox* Box, const QString& Text) {
     const int row = Box->Items()->IndexOf(Text);
@@ -357,13 +366,30 @@ TEST_F(RyxideSessionTest, APersonDesignsAGroupedReportSavesItAndRunsIt) {
   design->RunButtonMouseUp(design->RunButton(), mbLeft, {}, 0, 0);
   Application()->ProcessMessages();
   EXPECT_TRUE(report->DesignPreview());
-  TComponent* viewer = nullptr;
-  for (int i = 0; i < Application()->ComponentCount(); ++i)
-    if (Application()->Components(i)->ClassName() == QLatin1String("TJexViewer"))
-      viewer = Application()->Components(i);
-  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(Viewers().size(), 1u);
+  TComponent* viewer = Viewers().back();
   Screenshot(As<TForm>(viewer)->Handle(), QStringLiteral("ryxide-session-preview.png"));
   viewer->Free();
+
+  // "Data" opens the Data Control Center on the page; "Overview" and "Diagnostic" run the two
+  // design reports into viewers, on forms made for the run and gone after it.
+  Click(report->Left() + 122, report->Top() + 17);
+  auto* center = dynamic_cast<ryx::TJexDSVariableOptions*>(manager->DataControl.Get());
+  ASSERT_NE(center, nullptr);
+  EXPECT_TRUE(center->Visible());
+  EXPECT_EQ(center->Page(), page);
+  center->Hide();
+  for (const char* button : {"Overview", "Diagnostic"}) {
+    SCOPED_TRACE(button);
+    const std::size_t viewers = Viewers().size();
+    Click(report->Left() + 300, report->Top() + (button[0] == 'O' ? 8 : 25));
+    ASSERT_EQ(Viewers().size(), viewers + 1);
+    for (int i = 0; i < Application()->ComponentCount(); ++i) {
+      EXPECT_NE(Application()->Components(i)->ClassName(), "TRyxOverview");
+      EXPECT_NE(Application()->Components(i)->ClassName(), "TRyxDiagForm");
+    }
+    Viewers().back()->Free();
+  }
 
   // Saved, the form holds the report's own values and none of the design tools.
   const QString formFile = Examples->filePath(QStringLiteral("session.form"));

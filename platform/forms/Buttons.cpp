@@ -331,6 +331,7 @@ int TSpeedButton::GlyphIndex() const {
 void TSpeedButton::Paint() {
   TCanvas& canvas = *Canvas();
   TRect r = ClientRect();
+  const TRect outer = r; // the margin counts from the button's edge, frame included
   const bool sunken = FPressed || FDown;
   canvas.Brush()->SetStyle(bsSolid);
   canvas.Brush()->SetColor(FDown && !FPressed ? clBtnHighlight : clBtnFace);
@@ -356,8 +357,15 @@ void TSpeedButton::Paint() {
   const bool horizontal = FLayout == blGlyphLeft || FLayout == blGlyphRight;
   const int totalW = horizontal ? glyphW + gap + textSize.cx : std::max(glyphW, textSize.cx);
   const int totalH = horizontal ? std::max(glyphH, textSize.cy) : glyphH + gap + textSize.cy;
-  const int x0 = r.Left + (r.Width() - totalW) / 2;
-  const int y0 = r.Top + (r.Height() - totalH) / 2;
+  int x0 = r.Left + (r.Width() - totalW) / 2;
+  int y0 = r.Top + (r.Height() - totalH) / 2;
+  if (FMargin >= 0 && glyphW > 0) {
+    const int shift = sunken ? 1 : 0;
+    if (FLayout == blGlyphLeft) x0 = outer.Left + FMargin + shift;
+    if (FLayout == blGlyphRight) x0 = outer.Right - FMargin - totalW + shift;
+    if (FLayout == blGlyphTop) y0 = outer.Top + FMargin + shift;
+    if (FLayout == blGlyphBottom) y0 = outer.Bottom - FMargin - totalH + shift;
+  }
   TPoint glyphAt{x0, y0 + (totalH - glyphH) / 2};
   TPoint textAt{x0 + glyphW + gap, y0 + (totalH - textSize.cy) / 2};
   switch (FLayout) {
@@ -388,6 +396,13 @@ void TSpeedButton::Paint() {
     canvas.Brush()->SetStyle(bsClear);
     canvas.TextOut(textAt.X, textAt.Y, text);
   }
+}
+
+void TSpeedButton::SetMargin(int Value) {
+  Value = std::max(-1, Value);
+  if (FMargin == Value) return;
+  FMargin = Value;
+  Invalidate();
 }
 
 void TSpeedButton::Messages(TMessageMap<TSpeedButton>& M) {
@@ -427,6 +442,7 @@ void TSpeedButton::Publish(TPublisher<TSpeedButton>& P) {
   P.Property("Glyph", &TSpeedButton::Glyph, &TSpeedButton::SetGlyph);
   P.Property("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex).Default(0);
   P.Property("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout).Default(blGlyphLeft);
+  P.Property("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1);
   P.Property("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs).Default(1);
   P.Property("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing).Default(4);
   PublishControlBasics(P);

@@ -145,6 +145,10 @@ public:
   // Pixels between glyph and caption.
   int Spacing() const { return FSpacing; }
   void SetSpacing(int Value);
+  // Pixels between the edge on the glyph's side (Layout) and the glyph; -1 centres glyph and
+  // caption together.
+  int Margin() const { return FMargin; }
+  void SetMargin(int Value);
 
   static void Publish(TPublisher<TSpeedButton>& P);
 
@@ -172,6 +176,7 @@ private:
   bool FPressed = false; // the mouse holds the button pressed
   TButtonLayout FLayout = blGlyphLeft;
   int FSpacing = 4;
+  int FMargin = -1;
 };
 
 } // namespace platform

@@ -192,4 +192,39 @@ TEST_F(TSpeedButtonTest, TheGlyphImageFollowsTheButtonsState) {
   EXPECT_EQ(glyphColour(), QColor(Qt::red)) << "missing images fall back to the first";
 }
 
+// With a Margin the glyph keeps that many pixels from the edge on its side; -1 centres it.
+TEST_F(TSpeedButtonTest, AMarginPutsTheGlyphThatFarFromItsEdge) {
+  QImage picture(24, 24, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  auto* button = Make<TSpeedButton>(Form.get(), Bounds(0, 0, 35, 35));
+  TBitmap glyph;
+  glyph.SetImage(picture);
+  button->SetGlyph(&glyph);
+  // StretchDIBits: its first arguments are the destination's left and top (px).
+  auto glyphAt = [&] {
+    TRecordingDC dc;
+    button->PaintTo(dc, 0, 0);
+    for (const TDcRecord& r : dc.Records())
+      if (r.Image) return std::pair<std::int64_t, std::int64_t>{r.Args.at(0), r.Args.at(1)};
+    return std::pair<std::int64_t, std::int64_t>{-100, -100};
+  };
+  struct TCase {
+    TButtonLayout Layout;
+    int Margin;
+    std::pair<std::int64_t, std::int64_t> At;
+  };
+  const TCase cases[] = {
+      {blGlyphLeft, -1, {5, 5}}, {blGlyphLeft, 5, {5, 5}}, {blGlyphLeft, 0, {0, 5}},
+      {blGlyphRight, 2, {9, 5}}, {blGlyphTop, 1, {5, 1}},  {blGlyphBottom, 3, {5, 8}},
+  };
+  for (const TCase& c : cases) {
+    button->SetLayout(c.Layout);
+    button->SetMargin(c.Margin);
+    EXPECT_EQ(glyphAt(), c.At) << "layout " << int(c.Layout) << " margin " << c.Margin;
+  }
+  EXPECT_EQ(button->Margin(), 3);
+  button->SetMargin(-7);
+  EXPECT_EQ(button->Margin(), -1);
+}
+
 } // namespace

@@ -80,6 +80,9 @@ TEST_F(JexrepdsTest, ButtonsAndRulersStandOnTheReport) {
     EXPECT_EQ(row.Button->Font()->Size(), 7);
   }
   EXPECT_EQ(Design->SelectButton()->Glyph()->Width(), 24);
+  EXPECT_EQ(Design->SelectButton()->Margin(), 5);
+  EXPECT_EQ(Design->SelectButton()->Margin(), 5);
+  EXPECT_EQ(Design->RunButton()->Margin(), -1);
   EXPECT_EQ(Design->LeftAlignButton()->Glyph()->Width(), 14);
 
   // The rulers stand above and left of the page.

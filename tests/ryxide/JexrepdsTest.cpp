@@ -81,7 +81,6 @@ TEST_F(JexrepdsTest, ButtonsAndRulersStandOnTheReport) {
   }
   EXPECT_EQ(Design->SelectButton()->Glyph()->Width(), 24);
   EXPECT_EQ(Design->SelectButton()->Margin(), 5);
-  EXPECT_EQ(Design->SelectButton()->Margin(), 5);
   EXPECT_EQ(Design->RunButton()->Margin(), -1);
   EXPECT_EQ(Design->LeftAlignButton()->Glyph()->Width(), 14);
 

@@ -119,7 +119,6 @@ TJexReportDesign::TJexReportDesign(TJexReport* r) : FRep(r) {
       MakeButton({}, QStringLiteral("JEXGLASSES"), QStringLiteral("Select GroupPage"), 35, 0, 35,
                  35, TMouseEvent(this, &TJexReportDesign::SelectButtonMouseUp));
   FSelectButton->SetMargin(5);
-  FSelectButton->SetMargin(5);
   FPageManButton = MakeButton(QStringLiteral("Band"), {}, QStringLiteral("Band Manager"), 70, 0, 35,
                               35, TMouseEvent(this, &TJexReportDesign::PageManMouseUp));
   FDataButton = MakeButton(QStringLiteral("Data"), {}, QStringLiteral("Data Control"), 105, 0, 35,

@@ -42,6 +42,18 @@ TDesignSurface::TDesignSurface(TFormDesigner* Designer, QWidget* Parent)
   pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
   setPalette(pal);
   UpdateSize();
+  // The form being designed is where this surface paints it: drags from other windows find its
+  // controls there.
+  FPlacedForm = dynamic_cast<TCustomForm*>(FDesigner->GetRoot());
+  if (TCustomForm* form = FPlacedForm.Get())
+    form->SetScreenPlacement([this] {
+      const QPoint origin = mapToGlobal(RootOrigin());
+      return TPoint{origin.x(), origin.y()};
+    });
+}
+
+TDesignSurface::~TDesignSurface() {
+  if (TCustomForm* form = FPlacedForm.Get()) form->SetScreenPlacement({});
 }
 
 QPoint TDesignSurface::SurfacePoint(TPoint P) const {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "platform/designer/DesignSession.h"
+#include "platform/forms/Forms.h"
+#include "platform/rtl/Component.h"
 
 #include <QWidget>
 
@@ -19,6 +21,7 @@ public:
   static constexpr int CaptionHeight = 22;
 
   TDesignSurface(platform::TFormDesigner* Designer, QWidget* Parent = nullptr);
+  ~TDesignSurface() override;
 
   platform::TFormDesigner* Designer() const { return FDesigner; }
   // Where the root's client point (0, 0) is on the surface.
@@ -47,6 +50,8 @@ private:
   void Guard(const std::function<void()>& Action);
 
   platform::TFormDesigner* FDesigner;
+  // The form this surface shows, told where it is on the screen while the surface lives.
+  platform::TComponentRef<platform::TCustomForm> FPlacedForm;
   platform::TComponentRef<platform::TControl> FCaptured;
 };
 

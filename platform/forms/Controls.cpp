@@ -150,26 +150,34 @@ private:
     return Target->Perform(CM_DRAG, Kind, reinterpret_cast<std::intptr_t>(&rec)) != 0;
   }
 
-  // The control under a screen point: the topmost showing form containing it, then down through
-  // its children.
+  // The control under a screen point: the topmost showing form containing it (or a form shown
+  // inside another window, which comes after the showing ones), then down through its children.
   static TControl* FindDragTarget(TPoint ScreenPos) {
     TScreen* screen = Screen();
-    for (int i = screen->FormCount() - 1; i >= 0; --i) {
-      TCustomForm* form = screen->Forms(i);
-      if (!form->Showing() || form->Parent()) continue;
-      const TPoint p = form->ScreenToClient(ScreenPos);
-      if (p.X < 0 || p.Y < 0 || p.X >= form->ClientWidth() || p.Y >= form->ClientHeight()) continue;
-      TWinControl* at = form;
-      for (;;) {
-        const TPoint local = at->ScreenToClient(ScreenPos);
-        TControl* child = at->ControlAtPos(local, false, true);
-        if (!child) return at;
-        auto* win = dynamic_cast<TWinControl*>(child);
-        if (!win) return child;
-        at = win;
+    for (const bool placed : {false, true}) {
+      for (int i = screen->FormCount() - 1; i >= 0; --i) {
+        TCustomForm* form = screen->Forms(i);
+        if (form->Parent() || (placed ? !form->HasScreenPlacement() : !form->Showing())) continue;
+        if (TControl* target = TargetIn(form, ScreenPos)) return target;
       }
     }
     return nullptr;
+  }
+
+  // The deepest control of Form under a screen point; null when the point is outside it.
+  static TControl* TargetIn(TCustomForm* Form, TPoint ScreenPos) {
+    const TPoint p = Form->ScreenToClient(ScreenPos);
+    if (p.X < 0 || p.Y < 0 || p.X >= Form->ClientWidth() || p.Y >= Form->ClientHeight())
+      return nullptr;
+    TWinControl* at = Form;
+    for (;;) {
+      const TPoint local = at->ScreenToClient(ScreenPos);
+      TControl* child = at->ControlAtPos(local, false, true);
+      if (!child) return at;
+      auto* win = dynamic_cast<TWinControl*>(child);
+      if (!win) return child;
+      at = win;
+    }
   }
 
   TComponentRef<TControl> FSource;

@@ -424,6 +424,10 @@ bool TCustomForm::Showing() const {
   return Visible() && (!Parent() || Parent()->Showing());
 }
 
+TPoint TCustomForm::ClientOrigin() const {
+  return FScreenPlacement ? FScreenPlacement() : TScrollingWinControl::ClientOrigin();
+}
+
 bool TCustomForm::Active() const {
   return Screen()->ActiveForm() == this;
 }

@@ -8,6 +8,8 @@
 // answer them from a script.
 #pragma once
 
+#include <functional>
+
 #include "platform/forms/Controls.h"
 #include "platform/rtl/Application.h"
 
@@ -217,6 +219,14 @@ public:
 
   bool Showing() const override;
 
+  // A form shown inside another window (a designer's surface paints the form being designed):
+  // the placement answers where the form's client area begins on the screen (px). The form's
+  // controls then have their screen coordinates there, and drags find them there.
+  using TScreenPlacement = std::function<TPoint()>;
+  void SetScreenPlacement(TScreenPlacement Value) { FScreenPlacement = std::move(Value); }
+  bool HasScreenPlacement() const { return static_cast<bool>(FScreenPlacement); }
+  TPoint ClientOrigin() const override;
+
   TNotifyEvent OnCreate;
   // Fired once when the form is freed, whichever way (Free, Release, Close with caFree, its
   // owner's teardown, TComponentPtr), while it still holds its controls; an exception from it is
@@ -269,6 +279,7 @@ private:
   bool FShowPending = false;
   bool FReadByCreateForm = false;
   TComponentRef<TWinControl> FActiveControl;
+  TScreenPlacement FScreenPlacement;
   IDesignerHook* FDesigner = nullptr;
 };
 

@@ -404,7 +404,7 @@ TEST_F(RyxideSessionTest, APersonDesignsAGroupedReportSavesItAndRunsIt) {
     EXPECT_FALSE(text.contains(QLatin1String(tool))) << tool;
 
   // Read back, it has what was designed.
-  Window->Session().Close(Designer());
+  ASSERT_TRUE(Window->CloseCurrent());
   TFormDesigner* reopened = Window->Session().Open(formFile);
   auto* again = dynamic_cast<ryx::TJexReport*>(
       reopened->GetRoot()->FindComponent(QStringLiteral("JexReport1")));
@@ -445,7 +445,7 @@ TEST_F(RyxideSessionTest, OnAnInheritedFormWhatTheAncestorBroughtStays) {
   manager->AddSubBand(false);
   const QString baseFile = Examples->filePath(QStringLiteral("shop-report.form"));
   Window->Session().Save(Designer(), baseFile);
-  Window->Session().Close(Designer());
+  ASSERT_TRUE(Window->CloseCurrent());
 
   // The inherited form adds a sub band of its own.
   const QString derivedFile = Examples->filePath(QStringLiteral("city-report.form"));

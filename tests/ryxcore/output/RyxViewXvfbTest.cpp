@@ -40,15 +40,25 @@ public:
   TXServer() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return;
-    while (QFile::exists(Socket()) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(FDisplay)))
-      ++FDisplay;
-    FServer.start(xvfb, {Name(), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                         QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!FServer.waitForStarted(5000)) return;
-    for (int i = 0; i < 100 && !QFile::exists(Socket()); ++i)
-      QThread::msleep(50);
-    FRunning = QFile::exists(Socket());
+    // Tests run side by side: a server that finds its display taken (another test's server
+    // started there first) ends at once, and the next display is tried.
+    for (int attempt = 0; attempt < 20 && !FRunning; ++attempt, ++FDisplay) {
+      while (QFile::exists(Socket()) ||
+             QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(FDisplay)))
+        ++FDisplay;
+      FServer.start(xvfb,
+                    {Name(), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"), QStringLiteral("96"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!FServer.waitForStarted(5000)) return;
+      for (int i = 0; i < 100 && !QFile::exists(Socket()) && FServer.state() == QProcess::Running;
+           ++i)
+        QThread::msleep(50);
+      FRunning = QFile::exists(Socket()) && FServer.state() == QProcess::Running && OwnsLock();
+      if (FRunning) return;
+      FServer.kill();
+      FServer.waitForFinished(5000);
+    }
   }
   ~TXServer() {
     FServer.terminate();
@@ -60,6 +70,12 @@ public:
 
 private:
   QString Socket() const { return QStringLiteral("/tmp/.X11-unix/X%1").arg(FDisplay); }
+  // The display's lock file names this server's process (not another test's server).
+  bool OwnsLock() const {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(FDisplay));
+    if (!lock.open(QIODevice::ReadOnly)) return false;
+    return lock.readAll().trimmed().toLongLong() == FServer.processId();
+  }
 
   QProcess FServer;
   int FDisplay = 90;

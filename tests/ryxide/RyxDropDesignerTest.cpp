@@ -1,9 +1,7 @@
 // The FAST Label Utility in the designer program's window, offscreen: a variable dragged with the
 // mouse from the utility's list onto a band of the report on the form surface becomes a label
 // there.
-#include "apps/ryxdesign/DesignSurface.h"
-#include "apps/ryxdesign/DesignerWindow.h"
-#include "apps/ryxdesign/StdReg.h"
+#include "DesignerWindowFixture.h"
 
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"
@@ -25,47 +23,11 @@ namespace {
 using namespace platform;
 using namespace ryxdesign;
 
-struct RyxDropDesignerTest : ::testing::Test {
-  TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<IUiServices> Previous;
-  std::unique_ptr<TDesignerWindow> Window;
-
-  static void SetUpTestSuite() {
-    DesignRegistry().Clear();
-    RegisterStandardPackage();
-    ryx::RegisterRyxidePackage();
-    DesignRegistry().LoadPackages();
-  }
-  void SetUp() override {
-    auto services = std::make_unique<TScriptedUiServices>();
-    Script = services.get();
-    Previous = SetUiServices(std::move(services));
-    Window = std::make_unique<TDesignerWindow>();
-    Window->resize(1000, 700);
-    Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-  }
-  void TearDown() override {
-    for (int i = 0; i < Window->Session().ModuleCount(); ++i)
-      Window->Session().Modules(i)->SetModified(false);
-    Window.reset();
-    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
-    EXPECT_EQ(Script->Pending(), 0);
-    SetUiServices(std::move(Previous));
-  }
-  QPoint At(int X, int Y) const { return Window->CurrentSurface()->SurfacePoint(TPoint{X, Y}); }
-  void Click(int X, int Y) {
-    QTest::mouseClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(X, Y));
-    Application()->ProcessMessages();
-  }
-};
+using RyxDropDesignerTest = ryxidetest::TDesignerWindowFixture;
 
 TEST_F(RyxDropDesignerTest, AVariableDraggedOntoABandBecomesALabel) {
   Window->NewModule(TForm::StaticClass());
-  QTest::mouseClick(Window->PaletteButton(QStringLiteral("TJexReport")), Qt::LeftButton);
-  QTest::mouseClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(8, 8));
-  Application()->ProcessMessages(); // the first page
-  Application()->ProcessMessages(); // its main bands
+  DropFromPalette(QStringLiteral("TJexReport"), 8, 8);
   TComponent* root = Window->CurrentDesigner()->GetRoot();
   auto* report = dynamic_cast<ryx::TJexReport*>(root->FindComponent(QStringLiteral("JexReport1")));
   ASSERT_NE(report, nullptr);

@@ -3,8 +3,7 @@
 // mouse on the form surface (minimise and restore, Band Manager), and the Band Manager of a grouped
 // report. Screenshots of the window are
 // written next to the test program.
-#include "apps/ryxdesign/DesignerWindow.h"
-#include "apps/ryxdesign/StdReg.h"
+#include "DesignerWindowFixture.h"
 
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"
@@ -25,44 +24,8 @@ namespace {
 using namespace platform;
 using namespace ryxdesign;
 
-struct RyxideDesignerTest : ::testing::Test {
-  TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<IUiServices> Previous;
-  std::unique_ptr<TDesignerWindow> Window;
-
-  static void SetUpTestSuite() {
-    DesignRegistry().Clear();
-    RegisterStandardPackage();
-    ryx::RegisterRyxidePackage();
-    DesignRegistry().LoadPackages();
-  }
-  void SetUp() override {
-    auto services = std::make_unique<TScriptedUiServices>();
-    Script = services.get();
-    Previous = SetUiServices(std::move(services));
-    Window = std::make_unique<TDesignerWindow>();
-    Window->resize(1000, 700);
-    Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-  }
-  void TearDown() override {
-    for (int i = 0; i < Window->Session().ModuleCount(); ++i)
-      Window->Session().Modules(i)->SetModified(false);
-    Window.reset();
-    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
-    EXPECT_EQ(Script->Pending(), 0);
-    SetUiServices(std::move(Previous));
-  }
-  QPoint At(int X, int Y) const { return Window->CurrentSurface()->SurfacePoint(TPoint{X, Y}); }
-  void Click(int X, int Y) {
-    QTest::mouseClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(X, Y));
-    Application()->ProcessMessages();
-  }
-  void Screenshot(const QString& Name) {
-    QCoreApplication::processEvents();
-    const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Name;
-    EXPECT_TRUE(Window->grab().save(file)) << file.toStdString();
-  }
+struct RyxideDesignerTest : ryxidetest::TDesignerWindowFixture {
+  void Screenshot(const QString& Name) { TDesignerWindowFixture::Screenshot(Window.get(), Name); }
 };
 
 TEST_F(RyxideDesignerTest, ADroppedReportCarriesItsOverlayAndAnswersItsButtons) {

@@ -3,8 +3,7 @@
 // on the page, groups and bands added, moved and deleted, labels placed and aligned, the report
 // run from its overlay, the form saved, read back and run by "ryx run" to a PDF. A second test
 // works on a form inherited from a report form: what the ancestor brought cannot be deleted.
-#include "apps/ryxdesign/DesignerWindow.h"
-#include "apps/ryxdesign/StdReg.h"
+#include "DesignerWindowFixture.h"
 #include "tests/apps/ryx/ProcessRun.h"
 
 #include "platform/data/DataSet.h"
@@ -59,17 +58,11 @@ public:
 const QString AncestorRefusal = QStringLiteral(
     "Selection contains a component introduced in an ancestor form which cannot be deleted");
 
-struct RyxideSessionTest : ::testing::Test {
-  TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<IUiServices> Previous;
-  std::unique_ptr<TDesignerWindow> Window;
+struct RyxideSessionTest : ryxidetest::TDesignerWindowFixture {
   static inline QTemporaryDir* Examples = nullptr;
 
   static void SetUpTestSuite() {
-    DesignRegistry().Clear();
-    RegisterStandardPackage();
-    ryx::RegisterRyxidePackage();
-    DesignRegistry().LoadPackages();
+    TDesignerWindowFixture::SetUpTestSuite();
     RegisterClasses({TShopReportForm::StaticClass(), TCityReportForm::StaticClass()});
     Examples = new QTemporaryDir;
     const auto made = process_test::RunProgram(
@@ -81,46 +74,10 @@ struct RyxideSessionTest : ::testing::Test {
     Examples = nullptr;
   }
   void SetUp() override {
-    auto services = std::make_unique<TScriptedUiServices>();
-    Script = services.get();
-    Previous = SetUiServices(std::move(services));
-    Window = std::make_unique<TDesignerWindow>();
-    Window->resize(1100, 760);
-    Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-  }
-  void TearDown() override {
-    for (int i = 0; i < Window->Session().ModuleCount(); ++i)
-      Window->Session().Modules(i)->SetModified(false);
-    Window.reset();
-    EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
-    EXPECT_EQ(Script->Pending(), 0);
-    SetUiServices(std::move(Previous));
+    WindowSize = QSize(1100, 760);
+    TDesignerWindowFixture::SetUp();
   }
 
-  TFormDesigner* Designer() const { return Window->CurrentDesigner(); }
-  template <class T = TComponent> T* Find(const QString& Name) const {
-    return dynamic_cast<T*>(Designer()->GetRoot()->FindComponent(Name));
-  }
-  QPoint At(int X, int Y) const { return Window->CurrentSurface()->SurfacePoint(TPoint{X, Y}); }
-  // A press and release of Button at (X, Y) of the form, and the messages it posted.
-  void Click(int X, int Y, Qt::MouseButton Button = Qt::LeftButton) {
-    QTest::mouseClick(Window->CurrentSurface(), Button, {}, At(X, Y));
-    Application()->ProcessMessages();
-  }
-  // Drops a component of the palette's class at (X, Y) of the form.
-  void DropFromPalette(const QString& ClassName, int X, int Y) {
-    QToolButton* button = Window->PaletteButton(ClassName);
-    ASSERT_NE(button, nullptr) << ClassName.toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-    Click(X, Y);
-    Application()->ProcessMessages();
-  }
-  void Screenshot(QWidget* Widget, const QString& Name) {
-    QCoreApplication::processEvents();
-    const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') + Name;
-    EXPECT_TRUE(Widget->grab().save(file)) << file.toStdString();
-  }
   // The customers of the example database, in city order, and their data source.
   TDataSource* CustomersSource() {
     auto* data = static_cast<TSqlDataSet*>(

@@ -8,6 +8,7 @@
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexUtil.h"
 #include "ryxide/JEXVREP.h"
+#include "ryxide/RyxideForms_p.h"
 #include "ryxide/jexvhelp.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace ryx {
 using namespace platform;
 
 namespace {
+
+using ideforms::MakePanel;
+using ideforms::MenuItem;
 
 const QString AncestorRefusal = QStringLiteral(
     "Selection contains a component introduced in an ancestor form which cannot be deleted");
@@ -94,17 +98,6 @@ TRect CheckBoxOf(const TRect& Cell) {
   return Bounds(Cell.Left + 5, Cell.Top + 3, 12, 12);
 }
 
-TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const QString& Name, TAlign Align,
-                  int Height, const QString& Caption = {}) {
-  auto* p = TComponent::Create<TPanel>(Owner);
-  p->SetName(Name);
-  p->SetParent(Parent);
-  p->SetCaption(Caption);
-  p->SetAlign(Align);
-  if (Height > 0) p->SetHeight(Height);
-  return p;
-}
-
 TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
                   const QString& Caption, int Left, int Top = 4) {
   auto* l = TComponent::Create<TLabel>(Owner);
@@ -115,17 +108,6 @@ TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
   l->SetLeft(Left);
   l->SetTop(Top);
   return l;
-}
-
-TMenuItem* MenuItem(TComponent* Owner, TMenuItem* Parent, const QString& Name,
-                    const QString& Caption, TNotifyEvent OnClick, int Tag = 0) {
-  auto* item = TComponent::Create<TMenuItem>(Owner);
-  item->SetName(Name);
-  item->SetCaption(Caption);
-  item->SetTag(Tag);
-  item->OnClick = OnClick;
-  Parent->Add(item);
-  return item;
 }
 
 // A magnifying glass with a "+" (In) or a "-" on a fuchsia ground, which the button leaves

@@ -11,6 +11,7 @@
 #include "ryxcore/report/JexVar.h"
 #include "ryxide/JexVOpt.h"
 #include "ryxide/RyxOView.h"
+#include "ryxide/RyxideForms_p.h"
 #include "ryxide/ryxdiag.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@ namespace ryx {
 using namespace platform;
 
 namespace {
+
+using ideforms::MakePanel;
+using ideforms::MenuItem;
 
 // Clears Flag when the scope ends, also on failure.
 struct TFlagScope {
@@ -42,29 +46,6 @@ TLabel* HeaderLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
   l->SetLeft(Left);
   l->SetTop(3);
   return l;
-}
-
-TPanel* MakePanel(TComponent* Owner, TWinControl* Parent, const QString& Name, TAlign Align,
-                  int Height) {
-  auto* p = TComponent::Create<TPanel>(Owner);
-  p->SetName(Name);
-  p->SetParent(Parent);
-  p->SetCaption({});
-  p->SetAlign(Align);
-  if (Height > 0) p->SetHeight(Height);
-  return p;
-}
-
-// A menu item with Caption (and Name) under Parent, running OnClick.
-TMenuItem* MenuItem(TComponent* Owner, TMenuItem* Parent, const QString& Name,
-                    const QString& Caption, TNotifyEvent OnClick, int Tag = 0) {
-  auto* item = TComponent::Create<TMenuItem>(Owner);
-  item->SetName(Name);
-  item->SetCaption(Caption);
-  item->SetTag(Tag);
-  item->OnClick = OnClick;
-  Parent->Add(item);
-  return item;
 }
 
 // An owner-drawn list filling Parent, rows 14 px high.

@@ -1,0 +1,37 @@
+// Pieces of the package's windows that are laid out in code: panels and menu items named as the
+// windows' published parts.
+#pragma once
+
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/Menus.h"
+#include "platform/rtl/Component.h"
+
+namespace ryx::ideforms {
+
+// A panel named Name on Parent, aligned by Align, Height px high when Height > 0.
+inline platform::TPanel* MakePanel(platform::TComponent* Owner, platform::TWinControl* Parent,
+                                   const QString& Name, platform::TAlign Align, int Height,
+                                   const QString& Caption = {}) {
+  auto* p = platform::TComponent::Create<platform::TPanel>(Owner);
+  p->SetName(Name);
+  p->SetParent(Parent);
+  p->SetCaption(Caption);
+  p->SetAlign(Align);
+  if (Height > 0) p->SetHeight(Height);
+  return p;
+}
+
+// A menu item with Caption (and Name) under Parent, running OnClick.
+inline platform::TMenuItem* MenuItem(platform::TComponent* Owner, platform::TMenuItem* Parent,
+                                     const QString& Name, const QString& Caption,
+                                     platform::TNotifyEvent OnClick, int Tag = 0) {
+  auto* item = platform::TComponent::Create<platform::TMenuItem>(Owner);
+  item->SetName(Name);
+  item->SetCaption(Caption);
+  item->SetTag(Tag);
+  item->OnClick = OnClick;
+  Parent->Add(item);
+  return item;
+}
+
+} // namespace ryx::ideforms

@@ -206,20 +206,7 @@ void TRyxOverview::BuildPageHeader() {
   FPageNumber = h.PageNumber;
   TJexDateTimeVar* now = h.Now;
 
-  // The logo: a red rounded frame with the product's name, part of it turned on its side.
-  auto* frame = PlaceLabel<TJexShape>(this, pageHead, 0, 1, 57, 78);
-  frame->SetShapeType(sstRoundRect);
-  frame->Pen()->SetColor(platform::clRed);
-  frame->Pen()->SetWidth(2);
-  frame->Brush()->SetStyle(platform::bsClear);
-  TJexTextLabel* name =
-      FixedText(this, pageHead, QStringLiteral("RYX"), 4, 4, 49, laCenter, 18, BoldItalic, 22);
-  name->Font()->SetColor(platform::clRed);
-  TJexTextLabel* side =
-      FixedText(this, pageHead, QStringLiteral("Overview"), 14, 28, 30, laLeft, 12, Bold, 48);
-  side->Font()->SetColor(platform::clRed);
-  side->SetRotateFont(90);
-  side->SetAlignVertical(laBottom);
+  AddLogo(this, pageHead, QStringLiteral("Overview"), 12);
 
   FixedText(this, pageHead, QStringLiteral("Report Overview Documentation"), 64, 2, 520, laCenter,
             16, BoldItalic, 22);

@@ -165,4 +165,21 @@ inline TReportHead NewReportHead(TComponent* Owner, TJexPage* Page, int PageHead
   return h;
 }
 
+// The logo at the left of a page header: a red rounded frame (57 x 78 px) holding the name and
+// Side turned to read upwards, in red, SideHeight px high.
+inline void AddLogo(TComponent* Owner, TJexBand* Band, const QString& Side, int SideHeight) {
+  auto* frame = PlaceLabel<TJexShape>(Owner, Band, 0, 1, 57, 78);
+  frame->SetShapeType(sstRoundRect);
+  frame->Pen()->SetColor(platform::clRed);
+  frame->Pen()->SetWidth(2);
+  frame->Brush()->SetStyle(platform::bsClear);
+  FixedText(Owner, Band, QStringLiteral("RYX"), 4, 4, 49, laCenter, 18, BoldItalic, 22)
+      ->Font()
+      ->SetColor(platform::clRed);
+  TJexTextLabel* side = FixedText(Owner, Band, Side, 14, 28, 30, laLeft, SideHeight, Bold, 48);
+  side->Font()->SetColor(platform::clRed);
+  side->SetRotateFont(90);
+  side->SetAlignVertical(laBottom);
+}
+
 } // namespace ryx::designreport

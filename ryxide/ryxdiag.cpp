@@ -363,19 +363,7 @@ void TRyxDiagForm::BuildPageHeader() {
   FReportOwner = NewValueVar(this, FReportPage, h.Head->Updatelevel(),
                              QStringLiteral("ReportOwner"), dtypeString);
 
-  // The logo: a red rounded frame holding the name and, turned to read upwards, "Diag".
-  auto* frame = PlaceLabel<TJexShape>(this, band, 0, 1, 57, 78);
-  frame->SetShapeType(sstRoundRect);
-  frame->Pen()->SetColor(platform::clRed);
-  frame->Pen()->SetWidth(2);
-  frame->Brush()->SetStyle(platform::bsClear);
-  FixedText(this, band, QStringLiteral("RYX"), 4, 4, 49, laCenter, 18, BoldItalic, 22)
-      ->Font()
-      ->SetColor(platform::clRed);
-  TJexTextLabel* side =
-      FixedText(this, band, QStringLiteral("Diag"), 14, 28, 30, laLeft, 14, Bold, 48);
-  side->Font()->SetColor(platform::clRed);
-  side->SetRotateFont(90);
+  AddLogo(this, band, QStringLiteral("Diag"), 14);
 
   FixedText(this, band, QStringLiteral("Diagnostic Report"), 0, 6, BandWidth, laCenter, 16,
             BoldItalic, 24);

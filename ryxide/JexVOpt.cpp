@@ -768,6 +768,7 @@ int RoundPx(double Value) {
 void TJexDSVariableOptions::BuildWindow() {
   using M = TJexDSVariableOptions;
   SetCaption(QStringLiteral("Data Control Center"));
+  SetBorderIcons(platform::TBorderIcons{platform::biSystemMenu, platform::biMaximize});
   SetPosition(poScreenCenter);
   SetScaled(false);
   SetShowHint(true);

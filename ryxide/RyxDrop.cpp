@@ -260,6 +260,7 @@ TRyxDropLabels::TRyxDropLabels(TComponent* AOwner) : TForm(AOwner) {
   SetName(name);
   SetBounds(0, 0, 465, 250);
   SetCaption(QStringLiteral("FAST Label Utility"));
+  SetBorderIcons(platform::TBorderIcons{platform::biSystemMenu});
   Font()->SetName(QStringLiteral("MS Sans Serif"));
   Font()->SetHeight(-11);
 

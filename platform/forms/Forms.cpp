@@ -529,6 +529,12 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
   ApplyWindowFlags();
 }
 
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+  if (FBorderIcons == Value) return;
+  FBorderIcons = Value;
+  ApplyWindowFlags();
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
   if (FBorderStyle == Value) return;
   FBorderStyle = Value;
@@ -570,6 +576,19 @@ void TCustomForm::ApplyWindowFlags() {
     break;
   default:
     break;
+  }
+  // The title bar's buttons, for windows that have a title bar.
+  if (FBorderStyle != bsNone) {
+    const bool sizeButtons = FBorderStyle == bsSizeable || FBorderStyle == bsSingle;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (FBorderIcons.Contains(biSystemMenu)) {
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (sizeButtons && FBorderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+      if (sizeButtons && FBorderIcons.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+      if (FBorderIcons.Contains(biHelp) &&
+          !(sizeButtons && FBorderIcons.Contains(biMinimize) && FBorderIcons.Contains(biMaximize)))
+        flags |= Qt::WindowContextHelpButtonHint;
+    }
   }
   if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   const bool visible = w->isVisible();
@@ -725,6 +744,8 @@ void TForm::Publish(TPublisher<TForm>& P) {
   P.Property("Height", &TControl::Height, &TControl::SetHeight).Stored(false);
   P.Property("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll)
       .Default(true);
+  P.Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+      .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
   P.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
       .Default(bsSizeable);
   P.Property("Caption", &TControl::Caption, &TControl::SetCaption);

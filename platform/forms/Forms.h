@@ -144,6 +144,8 @@ private:
 RYX_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 RYX_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 RYX_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized)
+RYX_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
+using TBorderIcons = TSet<TBorderIcon>;
 RYX_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
          poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
 
@@ -201,6 +203,11 @@ public:
   void SetWindowState(TWindowState Value);
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle Value);
+  // The buttons of the window's title bar: without biSystemMenu none at all (no close button
+  // either); biMinimize and biMaximize only on sizeable and single borders, biHelp only without
+  // them.
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons Value);
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
   bool KeyPreview() const { return FKeyPreview; }
@@ -268,6 +275,7 @@ private:
   TFormStyle FFormStyle = fsNormal;
   TWindowState FWindowState = wsNormal;
   TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TPosition FPosition = poDesigned;
   bool FKeyPreview = false;
   int FPixelsPerInch = 96;

@@ -19,6 +19,7 @@ constexpr int MaxPageDigits = 6;
 TRyxGotoPage::TRyxGotoPage(platform::TComponent* AOwner) : TForm(AOwner) {
   SetName(QStringLiteral("RyxGotoPage"));
   SetBorderStyle(platform::bsDialog);
+  SetBorderIcons({});
   SetPosition(platform::poScreenCenter);
   SetClientWidth(244);
   SetClientHeight(111);

@@ -60,6 +60,8 @@ struct JexVOptWindowTest : ryxidetest::TDataCenterFixture {
 
 TEST_F(JexVOptWindowTest, ControlsAndClientSizeFollowTheScreen) {
   EXPECT_EQ(Center->Caption(), "Data Control Center");
+  EXPECT_EQ(Center->BorderIcons(),
+            (platform::TBorderIcons{platform::biSystemMenu, platform::biMaximize}));
   EXPECT_EQ(Center->Font()->Name(), "Arial");
   const std::pair<const char*, const char*> captions[] = {
       {"AutoLabel", "Auto"},

@@ -152,6 +152,7 @@ TEST_F(RyxDropTest, FastButtonShowsTheWindowWithThePagesVariables) {
   TRyxDropLabels* fast = OpenFast();
   EXPECT_TRUE(fast->Visible());
   EXPECT_EQ(fast->Caption(), "FAST Label Utility");
+  EXPECT_EQ(fast->BorderIcons(), platform::TBorderIcons{platform::biSystemMenu});
   EXPECT_EQ(fast->Owner(), platform::Application());
   EXPECT_EQ(fast->Page(), Page);
   EXPECT_EQ(fast->ClientWidth(), 377 + 70 + 3);

@@ -207,6 +207,49 @@ TEST(FormTest, ScreenCentredFormsAreCentredOnTheScreen) {
   Screen()->SetSize(0, 0);
 }
 
+// The title bar's buttons follow BorderIcons and the border; a form file holds them only when
+// they differ from the default.
+TEST(FormTest, BorderIconsChooseTheTitleBarButtons) {
+  TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
+  form->SetName(QStringLiteral("Tool1"));
+  form->HandleNeeded();
+  struct TCase {
+    const char* Name;
+    TFormBorderStyle Border;
+    TBorderIcons Icons;
+    bool Close, Minimize, Maximize;
+  };
+  const TCase cases[] = {
+      {"default", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true, true, true},
+      {"system menu only", bsSizeable, {biSystemMenu}, true, false, false},
+      {"system menu and maximise", bsSizeable, {biSystemMenu, biMaximize}, true, false, true},
+      {"no system menu: no buttons", bsSizeable, {biMinimize, biMaximize}, false, false, false},
+      {"a dialog has no size buttons", bsDialog, {biSystemMenu, biMaximize}, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    form->SetBorderStyle(c.Border);
+    form->SetBorderIcons(c.Icons);
+    const Qt::WindowFlags flags = form->Handle()->windowFlags();
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.Close) << c.Name;
+    EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.Minimize) << c.Name;
+    EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.Maximize) << c.Name;
+  }
+
+  form->SetBorderStyle(bsSizeable);
+  form->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+  TWriter plain;
+  plain.WriteRootComponent(form.get());
+  EXPECT_FALSE(plain.Text().contains(QStringLiteral("BorderIcons"))) << plain.Text().toStdString();
+  form->SetBorderIcons(TBorderIcons{biSystemMenu});
+  TWriter writer;
+  writer.WriteRootComponent(form.get());
+  EXPECT_TRUE(writer.Text().contains(QStringLiteral("BorderIcons = [biSystemMenu]\n")))
+      << writer.Text().toStdString();
+  TReader reader(writer.Text());
+  TComponentPtr<TComponent> copy(reader.ReadRootComponent(nullptr));
+  EXPECT_EQ(As<TForm>(copy.get())->BorderIcons(), TBorderIcons{biSystemMenu});
+}
+
 TEST(FormTest, TheScreenListsTheFormsThatExist) {
   const int before = Screen()->FormCount();
   auto* form = TComponent::Create<TForm>(nullptr);

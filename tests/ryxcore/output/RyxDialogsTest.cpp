@@ -230,6 +230,8 @@ TEST(RyxGotoPageTest, AsksForUpToSixDigits) {
   EXPECT_EQ(d->Button2->ModalResult(), platform::mrCancel);
   EXPECT_EQ(d->ClientWidth(), 244);
   EXPECT_EQ(d->ClientHeight(), 111);
+  EXPECT_EQ(d->BorderStyle(), platform::bsDialog);
+  EXPECT_EQ(d->BorderIcons(), platform::TBorderIcons{});
   d->PageNum->SetText(QStringLiteral("12"));
   EXPECT_EQ(d->PageNum->Text(), QStringLiteral("12"));
 }

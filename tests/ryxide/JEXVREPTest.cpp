@@ -13,6 +13,7 @@
 #include "ryxcore/report/JexVar.h"
 #include "ryxide/jexvhelp.h"
 #include "tests/apps/ryx/ProcessRun.h"
+#include "tests/ryxcore/report/ReportFixture.h"
 
 #include "platform/forms/Edits.h"
 #include "platform/forms/Forms.h"
@@ -26,6 +27,7 @@ namespace {
 
 using namespace ryx;
 using platform::TComponent;
+using report_test::InOrder;
 
 // One text drawn on a page and whether its font was bold.
 struct TText {
@@ -50,16 +52,6 @@ QStringList Texts(const std::vector<TText>& All) {
   for (const TText& t : All)
     out << t.Text;
   return out;
-}
-
-bool InOrder(const QStringList& Texts, const QStringList& Wanted) {
-  int at = 0;
-  for (const QString& w : Wanted) {
-    at = static_cast<int>(Texts.indexOf(w, at));
-    if (at < 0) return false;
-    ++at;
-  }
-  return true;
 }
 
 // Whether the first Text drawn after the text After is bold.

@@ -23,6 +23,7 @@ namespace {
 
 using namespace ryx;
 using platform::TComponent;
+using report_test::InOrder;
 using report_test::TPageTexts;
 
 // The texts of a page in drawing order. Text drawn a character at a time (the wrapping property
@@ -61,17 +62,6 @@ QStringList AllTexts(const std::vector<TPageTexts>& Pages) {
   for (const auto& page : Pages)
     out << Reading(page);
   return out;
-}
-
-// Whether Wanted appear in Texts in this order (others may lie between them).
-bool InOrder(const QStringList& Texts, const QStringList& Wanted) {
-  int at = 0;
-  for (const QString& w : Wanted) {
-    at = static_cast<int>(Texts.indexOf(w, at));
-    if (at < 0) return false;
-    ++at;
-  }
-  return true;
 }
 
 // The text following the first Caption.

@@ -51,6 +51,17 @@ inline QStringList Texts(const TPageTexts& Page) {
   return out;
 }
 
+// Whether Wanted appear in Texts in this order (others may lie between them).
+inline bool InOrder(const QStringList& Texts, const QStringList& Wanted) {
+  qsizetype at = 0;
+  for (const QString& w : Wanted) {
+    at = Texts.indexOf(w, at);
+    if (at < 0) return false;
+    ++at;
+  }
+  return true;
+}
+
 class TReportFixture {
 public:
   static constexpr int Ppi = 96;

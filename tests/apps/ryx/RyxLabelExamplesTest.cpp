@@ -1,9 +1,10 @@
 // The label examples through "ryx run" into PDF files read back with pdftotext: the invoice
 // (shape, line, bar codes, check marks, divider and totals) and the customer notes printed as
 // rich text that continues across pages, every note's words in order.
+#include "ProcessRun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,22 +13,8 @@
 
 namespace {
 
-struct TRun {
-  int ExitCode = -1;
-  QString Out;
-  QString Err;
-};
-
-TRun RunProgram(const QString& Program, const QStringList& Arguments) {
-  QProcess process;
-  process.start(Program, Arguments);
-  TRun run;
-  if (!process.waitForFinished(300000)) return run;
-  run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Out = QString::fromUtf8(process.readAllStandardOutput());
-  run.Err = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
+using process_test::RunProgram;
+using process_test::TRun;
 
 class RyxLabelExamples : public ::testing::Test {
 protected:

@@ -29,6 +29,31 @@ int CountOf(const QStringList& List, const QString& Text) {
   return static_cast<int>(std::count(List.begin(), List.end(), Text));
 }
 
+// A file in the temporary folder named Stem, this process's id and Suffix.
+QString TempPath(const char* Stem, const char* Suffix) {
+  return QDir::temp().filePath(QStringLiteral("%1-%2%3")
+                                   .arg(QLatin1String(Stem))
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QLatin1String(Suffix)));
+}
+
+// Runs the report as rich text into a temporary file named after Stem and answers the file's
+// bytes (the file is removed).
+QByteArray RunToRtf(TReportFixture& f, const char* Stem) {
+  const QString path = TempPath(Stem, ".rtf");
+  f.Page->SetOutputType(otRichText);
+  f.Page->SetRtfFile(path);
+  f.Report->Run();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "no rich-text file written: " << path.toStdString();
+    return {};
+  }
+  const QByteArray rtf = file.readAll();
+  file.remove();
+  return rtf;
+}
+
 TEST(JexRepRun, PrintsHeadersDetailsAndFootersInBandOrder) {
   TReportFixture f;
   f.FillRows(3);
@@ -245,8 +270,7 @@ TEST(JexRepRun, DiscardingAFileRunKeepsTheOldFile) {
   TReportFixture f;
   f.FillRows(20);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  const QString path = QDir::temp().filePath(
-      QStringLiteral("jexrep-discard-%1.ryx").arg(QCoreApplication::applicationPid()));
+  const QString path = TempPath("jexrep-discard", ".ryx");
   {
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -266,8 +290,7 @@ TEST(JexRepRun, FileDestinationWritesThePageFile) {
   TReportFixture f;
   f.FillRows(3);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  const QString path = QDir::temp().filePath(
-      QStringLiteral("jexrep-file-%1.ryx").arg(QCoreApplication::applicationPid()));
+  const QString path = TempPath("jexrep-file", ".ryx");
   f.Page->PageSetup()->SetDestination(destFile);
   f.Page->SetRyxFileName(path);
   f.Report->Run();
@@ -413,17 +436,9 @@ TEST(JexRepRun, StretchingMemoBandSplitsAcrossPages) {
 TEST(JexRepRun, RichTextOutputWritesOneParagraphPerBand) {
   TReportFixture f;
   f.FillRows(2);
-  f.Page->SetOutputType(otRichText);
-  const QString path = QDir::temp().filePath(
-      QStringLiteral("jexrep-%1.rtf").arg(QCoreApplication::applicationPid()));
-  f.Page->SetRtfFile(path);
   f.Page->SetTwoPass(true);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  f.Report->Run();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray rtf = file.readAll();
-  file.remove();
+  const QByteArray rtf = RunToRtf(f, "jexrep");
   EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi {\\fonttbl"));
   EXPECT_TRUE(rtf.endsWith("}"));
   EXPECT_EQ(rtf.count("{"), rtf.count("}"));
@@ -497,17 +512,9 @@ TEST(JexRepRun, TwoPassesCountEveryPageWhenOnlyARangeIsPrinted) {
 TEST(JexRepRun, RichTextOutputGoldenBytes) {
   TReportFixture f;
   f.FillRows(2);
-  f.Page->SetOutputType(otRichText);
-  const QString path = QDir::temp().filePath(
-      QStringLiteral("jexrep-golden-%1.rtf").arg(QCoreApplication::applicationPid()));
-  f.Page->SetRtfFile(path);
   f.TextLabel(f.PageHead, QStringLiteral("Names {all}"));
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  f.Report->Run();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray rtf = file.readAll();
-  file.remove();
+  const QByteArray rtf = RunToRtf(f, "jexrep-golden");
   const QByteArray expected =
       "{\\rtf1\\ansi {\\fonttbl{\\f1\\fnil\\fcharset0\\fprq0 Tahoma;}}"
       "\\paperh15840\\paperw12240\\psz1\\margl720\\margr720\\margt720\\margb720 "
@@ -522,21 +529,13 @@ TEST(JexRepRun, RichTextOutputGoldenBytes) {
 TEST(JexRepRun, RichTextNewPageBandBreaksOnceAndANegativeRowCannotHang) {
   TReportFixture f;
   f.FillRows(2);
-  f.Page->SetOutputType(otRichText);
-  const QString path = QDir::temp().filePath(
-      QStringLiteral("jexrep-rows-%1.rtf").arg(QCoreApplication::applicationPid()));
-  f.Page->SetRtfFile(path);
   f.Detail->SetNewPage(true);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
   auto* second = f.TextLabel(f.Detail, QStringLiteral("row two"), 300);
   second->SetRow(1);
   auto* nowhere = f.TextLabel(f.Detail, QStringLiteral("never"), 500);
   nowhere->SetRow(-1);
-  f.Report->Run();
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray rtf = file.readAll();
-  file.remove();
+  const QByteArray rtf = RunToRtf(f, "jexrep-rows");
   // The first record's band follows the page header on the first page; the second starts a page,
   // once, although the band has two rows.
   EXPECT_EQ(rtf.count("\\page"), 1);

@@ -153,14 +153,6 @@ public:
   }
 };
 
-// Frees the form however the run ends.
-struct TFormHolder {
-  platform::TForm* Form = nullptr;
-  ~TFormHolder() {
-    if (Form) platform::TComponentDeleter{}(Form);
-  }
-};
-
 // Restores the working folder on leaving.
 struct TFolderGuard {
   QString Saved = QDir::currentPath();
@@ -388,13 +380,14 @@ int RunForm(const QStringList& Args) {
   CustomStatus = [](TJexPage*) {};
 
   RegisterJexRepClasses();
-  TFormHolder holder;
+  // Frees the form however the run ends.
+  platform::TComponentPtr<platform::TForm> form;
   try {
-    holder.Form = ReadForm(formName);
+    form.reset(ReadForm(formName));
   } catch (const platform::Exception& e) {
     throw fail(e.Message());
   }
-  TJexReport* report = FindReport(*holder.Form);
+  TJexReport* report = FindReport(*form);
   if (!report) throw fail(QStringLiteral("the form holds no report (TJexReport)"));
   if (report->Pages().empty()) throw fail(QStringLiteral("the report has no page"));
 
@@ -408,7 +401,7 @@ int RunForm(const QStringList& Args) {
     }
   }
   progress.Clear();
-  if (!firstError.isEmpty()) throw fail(DataSetError(*holder.Form).value_or(firstError));
+  if (!firstError.isEmpty()) throw fail(DataSetError(*form).value_or(firstError));
   if (!asked) throw fail(QStringLiteral("the report did not run"));
 
   QTextStream out(stdout);

@@ -1297,19 +1297,14 @@ void TJexDSVariableOptions::PopupOpening(TObject* Sender) {
   } else if (Sender == FDSListPopup) {
     TJexPage* page = GetGroupPage();
     auto* add = Control<TMenuItem>(QStringLiteral("AddDsgItem"));
-    while (add->Count() > 0) {
-      TMenuItem* old = add->Items(add->Count() - 1);
-      add->Delete(add->Count() - 1);
-      old->Free();
-    }
+    add->Clear();
     const QStringList names = page ? page->NoDsgList() : QStringList();
     add->SetVisible(!names.isEmpty());
-    for (const QString& name : names) {
-      auto* item = TComponent::Create<TMenuItem>(nullptr);
-      item->SetCaption(name);
-      item->OnClick = TNotifyEvent([this, item](TObject*) { ReAdmitDsg(item->Caption()); });
-      add->Add(item);
-    }
+    const TNotifyEvent onClick([this](TObject* Sender) {
+      if (auto* item = dynamic_cast<TMenuItem*>(Sender)) ReAdmitDsg(item->Caption());
+    });
+    for (const QString& name : names)
+      MenuItem(nullptr, add, {}, name, onClick);
   }
 }
 

@@ -1076,24 +1076,14 @@ void TJexPageManager::BandListPopupPopup(TObject*) {
   TMenuItem* data = items->Find(QStringLiteral("Add Data Band"));
   data->SetEnabled(dataBands);
   // The entries of the data-band menu: no data source, then each guide of the page.
-  while (data->Count() > 0) {
-    TMenuItem* old = data->Items(data->Count() - 1);
-    data->Delete(data->Count() - 1);
-    old->Free();
-  }
+  data->Clear();
   if (dataBands) {
-    auto add = [&](const QString& Caption, int Tag) {
-      auto* item = TComponent::Create<TMenuItem>(nullptr);
-      item->SetCaption(Caption);
-      item->SetTag(Tag);
-      item->OnClick = TNotifyEvent(this, &TJexPageManager::subdataaddClick);
-      data->Add(item);
-    };
-    add(QStringLiteral("No DataSource"), 0);
+    const TNotifyEvent onClick(this, &TJexPageManager::subdataaddClick);
+    MenuItem(nullptr, data, {}, QStringLiteral("No DataSource"), onClick, 0);
     int tag = 0;
     for (TJexDSGuide* guide : FPage->DataSourceList()) {
       TDataSource* source = guide->DataSource();
-      add(source ? source->Name() : QString(), ++tag);
+      MenuItem(nullptr, data, {}, source ? source->Name() : QString(), onClick, ++tag);
     }
   }
   bool hasHeader = false;

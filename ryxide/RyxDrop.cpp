@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace ryx {
 
@@ -542,21 +543,22 @@ void TRyxDropLabels::CreateLabels() {
 }
 
 TJexLabel* TRyxDropLabels::CreateVarLabel(TJexVar* V, TJexBand* Band) {
+  // A database variable, or a total of one, is typed and formatted from the field behind it.
   auto* total = dynamic_cast<TJexTotalvar*>(V);
   auto* db = dynamic_cast<TJexDBVar*>(total ? total->Variable() : V);
-  if (db && (V == db || total)) {
+  std::optional<TMyField> field;
+  if (db) {
     TDataSource* source = db->DataSource();
-    const TMyField field(db->DataField(), source ? source->DataSet() : nullptr);
-    TJexLabel* label = CreateLabel(V, field.GetDataType());
-    label->SetParent(Band);
-    field.FormatFieldLabel(label);
-    FormatLabelHW(label, V, &field);
-    return label;
+    field.emplace(db->DataField(), source ? source->DataSet() : nullptr);
   }
-  TJexLabel* label = CreateLabel(V, V->GetDataType());
+  const TJexDataTypes type = field ? field->GetDataType() : V->GetDataType();
+  TJexLabel* label = CreateLabel(V, type);
   label->SetParent(Band);
-  FormatVarLabel(label, V, V->GetDataType());
-  FormatLabelHW(label, V, nullptr);
+  if (field)
+    field->FormatFieldLabel(label);
+  else
+    FormatVarLabel(label, V, type);
+  FormatLabelHW(label, V, field ? &*field : nullptr);
   return label;
 }
 

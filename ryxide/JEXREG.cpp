@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <vector>
+
 namespace ryx {
 
 using namespace platform;
@@ -65,22 +67,32 @@ QString ReferenceName(const TPropertyEditor& E) {
   return c ? c->Name() : QString();
 }
 
-// The variable of the page's list called Value (ignoring case); null when there is none.
-TJexVar* FindPageVar(TJexPage* Page, const QString& Value) {
+// The component of List called Value (ignoring case); null when there is none.
+template <class T> T* FindNamed(const std::vector<T*>& List, const QString& Value) {
   const QString wanted = Value.toUpper();
-  for (TJexVar* v : Page->VarList())
-    if (v->Name().toUpper() == wanted) return v;
+  for (T* c : List)
+    if (c->Name().toUpper() == wanted) return c;
   return nullptr;
 }
 
-// The levels of Page owned by the designer's root, named, in the root's component order.
-template <class F> void ForEachPageLevel(IDesigner* Designer, TJexPage* Page, F&& Each) {
+// The named components of class T owned by the designer's root that Keep accepts, in the root's
+// component order.
+template <class T, class F> std::vector<T*> RootComponents(IDesigner* Designer, F&& Keep) {
+  std::vector<T*> out;
   TComponent* root = Designer ? Designer->GetRoot() : nullptr;
-  if (!root) return;
+  if (!root) return out;
   for (int i = 0; i < root->ComponentCount(); ++i) {
-    auto* level = dynamic_cast<TJexLevel*>(root->Components(i));
-    if (level && !level->Name().isEmpty() && level->GetPage() == Page) Each(level);
+    auto* c = dynamic_cast<T*>(root->Components(i));
+    if (c && !c->Name().isEmpty() && Keep(c)) out.push_back(c);
   }
+  return out;
+}
+
+// The levels of Page, header levels only when Headers.
+std::vector<TJexLevel*> PageLevels(IDesigner* Designer, TJexPage* Page, bool Headers) {
+  return RootComponents<TJexLevel>(Designer, [&](TJexLevel* level) {
+    return level->GetPage() == Page && (Headers || !level->IsHeader());
+  });
 }
 
 } // namespace
@@ -163,7 +175,7 @@ void TJexVarProperty::SetValue(const QString& Value) {
     SetOrdValue(static_cast<TObject*>(nullptr));
     return;
   }
-  TJexVar* v = FindPageVar(GetPage(), Value);
+  TJexVar* v = FindNamed(GetPage()->VarList(), Value);
   if (!v) InvalidProperty();
   if (dynamic_cast<TJexTotalvar*>(v))
     throw Exception(QStringLiteral("You cannot assign a Total Variable to a Variable Property"));
@@ -206,7 +218,7 @@ void TJexTotalVarProperty::SetValue(const QString& Value) {
     SetOrdValue(static_cast<TObject*>(nullptr));
     return;
   }
-  TJexVar* v = FindPageVar(EditorPage(*this, TPageFrom::VarsOnly), Value);
+  TJexVar* v = FindNamed(EditorPage(*this, TPageFrom::VarsOnly)->VarList(), Value);
   if (!v) InvalidProperty();
   if (!dynamic_cast<TJexTotalvar*>(v))
     throw Exception(QStringLiteral("You must assign a Total Variable."));
@@ -222,9 +234,8 @@ QString TJexLevelProperty::GetValue() {
 
 void TJexLevelProperty::GetValues(const TGetStrProc& Proc) {
   TJexPage* page = EditorPage(*this, TPageFrom::WithBandsAndGuides);
-  ForEachPageLevel(Designer(), page, [&](TJexLevel* level) {
-    if (TakesHeaders() || !level->IsHeader()) Proc(level->Name());
-  });
+  for (TJexLevel* level : PageLevels(Designer(), page, TakesHeaders()))
+    Proc(level->Name());
 }
 
 void TJexLevelProperty::SetValue(const QString& Value) {
@@ -233,12 +244,7 @@ void TJexLevelProperty::SetValue(const QString& Value) {
     return;
   }
   TJexPage* page = EditorPage(*this, TPageFrom::WithBandsAndGuides);
-  const QString wanted = Value.toUpper();
-  TJexLevel* found = nullptr;
-  ForEachPageLevel(Designer(), page, [&](TJexLevel* level) {
-    if (!found && level->Name().toUpper() == wanted && (TakesHeaders() || !level->IsHeader()))
-      found = level;
-  });
+  TJexLevel* found = FindNamed(PageLevels(Designer(), page, TakesHeaders()), Value);
   if (!found) InvalidProperty();
   SetOrdValue(static_cast<TObject*>(found));
 }
@@ -284,14 +290,12 @@ TJexPage* ReservePage(const TPropertyEditor& E) {
   return band ? As<TJexPage>(band->Parent()) : nullptr;
 }
 
-// The named bands owned by the designer's root and placed on Page, in the root's order.
-template <class F> void ForEachPageBand(IDesigner* Designer, TJexPage* Page, F&& Each) {
-  TComponent* root = Designer ? Designer->GetRoot() : nullptr;
-  if (!root || !Page) return;
-  for (int i = 0; i < root->ComponentCount(); ++i) {
-    auto* band = dynamic_cast<TJexBand*>(root->Components(i));
-    if (band && !band->Name().isEmpty() && band->Parent() == Page) Each(band);
-  }
+// The bands of the page of the band whose reserve space is edited; none for a band not on a page.
+std::vector<TJexBand*> ReserveBands(const TPropertyEditor& E) {
+  TJexPage* page = ReservePage(E);
+  if (!page) return {};
+  return RootComponents<TJexBand>(E.Designer(),
+                                  [page](TJexBand* band) { return band->Parent() == page; });
 }
 
 } // namespace
@@ -301,7 +305,8 @@ QString TJexReserveBandProperty::GetValue() {
 }
 
 void TJexReserveBandProperty::GetValues(const TGetStrProc& Proc) {
-  ForEachPageBand(Designer(), ReservePage(*this), [&](TJexBand* band) { Proc(band->Name()); });
+  for (TJexBand* band : ReserveBands(*this))
+    Proc(band->Name());
 }
 
 void TJexReserveBandProperty::SetValue(const QString& Value) {
@@ -309,11 +314,7 @@ void TJexReserveBandProperty::SetValue(const QString& Value) {
     SetOrdValue(static_cast<TObject*>(nullptr));
     return;
   }
-  const QString wanted = Value.toUpper();
-  TJexBand* found = nullptr;
-  ForEachPageBand(Designer(), ReservePage(*this), [&](TJexBand* band) {
-    if (!found && band->Name().toUpper() == wanted) found = band;
-  });
+  TJexBand* found = FindNamed(ReserveBands(*this), Value);
   if (!found) InvalidProperty();
   SetOrdValue(static_cast<TObject*>(found));
 }

@@ -342,6 +342,7 @@ void TJEXVREPForm::GuideVarsAfterDataSkip(TJexSubDataBand* Sender) {
   const bool used = v && pg && pg->VarUsed(v);
   dsVarUsedVar->SetAsBoolean(used);
   SetBandBold(Sender, used);
+  if (!v) return;
   if (const int at = UnusedFieldList->IndexOf(v->DataField()); at >= 0) UnusedFieldList->Delete(at);
 }
 

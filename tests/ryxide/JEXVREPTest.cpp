@@ -87,6 +87,7 @@ struct VRepTest : ryxidetest::TDataCenterFixture {
     auto* form = TComponent::Create<TJEXVREPForm>(nullptr);
     form->Prepare(Page, Center->DsgList(), Center->ExprList(), Center->TotalList(),
                   Center->DBList());
+    if (OnForm) OnForm(form);
     Titles.clear();
     for (TJexTextLabel* title : form->Titles())
       Titles.push_back(title->Color());
@@ -116,6 +117,8 @@ struct VRepTest : ryxidetest::TDataCenterFixture {
   }
 
   std::unique_ptr<TRyxRyxFile> File;
+  // Called with the form before its report runs.
+  std::function<void(TJEXVREPForm*)> OnForm;
   std::vector<platform::TColor> Titles;
   int Prompts = 0;
 };
@@ -259,6 +262,28 @@ TEST_F(VRepTest, GuideWithoutDataSourceIsListedAsEmpty) {
                               Page->Detail()->Updatelevel()->Name(),
                               "Fields Not defined as RYX Vars:", "Total Variables"}))
       << texts.join('|').toStdString();
+}
+
+TEST_F(VRepTest, AutomaticVariableFreedDuringTheRunPrintsAnEmptyRow) {
+  TJexDSGuide* guide = AddGuide(AddSource("Parts", {"A", "B"}));
+  ASSERT_TRUE(Center->UpdateVars());
+  const std::vector<TJexDBVar*> vars = AutoVars(guide);
+  ASSERT_EQ(vars.size(), 2u);
+  const QString kept = vars.front()->Name();
+  const QString freed = vars.back()->Name();
+  // The page tidies the second variable away while the first one's row prints.
+  OnForm = [&](TJEXVREPForm* Form) {
+    auto* rows = dynamic_cast<TJexBand*>(Form->FindComponent(QStringLiteral("GuideVarsBand")));
+    ASSERT_NE(rows, nullptr);
+    rows->OnBeforePrint = [&, done = false](TJexBand*) mutable {
+      if (!done) vars.back()->Free();
+      done = true;
+    };
+  };
+  const QStringList texts = Texts(Run());
+  EXPECT_TRUE(InOrder(texts, {"PartsSource", "Used", "A", kept, "Total Variables"}))
+      << texts.join('|').toStdString();
+  EXPECT_EQ(texts.count(freed), 0) << texts.join('|').toStdString();
 }
 
 TEST_F(VRepTest, RunVReportPrintsWhereTheQuestionSendsIt) {

@@ -30,9 +30,8 @@ namespace ryx {
 
 namespace {
 
-// Texts shown at design time in place of an empty caption or a missing variable.
+// The text shown at design time in place of an empty caption.
 constexpr const char* FillInCaption = "Fill in caption.";
-constexpr const char* FillInVariable = "Fill in variable.";
 
 // Sets Flag while the object lives.
 class TFlagGuard {
@@ -106,6 +105,10 @@ bool IsPictureType(TJexDataTypes Type) {
 }
 
 } // namespace
+
+QString JexVariableName(const TComponent* Variable) {
+  return Variable ? Variable->Name() : QString::fromLatin1(JexFillInVariable);
+}
 
 void JexAssignFormat(TJexRootFormat& Dest, const TJexRootFormat& Source) {
   if (&Dest == &Source) return;
@@ -662,7 +665,7 @@ QString TJexTVLabel::GetDisplayText() {
     return Painting() ? QString::fromLatin1(FillInCaption) : QString();
   }
   if (TJexVar* var = FVariable.Get()) return var->Name();
-  return Painting() ? QString::fromLatin1(FillInVariable) : QString();
+  return Painting() ? QString::fromLatin1(JexFillInVariable) : QString();
 }
 
 QString TJexTVLabel::GetDataNow() {

@@ -65,6 +65,11 @@ inline constexpr std::uint16_t JexTA_BASELINE = 24;
 // clipboard then (see JexModifyLabelClipboard).
 inline constexpr unsigned WM_JEXMODIFYLABEL = platform::WM_USER + 13;
 
+// The text a label shows at design time in place of a variable it does not have.
+inline constexpr const char* JexFillInVariable = "Fill in variable.";
+// The name of a label's variable, or JexFillInVariable without one.
+QString JexVariableName(const platform::TComponent* Variable);
+
 // Copies every setting of Source's display format into Dest (the labels' DataFormat setters).
 void JexAssignFormat(TJexRootFormat& Dest, const TJexRootFormat& Source);
 

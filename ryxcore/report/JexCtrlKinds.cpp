@@ -24,12 +24,7 @@ using platform::TRect;
 
 namespace {
 
-const char* const FillInVariable = "Fill in variable.";
 constexpr int CheckSize = 12; // pixels
-
-QString NameOr(const platform::TComponent* Variable) {
-  return Variable ? Variable->Name() : QLatin1String(FillInVariable);
-}
 
 // Makes sure a variable read at design time holds a value; answers whether it is active.
 bool ReadyToRead(TJexVar* Variable) {
@@ -63,7 +58,7 @@ void TJexCheckLabel::SetCheckStyle(TJexCheckStyle Value) {
 }
 
 QString TJexCheckLabel::GetDisplayText() {
-  return NameOr(Variable());
+  return JexVariableName(Variable());
 }
 
 bool TJexCheckLabel::Marked() {
@@ -256,7 +251,7 @@ void TJexImageLabel::SetBorderAspect(bool Value) {
 }
 
 QString TJexImageLabel::GetDisplayText() {
-  return NameOr(Variable());
+  return JexVariableName(Variable());
 }
 
 void TJexImageLabel::UpdateImage() {
@@ -518,7 +513,7 @@ TJexLevel* TJexTotalvarLabel::LevelNow() const {
 }
 
 QString TJexTotalvarLabel::GetDisplayText() {
-  return NameOr(TotalVariable());
+  return JexVariableName(TotalVariable());
 }
 
 QString TJexTotalvarLabel::GetDataNow() {
@@ -597,7 +592,7 @@ void TJexBarCodeLabel::SetWidthInInches_1000(bool Value) {
 }
 
 QString TJexBarCodeLabel::GetDisplayText() {
-  return NameOr(Variable());
+  return JexVariableName(Variable());
 }
 
 void TJexBarCodeLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {

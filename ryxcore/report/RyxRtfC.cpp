@@ -20,7 +20,6 @@ using platform::TRect;
 
 namespace {
 
-const char* const FillInVariable = "Fill in variable.";
 // Where the renderer measures before the label knows its place on the page (pixels).
 constexpr int ProvisionalOffset = 100;
 constexpr int ProvisionalHeight = 2000;
@@ -53,8 +52,7 @@ QString TJexRichTextLabel::GetDataNow() {
 }
 
 QString TJexRichTextLabel::GetDisplayText() {
-  if (TJexVar* v = Variable()) return v->Name();
-  return QLatin1String(FillInVariable);
+  return JexVariableName(Variable());
 }
 
 void TJexRichTextLabel::FreshRenderer() {

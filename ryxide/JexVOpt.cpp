@@ -61,18 +61,23 @@ TJexDBVar* AsAutoVarOf(TJexVar* Var, const TJexDSGuide* Guide) {
   return DBVar;
 }
 
-// The field names of the guide's data set. False when listing them failed part way: the names
-// are then incomplete and must not decide which variables go.
-bool ListFieldNames(TJexDSGuide* Guide, QStringList& Names) {
-  Names.clear();
+// Adds the field names of the guide's data set to List, when the guide, its data source and the
+// data set are there. False when listing them failed part way: List then holds those listed so
+// far, which must not decide which variables go.
+bool AddFieldNames(TJexDSGuide* Guide, TStrings* List) {
   if (!Guide || !Guide->DataSource() || !Guide->DataSource()->DataSet()) return true;
-  TStringList list;
-  bool complete = true;
   try {
-    Guide->DataSource()->DataSet()->GetFieldNames(&list);
+    Guide->DataSource()->DataSet()->GetFieldNames(List);
   } catch (const std::exception&) {
-    complete = false;
+    return false;
   }
+  return true;
+}
+
+// The field names of the guide's data set; false when they are incomplete (see AddFieldNames).
+bool ListFieldNames(TJexDSGuide* Guide, QStringList& Names) {
+  TStringList list;
+  const bool complete = AddFieldNames(Guide, &list);
   Names = list.ToStringList();
   return complete;
 }
@@ -139,14 +144,8 @@ void DrawZoomGlyph(TBitmap& Bitmap, bool In) {
 
 void FillDsgFieldList(TJexDSGuide* Guide, TStrings* List) {
   List->Clear();
-  if (Guide == nullptr || Guide->DataSource() == nullptr ||
-      Guide->DataSource()->DataSet() == nullptr)
-    return;
-  try {
-    Guide->DataSource()->DataSet()->GetFieldNames(List);
-  } catch (const std::exception&) {
-    // A data set that cannot list its fields counts as having those listed so far.
-  }
+  // A data set that cannot list its fields counts as having those listed so far.
+  AddFieldNames(Guide, List);
 }
 
 void FillDsgVarList(TJexDSGuide* Guide, std::vector<TJexDBVar*>& List) {

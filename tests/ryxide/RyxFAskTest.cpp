@@ -2,8 +2,8 @@
 // leaves in Canceled.
 #include "ryxide/RyxFAsk.h"
 
-#include "platform/forms/UiServices.h"
 #include "platform/rtl/Application.h"
+#include "tests/platform/forms/StdControlsSupport.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -16,20 +16,14 @@ using namespace ryx;
 using platform::TComponentPtr;
 
 struct RyxFAskTest : ::testing::Test {
-  void SetUp() override {
-    auto services = std::make_unique<platform::TScriptedUiServices>();
-    Script = services.get();
-    Previous = platform::SetUiServices(std::move(services));
-    Ask.reset(platform::TComponent::Create<TRyxFastAskForm>(platform::Application()));
-  }
   void TearDown() override {
     Ask.reset();
     EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
-    platform::SetUiServices(std::move(Previous));
   }
-  platform::TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<platform::IUiServices> Previous;
-  TComponentPtr<TRyxFastAskForm> Ask;
+  platform::TScriptedUi Ui;
+  platform::TScriptedUiServices* Script = Ui.Ui;
+  TComponentPtr<TRyxFastAskForm> Ask{
+      platform::TComponent::Create<TRyxFastAskForm>(platform::Application())};
 };
 
 TEST_F(RyxFAskTest, LaysOutTheQuestionAndItsFourOptions) {

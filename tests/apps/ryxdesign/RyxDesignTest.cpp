@@ -5,6 +5,7 @@
 // to the test program.
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
+#include "tests/apps/ryx/ProcessRun.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/designer/DesignRegistry.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -337,19 +337,16 @@ TEST_F(RyxDesignTest, CommandLine) {
        1,
        "ryxdesign: " + form.fileName() + ": Line 2: Property Nope does not exist\n"},
   };
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
   for (const TCase& c : cases) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(RYXDESIGN_PATH, c.Args);
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), c.Exit) << c.Args.join(' ').toStdString();
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    // Exit code -1: the program did not end, or crashed.
+    const process_test::TRun run = process_test::RunProgram(RYXDESIGN_PATH, c.Args, {}, env);
+    EXPECT_EQ(run.ExitCode, c.Exit) << c.Args.join(' ').toStdString();
     if (c.Exit == 0) {
-      EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).startsWith("Usage: ryxdesign"));
+      EXPECT_TRUE(run.Out.startsWith("Usage: ryxdesign"));
     } else {
-      EXPECT_TRUE(err.startsWith(c.Err)) << err.toStdString();
+      EXPECT_TRUE(run.Err.startsWith(c.Err)) << run.Err.toStdString();
     }
   }
 }

@@ -4,6 +4,7 @@
 // without a display. The parts that need Xvfb are skipped when it is not installed.
 #include "ryxcore/output/RyxView.h"
 
+#include "tests/apps/ryx/ProcessRun.h"
 #include "tests/ryxcore/output/ViewerSupport.h"
 
 #include "ryxcore/output/RyxPrev.h"
@@ -146,20 +147,11 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   EXPECT_EQ(QColor(shown.pixel(96, 120)), QColor(Qt::black));
 }
 
-struct TRun {
-  int ExitCode = -1;
-  QString Err;
-};
+using process_test::TRun;
 
 TRun RunView(const QStringList& Arguments, const QProcessEnvironment& Environment) {
-  QProcess process;
-  process.setProcessEnvironment(Environment);
-  process.start(QStringLiteral(RYX_BINARY), QStringList{QStringLiteral("view")} + Arguments);
-  TRun run;
-  if (!process.waitForFinished(30000)) return run;
-  run.ExitCode = process.exitCode();
-  run.Err = QString::fromUtf8(process.readAllStandardError());
-  return run;
+  return process_test::RunProgram(QStringLiteral(RYX_BINARY),
+                                  QStringList{QStringLiteral("view")} + Arguments, {}, Environment);
 }
 
 TEST(RyxViewXvfbTest, RyxViewSaysWhenThereIsNoDisplayAndShowsAFileWhenThereIsOne) {

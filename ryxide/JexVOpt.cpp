@@ -82,6 +82,15 @@ bool ListFieldNames(TJexDSGuide* Guide, QStringList& Names) {
   return complete;
 }
 
+// The full name under which the page lists Guide's data source; empty when it is not listed.
+QString FullNameOf(TJexPage* Page, TJexDSGuide* Guide) {
+  const auto& sources = Page->FullDSList();
+  const auto at = std::find(sources.begin(), sources.end(), Guide->DataSource());
+  const auto index = at - sources.begin();
+  if (!Guide->DataSource() || at == sources.end() || index >= Page->FullDSNames().size()) return {};
+  return Page->FullDSNames()[index];
+}
+
 bool ContainsText(const QStringList& List, const QString& S) {
   return List.contains(S, Qt::CaseInsensitive);
 }
@@ -380,14 +389,12 @@ void TJexDSVariableOptions::RefreshLists() {
 void TJexDSVariableOptions::UpdateDsgList() {
   FDsgList.clear();
   if (TJexPage* page = GetGroupPage()) {
-    const auto& sources = page->FullDSList();
     for (TJexDSGuide* guide : page->DataSourceList()) {
-      const auto at = std::find(sources.begin(), sources.end(), guide->DataSource());
-      const auto index = at - sources.begin();
-      if (at == sources.end() || index >= page->FullDSNames().size()) continue;
+      QString name = FullNameOf(page, guide);
+      if (name.isEmpty()) continue;
       auto item = std::make_unique<TDsgItem>();
       item->CreateVariables = guide->CreateVariables();
-      item->DataSourceName = page->FullDSNames()[index];
+      item->DataSourceName = std::move(name);
       item->UpdateLevelName = LevelName(guide->UpdateLevel());
       FDsgList.push_back(std::move(item));
     }
@@ -648,15 +655,6 @@ void TJexDSVariableOptions::SwitchCreateVariables(int Row) {
 }
 
 namespace {
-
-// The full name under which the page lists Guide's data source; empty when it is not listed.
-QString FullNameOf(TJexPage* Page, TJexDSGuide* Guide) {
-  const auto& sources = Page->FullDSList();
-  const auto at = std::find(sources.begin(), sources.end(), Guide->DataSource());
-  const auto index = at - sources.begin();
-  if (!Guide->DataSource() || at == sources.end() || index >= Page->FullDSNames().size()) return {};
-  return Page->FullDSNames()[index];
-}
 
 // Takes Guide off its page and frees it; its data source gets no guide again.
 void DropGuide(TJexPage* Page, TJexDSGuide* Guide) {

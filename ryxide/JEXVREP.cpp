@@ -196,6 +196,11 @@ void TJEXVREPForm::BuildReport() {
   unusedBand->OnPrintWhen = [this](TJexBand*, bool& Result) {
     Result = !CreateVarsVar->AsBoolean();
   };
+  // The fields that no automatic variable covers, separated by three blanks.
+  unusedBand->OnBeforePrint = [this](TJexBand*) {
+    FlbUnused->SetCaption(
+        UnusedFieldList->CommaText().replace(QLatin1Char(','), QStringLiteral("   ")));
+  };
   FixedText(this, unusedBand, QStringLiteral("Fields Not defined as RYX Vars:"), 30, 2, 300,
             laLeft);
   FlbUnused =
@@ -315,13 +320,8 @@ void TJEXVREPForm::GuideAfterDataSkip(TJexSubDataBand*) {
   std::vector<TJexDBVar*> vars;
   FillDsgVarList(guide, vars);
   dsgvarlist.assign(vars.begin(), vars.end());
+  // The variable rows strike their fields off; the undefined-fields line shows what is left.
   FillDsgFieldList(guide, UnusedFieldList.get());
-  // The fields that no automatic variable covers, separated by three blanks.
-  platform::TStringList unused;
-  unused.Assign(*UnusedFieldList);
-  for (TJexDBVar* v : vars)
-    if (const int at = unused.IndexOf(v->DataField()); at >= 0) unused.Delete(at);
-  FlbUnused->SetCaption(unused.CommaText().replace(QLatin1Char(','), QStringLiteral("   ")));
 }
 
 void TJEXVREPForm::GuideVarsDataStart(TObject*) {

@@ -168,10 +168,7 @@ void FillDsgVarList(TJexDSGuide* Guide, std::vector<TJexDBVar*>& List) {
 // Model
 
 TJexDSVariableOptions::TJexDSVariableOptions(TComponent* AOwner) : TForm(AOwner) {
-  QString name = QStringLiteral("JexDSVariableOptions");
-  for (int n = 1; AOwner && AOwner->FindComponent(name); ++n)
-    name = QStringLiteral("JexDSVariableOptions_%1").arg(n);
-  SetName(name);
+  SetName(ideforms::UniqueFormName(AOwner, QStringLiteral("JexDSVariableOptions")));
   BuildWindow();
   FormCreate(this);
 }

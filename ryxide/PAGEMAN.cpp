@@ -82,10 +82,7 @@ TJexBand* BandOfRow(TJexPage* Page, const TListBox* List, int Row) {
 TJexPageManager::TJexPageManager(TComponent* AOwner) : TForm(AOwner) {
   // One Band Manager per page, all owned by the application: the second and later ones are
   // numbered.
-  QString name = QStringLiteral("JexPageManager");
-  for (int n = 1; AOwner && AOwner->FindComponent(name); ++n)
-    name = QStringLiteral("JexPageManager_%1").arg(n);
-  SetName(name);
+  SetName(ideforms::UniqueFormName(AOwner, QStringLiteral("JexPageManager")));
   SetBounds(283, 116, 443, 400);
   SetPosition(poScreenCenter);
   SetScaled(false);

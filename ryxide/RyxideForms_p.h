@@ -8,6 +8,15 @@
 
 namespace ryx::ideforms {
 
+// Base as the name of a window owned by Owner, numbered Base_1, Base_2, ... when Owner already
+// has a component of that name (one window per page, all owned by the application).
+inline QString UniqueFormName(const platform::TComponent* Owner, const QString& Base) {
+  QString name = Base;
+  for (int n = 1; Owner && Owner->FindComponent(name); ++n)
+    name = Base + QStringLiteral("_%1").arg(n);
+  return name;
+}
+
 // A panel named Name on Parent, aligned by Align, Height px high when Height > 0.
 inline platform::TPanel* MakePanel(platform::TComponent* Owner, platform::TWinControl* Parent,
                                    const QString& Name, platform::TAlign Align, int Height,

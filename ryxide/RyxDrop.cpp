@@ -163,6 +163,12 @@ int Right(const TControl* C) {
   return C->Left() + C->Width();
 }
 
+// The height of a dropped label: one line of its band's font (its own off a band), plus 6 px.
+int LineHeight(TJexLabel* Label) {
+  TJexBand* band = Label->Band();
+  return std::abs(band ? band->Font()->Height() : Label->Font()->Height()) + 6;
+}
+
 TJexHorizontalAlign AlignOf(TAlignment Alignment) {
   switch (Alignment) {
   case taRightJustify:
@@ -593,9 +599,8 @@ void TRyxDropLabels::FormatTextLabel(TJexLabel* Caption, TJexVar* V) {
     if (field.Field()) caption->SetCaption(field.Field()->DisplayLabel());
     if (caption->Caption().isEmpty()) caption->SetCaption(db->DataField());
   }
-  TJexBand* band = caption->Band();
   caption->SetParentFont(true);
-  caption->SetHeight(std::abs(band ? band->Font()->Height() : caption->Font()->Height()) + 6);
+  caption->SetHeight(LineHeight(caption));
   if (caption->Caption().isEmpty()) caption->SetCaption(V->Name());
   caption->SetWidth(TextWidth(caption->Font(), caption->Caption()) + 15);
 }
@@ -635,9 +640,7 @@ void TRyxDropLabels::FormatVarLabel(TJexLabel* Label, TJexVar* V, TJexDataTypes 
 
 void TRyxDropLabels::FormatLabelHW(TJexLabel* Label, TJexVar* V, const TMyField* Field) {
   const int ppi = PixelsPerInch();
-  TJexBand* band = Label->Band();
-  Label->SetHeight(std::abs(band ? band->Font()->Height() : Label->Font()->Height()) + 6);
-  const int cw = TextWidth(Label->Font(), QStringLiteral("X"));
+  Label->SetHeight(LineHeight(Label));
   auto* var = dynamic_cast<TJexvarlabel*>(Label);
   if (var && var->WrapText()) {
     Label->SetWidth(2 * ppi);
@@ -646,7 +649,8 @@ void TRyxDropLabels::FormatLabelHW(TJexLabel* Label, TJexVar* V, const TMyField*
   } else if (dynamic_cast<TJexCheckLabel*>(Label)) {
     Label->SetBounds(Label->Left(), Label->Top(), 12, 12);
   } else if (Field && Field->Field()) {
-    Label->SetWidth(Field->Field()->DisplayWidth() * cw);
+    // The field's display width in characters as wide as an "X".
+    Label->SetWidth(Field->Field()->DisplayWidth() * TextWidth(Label->Font(), QStringLiteral("X")));
   } else if (var) {
     const TJexDataTypes type = V->GetDataType();
     if (type == dtypeString || type == dtypeFloat || type == dtypeInteger || type == dtypeBoolean)

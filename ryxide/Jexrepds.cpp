@@ -167,13 +167,10 @@ TSpeedButton* TJexReportDesign::MakeButton(const QString& Caption, const QString
   b->Font()->SetName(QStringLiteral("Arial"));
   b->Font()->SetSize(7);
   b->SetCaption(Caption);
-  if (!Glyph.isEmpty()) {
-    const QImage picture = JexrepdsGlyph(Glyph);
-    if (!picture.isNull()) {
-      auto bitmap = std::make_unique<TBitmap>();
-      bitmap->SetImage(picture);
-      b->SetGlyph(bitmap.get());
-    }
+  if (const QImage picture = JexrepdsGlyph(Glyph); !picture.isNull()) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetImage(picture);
+    b->SetGlyph(bitmap.get());
   }
   b->SetHint(Hint);
   b->SetShowHint(true);

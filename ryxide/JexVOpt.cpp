@@ -20,11 +20,10 @@ using namespace platform;
 
 namespace {
 
+using ideforms::AncestorRefusal;
 using ideforms::MakePanel;
 using ideforms::MenuItem;
 
-const QString AncestorRefusal = QStringLiteral(
-    "Selection contains a component introduced in an ancestor form which cannot be deleted");
 const QString FillInLevel = QStringLiteral("Fill in UpdateLevel.");
 
 // Most automatic variables a refresh creates unasked; more are left to the user.
@@ -599,7 +598,7 @@ void TJexDSVariableOptions::CListDelete() {
   TJexDSGuide* guide = CurrentGuide();
   if (!guide) return;
   if (RyxIsAncestor(guide)) {
-    FormApplication()->ShowMessage(AncestorRefusal);
+    FormApplication()->ShowMessage(AncestorRefusal());
     return;
   }
   std::vector<TJexVar*> vars;
@@ -630,7 +629,7 @@ void TJexDSVariableOptions::DeleteETList(TListBox* List) {
   }
   RefreshLists();
   Changed();
-  if (kept) FormApplication()->ShowMessage(AncestorRefusal);
+  if (kept) FormApplication()->ShowMessage(AncestorRefusal());
 }
 
 void TJexDSVariableOptions::SelectUnused(TListBox* List) {
@@ -669,7 +668,7 @@ void TJexDSVariableOptions::DeleteDsg() {
   TJexDSGuide* guide = CurrentGuide();
   if (!page || !guide) return;
   if (RyxIsAncestor(guide)) {
-    FormApplication()->ShowMessage(AncestorRefusal);
+    FormApplication()->ShowMessage(AncestorRefusal());
     return;
   }
   SelectComponent(nullptr);

@@ -22,6 +22,7 @@ using namespace platform;
 
 namespace {
 
+using ideforms::AncestorRefusal;
 using ideforms::MakePanel;
 using ideforms::MenuItem;
 
@@ -623,13 +624,6 @@ void TJexPageManager::grouplistDrawItem(TWinControl*, int Index, TRect R, TOwner
 // ---------------------------------------------------------------------------------------------
 // Editing commands
 
-namespace {
-
-const QString AncestorRefusal = QStringLiteral(
-    "Selection contains a component introduced in an ancestor form which cannot be deleted");
-
-} // namespace
-
 TJexBand* TJexPageManager::SelectedBand() const {
   const int row = CurrentRow(FBandList);
   return BandOfRow(FPage.Get(), FBandList, row);
@@ -863,7 +857,7 @@ void TJexPageManager::DeleteBand() {
   TJexBand* band = SelectedBand();
   if (!FPage || !band) return;
   if (RyxIsAncestor(band)) {
-    ShowMessage(AncestorRefusal);
+    ShowMessage(AncestorRefusal());
     return;
   }
   const auto& bands = FPage->Bands();
@@ -919,7 +913,7 @@ void TJexPageManager::GroupDeleteClick(TObject*) {
   if (!FPage || !group) return;
   ComponentSelect(FPageDesigner, FPage.Get());
   if (RyxIsAncestor(group)) {
-    ShowMessage(AncestorRefusal);
+    ShowMessage(AncestorRefusal());
     return;
   }
   for (TJexBand* b : {group->Header(), group->Footer()}) {

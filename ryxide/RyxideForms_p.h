@@ -1,10 +1,12 @@
-// Pieces of the package's windows that are laid out in code: panels and menu items named as the
-// windows' published parts.
+// Pieces shared by the package's windows: their numbered names, a refusal text they show, and the
+// panels and menu items laid out in code, named as the windows' published parts.
 #pragma once
 
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Menus.h"
 #include "platform/rtl/Component.h"
+
+#include <QString>
 
 namespace ryx::ideforms {
 
@@ -15,6 +17,12 @@ inline QString UniqueFormName(const platform::TComponent* Owner, const QString& 
   for (int n = 1; Owner && Owner->FindComponent(name); ++n)
     name = Base + QStringLiteral("_%1").arg(n);
   return name;
+}
+
+// The refusal shown when a deletion would take away something an ancestor form brought.
+inline QString AncestorRefusal() {
+  return QStringLiteral(
+      "Selection contains a component introduced in an ancestor form which cannot be deleted");
 }
 
 // A panel named Name on Parent, aligned by Align, Height px high when Height > 0.

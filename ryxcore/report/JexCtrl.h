@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -219,6 +220,10 @@ public:
   void DefineCellTab(TJexRtfFile* rtf);
   // The RTF cell text: a tab in the font without underline, then Text in Font.
   void WriteCell(TJexRtfFile* rtf, const QString& Text);
+  // The single-line RTF cell of row PrintRow: when the label may print and stands on that row,
+  // OnBeforePrint, WriteCell with Text (asked after the event), OnAfterPrint, and the label is
+  // finished. A label left out of RTF output is finished at once.
+  void PrintCell(TJexRtfFile* rtf, int PrintRow, const std::function<QString()>& Text);
 
   static void Publish(platform::TPublisher<TJexLabel>& P);
 

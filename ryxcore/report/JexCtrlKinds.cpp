@@ -77,24 +77,11 @@ void TJexCheckLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int) {
   JexDrawBorder(RyxCanvas, Rect, BorderType(), Painting());
 }
 
-void TJexCheckLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
-  // The tab stop goes with the paragraph's other stops, outside the cell's font group, so that
-  // readers keep it.
-  TJexLabel::PrintTab(oPage, rtf, PrintRow);
-}
-
 void TJexCheckLabel::PrintRtf(TJexPage*, TJexRtfFile* rtf, int PrintRow) {
-  if (!GetPrintOk()) return;
-  if (!RtfPrint()) {
-    SetEndPrint(true);
-    return;
-  }
-  if (PrintRow != Row()) return;
-  DoBeforePrint();
-  const bool marked = !Variable() || Variable()->AsBoolean();
-  WriteCell(rtf, marked ? QStringLiteral("Y") : QStringLiteral("N"));
-  DoAfterPrint();
-  SetEndPrint(true);
+  PrintCell(rtf, PrintRow, [this] {
+    const bool marked = !Variable() || Variable()->AsBoolean();
+    return marked ? QStringLiteral("Y") : QStringLiteral("N");
+  });
 }
 
 void TJexCheckLabel::Publish(platform::TPublisher<TJexCheckLabel>& P) {

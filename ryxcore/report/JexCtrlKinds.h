@@ -56,8 +56,8 @@ public:
 
   QString GetDisplayText() override;
   void PrintLabel(TRyxCanvas& RyxCanvas, const platform::TRect& Rect, int Space) override;
-  void PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) override;
-  // A cell with "Y" or "N" at the label's own tab stop.
+  // A cell with "Y" or "N" at the label's own tab stop: the base's, which goes with the
+  // paragraph's other stops, outside the cell's font group, so that readers keep it.
   void PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) override;
   static void Publish(platform::TPublisher<TJexCheckLabel>& P);
 

@@ -76,8 +76,7 @@ void TJexLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   if (GetPrintOk() && PrintRow == Row() && RtfPrint()) DefineCellTab(rtf);
 }
 
-void TJexLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
-  (void)oPage;
+void TJexLabel::PrintCell(TJexRtfFile* rtf, int PrintRow, const std::function<QString()>& Text) {
   if (!GetPrintOk()) return;
   if (!RtfPrint()) {
     SetEndPrint(true);
@@ -85,9 +84,14 @@ void TJexLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   }
   if (PrintRow != Row()) return;
   DoBeforePrint();
-  WriteCell(rtf, GetDataNow());
+  WriteCell(rtf, Text());
   DoAfterPrint();
   SetEndPrint(true);
+}
+
+void TJexLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
+  (void)oPage;
+  PrintCell(rtf, PrintRow, [this] { return GetDataNow(); });
 }
 
 void TJexTVLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {

@@ -6,6 +6,7 @@
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
 #include "tests/apps/ryx/ProcessRun.h"
+#include "tests/platform/forms/StdControlsSupport.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/designer/DesignRegistry.h"
@@ -62,9 +63,9 @@ protected:
 };
 
 struct RyxDesignTest : ::testing::Test {
+  TScriptedUi Ui;
+  TScriptedUiServices* Script = Ui.Ui;
   QTemporaryDir Dir;
-  TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<IUiServices> Previous;
   std::unique_ptr<TDesignerWindow> Window;
 
   static void SetUpTestSuite() {
@@ -73,9 +74,6 @@ struct RyxDesignTest : ::testing::Test {
     RegisterComponentEditor(TPanel::StaticClass(), TPanelVerbs::StaticClass());
   }
   void SetUp() override {
-    auto services = std::make_unique<TScriptedUiServices>();
-    Script = services.get();
-    Previous = SetUiServices(std::move(services));
     TPanelVerbs::Log.clear();
     Window = std::make_unique<TDesignerWindow>();
     Window->show();
@@ -87,7 +85,6 @@ struct RyxDesignTest : ::testing::Test {
     Window.reset();
     EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
     EXPECT_EQ(Script->Pending(), 0);
-    SetUiServices(std::move(Previous));
   }
 
   TDesignSurface* Surface() const { return Window->CurrentSurface(); }

@@ -17,6 +17,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Persistent.h"
 
+#include "tests/platform/forms/StdControlsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -151,25 +153,21 @@ inline void RegisterTestClasses() {
 
 // A design session with scripted answers: every question must be scripted and asked.
 struct TSessionFixture : ::testing::Test {
+  platform::TScriptedUi Ui;
+  platform::TScriptedUiServices* Script = Ui.Ui;
   std::unique_ptr<platform::TDesignSession> Session;
   TFormDesigner* Module = nullptr;
   TFormDesigner* Form = nullptr;
-  platform::TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<platform::IUiServices> Previous;
 
   void SetUp() override {
     RegisterTestClasses();
     platform::DesignRegistry().Clear();
-    auto services = std::make_unique<platform::TScriptedUiServices>();
-    Script = services.get();
-    Previous = platform::SetUiServices(std::move(services));
     Session = std::make_unique<platform::TDesignSession>();
   }
   void TearDown() override {
     Session.reset();
     EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
     EXPECT_EQ(Script->Pending(), 0);
-    platform::SetUiServices(std::move(Previous));
   }
 };
 

@@ -12,6 +12,8 @@
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Application.h"
 
+#include "tests/platform/forms/StdControlsSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,9 +47,6 @@ public:
 class JexRepDesign : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto services = std::make_unique<platform::TScriptedUiServices>();
-    Script = services.get();
-    Previous = platform::SetUiServices(std::move(services));
     RegisterJexRepClasses();
     Form = TComponent::Create<platform::TForm>(nullptr);
     Form->SetName(QStringLiteral("Form1"));
@@ -73,11 +72,10 @@ protected:
     Form->SetDesigner(nullptr);
     Form->Free();
     EXPECT_TRUE(Script->Failures().isEmpty()) << Script->Failures().join('\n').toStdString();
-    platform::SetUiServices(std::move(Previous));
   }
 
-  platform::TScriptedUiServices* Script = nullptr;
-  std::unique_ptr<platform::IUiServices> Previous;
+  platform::TScriptedUi Ui;
+  platform::TScriptedUiServices* Script = Ui.Ui;
 
   platform::TForm* Form = nullptr;
   std::unique_ptr<TTestDesigner> Designer;

@@ -7,6 +7,8 @@
 
 #include "platform/forms/UiServices.h"
 
+#include "tests/platform/forms/StdControlsSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -463,9 +465,8 @@ TEST(JexRepRun, LabelFontsKeepTheirPixelHeightAtTheReportsResolution) {
 
 // A data set that cannot move is reported once and ends the data instead of failing forever.
 TEST(JexRepRun, AFailingSkipIsShownOnceAndEndsTheData) {
-  auto services = std::make_unique<platform::TScriptedUiServices>();
-  auto* script = services.get();
-  auto previous = platform::SetUiServices(std::move(services));
+  platform::TScriptedUi ui;
+  platform::TScriptedUiServices* script = ui.Ui;
   script->ExpectException(QStringLiteral("cannot move"));
   {
     TReportFixture f;
@@ -480,7 +481,6 @@ TEST(JexRepRun, AFailingSkipIsShownOnceAndEndsTheData) {
   }
   EXPECT_TRUE(script->Failures().isEmpty()) << script->Failures().join('\n').toStdString();
   EXPECT_EQ(script->Pending(), 0);
-  platform::SetUiServices(std::move(previous));
 }
 
 TEST(JexRepRun, ARangePastTheLastPageSendsNothingToThePrinter) {

@@ -17,7 +17,6 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Lists.h"
-#include "platform/rtl/Streams.h"
 
 #include <array>
 
@@ -106,20 +105,6 @@ QString LabelAt(TJexPage* Page, int Index, TJexLabel*& Label) {
               ? labels[static_cast<std::size_t>(Index)]
               : nullptr;
   return Label ? Label->Name() : QString();
-}
-
-// A memo value: the byte-order mark FF FE and the text in UTF-16LE.
-void SetMemoText(TJexVar* Var, const QString& Value) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : Value) {
-    const char16_t u = c.unicode();
-    bytes.append(static_cast<char>(u & 0xFF));
-    bytes.append(static_cast<char>(u >> 8));
-  }
-  platform::TMemoryStream stream;
-  stream.Write(bytes.constData(), bytes.size());
-  stream.SetPosition(0);
-  Var->SetAsStream(&stream);
 }
 
 } // namespace
@@ -491,7 +476,7 @@ void TRyxDiagForm::DiagProc(TJexReport* Rep) {
 }
 
 void TRyxDiagForm::ReportPageDataStart(TObject*) {
-  SetMemoText(FRyxVersion, RyxVersion());
+  FRyxVersion->SetAsString(RyxVersion());
   TComponent* owner = FRPage ? FRPage->Owner() : nullptr;
   FReportOwner->SetAsString(owner ? owner->Name() : QString());
   FReportPage->SetDataIsFinished(true);
@@ -556,7 +541,7 @@ void TRyxDiagForm::BlankLabelsDataFilter(TObject*, bool& Result) {
 }
 
 void TRyxDiagForm::blanklabsumGetData(TJexVar* oVar) {
-  if (FBlankLabError) SetMemoText(oVar, Latin(BlankLabelAdvice));
+  if (FBlankLabError) oVar->SetAsString(Latin(BlankLabelAdvice));
 }
 
 // --- Miscellaneous errors: each label
@@ -577,7 +562,7 @@ void TRyxDiagForm::MiscDataFilter(TObject*, bool& Result) {
   const QStringList pieces = DiagMiscPieces(label);
   Result = !pieces.isEmpty();
   if (Result) {
-    SetMemoText(FMiscVar, pieces.join(QString()));
+    FMiscVar->SetAsString(pieces.join(QString()));
     FMiscError = true;
   }
   if (FMiscError) FMiscSumVar->SetAsString(Latin(MiscAdvice));

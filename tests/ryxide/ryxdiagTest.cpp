@@ -11,6 +11,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Properties.h"
 #include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexCtrlKinds.h"
 #include "ryxcore/report/JexVar.h"
@@ -439,9 +440,10 @@ TEST_F(DiagTest, CleanPageHasNoFindingsAndPrintsOnlyHeaderAndTitles) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->PageCount(), 1);
   const QString texts = PageTexts(*file).join(' ');
-  EXPECT_GE(InOrder(texts, {"Diagnostic Report", "Ryx Version:", "Form:", Root->Name(), "Page",
-                            "Severe Problems", "Possible Errors", "Suggestions and Hints"}),
-            0)
+  EXPECT_GE(
+      InOrder(texts, {"Diagnostic Report", "Ryx Version:", RyxVersion(), "Form:", Root->Name(),
+                      "Page", "Severe Problems", "Possible Errors", "Suggestions and Hints"}),
+      0)
       << texts.toStdString();
   for (const char* absent : {"DataSource Errors", "UpdateLevel Errors", "Blank Label Errors",
                              "Misc Errors", "The above errors"})

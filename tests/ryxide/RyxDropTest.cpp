@@ -4,6 +4,7 @@
 // the window going with its report.
 #include "ryxide/RyxDrop.h"
 
+#include "RyxDropGestures.h"
 #include "RyxideFixture.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/forms/WindowMessages.h"
@@ -21,6 +22,9 @@ namespace {
 using namespace ryx;
 using platform::TComponent;
 using platform::TComponentRef;
+using ryxidetest::Choose;
+using ryxidetest::Drag;
+using ryxidetest::Select;
 
 struct RyxDropTest : ryxidetest::TReportFormFixture {
   void SetUp() override {
@@ -63,32 +67,6 @@ struct RyxDropTest : ryxidetest::TReportFormFixture {
     TRyxDropLabels* fast = Design->DropForm();
     EXPECT_NE(fast, nullptr);
     return fast;
-  }
-  static void Choose(platform::TComboBox* Box, const QString& Text) {
-    const int row = Box->Items()->IndexOf(Text);
-    ASSERT_GE(row, 0) << Text.toStdString();
-    Box->SetItemIndex(row);
-    Box->OnChange(Box);
-  }
-  // Selects the rows of Names one after another, as clicks do.
-  static void Select(TRyxDropLabels* Fast, const QStringList& Names) {
-    platform::TListBox* list = Fast->SList();
-    for (const QString& name : Names) {
-      const int row = list->Items()->IndexOf(name);
-      ASSERT_GE(row, 0) << name.toStdString();
-      list->SetSelected(row, true);
-      Fast->RyxVariableListClick(list);
-    }
-  }
-  // A drag of Source reaching Band at (X, Y) (band px): the drop, or only the drag over it.
-  static std::intptr_t Drag(TJexBand* Band, platform::TControl* Source, int X, int Y,
-                            bool Drop = true) {
-    platform::TDragControlObject object(Source);
-    platform::TDragRec rec;
-    rec.Pos = Band->ClientToScreen(platform::TPoint{X, Y});
-    rec.Source = &object;
-    return Band->Perform(platform::CM_DRAG, Drop ? platform::dmDragDrop : platform::dmDragMove,
-                         reinterpret_cast<std::intptr_t>(&rec));
   }
   // Opens the window, shows Choice, selects Names and drops them on Band at (X, Y); Setup may set
   // the layout buttons and caption band first.

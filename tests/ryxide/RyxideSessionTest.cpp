@@ -4,6 +4,7 @@
 // run from its overlay, the form saved, read back and run by "ryx run" to a PDF. A second test
 // works on a form inherited from a report form: what the ancestor brought cannot be deleted.
 #include "DesignerWindowFixture.h"
+#include "RyxDropGestures.h"
 #include "tests/apps/ryx/ProcessRun.h"
 
 #include "platform/data/DataSet.h"
@@ -41,6 +42,9 @@ namespace {
 
 using namespace platform;
 using namespace ryxdesign;
+using ryxidetest::Choose;
+using ryxidetest::Drag;
+using ryxidetest::Select;
 
 // A report form and a form inherited from it.
 class TShopReportForm : public TForm {
@@ -121,30 +125,7 @@ struct RyxideSessionTest : ryxidetest::TDesignerWindowFixture {
         viewers.push_back(Application()->Components(i));
     return viewers;
   }
-  static void Choose(TComboBox* Box, const QString& Text) {
-    const int row = Box->Items()->IndexOf(Text);
-    ASSERT_GE(row, 0) << Text.toStdString();
-    Box->SetItemIndex(row);
-    Box->OnChange(Box);
-  }
-  // Selects the variable list's rows of Names one after another, as clicks do.
-  static void Select(ryx::TRyxDropLabels* Fast, const QStringList& Names) {
-    TListBox* list = Fast->SList();
-    for (const QString& name : Names) {
-      const int row = list->Items()->IndexOf(name);
-      ASSERT_GE(row, 0) << name.toStdString();
-      list->SetSelected(row, true);
-      Fast->RyxVariableListClick(list);
-    }
-  }
-  // A drag of Source dropped on Band at (X, Y) (band px).
-  static void Drag(ryx::TJexBand* Band, TControl* Source, int X, int Y) {
-    TDragControlObject object(Source);
-    TDragRec rec;
-    rec.Pos = Band->ClientToScreen(TPoint{X, Y});
-    rec.Source = &object;
-    Band->Perform(CM_DRAG, dmDragDrop, reinterpret_cast<std::intptr_t>(&rec));
-  }
+
   // The page's "Page Manager" verb, as the Component menu runs it.
   void ExecutePageManagerVerb(ryx::TJexPage* Page) {
     Designer()->SelectComponent(Page);

@@ -491,9 +491,8 @@ void TJexDSVariableOptions::UpdateTotalList() {
 
 // --- commands ---
 
-TJexVar* TJexDSVariableOptions::RowVar(TListBox* List, int Row) const {
-  const QString text = List->Items()->Strings(Row);
-  return List == Fclist ? GetDbVar(CurrentGuide(), text) : GetVar(text);
+TJexVar* TJexDSVariableOptions::RowVar(TListBox* List, const QString& Text) const {
+  return List == Fclist ? GetDbVar(CurrentGuide(), Text) : GetVar(Text);
 }
 
 bool TJexDSVariableOptions::ConfirmUsedDelete(const std::vector<TJexVar*>& Vars) const {
@@ -535,7 +534,7 @@ void TJexDSVariableOptions::AddTotal(TListBox* Source) {
   const int first = FTotalVarList->Count();
   const QStringList texts = SelectedTexts(Source);
   for (const QString& text : texts) {
-    TJexVar* var = Source == Fclist ? GetDbVar(CurrentGuide(), text) : GetVar(text);
+    TJexVar* var = RowVar(Source, text);
     if (!var) continue;
     auto* dbVar = dynamic_cast<TJexDBVar*>(var);
     auto* total = TComponent::Create<TJexTotalvar>(page->Owner());
@@ -635,7 +634,7 @@ void TJexDSVariableOptions::DeleteETList(TListBox* List) {
 void TJexDSVariableOptions::SelectUnused(TListBox* List) {
   if (!List) return;
   for (int i = 0; i < List->Count(); ++i)
-    List->SetSelected(i, !VarUsed(RowVar(List, i)));
+    List->SetSelected(i, !VarUsed(RowVar(List, List->Items()->Strings(i))));
 }
 
 void TJexDSVariableOptions::SwitchCreateVariables(int Row) {

@@ -183,8 +183,9 @@ private:
   void Changed();
   // The page's variables that the Center sorts as automatic database variables of Guide.
   std::vector<TJexDBVar*> AutoVars(TJexDSGuide* Guide) const;
-  // The variable a row of List stands for.
-  TJexVar* RowVar(platform::TListBox* List, int Row) const;
+  // The variable a row of List showing Text stands for (a field of the current guide in the
+  // Variables list, a variable's name elsewhere).
+  TJexVar* RowVar(platform::TListBox* List, const QString& Text) const;
   // Asks before deleting used variables; true to go on.
   bool ConfirmUsedDelete(const std::vector<TJexVar*>& Vars) const;
   // Selects rows From..last of List, makes the last current and clicks it.

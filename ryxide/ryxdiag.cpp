@@ -97,14 +97,10 @@ bool HasHandler(platform::TPersistent* Instance, const char* Name, bool Bound,
   return !RyxGetMethodValue(Instance, QString::fromLatin1(Name), Designer).isEmpty();
 }
 
-QString LabelAt(TJexPage* Page, int Index, TJexLabel*& Label) {
-  Label = nullptr;
-  if (!Page) return {};
-  const auto& labels = Page->Labels();
-  Label = Index >= 0 && Index < static_cast<int>(labels.size())
-              ? labels[static_cast<std::size_t>(Index)]
-              : nullptr;
-  return Label ? Label->Name() : QString();
+// The page's label at Index; null outside the list.
+TJexLabel* LabelAt(TJexPage* Page, int Index) {
+  if (!Page || Index < 0 || Index >= static_cast<int>(Page->Labels().size())) return nullptr;
+  return Page->Labels()[static_cast<std::size_t>(Index)];
 }
 
 } // namespace
@@ -162,9 +158,9 @@ QString DiagUpdateLevelFinding(TJexPage* Page, int Spot) {
                             "updatelevel");
     return {};
   }
-  TJexLabel* label = nullptr;
-  const QString name = LabelAt(Page, Spot, label);
+  TJexLabel* label = LabelAt(Page, Spot);
   if (!label) return {};
+  const QString name = label->Name();
   if (auto* total = dynamic_cast<TJexTotalvarLabel*>(label)) {
     TJexTotalvar* t = total->TotalVariable();
     TJexVar* v = t ? t->Variable() : nullptr;
@@ -531,8 +527,7 @@ void TRyxDiagForm::BlankLabelsDataSkip(TObject* Sender) {
 }
 
 void TRyxDiagForm::BlankLabelsDataFilter(TObject*, bool& Result) {
-  TJexLabel* label = nullptr;
-  LabelAt(FRPage.Get(), Fbl, label);
+  TJexLabel* label = LabelAt(FRPage.Get(), Fbl);
   const QString text = DiagBlankLabelFinding(label);
   Result = !text.isEmpty();
   if (!Result) return;
@@ -557,8 +552,7 @@ void TRyxDiagForm::MiscDataSkip(TObject* Sender) {
 }
 
 void TRyxDiagForm::MiscDataFilter(TObject*, bool& Result) {
-  TJexLabel* label = nullptr;
-  LabelAt(FRPage.Get(), Fm, label);
+  TJexLabel* label = LabelAt(FRPage.Get(), Fm);
   const QStringList pieces = DiagMiscPieces(label);
   Result = !pieces.isEmpty();
   if (Result) {

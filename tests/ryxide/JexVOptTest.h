@@ -79,12 +79,7 @@ struct TDataCenterFixture : TReportFormFixture {
       out << v->Name();
     return out;
   }
-  static QStringList Rows(const platform::TListBox* List) {
-    QStringList out;
-    for (int i = 0; i < List->Count(); ++i)
-      out << List->Items()->Strings(i);
-    return out;
-  }
+  static QStringList Rows(const platform::TListBox* List) { return List->Items()->ToStringList(); }
   // Selects exactly the rows of List whose texts are given.
   static void Select(platform::TListBox* List, const QStringList& Texts) {
     List->ClearSelection();

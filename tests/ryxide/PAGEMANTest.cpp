@@ -38,12 +38,7 @@ struct PageManTest : ryxidetest::TReportFormFixture {
     g->SetParent(Page);
     return g;
   }
-  QStringList Rows(platform::TListBox* List) const {
-    QStringList out;
-    for (int i = 0; i < List->Count(); ++i)
-      out << List->Items()->Strings(i);
-    return out;
-  }
+  static QStringList Rows(const platform::TListBox* List) { return List->Items()->ToStringList(); }
   TJexPageManager* Manager = nullptr;
 };
 

@@ -97,6 +97,17 @@ bool HasHandler(platform::TPersistent* Instance, const char* Name, bool Bound,
   return !RyxGetMethodValue(Instance, QString::fromLatin1(Name), Designer).isEmpty();
 }
 
+// The finding of a page or sub-data band of kind Kind that has no data source: none when both
+// of its data events have handlers.
+template <class C>
+QString NilDataSource(C* Owner, const char* Kind, platform::IDesigner* Designer) {
+  const bool skip = HasHandler(Owner, "OnDataSkip", bool(Owner->OnDataSkip), Designer);
+  const bool start = HasHandler(Owner, "OnDataStart", bool(Owner->OnDataStart), Designer);
+  if (skip && start) return {};
+  return QStringLiteral("The ") + Latin(Kind) + QStringLiteral(", ") + Owner->Name() +
+         Latin(NilDataSourceTail);
+}
+
 // The page's label at Index; null outside the list.
 TJexLabel* LabelAt(TJexPage* Page, int Index) {
   if (!Page || Index < 0 || Index >= static_cast<int>(Page->Labels().size())) return nullptr;
@@ -123,21 +134,13 @@ QString DiagSectionTitle(TDiagSection Section) {
 
 QString DiagDataSourceFinding(TJexPage* Page, platform::IDesigner* Designer, int Spot) {
   if (!Page) return {};
-  if (Spot == -1) {
-    if (Page->DataSource()) return {};
-    const bool skip = HasHandler(Page, "OnDataSkip", bool(Page->OnDataSkip), Designer);
-    const bool start = HasHandler(Page, "OnDataStart", bool(Page->OnDataStart), Designer);
-    if (skip && start) return {};
-    return QStringLiteral("The TJexGroupPage, ") + Page->Name() + Latin(NilDataSourceTail);
-  }
+  if (Spot == -1)
+    return Page->DataSource() ? QString() : NilDataSource(Page, "TJexGroupPage", Designer);
   const auto& bands = Page->SubDataBands();
   if (Spot < 0 || Spot >= static_cast<int>(bands.size())) return {};
   auto* band = dynamic_cast<TJexSubDataBand*>(bands[static_cast<std::size_t>(Spot)]);
   if (!band || band->DataSource()) return {};
-  const bool skip = HasHandler(band, "OnDataSkip", bool(band->OnDataSkip), Designer);
-  const bool start = HasHandler(band, "OnDataStart", bool(band->OnDataStart), Designer);
-  if (skip && start) return {};
-  return QStringLiteral("The TJexSubDataBand, ") + band->Name() + Latin(NilDataSourceTail);
+  return NilDataSource(band, "TJexSubDataBand", Designer);
 }
 
 TJexDSGuide* DiagPageGuide(TJexPage* Page) {

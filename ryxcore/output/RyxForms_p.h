@@ -7,6 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Edits.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/graphics/GraphicsObjects.h"
 
 #include <initializer_list>
@@ -26,6 +27,17 @@ T* Place(platform::TComponent* Owner, platform::TWinControl* Parent, const char*
   control->SetBounds(Left, Top, Width, Height);
   control->SetParent(Parent);
   return control;
+}
+
+// A label that keeps the bounds it is given instead of sizing itself to its text.
+inline platform::TLabel* PlaceFixedLabel(platform::TComponent* Owner, platform::TWinControl* Parent,
+                                         const char* Name, int Left, int Top, int Width,
+                                         int Height) {
+  auto* label = Place<platform::TLabel>(Owner, Parent, Name, Left, Top, Width, Height);
+  label->SetAutoSize(false);
+  // Placing it sized it while it still sized itself.
+  label->SetBounds(Left, Top, Width, Height);
+  return label;
 }
 
 // Arial with a character height of Pixels.

@@ -239,9 +239,7 @@ void TRyxViewer::BuildForm() {
   x += 100;
   firstpage = button("firstpage", TRyxGlyph::First, &TRyxViewer::firstpageClick);
   PreviousPage = button("PreviousPage", TRyxGlyph::Previous, &TRyxViewer::PreviousPageClick);
-  PageNum = Place<platform::TLabel>(this, ToolBar, "PageNum", x, 12, 94, 16);
-  PageNum->SetAutoSize(false);
-  PageNum->SetBounds(x, 12, 94, 16);
+  PageNum = forms::PlaceFixedLabel(this, ToolBar, "PageNum", x, 12, 94, 16);
   PageNum->SetAlignment(platform::taCenter);
   PageNum->OnDblClick = platform::TNotifyEvent(this, &TRyxViewer::GotoPage1Click);
   x += 94;

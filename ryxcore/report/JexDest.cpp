@@ -36,29 +36,22 @@ TJexReportDestination::TJexReportDestination(platform::TComponent* AOwner) : TFo
   rangegroup = forms::Place<platform::TGroupBox>(this, this, "rangegroup", 8, 92, 185, 101);
   rangeAll = forms::Place<TRadioButton>(this, rangegroup, "rangeAll", 13, 22, 80, 17);
   rangePages = forms::Place<TRadioButton>(this, rangegroup, "rangePages", 13, 45, 78, 17);
-  lbFrom = forms::Place<TLabel>(this, rangegroup, "lbFrom", 20, 70, 30, 15);
+  lbFrom = forms::PlaceFixedLabel(this, rangegroup, "lbFrom", 20, 70, 30, 17);
   StartRange = forms::Place<TEdit>(this, rangegroup, "StartRange", 54, 68, 37, 23);
-  lbTo = forms::Place<TLabel>(this, rangegroup, "lbTo", 117, 70, 15, 15);
+  lbTo = forms::PlaceFixedLabel(this, rangegroup, "lbTo", 112, 70, 20, 17);
   EndRange = forms::Place<TEdit>(this, rangegroup, "EndRange", 136, 68, 37, 23);
   btnPrint = forms::Place<TButton>(this, this, "btnPrint", 238, 13, 115, 33);
   btnCancel = forms::Place<TButton>(this, this, "btnCancel", 238, 58, 115, 32);
   printersetup = forms::Place<TButton>(this, this, "printersetup", 238, 102, 115, 33);
-  lbCopies = forms::Place<TLabel>(this, this, "lbCopies", 241, 148, 40, 15);
+  lbCopies = forms::PlaceFixedLabel(this, this, "lbCopies", 236, 148, 46, 17);
   Copies = forms::Place<TEdit>(this, this, "Copies", 288, 146, 37, 23);
   CollatedCopies =
       forms::Place<platform::TCheckBox>(this, this, "CollatedCopies", 248, 176, 113, 17);
   Printsetup = Create<platform::TPrinterSetupDialog>(this);
   Printsetup->SetName(QStringLiteral("Printsetup"));
-  // Right-aligned labels of a fixed size end where their edit begins.
-  const struct {
-    TLabel* Label;
-    int Left, Top, Width;
-  } labels[] = {{lbFrom, 20, 70, 30}, {lbTo, 112, 70, 20}, {lbCopies, 236, 148, 46}};
-  for (const auto& l : labels) {
-    l.Label->SetAutoSize(false);
-    l.Label->SetAlignment(platform::taRightJustify);
-    l.Label->SetBounds(l.Left, l.Top, l.Width, 17);
-  }
+  // The labels end where their edit begins.
+  for (TLabel* label : {lbFrom, lbTo, lbCopies})
+    label->SetAlignment(platform::taRightJustify);
   goScreen->SetChecked(true);
   rangeAll->SetChecked(true);
   StartRange->SetEnabled(false);

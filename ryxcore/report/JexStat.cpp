@@ -40,15 +40,11 @@ TFormPrintStatus::TFormPrintStatus(platform::TComponent* AOwner) : TForm(AOwner)
   Panel1->SetAlign(platform::alClient);
   Panel1->SetBevelInner(platform::bvLowered);
   Panel1->SetBevelWidth(2);
-  lbWait = forms::Place<platform::TLabel>(this, Panel1, "lbWait", 16, 16, 271, 19);
-  lbWait->SetAutoSize(false);
-  lbWait->SetBounds(16, 16, 271, 19);
+  lbWait = forms::PlaceFixedLabel(this, Panel1, "lbWait", 16, 16, 271, 19);
   BoldArial(*lbWait->Font(), 16);
   lbWait->Font()->SetColor(platform::clBlack);
   lbWait->SetCaption(QStringLiteral("Printing Please Wait..."));
-  lbPage = forms::Place<platform::TLabel>(this, Panel1, "lbPage", 42, 60, 45, 19);
-  lbPage->SetAutoSize(false);
-  lbPage->SetBounds(42, 60, 45, 19);
+  lbPage = forms::PlaceFixedLabel(this, Panel1, "lbPage", 42, 60, 45, 19);
   lbPage->SetAlignment(platform::taRightJustify);
   BoldArial(*lbPage->Font(), 16);
   pagenumber = forms::Place<platform::TPanel>(this, Panel1, "pagenumber", 92, 58, 81, 23);

@@ -21,6 +21,7 @@ using namespace platform;
 namespace {
 
 using ideforms::AncestorRefusal;
+using ideforms::MakeLabel;
 using ideforms::MakePanel;
 using ideforms::MenuItem;
 
@@ -109,18 +110,6 @@ QStringList SelectedTexts(const TListBox* List) {
 // The 12 x 12 check box of a guide row whose first cell is Cell.
 TRect CheckBoxOf(const TRect& Cell) {
   return Bounds(Cell.Left + 5, Cell.Top + 3, 12, 12);
-}
-
-TLabel* MakeLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
-                  const QString& Caption, int Left, int Top = 4) {
-  auto* l = TComponent::Create<TLabel>(Owner);
-  l->SetName(Name);
-  l->SetParent(Parent);
-  l->SetCaption(Caption);
-  l->SetAutoSize(true);
-  l->SetLeft(Left);
-  l->SetTop(Top);
-  return l;
 }
 
 // A magnifying glass with a "+" (In) or a "-" on a fuchsia ground, which the button leaves

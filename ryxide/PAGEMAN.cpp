@@ -23,6 +23,7 @@ using namespace platform;
 namespace {
 
 using ideforms::AncestorRefusal;
+using ideforms::MakeLabel;
 using ideforms::MakePanel;
 using ideforms::MenuItem;
 
@@ -37,15 +38,9 @@ struct TFlagScope {
 
 TLabel* HeaderLabel(TComponent* Owner, TWinControl* Parent, const QString& Name,
                     const QString& Caption, int Left) {
-  auto* l = TComponent::Create<TLabel>(Owner);
-  l->SetName(Name);
-  l->SetParent(Parent);
-  l->SetCaption(Caption);
-  // As wide as its caption and see-through, so the header's bevel shows beside and below it.
-  l->SetAutoSize(true);
+  TLabel* l = MakeLabel(Owner, Parent, Name, Caption, Left, 3);
+  // See-through, so the header's bevel shows beside and below it.
   l->SetTransparent(true);
-  l->SetLeft(Left);
-  l->SetTop(3);
   return l;
 }
 

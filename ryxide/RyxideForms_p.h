@@ -1,9 +1,10 @@
 // Pieces shared by the package's windows: their numbered names, a refusal text they show, and the
-// panels and menu items laid out in code, named as the windows' published parts.
+// panels, labels and menu items laid out in code, named as the windows' published parts.
 #pragma once
 
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Component.h"
 
 #include <QString>
@@ -36,6 +37,20 @@ inline platform::TPanel* MakePanel(platform::TComponent* Owner, platform::TWinCo
   p->SetAlign(Align);
   if (Height > 0) p->SetHeight(Height);
   return p;
+}
+
+// A label named Name on Parent showing Caption at (Left, Top) px, as wide as its caption.
+inline platform::TLabel* MakeLabel(platform::TComponent* Owner, platform::TWinControl* Parent,
+                                   const QString& Name, const QString& Caption, int Left,
+                                   int Top = 4) {
+  auto* l = platform::TComponent::Create<platform::TLabel>(Owner);
+  l->SetName(Name);
+  l->SetParent(Parent);
+  l->SetCaption(Caption);
+  l->SetAutoSize(true);
+  l->SetLeft(Left);
+  l->SetTop(Top);
+  return l;
 }
 
 // A menu item with Caption (and Name) under Parent, running OnClick.

@@ -67,26 +67,6 @@ void DrawSmallBorder(TRyxCanvas& Canvas, const TRect& R) {
   FillBox(Canvas, R.Left, R.Top, 1, h);
 }
 
-// The canvas a label prints on: the page's output canvas, or, when the page has no output (an
-// RTF run makes none), a canvas that draws nowhere, so that measuring and advancing still work.
-class TPageCanvas {
-public:
-  explicit TPageCanvas(const TJexPage* Page) {
-    if (Page && Page->PrintTo()) {
-      FCanvas = &Page->PrintTo()->RyxCanvas();
-    } else {
-      FNowhere = std::make_unique<TRyxCanvas>();
-      FNowhere->SetDestination(rdNoWhere);
-      FCanvas = FNowhere.get();
-    }
-  }
-  TRyxCanvas& operator*() const { return *FCanvas; }
-
-private:
-  std::unique_ptr<TRyxCanvas> FNowhere;
-  TRyxCanvas* FCanvas = nullptr;
-};
-
 // Writes Text as the UTF-16 little-endian byte-order mark followed by its code units.
 void WriteUtf16(TStream& Stream, const QString& Text) {
   static constexpr unsigned char Bom[2] = {0xFF, 0xFE};
@@ -105,6 +85,18 @@ bool IsPictureType(TJexDataTypes Type) {
 }
 
 } // namespace
+
+TJexPageCanvas::TJexPageCanvas(const TJexPage* Page) {
+  if (Page && Page->PrintTo()) {
+    FCanvas = &Page->PrintTo()->RyxCanvas();
+  } else {
+    FNowhere = std::make_unique<TRyxCanvas>();
+    FNowhere->SetDestination(rdNoWhere);
+    FCanvas = FNowhere.get();
+  }
+}
+
+TJexPageCanvas::~TJexPageCanvas() = default;
 
 QString JexVariableName(const TComponent* Variable) {
   return Variable ? Variable->Name() : QString::fromLatin1(JexFillInVariable);
@@ -417,7 +409,7 @@ void TJexLabel::Print(TJexPage* oPage, int Space) {
   if (GetPrintOk()) {
     DoBeforePrint();
     const TRect r = Bounds(oPage->XPos() + Left(), oPage->YPos() + Top(), Width(), Height());
-    PrintLabel(*TPageCanvas(oPage), r, Space);
+    PrintLabel(*TJexPageCanvas(oPage), r, Space);
     DoAfterPrint();
   }
   FEndPrint = true;
@@ -868,7 +860,7 @@ int TJexTVLabel::PrintHeight(TJexPage* oPage, int Space, int Taking) {
     } else {
       r = Bounds(oPage->XPos() + Left(), oPage->YPos() + 1, Width(), Height());
     }
-    h = PrintMemo(*TPageCanvas(oPage), r, space);
+    h = PrintMemo(*TJexPageCanvas(oPage), r, space);
     if (first) h += Top();
     if (EndPrint()) DoAfterPrint();
   } else {
@@ -888,7 +880,7 @@ void TJexTVLabel::Print(TJexPage* oPage, int Space) {
     FDataRow = 0;
     SetFirstTime(true);
     if (IsMemo()) Space -= Top();
-    PrintLabel(*TPageCanvas(oPage), r, Space);
+    PrintLabel(*TJexPageCanvas(oPage), r, Space);
     DoAfterPrint();
   }
   SetEndPrint(true);

@@ -66,6 +66,21 @@ inline constexpr std::uint16_t JexTA_BASELINE = 24;
 // clipboard then (see JexModifyLabelClipboard).
 inline constexpr unsigned WM_JEXMODIFYLABEL = platform::WM_USER + 13;
 
+// The canvas a label prints on: the page's output canvas, or, when the page has no output (an
+// RTF run makes none), a canvas that draws nowhere, so that measuring and advancing still work.
+class TJexPageCanvas {
+public:
+  explicit TJexPageCanvas(const TJexPage* Page);
+  ~TJexPageCanvas();
+  TJexPageCanvas(const TJexPageCanvas&) = delete;
+  TJexPageCanvas& operator=(const TJexPageCanvas&) = delete;
+  TRyxCanvas& operator*() const { return *FCanvas; }
+
+private:
+  std::unique_ptr<TRyxCanvas> FNowhere;
+  TRyxCanvas* FCanvas = nullptr;
+};
+
 // The text a label shows at design time in place of a variable it does not have.
 inline constexpr const char* JexFillInVariable = "Fill in variable.";
 // The name of a label's variable, or JexFillInVariable without one.

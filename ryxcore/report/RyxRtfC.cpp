@@ -173,7 +173,7 @@ int TJexRichTextLabel::PrintHeight(TJexPage* oPage, int Space, int Taking) {
     // A continuation starts one pixel below the band's top.
     r = Bounds(oPage->XPos() + Left(), oPage->YPos() + 1, Width(), Space);
   }
-  int h = PrintMemo(oPage->PrintTo()->RyxCanvas(), r, Space);
+  int h = PrintMemo(*TJexPageCanvas(oPage), r, Space);
   if (first) h += Top();
   if (EndPrint()) DoAfterPrint();
   SetFirstTime(false);
@@ -188,7 +188,7 @@ void TJexRichTextLabel::Print(TJexPage* oPage, int Space) {
     SetFirstTime(true);
     FreshRenderer();
     LoadText();
-    PrintLabel(oPage->PrintTo()->RyxCanvas(), r, Space - Top());
+    PrintLabel(*TJexPageCanvas(oPage), r, Space - Top());
     DoAfterPrint();
   }
   SetEndPrint(true);

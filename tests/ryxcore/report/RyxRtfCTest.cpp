@@ -89,6 +89,18 @@ TEST(RyxRtfC, ALineTallerThanAPageStillMakesProgress) {
   EXPECT_LE(pages.size(), 4u);
 }
 
+TEST(RyxRtfC, WithoutAnOutputTheLabelStillMeasuresAndAdvances) {
+  QString text;
+  TMemoReport report(LongRtf(3, &text));
+  ASSERT_EQ(report.Page->PrintTo(), nullptr);
+  report.Label->Variable()->Initialize();
+  report.Label->StartPrint();
+  EXPECT_GE(report.Label->PrintHeight(report.Page, 1000, 0), 40);
+  EXPECT_TRUE(report.Label->EndPrint());
+  report.Label->Print(report.Page, 1000);
+  EXPECT_TRUE(report.Label->EndPrint());
+}
+
 TEST(RyxRtfC, DefaultsAndRtfDocumentOutput) {
   TReportFixture report;
   auto* label = platform::TComponent::Create<ryx::TJexRichTextLabel>(report.Form);

@@ -58,6 +58,21 @@ TListBox* MakeList(TComponent* Owner, TWinControl* Parent, const QString& Name,
   return l;
 }
 
+// Which of the bands the Band Manager adds and deletes B is: all false for a main, group or page
+// band and for no band.
+struct TBandKind {
+  explicit TBandKind(const TJexBand* B)
+      : Sub(dynamic_cast<const TJexSubBand*>(B) != nullptr),
+        SubData(dynamic_cast<const TJexSubDataBand*>(B) != nullptr),
+        HeadFoot(dynamic_cast<const TJexDataHeadBand*>(B) != nullptr),
+        Overlay(dynamic_cast<const TJexOverlayBand*>(B) != nullptr) {}
+  bool Deletable() const { return Sub || SubData || HeadFoot || Overlay; }
+  bool Sub;
+  bool SubData;
+  bool HeadFoot; // a data header or footer
+  bool Overlay;
+};
+
 // The current row of a list box: -1 when there is none.
 int CurrentRow(const TListBox* List) {
   return List->ItemIndex() < List->Count() ? List->ItemIndex() : -1;
@@ -863,11 +878,9 @@ void TJexPageManager::DeleteBand() {
                      QStringLiteral("This band contains labels or child bands.  Delete Anyway?"),
                      QStringLiteral("Confirm Delete"), MB_YESNO) != IDYES)
     return;
-  const bool sub = dynamic_cast<TJexSubBand*>(band) != nullptr;
-  const bool subData = dynamic_cast<TJexSubDataBand*>(band) != nullptr;
-  const bool headFoot = dynamic_cast<TJexDataHeadBand*>(band) != nullptr;
-  const bool overlay = dynamic_cast<TJexOverlayBand*>(band) != nullptr;
-  if (!sub && !subData && !headFoot && !overlay) return;
+  const TBandKind kind(band);
+  if (!kind.Deletable()) return;
+  const auto [sub, subData, headFoot, overlay] = kind;
   ComponentSelect(FPageDesigner, FPage.Get());
   // A sub band's level is its main band's and stays.
   if (!sub) FreeLevel(band);
@@ -1048,10 +1061,8 @@ void TJexPageManager::GroupListPopupPopup(TObject*) {
 
 void TJexPageManager::BandListPopupPopup(TObject*) {
   TJexBand* band = SelectedBand();
-  const bool sub = dynamic_cast<TJexSubBand*>(band) != nullptr;
-  const bool subData = dynamic_cast<TJexSubDataBand*>(band) != nullptr;
-  const bool headFoot = dynamic_cast<TJexDataHeadBand*>(band) != nullptr;
-  const bool overlay = dynamic_cast<TJexOverlayBand*>(band) != nullptr;
+  const TBandKind kind(band);
+  const auto [sub, subData, headFoot, overlay] = kind;
   TMenuItem* items = FBandListPopup->Items();
   const bool moves = sub || subData || overlay;
   items->Find(QStringLiteral("Move Up"))->SetEnabled(moves);
@@ -1086,7 +1097,7 @@ void TJexPageManager::BandListPopupPopup(TObject*) {
   headFootMenu->Find(QStringLiteral("Header"))->SetEnabled(subData && !hasHeader);
   headFootMenu->Find(QStringLiteral("Footer"))->SetEnabled(subData && !hasFooter);
   items->Find(QStringLiteral("Add Overlay"))->SetEnabled(true);
-  items->Find(QStringLiteral("Delete"))->SetEnabled(sub || subData || headFoot || overlay);
+  items->Find(QStringLiteral("Delete"))->SetEnabled(kind.Deletable());
 }
 
 // ---------------------------------------------------------------------------------------------

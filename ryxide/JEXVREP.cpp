@@ -179,16 +179,23 @@ void TJEXVREPForm::BuildReport() {
   FixedText(this, FGuideBand, QStringLiteral("Update Level"), 458, 3, 90);
   SetLabelFont(VarText(this, FGuideBand, UpdLevelVar, 552, 3, 164), 11, Bold, platform::clBlack);
 
-  FGuideVarsBand =
-      NewBand<TJexSubDataBand>(this, FReportPage, QStringLiteral("GuideVarsBand"), 18, FGuideBand);
-  SetBandFont(FGuideVarsBand);
-  FGuideVarsBand->OnDataStart = platform::TNotifyEvent(this, &TJEXVREPForm::GuideVarsDataStart);
-  FGuideVarsBand->OnDataSkip = platform::TNotifyEvent(this, &TJEXVREPForm::GuideVarsDataSkip);
-  FGuideVarsBand->OnAfterDataSkip =
-      TJexBandAfterSkipEvent(this, &TJEXVREPForm::GuideVarsAfterDataSkip);
-  AddColumns(FGuideVarsBand, {{"Used", 30, 40, dsVarUsedVar, true},
-                              {"Field Name", 80, 200, dsFieldNameVar, false},
-                              {"Variable Name", 290, 250, dsVarNameVar, false}});
+  NewList(
+      QStringLiteral("GuideVars"), FGuideBand,
+      {{"Used", 30, 40, dsVarUsedVar, true},
+       {"Field Name", 80, 200, dsFieldNameVar, false},
+       {"Variable Name", 290, 250, dsVarNameVar, false}},
+      [this] { return static_cast<int>(dsgvarlist.size()); },
+      [this](int i) {
+        TJexDBVar* v = dsgvarlist[static_cast<size_t>(i)].Get();
+        dsFieldNameVar->SetAsString(v ? v->DataField() : QString());
+        dsVarNameVar->SetAsString(v ? v->Name() : QString());
+        const bool used = v && pg && pg->VarUsed(v);
+        dsVarUsedVar->SetAsBoolean(used);
+        if (v)
+          if (const int at = UnusedFieldList->IndexOf(v->DataField()); at >= 0)
+            UnusedFieldList->Delete(at);
+        return used;
+      });
 
   auto* unusedBand =
       NewBand<TJexSubBand>(this, FReportPage, QStringLiteral("UnusedBand"), 40, FGuideBand);
@@ -322,28 +329,6 @@ void TJEXVREPForm::GuideAfterDataSkip(TJexSubDataBand*) {
   dsgvarlist.assign(vars.begin(), vars.end());
   // The variable rows strike their fields off; the undefined-fields line shows what is left.
   FillDsgFieldList(guide, UnusedFieldList.get());
-}
-
-void TJEXVREPForm::GuideVarsDataStart(TObject*) {
-  DataSpot = 0;
-  FGuideVarsBand->SetDataIsFinished(dsgvarlist.empty());
-}
-
-void TJEXVREPForm::GuideVarsDataSkip(TObject*) {
-  ++DataSpot;
-  if (DataSpot >= static_cast<int>(dsgvarlist.size())) FGuideVarsBand->SetDataIsFinished(true);
-}
-
-void TJEXVREPForm::GuideVarsAfterDataSkip(TJexSubDataBand* Sender) {
-  if (DataSpot >= static_cast<int>(dsgvarlist.size())) return;
-  TJexDBVar* v = dsgvarlist[static_cast<size_t>(DataSpot)].Get();
-  dsFieldNameVar->SetAsString(v ? v->DataField() : QString());
-  dsVarNameVar->SetAsString(v ? v->Name() : QString());
-  const bool used = v && pg && pg->VarUsed(v);
-  dsVarUsedVar->SetAsBoolean(used);
-  SetBandBold(Sender, used);
-  if (!v) return;
-  if (const int at = UnusedFieldList->IndexOf(v->DataField()); at >= 0) UnusedFieldList->Delete(at);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,9 +50,6 @@ public:
   void GuideDataStart(platform::TObject* Sender);
   void GuideDataSkip(platform::TObject* Sender);
   void GuideAfterDataSkip(TJexSubDataBand* Sender);
-  void GuideVarsDataStart(platform::TObject* Sender);
-  void GuideVarsDataSkip(platform::TObject* Sender);
-  void GuideVarsAfterDataSkip(TJexSubDataBand* Sender);
 
   // The row of a used variable prints bold.
   static void SetBandBold(TJexBand* Band, bool Bold);
@@ -70,8 +67,8 @@ private:
   };
   // The column heads of Rows (a data head band that repeats on a new page) and its cells.
   void AddColumns(TJexSubDataBand* Rows, std::initializer_list<TColumn> Columns);
-  // A list under Title: Count answers the rows, Fill fills row i and answers whether its
-  // variable is used.
+  // A list under Title (a section title, or the guide row for its variables): Count answers the
+  // rows, Fill fills row i and answers whether its variable is used.
   TJexSubDataBand* NewList(const QString& Name, TJexBand* Title,
                            std::initializer_list<TColumn> Columns, std::function<int()> Count,
                            std::function<bool(int)> Fill);
@@ -97,7 +94,6 @@ private:
   TJexTextLabel* FlbUnused = nullptr;
   std::vector<TJexTextLabel*> FTitles;
   TJexSubDataBand* FGuideBand = nullptr;
-  TJexSubDataBand* FGuideVarsBand = nullptr;
 
   TJexExprVar* DSNameVar = nullptr;
   TJexExprVar* UpdLevelVar = nullptr;

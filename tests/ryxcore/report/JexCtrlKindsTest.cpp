@@ -46,6 +46,13 @@ std::vector<platform::TDcRecord> Printed(ryx::TJexLabel& Label, const TRect& Rec
   return dc.DrawRecords();
 }
 
+// The drawing calls of the report's first page, played back at 96 dpi.
+std::vector<platform::TDcRecord> FirstPageDrawn(TReportFixture& F) {
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  F.File->PlayPage(&dc, 1);
+  return dc.DrawRecords();
+}
+
 std::vector<std::int64_t> Args(const platform::TDcRecord& R) {
   return R.Args;
 }
@@ -209,10 +216,8 @@ TEST(JexCtrlKinds, PicturesFromBlobFieldsMakeTheirBandAsTallAsTheyAre) {
   f.Detail->SetStretch(true);
   const auto pages = f.Run();
   ASSERT_EQ(pages.size(), 1u);
-  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
-  f.File->PlayPage(&dc, 1);
   std::vector<TRect> pictures;
-  for (const platform::TDcRecord& r : dc.DrawRecords())
+  for (const platform::TDcRecord& r : FirstPageDrawn(f))
     if (r.Op == QLatin1String("StretchDIBits") || r.Op == QLatin1String("StretchBlt"))
       pictures.push_back(TRect{int(r.Args[0]), int(r.Args[1]), int(r.Args[2]), int(r.Args[3])});
   ASSERT_EQ(pictures.size(), 3u);
@@ -269,10 +274,8 @@ TEST(JexCtrlKinds, BarCodesAreAlignedByTheirLengthAtTheLabelsResolution) {
   ASSERT_EQ(pages.size(), 1u);
   // Played back: the first bar of the centred code starts at (200 - 64) div 2 = 68 from the
   // label's left (10) and the page's left margin (48 at 96 dpi).
-  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
-  f.File->PlayPage(&dc, 1);
   int first = -1, height = 0;
-  for (const platform::TDcRecord& r : dc.DrawRecords())
+  for (const platform::TDcRecord& r : FirstPageDrawn(f))
     if (r.Op == QLatin1String("FillRect") && first < 0) {
       first = int(r.Args[0]);
       height = int(r.Args[3] - r.Args[1]);
@@ -291,10 +294,8 @@ TEST(JexCtrlKinds, AVerticalBarCodeEndsAMarginAboveTheLabelsBottom) {
   bar->SetDirection(ryx::bdVertical);
   const auto pages = f.Run();
   ASSERT_EQ(pages.size(), 1u);
-  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
-  f.File->PlayPage(&dc, 1);
   int top = -1, bottom = -1, width = 0;
-  for (const platform::TDcRecord& r : dc.DrawRecords()) {
+  for (const platform::TDcRecord& r : FirstPageDrawn(f)) {
     if (r.Op != QLatin1String("FillRect")) continue;
     if (top < 0) top = int(r.Args[1]);
     bottom = int(r.Args[3]);

@@ -30,6 +30,16 @@ void BuildGroupedList(TReportFixture& f) {
   f.VarLabel(f.PageFoot, page);
 }
 
+// A new form read from Text. Form names are unique: Written, the form the text came from, takes
+// the name OldName first.
+TComponentPtr<platform::TForm> ReadBack(const QString& Text, platform::TForm* Written,
+                                        const QString& OldName) {
+  Written->SetName(OldName);
+  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
+  platform::ReadComponentFromText(Text, loaded.get());
+  return loaded;
+}
+
 std::vector<TPageTexts> RunLoaded(platform::TForm* Form) {
   auto* page = dynamic_cast<TJexGrouppage*>(Form->FindComponent(QStringLiteral("Page1")));
   auto* report = dynamic_cast<TJexReport*>(Form->FindComponent(QStringLiteral("Report1")));
@@ -51,10 +61,8 @@ TEST(JexRepForm, AReportReadBackFromItsFormTextPrintsTheSamePages) {
   EXPECT_TRUE(text.contains(QLatin1String("Prompt = False")));
   EXPECT_TRUE(text.contains(QLatin1String("Version = vRyx1_0")));
   EXPECT_TRUE(text.contains(QLatin1String("Detail = Detail")));
-  f.Form->SetName(QStringLiteral("OldForm1"));
 
-  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
-  platform::ReadComponentFromText(text, loaded.get());
+  TComponentPtr<platform::TForm> loaded = ReadBack(text, f.Form, QStringLiteral("OldForm1"));
   // An in-memory data set keeps no rows in the form: the copy gets the same rows here.
   auto* data = dynamic_cast<platform::TMemDataSet*>(loaded->FindComponent(QStringLiteral("Data")));
   ASSERT_NE(data, nullptr);
@@ -75,9 +83,7 @@ TEST(JexRepForm, AReportReadBackFromItsFormTextPrintsTheSamePages) {
   // The loaded form writes a text that reads back to itself. (A page placed by reading keeps its
   // own size: the page ignores bounds while it is read.)
   const QString again = platform::WriteComponentToText(loaded.get());
-  loaded->SetName(QStringLiteral("OldForm2"));
-  TComponentPtr<platform::TForm> second(TComponent::Create<platform::TForm>(nullptr));
-  platform::ReadComponentFromText(again, second.get());
+  TComponentPtr<platform::TForm> second = ReadBack(again, loaded.get(), QStringLiteral("OldForm2"));
   EXPECT_EQ(platform::WriteComponentToText(second.get()).toStdString(), again.toStdString());
 }
 
@@ -94,9 +100,7 @@ TEST(JexRepForm, MinimisedReportKeepsBothBoundsInTheFormFile) {
   for (const char* line : {"STop = 11", "SLeft = 12", "SWidth = 300", "SHeight = 150", "MTop = 6",
                            "MLeft = 5", "SAlign = alTop", "PixelsPerInch = 96"})
     EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
-  f.Form->SetName(QStringLiteral("OldForm1"));
-  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
-  platform::ReadComponentFromText(text, loaded.get());
+  TComponentPtr<platform::TForm> loaded = ReadBack(text, f.Form, QStringLiteral("OldForm1"));
   auto* report = dynamic_cast<TJexReport*>(loaded->FindComponent(QStringLiteral("Report1")));
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->STop(), 11);
@@ -115,9 +119,7 @@ TEST(JexRepForm, PageStreamsItsOrderAndNoDsgListAndDropsAnOldDataSetEntry) {
   EXPECT_TRUE(text.contains(QLatin1String("Order = 1")));
   EXPECT_TRUE(text.contains(QLatin1String("NoDsgList = (")));
   text.replace(QLatin1String("Order = 1"), QLatin1String("Order = 1\n    DataSet = Table1"));
-  f.Form->SetName(QStringLiteral("OldForm1"));
-  TComponentPtr<platform::TForm> loaded(TComponent::Create<platform::TForm>(nullptr));
-  platform::ReadComponentFromText(text, loaded.get());
+  TComponentPtr<platform::TForm> loaded = ReadBack(text, f.Form, QStringLiteral("OldForm1"));
   auto* page = dynamic_cast<TJexGrouppage*>(loaded->FindComponent(QStringLiteral("Page1")));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Order(), 1);

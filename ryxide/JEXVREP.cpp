@@ -1,6 +1,7 @@
 // The variable-list report: the hidden form, its report built in code and the data events that
 // walk the page's guides and the Center's item lists.
 #include "ryxide/JEXVREP.h"
+#include "ryxide/RyxideForms_p.h"
 
 #include "ryxide/JexVOpt.h"
 #include "ryxide/RyxOView_p.h"
@@ -28,9 +29,7 @@ const QString NoLevel = QStringLiteral("Fill in UpdateLevel.");
 
 TJEXVREPForm::TJEXVREPForm(TComponent* AOwner)
     : platform::TForm(AOwner), UnusedFieldList(std::make_unique<platform::TStringList>()) {
-  // Named unless its owner already holds a form of that name (a second one open at once).
-  if (!AOwner || !AOwner->FindComponent(QStringLiteral("JEXVREPForm")))
-    SetName(QStringLiteral("JEXVREPForm"));
+  SetName(ideforms::UniqueFormName(AOwner, QStringLiteral("JEXVREPForm")));
   SetCaption(QStringLiteral("Data Control Center Report"));
   SetPixelsPerInch(96);
   SetBounds(0, 0, 800, 600);

@@ -2,6 +2,7 @@
 // events that walk the page's bands and each band's labels, and the drawn band tree.
 #include "ryxide/RyxOView.h"
 #include "ryxide/RyxOView_p.h"
+#include "ryxide/RyxideForms_p.h"
 
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxUtil.h"
@@ -99,9 +100,7 @@ bool IsAttachedKind(const TJexBand* Band) {
 // Construction
 
 TRyxOverview::TRyxOverview(TComponent* AOwner) : platform::TForm(AOwner) {
-  // Named unless its owner already holds a form of that name (a second one open at once).
-  if (!AOwner || !AOwner->FindComponent(QStringLiteral("RyxOverview")))
-    SetName(QStringLiteral("RyxOverview"));
+  SetName(ideforms::UniqueFormName(AOwner, QStringLiteral("RyxOverview")));
   SetCaption(QStringLiteral("Report Overview"));
   SetPixelsPerInch(96);
   SetBounds(0, 0, 800, 600);

@@ -1,5 +1,6 @@
 // The Data Control Center's help window and its text.
 #include "ryxide/jexvhelp.h"
+#include "ryxide/RyxideForms_p.h"
 
 #include "platform/forms/Edits.h"
 #include "platform/forms/ExtCtrls.h"
@@ -61,9 +62,7 @@ constexpr THelpSection HelpSections[] = {
 } // namespace
 
 TJexVarHelp::TJexVarHelp(platform::TComponent* AOwner) : platform::TForm(AOwner) {
-  // Named unless its owner already holds a form of that name (a second one open at once).
-  if (!AOwner || !AOwner->FindComponent(QStringLiteral("JexVarHelp")))
-    SetName(QStringLiteral("JexVarHelp"));
+  SetName(ideforms::UniqueFormName(AOwner, QStringLiteral("JexVarHelp")));
   SetCaption(QStringLiteral("Help for Data Control"));
   SetPosition(platform::poScreenCenter);
   SetScaled(false);

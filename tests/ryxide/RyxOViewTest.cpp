@@ -335,6 +335,7 @@ TEST_F(OverviewTest, TwoOverviewsOfOneOwnerLiveSideBySide) {
   second->RunOverview();
   EXPECT_NE(second->ReportPage()->TakeRyxFile(), nullptr);
   EXPECT_EQ(first->Name(), QStringLiteral("RyxOverview"));
+  EXPECT_EQ(second->Name(), QStringLiteral("RyxOverview_1"));
   owner->Free();
 }
 

@@ -10,6 +10,7 @@
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexRtf.h"
 #include "ryxcore/report/JexVar.h"
+#include "tests/platform/data/DataTestSupport.h"
 #include "tests/ryxcore/report/ReportFixture.h"
 
 #include "platform/forms/Clipboard.h"
@@ -153,8 +154,6 @@ TEST(JexDrawBorderTest, TheDesignOutlineIsDottedAndClosed) {
 class JexLabelTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FSaved = DefaultFormatSettings();
-    DefaultFormatSettings() = TFormatSettings::USEnglish();
     RegisterJexRepClasses();
     RegisterJexVarClasses();
     RegisterJexCtrlClasses();
@@ -170,7 +169,6 @@ protected:
     FPage->SetPrintTo(nullptr);
     FOutput.RyxCanvas().SetHandle(nullptr);
     FOwner.reset();
-    DefaultFormatSettings() = FSaved;
   }
 
   TJexBand* AddBand(const QString& Name) {
@@ -212,7 +210,7 @@ protected:
   TJexBand* FBand = nullptr;
   TRecordingDC FDc;
   TRyxOutput FOutput;
-  TFormatSettings FSaved;
+  datatest::TPinnedSettings FSettings;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -925,8 +923,7 @@ TEST_F(JexLabelTest, SuppressWhiteSpaceSkipsEmptyLinesAtTheTopOfAContinuationOnl
 namespace {
 
 TEST(JexLabelReportTest, UseDisplayTextPrintsTheFieldsOwnText) {
-  const TFormatSettings saved = DefaultFormatSettings();
-  DefaultFormatSettings() = TFormatSettings::USEnglish();
+  datatest::TPinnedSettings settings;
   report_test::TReportFixture f;
   f.Data->FieldDefs()->Add(QStringLiteral("Amount"), ftFloat);
   f.Data->CreateDataSet();
@@ -940,7 +937,6 @@ TEST(JexLabelReportTest, UseDisplayTextPrintsTheFieldsOwnText) {
   const auto pages = f.Run();
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(report_test::Texts(pages.front()), QStringList({"1234.5", "1,234.50 EUR"}));
-  DefaultFormatSettings() = saved;
 }
 
 } // namespace

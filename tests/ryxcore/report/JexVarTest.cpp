@@ -15,6 +15,7 @@
 #include "ryxcore/report/JexFloat.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/RyxDS.h"
+#include "tests/platform/data/DataTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,6 @@ QString Message(const std::function<void()>& Code) {
 class JexVarTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FSaved = DefaultFormatSettings();
-    DefaultFormatSettings() = TFormatSettings::USEnglish();
     RegisterJexRepClasses();
     RegisterJexVarClasses();
     RegisterDataClasses();
@@ -76,7 +75,6 @@ protected:
   void TearDown() override {
     FOwner.reset();
     jexvarFmtBCDUseCurrency = false;
-    DefaultFormatSettings() = FSaved;
   }
 
   TJexLevel* AddBand(const QString& Name, bool Header) {
@@ -126,7 +124,7 @@ protected:
     return Result;
   }
 
-  TFormatSettings FSaved;
+  datatest::TPinnedSettings FSettings;
   TComponentPtr<TForm> FOwner{TComponent::Create<TForm>(nullptr)};
   TJexGrouppage* FPage = nullptr;
   TJexBand* FLastBand = nullptr;

@@ -14,6 +14,7 @@
 #include "ryxide/JEXREG.h"
 #include "ryxide/PAGEMAN.h"
 #include "ryxide/RyxFAsk.h"
+#include "ryxide/RyxideForms_p.h"
 
 #include <QPainter>
 
@@ -261,10 +262,7 @@ void TMyField::FormatFieldLabel(TJexLabel* l) const {
 
 TRyxDropLabels::TRyxDropLabels(TComponent* AOwner) : TForm(AOwner) {
   using M = TRyxDropLabels;
-  QString name = QStringLiteral("RyxDropLabels");
-  for (int n = 1; AOwner && AOwner->FindComponent(name); ++n)
-    name = QStringLiteral("RyxDropLabels_%1").arg(n);
-  SetName(name);
+  SetName(ideforms::UniqueFormName(AOwner, QStringLiteral("RyxDropLabels")));
   SetBounds(0, 0, 465, 250);
   SetCaption(QStringLiteral("FAST Label Utility"));
   SetBorderIcons(platform::TBorderIcons{platform::biSystemMenu});

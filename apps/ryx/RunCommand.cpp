@@ -337,7 +337,6 @@ int RunForm(const QStringList& Args) {
   }
 
   const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
-  if (onScreen && !DisplayAvailable()) throw fail(NoDisplayMessage());
 
   // The page file of the run, in a temporary folder.
   QTemporaryDir scratch;

@@ -71,16 +71,13 @@ bool TRyxDataSourceManager::ActivateDataSource(TDataSource* DS) {
   if (!DS) return false;
   auto Known = std::find_if(FDSList.begin(), FDSList.end(),
                             [DS](const auto& Entry) { return Entry->DataSource() == DS; });
-  if (Known == FDSList.end()) {
-    FDSList.push_back(std::make_unique<TRyxDataSource>(DS));
-    return FDSList.back()->OpenSource();
+  if (Known != FDSList.end()) {
+    // Closed since the entry was made (by the application, between runs), it is opened again;
+    // the entry then closes it at the end.
+    return (*Known)->OpenSource();
   }
-  TDataSet* Set = DS->DataSet();
-  if (!Set) return false;
-  if (Set->Active()) return true;
-  // Closed since the entry was made (by the application, between runs): open it again; the
-  // entry then closes it at the end.
-  return (*Known)->OpenSource();
+  FDSList.push_back(std::make_unique<TRyxDataSource>(DS));
+  return FDSList.back()->OpenSource();
 }
 
 void TRyxDataSourceManager::CloseDataSources() {

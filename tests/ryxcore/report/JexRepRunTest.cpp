@@ -31,6 +31,17 @@ int CountOf(const QStringList& List, const QString& Text) {
   return static_cast<int>(std::count(List.begin(), List.end(), Text));
 }
 
+// The message of the exception the report's run raises; empty when the run returns normally.
+QString RunError(TReportFixture& f) {
+  ryx::CustomPreview = [](TJexPage*) {};
+  try {
+    f.Report->Run();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  return QString();
+}
+
 // A file in the temporary folder named Stem, this process's id and Suffix.
 QString TempPath(const char* Stem, const char* Suffix) {
   return QDir::temp().filePath(QStringLiteral("%1-%2%3")
@@ -312,13 +323,7 @@ TEST(JexRepRun, AFailingRecordEndsTheRunAndRunRaisesIt) {
     v->SetAsString(QStringLiteral("ok"));
   });
   f.VarLabel(f.Detail, boom);
-  ryx::CustomPreview = [](TJexPage*) {};
-  try {
-    f.Report->Run();
-    FAIL() << "Run returned normally";
-  } catch (const platform::Exception& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("bad record"));
-  }
+  EXPECT_EQ(RunError(f), QStringLiteral("bad record"));
   EXPECT_FALSE(f.Report->Printing());
   EXPECT_TRUE(f.Page->PrintList().empty());
   EXPECT_TRUE(f.Page->UpdateBandLevelList().empty());
@@ -328,13 +333,9 @@ TEST(JexRepRun, AMissingMainBandIsRefusedWithAMessage) {
   TReportFixture f;
   f.FillRows(3);
   f.Detail->Free();
-  ryx::CustomPreview = [](TJexPage*) {};
-  try {
-    f.Report->Run();
-    FAIL() << "Run returned normally";
-  } catch (const platform::Exception& e) {
-    EXPECT_TRUE(e.Message().contains(QLatin1String("main bands")));
-  }
+  EXPECT_EQ(RunError(f), QStringLiteral("The report page Page1 lacks one of its five main bands "
+                                        "(report header, page header, detail, page footer, "
+                                        "report footer)."));
   EXPECT_FALSE(f.Report->Printing());
 }
 

@@ -10,6 +10,8 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Numbers.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace ryx {
@@ -92,6 +94,18 @@ void TJexLabel::PrintCell(TJexRtfFile* rtf, int PrintRow, const std::function<QS
 void TJexLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   (void)oPage;
   PrintCell(rtf, PrintRow, [this] { return GetDataNow(); });
+}
+
+int TJexLabel::RtfLastRow() {
+  return Row();
+}
+
+int TJexTVLabel::RtfLastRow() {
+  if (!IsMemo()) return Row();
+  UpdateMemo();
+  TRyxMemo& memo = *RyxMemo();
+  const int lines = std::min(memo.MemoLines(), static_cast<int>(memo.MemoStrings()->Count()));
+  return Row() + std::max(lines, 1) - 1;
 }
 
 void TJexTVLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {

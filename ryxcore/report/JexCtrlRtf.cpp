@@ -42,6 +42,11 @@ int PageResolution(const TJexLabel& Label) {
   return Label.PixelsPerInch();
 }
 
+// The laid-out lines of a memo that RTF output writes, one a row.
+int MemoLineCount(TRyxMemo& Memo) {
+  return std::min(Memo.MemoLines(), static_cast<int>(Memo.MemoStrings()->Count()));
+}
+
 // Selects a copy of Font without underline on the writer, so that the tab is never underlined.
 class TTabFont {
 public:
@@ -103,9 +108,7 @@ int TJexLabel::RtfLastRow() {
 int TJexTVLabel::RtfLastRow() {
   if (!IsMemo()) return Row();
   UpdateMemo();
-  TRyxMemo& memo = *RyxMemo();
-  const int lines = std::min(memo.MemoLines(), static_cast<int>(memo.MemoStrings()->Count()));
-  return Row() + std::max(lines, 1) - 1;
+  return Row() + std::max(MemoLineCount(*RyxMemo()), 1) - 1;
 }
 
 void TJexTVLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
@@ -158,7 +161,7 @@ void TJexTVLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   }
   UpdateMemo();
   TRyxMemo& memo = *RyxMemo();
-  const int lines = std::min(memo.MemoLines(), static_cast<int>(memo.MemoStrings()->Count()));
+  const int lines = MemoLineCount(memo);
   if (lines <= 0) {
     SetEndPrint(true);
     return;

@@ -25,11 +25,14 @@
 // dates) read as bad values: reading such a field raises an error naming field, record and text.
 #include "platform/data/SqlDataSet_p.h"
 
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QVariant>
 #include <charconv>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace platform::sqldata {
 
@@ -214,6 +217,37 @@ bool ParseTimestampTz(QStringView text, TDateTime& value) {
 }
 
 } // namespace
+
+bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() ||
+      (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+    error = QStringLiteral("the connection is not one of the PostgreSQL driver");
+    return false;
+  }
+  PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+  // The unnamed statement: a later one replaces it; several statements are refused here.
+  const QByteArray text = statement.toUtf8();
+  std::unique_ptr<PGresult, decltype(&PQclear)> prepared(
+      PQprepare(conn, "", text.constData(), 0, nullptr), &PQclear);
+  if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+    error = QString::fromUtf8(PQresultErrorMessage(prepared.get())).trimmed();
+    return false;
+  }
+  std::unique_ptr<PGresult, decltype(&PQclear)> described(PQdescribePrepared(conn, ""), &PQclear);
+  if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+    error = QString::fromUtf8(PQresultErrorMessage(described.get())).trimmed();
+    return false;
+  }
+  if (PQnfields(described.get()) > 0) return true;
+  error.clear();
+  return false;
+}
+
+bool PgHasRequireAuth() {
+  constexpr int FirstWithRequireAuth = 160000;
+  return PQlibVersion() >= FirstWithRequireAuth;
+}
 
 bool TPgReader::Attach(const QSqlQuery& query) {
   FColumns.clear();

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace platform::sqldata {
@@ -37,6 +38,14 @@ TFieldValue ConvertText(const QString& text, const TFieldDef& def, int recNo);
 
 // The value of a result cell as the Qt driver gives it, as def's column keeps it.
 TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo);
+
+// Whether statement is one PostgreSQL statement that returns columns: prepared (unnamed) on the
+// connection of db, never run. False with the reason in error when it is not, or when the server
+// refuses to prepare it (the server's message).
+bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error);
+
+// Whether the PostgreSQL client library takes the "require_auth" option (version 16 on).
+bool PgHasRequireAuth();
 
 // Reads the rows of a PostgreSQL result straight from the client library's result that the Qt
 // driver holds, so that every value arrives as the server wrote it: exact numerics, timestamps as

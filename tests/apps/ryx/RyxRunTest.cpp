@@ -489,9 +489,8 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
       {"unknown destination",
        {"run", form, "--to", "a.txt"},
        2,
-       rx("^ryx: --to takes a file ending in \\.ryx or \\.pdf, screen, printer or printer:NAME, or "
-          "a "
-          "page number; not \"a\\.txt\"\\n")},
+       rx("^ryx: --to takes a file ending in \\.ryx, \\.pdf or \\.rtf, screen, printer or "
+          "printer:NAME, or a page number; not \"a\\.txt\"\\n")},
       {"screen without a display",
        {"run", form, "--to", "screen"},
        1,

@@ -144,25 +144,24 @@ TEST(RyxStreamTest, WriteIntoTheFilePartIsReadBack) {
   EXPECT_EQ(stream->Size(), 100);
 }
 
-TEST(RyxStreamTest, TemporaryFileIsGoneAfterClearAndAfterDestruction) {
-  QString name;
-  {
-    auto stream = StreamWithLimit(0);
-    stream->WriteBuffer("abc", 3);
-    stream->WriteBuffer("def", 3);
-    name = stream->TempFileName();
-    ASSERT_FALSE(name.isEmpty());
-    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QLatin1String("Ryx")));
-    EXPECT_TRUE(QFile::exists(name));
-    stream->Clear();
-    EXPECT_FALSE(QFile::exists(name));
-    EXPECT_EQ(stream->Size(), 0);
-    stream->WriteBuffer("ghi", 3);
-    stream->WriteBuffer("jkl", 3);
-    name = stream->TempFileName();
-    EXPECT_TRUE(QFile::exists(name));
-  }
+// The temporary file has no name once it is open, so a killed process leaves nothing behind;
+// the stream still reads back what it spilled.
+TEST(RyxStreamTest, TemporaryFileHasNoNameWhileTheStreamUsesIt) {
+  auto stream = StreamWithLimit(0);
+  stream->WriteBuffer("abc", 3);
+  stream->WriteBuffer("def", 3);
+  ASSERT_TRUE(stream->HasFileStream());
+  const QString name = stream->TempFileName();
+  ASSERT_FALSE(name.isEmpty());
+  EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QLatin1String("Ryx")));
   EXPECT_FALSE(QFile::exists(name));
+  char back[6];
+  stream->Seek(0, platform::soBeginning);
+  stream->ReadBuffer(back, 6);
+  EXPECT_EQ(std::memcmp(back, "abcdef", 6), 0);
+  stream->Clear();
+  EXPECT_EQ(stream->Size(), 0);
+  EXPECT_TRUE(stream->TempFileName().isEmpty());
 }
 
 TEST(RyxStreamTest, GetFileStreamOnAStreamThatNeverSpilledIsEmpty) {

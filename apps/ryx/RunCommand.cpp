@@ -7,9 +7,9 @@
 // command line (CustomPrompt); no status window opens (CustomStatus), no dialog waits for an
 // answer, an error the report shows ends the command with that error, and the progress goes to
 // stderr, updated in place, when stderr is a terminal. The run records into a page file (or an
-// RTF document) of its own, in a scratch folder, which replaces the file asked for or is made into
-// a PDF (as "ryx convert" makes it) only when the run succeeded: a failing run leaves the
-// destination as it was.
+// RTF document) of its own (scratch files that nothing of stays behind), which replaces the file
+// asked for or is made into a PDF (as "ryx convert" makes it) only when the run succeeded: a
+// failing run leaves the destination as it was.
 //
 // A form from elsewhere decides nothing about where output goes: its page's RyxFileName, RtfFile
 // and printer destination apply only with --form-destination, and a report that would run while
@@ -18,7 +18,7 @@
 
 #include "apps/ryx/Cli.h"
 #include "apps/ryx/PageFiles.h"
-#include "apps/ryx/ScratchFolder.h"
+#include "apps/ryx/ScratchFiles.h"
 
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/report/JexRep.h"
@@ -389,8 +389,8 @@ QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
 }
 
 // Delivers what the run made to where it goes and says where that is.
-int Deliver(const QString& FormName, const TRunTarget& Target, const QString& PageFile,
-            const QString& RtfFile, platform::TComponentRef<platform::TComponent>& Viewer) {
+int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Scratch,
+            platform::TComponentRef<platform::TComponent>& Viewer) {
   auto fail = [&](const QString& Text) {
     return platform::Exception(QStringLiteral("%1: %2").arg(FormName, Text));
   };
@@ -409,8 +409,8 @@ int Deliver(const QString& FormName, const TRunTarget& Target, const QString& Pa
         << platform::Printer()->Printers().value(platform::Printer()->PrinterIndex()) << '\n';
     return ExitOk;
   case TRunTarget::Rtf: {
-    const QString made = Target.InPlace ? Target.File : RtfFile;
-    if (!QFileInfo::exists(made)) throw fail(QStringLiteral("the report wrote no RTF document"));
+    const QString made = Target.InPlace ? Target.File : Scratch.RtfFile();
+    if (QFileInfo(made).size() == 0) throw fail(QStringLiteral("the report wrote no RTF document"));
     try {
       if (!Target.InPlace) CopyWhole(made, Target.File);
     } catch (const platform::Exception& e) {
@@ -424,18 +424,18 @@ int Deliver(const QString& FormName, const TRunTarget& Target, const QString& Pa
   case TRunTarget::FormDestination:
     break;
   }
-  const QString made = Target.InPlace ? Target.File : PageFile;
+  const QString made = Target.InPlace ? Target.File : Scratch.PageFile();
   if (!QFileInfo::exists(made)) throw fail(QStringLiteral("the report made no pages"));
   std::unique_ptr<TRyxRyxFile> pages = LoadPageFile(made);
   const int count = pages->PageCount();
   try {
     if (Target.Kind == TRunTarget::Pdf) {
       // The pages are in memory (or in a temporary file without a name) from here on.
-      QFile::remove(PageFile);
+      Scratch.RemovePageFile();
       ConvertToPdf(*pages, Target.File);
     } else if (!Target.InPlace) {
       pages.reset();
-      CopyWhole(PageFile, Target.File);
+      CopyWhole(Scratch.PageFile(), Target.File);
     }
   } catch (const platform::Exception& e) {
     throw fail(e.Message());
@@ -465,15 +465,15 @@ int RunForm(const QStringList& Args) {
   platform::TSqlDataSet::SetUserHosts(o.DbHosts);
   platform::TSqlDataSet::SetAllowCleartextPassword(o.AllowCleartext);
 
-  // The page file or RTF document of the run, in a scratch folder.
-  std::optional<TScratchFolder> scratch;
+  // The page file or RTF document of the run.
+  std::optional<TScratchFiles> scratch;
   try {
     scratch.emplace();
   } catch (const platform::Exception& e) {
     throw fail(e.Message());
   }
-  const QString pageFile = scratch->FilePath(QStringLiteral("run.ryx"));
-  const QString rtfFile = scratch->FilePath(QStringLiteral("run.rtf"));
+  const QString& pageFile = scratch->PageFile();
+  const QString& rtfFile = scratch->RtfFile();
 
   // Set before the form is read: a report that runs as soon as it is loaded (AutoRun) gets the
   // same answers.
@@ -555,7 +555,7 @@ int RunForm(const QStringList& Args) {
   if (!refused.isEmpty()) throw fail(refused);
   if (!firstError.isEmpty()) throw fail(DataSetError(*form).value_or(firstError));
   if (!asked) throw fail(QStringLiteral("the report did not run"));
-  return Deliver(formName, written, pageFile, rtfFile, viewer);
+  return Deliver(formName, written, *scratch, viewer);
 }
 
 } // namespace ryx::cli

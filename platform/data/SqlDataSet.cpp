@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -22,7 +23,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -39,6 +42,9 @@ constexpr int MaxBcdScale = 4;
 constexpr int MaxBcdIntegerDigits = 14;
 // Seconds a PostgreSQL connection may take to be made unless the options or PGCONNECT_TIMEOUT say.
 constexpr int DefaultConnectTimeout = 10;
+// Where the PostgreSQL client library connects when nothing says otherwise.
+constexpr const char* DefaultPgSocketDir = "/var/run/postgresql";
+constexpr int DefaultPgPort = 5432;
 // The statement as a refusal quotes it, at most this many characters.
 constexpr qsizetype QuotedStatementLength = 60;
 // A file that is not there: the password file and client certificate of a connection that must
@@ -614,7 +620,10 @@ void TSqlDataSet::Connect() {
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);
     db.setConnectOptions(SafeOptions(postgres));
-    if (!db.open()) {
+    if (postgres) error = RefuseCleartext();
+    if (!error.isEmpty()) {
+      // Asked and refused before the client library could send a password.
+    } else if (!db.open()) {
       QString serverText = ServerErrorText(db.lastError());
       if (postgres && serverText.contains(QLatin1String("timeout expired")))
         serverText += QStringLiteral(" (no answer within %1 seconds)").arg(ConnectTimeout());
@@ -681,6 +690,54 @@ int TSqlDataSet::ConnectTimeout() const {
   // libpq takes values below 2 as 2, and 0 as waiting for ever: the report waits at most so long.
   constexpr int MinConnectTimeout = 2;
   return ok && seconds > 0 ? std::max(seconds, MinConnectTimeout) : DefaultConnectTimeout;
+}
+
+TPgPlace TSqlDataSet::PgPlace() const {
+  const auto last = [this](const char* key, const char* variable, const QString& given) {
+    if (!given.isEmpty()) return given;
+    const QStringList set = OptionValues(FConnectOptions, QString::fromLatin1(key));
+    return set.isEmpty() ? qEnvironmentVariable(variable) : set.last();
+  };
+  TPgPlace place;
+  place.Host = last("hostaddr", "PGHOSTADDR", last("host", "PGHOST", FHostName));
+  if (place.Host.isEmpty()) place.Host = QString::fromLatin1(DefaultPgSocketDir);
+  place.Port = last("port", "PGPORT", FPort > 0 ? QString::number(FPort) : QString()).toInt();
+  if (place.Port <= 0) place.Port = DefaultPgPort;
+  place.User = last("user", "PGUSER", FUserName);
+  if (place.User.isEmpty())
+    if (const passwd* account = ::getpwuid(::geteuid()))
+      place.User = QString::fromLocal8Bit(account->pw_name);
+  place.Database = FDatabaseName;
+  return place;
+}
+
+QString TSqlDataSet::RefuseCleartext() const {
+  if (AllowCleartext || PgHasRequireAuth() || !ForeignHost().isEmpty()) return {};
+  // Only a connection that may send the user's password needs to ask; one that requires SSL
+  // sends it encrypted.
+  const QStringList passFile = OptionValues(FConnectOptions, QStringLiteral("passfile"));
+  const QString passPath = !passFile.isEmpty() ? passFile.last()
+                           : qEnvironmentVariableIsSet("PGPASSFILE")
+                               ? qEnvironmentVariable("PGPASSFILE")
+                               : QDir::homePath() + QStringLiteral("/.pgpass");
+  const bool credentials = !qEnvironmentVariableIsEmpty("PGPASSWORD") ||
+                           QFileInfo::exists(passPath) ||
+                           !qEnvironmentVariableIsEmpty("PGSERVICE") ||
+                           HasOption(FConnectOptions, QStringLiteral("service"));
+  const QStringList modes = OptionValues(FConnectOptions, QStringLiteral("sslmode"));
+  const QString sslMode = modes.isEmpty() ? qEnvironmentVariable("PGSSLMODE") : modes.last();
+  if (!credentials || sslMode == u"require" || sslMode.startsWith(QLatin1String("verify")))
+    return {};
+  const TPgPlace place = PgPlace();
+  if (place.Host.contains(u',')) return {};
+  const TPgAuthProbe probe = PgProbeAuth(place, ConnectTimeout());
+  if (probe.Result == TPgAuthProbe::NoAnswer)
+    return Msg(dbconsts::SServerConnectFailed)
+        .arg(FDriverName, FDatabaseName, ServerPlace(),
+             QStringLiteral("no answer within %1 seconds").arg(ConnectTimeout()));
+  if (probe.Result == TPgAuthProbe::Answered && probe.AuthCode == PgAuthCleartext)
+    return Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+  return {};
 }
 
 QString TSqlDataSet::ForeignHost() const {

@@ -78,6 +78,7 @@ namespace platform {
 
 namespace sqldata {
 class TPgReader;
+struct TPgPlace;
 }
 
 class TSqlDataSet : public TDataSet {
@@ -143,6 +144,12 @@ private:
   // Seconds a PostgreSQL connection may take: ConnectOptions' connect_timeout, else
   // PGCONNECT_TIMEOUT, else 10; never without a limit.
   int ConnectTimeout() const;
+  // Where a PostgreSQL connection goes (host, port, user, database), as the client library
+  // chooses it from the properties, the options and the environment.
+  sqldata::TPgPlace PgPlace() const;
+  // Why a PostgreSQL connection that may send the user's password must not be made: the server
+  // asks for it in clear text (unless allowed), or does not answer; empty when it may.
+  QString RefuseCleartext() const;
   // The driver options of the connection: the form's and those that keep it safe.
   QString SafeOptions(bool postgres) const;
   void DescribeColumns(QSqlQuery& query, sqldata::TPgReader& pg);

@@ -89,8 +89,15 @@ public:
     temp.setAutoRemove(false);
     if (!temp.open()) throw Failed(Name, temp.errorString());
     FFiles.push_back({temp.fileName(), target.absoluteFilePath()});
-    if (temp.write(Bytes) != Bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
-      throw Failed(Name, temp.errorString());
+    // Written by the system calls, whose error is the reason to give ("No space left on device").
+    for (qsizetype done = 0; done < Bytes.size();) {
+      const ssize_t n =
+          ::write(temp.handle(), Bytes.constData() + done, size_t(Bytes.size() - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw Failed(Name, qt_error_string(n < 0 ? errno : ENOSPC));
+      done += n;
+    }
+    if (::fsync(temp.handle()) != 0) throw Failed(Name, qt_error_string(errno));
     temp.close();
   }
 

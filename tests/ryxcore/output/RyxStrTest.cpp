@@ -1,12 +1,16 @@
 // The page-file stream: memory part, spill to a temporary file, read window, clean-up.
 #include "ryxcore/output/RyxStr.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <numeric>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -162,6 +166,33 @@ TEST(RyxStreamTest, TemporaryFileHasNoNameWhileTheStreamUsesIt) {
   stream->Clear();
   EXPECT_EQ(stream->Size(), 0);
   EXPECT_TRUE(stream->TempFileName().isEmpty());
+}
+
+// A spill that cannot be written (a full disk; here a limit on a file's size) names the folder
+// and the system's reason.
+TEST(RyxStreamTest, AFailingSpillSaysWhereAndWhy) {
+  constexpr rlim_t MaxFileBytes = 64 * 1024;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{MaxFileBytes, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  QString message;
+  {
+    auto stream = StreamWithLimit(0);
+    const std::vector<char> block(MaxFileBytes / 4, 'x');
+    try {
+      for (int i = 0; i < 8; ++i)
+        stream->WriteBuffer(block.data(), std::int64_t(block.size()));
+    } catch (const platform::EWriteError& e) {
+      message = e.Message();
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(message, QStringLiteral("Cannot write the temporary file of the pages in %1: File too "
+                                    "large")
+                         .arg(platform::TempDirectory()));
 }
 
 TEST(RyxStreamTest, GetFileStreamOnAStreamThatNeverSpilledIsEmpty) {

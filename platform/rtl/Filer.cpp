@@ -412,7 +412,13 @@ TComponent* TReader::ReadComponent() {
   if (isInline) c->SetInline(true);
   if (!alreadyRead) FState->Loaded.emplace_back(c);
   GuardAt(p, line, [&] {
-    if (c->HasParent() && FParent) c->SetParentComponent(FParent);
+    try {
+      if (c->HasParent() && FParent) c->SetParentComponent(FParent);
+    } catch (const EAbort&) {
+      // A component that refuses its place says nothing of its own: the file is at fault.
+      p.ErrorAt(line, QStringLiteral("%1 (%2) cannot be placed on %3 (%4)")
+                          .arg(c->Name(), c->ClassName(), FParent->Name(), FParent->ClassName()));
+    }
     if (childPos >= 0 && FParent) FParent->SetChildOrder(c, childPos);
   });
   c->ReadState(*this);

@@ -25,7 +25,9 @@
 // server that asks for the password in clear text is refused unless SetAllowCleartextPassword.
 //
 // Opening connects under a connection name of its own (unique per data set), runs the statement
-// and fetches every row, so RecordCount is exact and Prior/Last work; the connection is closed
+// once and reads its rows forward to the end, so RecordCount is exact and Prior, Last and First
+// again work; the rows are kept in bounded memory, the most recent blocks in memory and the others
+// in an unnamed temporary file (see RowFile.h), however many there are; the connection is closed
 // and removed on Close and when the data set is destroyed. A PostgreSQL connection gives up after
 // 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout. Failures raise
 // EDatabaseError. With SQLite the message is the database's own ("SqlDataSet1: no such table:
@@ -65,7 +67,7 @@
 #pragma once
 
 #include "platform/data/DataSet.h"
-#include "platform/data/RowStore.h"
+#include "platform/data/RowFile.h"
 #include "platform/rtl/Lists.h"
 
 #include <QString>
@@ -79,7 +81,7 @@ namespace platform {
 namespace sqldata {
 class TPgReader;
 struct TPgPlace;
-}
+} // namespace sqldata
 
 class TSqlDataSet : public TDataSet {
   RYX_CLASS(TSqlDataSet, TDataSet)
@@ -172,7 +174,7 @@ private:
   QString FConnectionName;
   bool FConnected = false;
   QString FOpenError;
-  TRowStore FRows;
+  TRowFile FRows;
 };
 
 } // namespace platform

@@ -35,12 +35,12 @@
 #include <charconv>
 #include <cstring>
 #include <libpq-fe.h>
+#include <memory>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <memory>
 
 namespace platform::sqldata {
 
@@ -314,8 +314,8 @@ TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds) {
   if (fd < 0) return probe;
   QByteArray body;
   PutInt32(body, ProtocolVersion3);
-  for (const QString& text : {QStringLiteral("user"), Place.User, QStringLiteral("database"),
-                              Place.Database})
+  for (const QString& text :
+       {QStringLiteral("user"), Place.User, QStringLiteral("database"), Place.Database})
     body.append(text.toUtf8()).append('\0');
   body.append('\0');
   QByteArray message;

@@ -495,7 +495,7 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
        {"run", buttonOnBand},
        1,
        rx("^ryx: " + e +
-          "button-on-band\\.form: The report button RunButton cannot be placed on DetailBand "
+          "button-on-band\\.form: Line \\d+: The report button RunButton cannot be placed on DetailBand "
           "\\(TJexBand\\): a report button goes on a form or a panel, not on a report, its page "
           "or a band\\.\\n$")},
       {"form without a report",
@@ -527,9 +527,8 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
       {"unknown destination",
        {"run", form, "--to", "a.txt"},
        2,
-       rx("^ryx: --to takes a file ending in \\.ryx or \\.pdf, screen, printer or printer:NAME, or "
-          "a "
-          "page number; not \"a\\.txt\"\\n")},
+       rx("^ryx: --to takes a file ending in \\.ryx, \\.pdf or \\.rtf, screen, printer or "
+          "printer:NAME, or a page number; not \"a\\.txt\"\\n")},
       {"screen without a display",
        {"run", form, "--to", "screen"},
        1,

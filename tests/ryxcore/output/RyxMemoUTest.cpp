@@ -13,6 +13,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,15 @@ void SetText(TRyxMemo& Memo, const QString& Text) {
   platform::TMemoryStream stream;
   const QByteArray bytes = platform::UnicodeToAnsi(Text);
   stream.WriteBuffer(bytes.constData(), bytes.size());
+  Memo.SetMemoStream(&stream);
+}
+
+// The text as UTF-16 little-endian with its byte-order mark, as labels write it.
+void SetUtf16Text(TRyxMemo& Memo, const QString& Text) {
+  platform::TMemoryStream stream;
+  const char mark[] = {'\xFF', '\xFE'};
+  stream.WriteBuffer(mark, sizeof mark);
+  stream.WriteBuffer(Text.utf16(), Text.size() * 2);
   Memo.SetMemoStream(&stream);
 }
 
@@ -541,8 +551,10 @@ TEST_F(RyxMemoTest, JustifyHelperGivesTheRemainderToTheLastBlank) {
   EXPECT_EQ(dc.GetTextAlign() & platform::TA_CENTER, 0u);
 }
 
-TEST(RyxMemoResolutionTest, BreaksDoNotDependOnTheResolution) {
-  // The installed outline fonts: widths round differently at every resolution.
+TEST(RyxMemoResolutionTest, BreaksHardlyDependOnTheResolutionAndLinesFitWhereDrawn) {
+  // The installed outline fonts: widths round differently at every resolution. At 72 pixels per
+  // inch whole pixels round so much wider that some breaks come a word earlier: every line fits
+  // the memo where it is drawn, so no blank is narrowed to squeeze it in.
   const QString text = QStringLiteral(
       "The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs! "
       "Sphinx of black quartz, judge my vow; how vexingly quick daft zebras jump.\n"
@@ -562,9 +574,71 @@ TEST(RyxMemoResolutionTest, BreaksDoNotDependOnTheResolution) {
     if (reference.isEmpty()) {
       reference = Lines(memo);
       EXPECT_GT(reference.size(), 6);
-    } else {
+    } else if (dpi != 72) {
       EXPECT_EQ(Lines(memo), reference);
     }
+    platform::LOGFONTW font = memo.Font()->LogFont();
+    font.lfHeight = -platform::MulDiv(10, dpi, 72);
+    const auto realised = platform::FontService().Realize(font, dpi);
+    for (const QString& line : Lines(memo)) {
+      if (line.contains(QLatin1Char('\t'))) continue;
+      EXPECT_LE(realised->TextWidth(RyxRightTrim(line)), memo.Width()) << line.toStdString();
+    }
+  }
+}
+
+TEST(RyxMemoResolutionTest, DejaVuWordSpacesKeepTheirWidthAt96Dpi) {
+  // DejaVu Sans 8 pt at 96 pixels per inch rounds its letters wider than at the layout
+  // resolution: lines broken there alone came out too wide here and were squeezed into the memo
+  // by narrowing their blanks, so that words ran together on screen and in PNG pages.
+  const QString text = QStringLiteral(
+      "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "
+      "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation "
+      "ullamco laboris nisi ut aliquip ex ea commodo consequat. Duis aute irure dolor in "
+      "reprehenderit in voluptate velit esse cillum dolore eu fugiat nulla pariatur.");
+  for (int width = 150; width <= 400; width += 10) {
+    TRyxMemo memo;
+    memo.SetPixelsPerInch(96);
+    memo.Font()->SetName(QStringLiteral("DejaVu Sans"));
+    memo.Font()->SetSize(8);
+    memo.SetWidth(width);
+    SetText(memo, text);
+    platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+    TDeviceMemoCanvas canvas(&dc);
+    memo.Print(canvas, 0, 0);
+    platform::TSize blank;
+    dc.GetTextExtentPoint32W(u" ", &blank);
+    ASSERT_GT(blank.cx, 0);
+    const auto chars = DrawnChars(dc);
+    for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
+      if (chars[i].first != QLatin1String(" ") || chars[i + 1].second <= chars[i].second)
+        continue; // not a blank inside a line
+      EXPECT_GE(chars[i + 1].second - chars[i].second, blank.cx) << "memo width " << width;
+    }
+  }
+}
+
+TEST(RyxMemoResolutionTest, LinesInOtherScriptsAreMeasuredAsDrawn) {
+  // Arabic, Hebrew and Chinese paragraphs wrap by the widths of their shaped lines.
+  const QString texts[] = {
+      QString::fromUtf16(u"مرحبا بالعالم هذا نص طويل بما يكفي ليلتف على عدة أسطر في المذكرة"),
+      QString::fromUtf16(u"שלום עולם זהו טקסט ארוך מספיק כדי להתגלגל על פני כמה שורות"),
+      QString::fromUtf16(u"中文文本测试这是一个足够长的段落它应该在备忘录中换行成好几行文字")};
+  for (const QString& text : texts) {
+    TRyxMemo memo;
+    memo.SetPixelsPerInch(96);
+    memo.Font()->SetName(QStringLiteral("Arial"));
+    memo.Font()->SetSize(10);
+    memo.SetWidth(150);
+    SetUtf16Text(memo, text);
+    memo.UpdateMemo();
+    EXPECT_GT(memo.MemoLines(), 1) << text.toStdString();
+    EXPECT_EQ(Lines(memo).join(QString()), text);
+    platform::LOGFONTW font = memo.Font()->LogFont();
+    font.lfHeight = -platform::MulDiv(10, 96, 72);
+    const auto realised = platform::FontService().Realize(font, 96);
+    for (const QString& line : Lines(memo))
+      EXPECT_LE(realised->TextWidth(RyxRightTrim(line)), memo.Width()) << line.toStdString();
   }
 }
 

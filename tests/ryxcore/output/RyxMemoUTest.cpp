@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <vector>
 
@@ -615,6 +617,49 @@ TEST(RyxMemoResolutionTest, DejaVuWordSpacesKeepTheirWidthAt96Dpi) {
         continue; // not a blank inside a line
       EXPECT_GE(chars[i + 1].second - chars[i].second, blank.cx) << "memo width " << width;
     }
+  }
+}
+
+TEST(RyxMemoResolutionTest, ShapedTextIsStretchedWholeToTheRightEdge) {
+  // A justified Arabic line: drawn in one call, so that its letters stay joined and in their
+  // order, its blanks widened so that it ends at the rectangle's right edge.
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  TDeviceMemoCanvas canvas(&dc);
+  platform::TFont font;
+  font.SetName(QStringLiteral("Arial"));
+  font.SetSize(12);
+  canvas.SetFont(&font);
+  const QString text = QString::fromUtf16(u"مرحبا بالعالم يا صديقي");
+  platform::TSize natural;
+  dc.GetTextExtentPoint32W(text, &natural);
+  for (int extra : {0, 7, 37}) {
+    SCOPED_TRACE(extra);
+    dc.Clear();
+    const TRect rect = platform::Rect(10, 0, 10 + natural.cx + extra, 20);
+    RyxTextJustify(&dc, rect, 10, 0, text, false, rect);
+    std::vector<platform::TDcRecord> texts;
+    for (const platform::TDcRecord& r : dc.DrawRecords())
+      if (r.Op.contains(QLatin1String("TextOut"))) texts.push_back(r);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].Text, text);
+    ASSERT_EQ(texts[0].Dx.size(), std::size_t(text.size()));
+    EXPECT_EQ(std::accumulate(texts[0].Dx.begin(), texts[0].Dx.end(), 0), natural.cx + extra);
+    // The room went to the three blanks, in shares that differ by at most a pixel.
+    std::vector<int> advances(std::size_t(text.size()));
+    dc.GetTextExtentExPointW(text, 0, nullptr, advances.data(), nullptr);
+    std::vector<int> shares;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const int own = advances[std::size_t(i)] - (i ? advances[std::size_t(i) - 1] : 0);
+      const int share = texts[0].Dx[std::size_t(i)] - own;
+      if (text[i] == QLatin1Char(' '))
+        shares.push_back(share);
+      else
+        EXPECT_EQ(share, 0) << i;
+    }
+    ASSERT_EQ(shares.size(), 3u);
+    EXPECT_LE(*std::max_element(shares.begin(), shares.end()) -
+                  *std::min_element(shares.begin(), shares.end()),
+              1);
   }
 }
 

@@ -179,6 +179,25 @@ TEST(JexScriptsPdf, AllScriptsOnOnePageKeepTheirOrder) {
   report.WritePdf(pdf);
   EXPECT_EQ(TextLines(pdf), names);
   LeavePictures(pdf, QStringLiteral("scripts"));
+
+  // The same page as a PNG page ("ryx convert" at 96 dots per inch): every row has ink.
+  const int dpi = TReportFixture::Ppi;
+  QImage image(int(8.5 * dpi), 11 * dpi, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    auto dc = platform::TPainterDC::ForImage(&image, dpi, dpi);
+    report.File->PlayPage(dc.get(), 1);
+  }
+  image.save(QStringLiteral(RYX_TEST_OUTPUT_DIR "/scripts-96dpi.png"));
+  const report_test::TPageTexts texts = report_test::DecodePages(*report.File).at(0);
+  ASSERT_EQ(texts.size(), names.size());
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    int ink = 0;
+    for (int y = texts[row].Y - 16; y < texts[row].Y; ++y)
+      for (int x = texts[row].X; x < texts[row].X + LabelWidth; ++x)
+        ink += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 20) << names[qsizetype(row)].toStdString();
+  }
 }
 
 // The right end (points) of each line of the PDF's first page, keyed by its top (words whose tops

@@ -490,7 +490,8 @@ std::shared_ptr<const TShapedText> TRealizedFont::Shaped(QStringView Text,
   }
   EnsureGuiApplication();
   auto shaped = std::make_shared<TShapedText>();
-  const QString text = Text.toString();
+  shaped->FText = Text.toString();
+  const QString& text = shaped->FText;
   const qsizetype n = text.size();
   shaped->FAdvances.assign(std::size_t(n), 0);
 
@@ -581,8 +582,8 @@ std::shared_ptr<const TShapedText> TRealizedFont::Shaped(QStringView Text,
       }
       const std::size_t count = shares.size() - first;
       for (std::size_t k = first; k < shares.size(); ++k)
-        shares[k].second = weights > 0 ? span.Width * shares[k].second / weights
-                                       : span.Width / double(count);
+        shares[k].second =
+            weights > 0 ? span.Width * shares[k].second / weights : span.Width / double(count);
       total += span.Width;
       a = b;
     }
@@ -611,16 +612,70 @@ std::shared_ptr<const TShapedText> TRealizedFont::Shaped(QStringView Text,
   return shaped;
 }
 
+const QPainterPath& TShapedText::Outline() const {
+  std::call_once(FOutlineMade, [this] {
+    for (const QGlyphRun& run : FRuns) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype i = 0; i < glyphs.size(); ++i)
+        FOutline.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(positions[i]));
+    }
+  });
+  return FOutline;
+}
+
+const std::vector<TShapedText::TReadingChar>& TShapedText::ReadingChars() const {
+  std::call_once(FReadingMade, [this] {
+    for (const TSpan& span : FSpans) {
+      struct TChar {
+        QRawFont Font;
+        quint32 Glyph = 0;
+        double Advance = 0;
+      };
+      std::vector<TChar> chars;
+      int spaced = 0; // characters that take room; marks sit on the one before them
+      for (qsizetype i = span.Start; i < span.End; ++i) {
+        char32_t c = FText[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < span.End && FText[i + 1].isLowSurrogate()) {
+          c = QChar::surrogateToUcs4(FText[i].unicode(), FText[i + 1].unicode());
+          ++i;
+        }
+        for (const QGlyphRun& run : FRuns) {
+          if (!run.rawFont().supportsCharacter(c)) continue;
+          const QList<quint32> glyph =
+              run.rawFont().glyphIndexesForString(QString::fromUcs4(&c, 1));
+          if (glyph.isEmpty() || !glyph[0]) break;
+          const double advance = run.rawFont().advancesForGlyphIndexes(glyph).value(0).x();
+          chars.push_back({run.rawFont(), glyph[0], advance});
+          if (advance > 0) ++spaced;
+          break;
+        }
+      }
+      const double part = spaced ? span.Width / spaced : 0;
+      int placed = 0;
+      for (const TChar& c : chars) {
+        const bool room = c.Advance > 0 && part > 0;
+        const double left = span.RightToLeft
+                                ? span.Left + span.Width - (placed + (room ? 1 : 0)) * part
+                                : span.Left + placed * part;
+        if (room) ++placed;
+        FReading.push_back({c.Font, c.Glyph, left, room ? part / c.Advance : 1.0});
+      }
+    }
+  });
+  return FReading;
+}
+
 int TRealizedFont::Advances(QStringView Text, int* Out) const {
-  if (NeedsLayout(Text)) {
-    const auto shaped = Shaped(Text);
-    if (Out) std::copy(shaped->Advances().begin(), shaped->Advances().end(), Out);
-    return shaped->Width();
-  }
   int sum = 0;
   const qsizetype n = Text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = Text[i].unicode();
+    if (!SimpleChar(c)) { // the whole text goes through the layout instead
+      const auto shaped = Shaped(Text);
+      if (Out) std::copy(shaped->Advances().begin(), shaped->Advances().end(), Out);
+      return shaped->Width();
+    }
     int a;
     if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(Text[i + 1].unicode())) {
       a = Advance(QChar::surrogateToUcs4(c, Text[i + 1].unicode()));

@@ -15,6 +15,7 @@
 
 #include <QGlyphRun>
 #include <QList>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
@@ -49,12 +50,29 @@ public:
   };
   const std::vector<TSpan>& Spans() const { return FSpans; }
 
+  // The glyphs as one outline, for devices that should get shapes rather than glyphs.
+  const QPainterPath& Outline() const;
+  // The characters in reading order, each in a font that holds it and stretched over its share of
+  // its word's place, for devices that read glyphs back as characters one by one (PDF): Left and
+  // Scale in pixels and as a factor of the glyph's own advance, before the horizontal scale.
+  struct TReadingChar {
+    QRawFont Font;
+    quint32 Glyph = 0;
+    double Left = 0;
+    double Scale = 1;
+  };
+  const std::vector<TReadingChar>& ReadingChars() const;
+
 private:
   friend class TRealizedFont;
+  QString FText;
   int FWidth = 0;
   std::vector<int> FAdvances;
   QList<QGlyphRun> FRuns;
   std::vector<TSpan> FSpans;
+  mutable std::once_flag FOutlineMade, FReadingMade;
+  mutable QPainterPath FOutline;
+  mutable std::vector<TReadingChar> FReading;
 };
 
 class TRealizedFont {

@@ -211,65 +211,25 @@ bool IsPdf(const QPainter& P) {
 // forms, conjuncts, reordered vowel signs) would read back wrong: there the glyphs are drawn as
 // outlines and the characters follow as invisible text, each character in a font that holds it,
 // spread over the place of its word in reading order.
-void DrawShaped(QPainter& P, QStringView Text, const TShapedText& Shaped) {
+void DrawShaped(QPainter& P, const TShapedText& Shaped) {
   if (!IsPdf(P)) {
     for (const QGlyphRun& run : Shaped.Runs())
       P.drawGlyphRun(QPointF(0, 0), run);
     return;
   }
-  QPainterPath outline;
-  for (const QGlyphRun& run : Shaped.Runs()) {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-      outline.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(positions[i]));
-  }
   const QColor ink = P.pen().color();
-  P.fillPath(outline, ink);
-
+  P.fillPath(Shaped.Outline(), ink);
   P.setPen(QColor(0, 0, 0, 0));
-  for (const TShapedText::TSpan& span : Shaped.Spans()) {
-    struct TChar {
-      QRawFont Font;
-      quint32 Glyph = 0;
-      double Advance = 0;
-    };
-    std::vector<TChar> chars;
-    int spaced = 0; // characters that take room; marks sit on the one before them
-    for (qsizetype i = span.Start; i < span.End; ++i) {
-      char32_t c = Text[i].unicode();
-      if (QChar::isHighSurrogate(c) && i + 1 < span.End && Text[i + 1].isLowSurrogate()) {
-        c = QChar::surrogateToUcs4(Text[i].unicode(), Text[i + 1].unicode());
-        ++i;
-      }
-      for (const QGlyphRun& run : Shaped.Runs()) {
-        if (!run.rawFont().supportsCharacter(c)) continue;
-        const QList<quint32> glyph = run.rawFont().glyphIndexesForString(QString::fromUcs4(&c, 1));
-        if (glyph.isEmpty() || !glyph[0]) break;
-        const double advance = run.rawFont().advancesForGlyphIndexes(glyph).value(0).x();
-        chars.push_back({run.rawFont(), glyph[0], advance});
-        if (advance > 0) ++spaced;
-        break;
-      }
-    }
-    const double part = spaced ? span.Width / spaced : 0;
-    int placed = 0;
-    for (const TChar& c : chars) {
-      const bool room = c.Advance > 0;
-      const double left = span.RightToLeft
-                              ? span.Left + span.Width - (placed + (room ? 1 : 0)) * part
-                              : span.Left + placed * part;
-      if (room) ++placed;
-      QGlyphRun run;
-      run.setRawFont(c.Font);
-      run.setGlyphIndexes({c.Glyph});
-      run.setPositions({QPointF(0, 0)});
-      const QTransform keep = P.transform();
-      P.translate(left, 0);
-      if (room && part > 0) P.scale(part / c.Advance, 1);
-      P.drawGlyphRun(QPointF(0, 0), run);
-      P.setTransform(keep);
-    }
+  const QTransform keep = P.transform();
+  for (const TShapedText::TReadingChar& c : Shaped.ReadingChars()) {
+    QGlyphRun run;
+    run.setRawFont(c.Font);
+    run.setGlyphIndexes({c.Glyph});
+    run.setPositions({QPointF(0, 0)});
+    P.translate(c.Left, 0);
+    P.scale(c.Scale, 1);
+    P.drawGlyphRun(QPointF(0, 0), run);
+    P.setTransform(keep);
   }
   P.setPen(ink);
 }
@@ -868,7 +828,7 @@ bool TPainterDC::Draw(const TDrawCall& Call) {
     const double scale = font.HorizontalScale();
     if (scale != 1) p.scale(scale, 1);
     if (shaped) {
-      DrawShaped(p, Call.Text, *shaped);
+      DrawShaped(p, *shaped);
     } else if (font.RawFont().isValid()) {
       QList<quint32> glyphs;
       QList<QPointF> positions;

@@ -11,6 +11,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
@@ -106,9 +107,11 @@ void TRyxMemo::WrapParagraph(const QString& Text, const TFit& Layout, const TFit
   }
   const qsizetype n = Text.size();
   const TFit* fits[] = {&Layout, &Drawing};
-  std::vector<int> advances[2];
+  // Most paragraphs are short (a label's value): their advances stay on the stack.
+  constexpr int ShortParagraph = 128;
+  QVarLengthArray<int, ShortParagraph> advances[2];
   for (int k = 0; k < 2; ++k) {
-    advances[k].resize(std::size_t(n));
+    advances[k].resize(n);
     fits[k]->Font->Advances(Text, advances[k].data());
   }
 

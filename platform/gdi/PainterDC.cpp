@@ -2,7 +2,8 @@
 // pixels first and drawn without antialiasing (text excepted), so the pixel rules of GDI hold:
 // fills cover [Left, Right) x [Top, Bottom), one-pixel lines leave out their last pixel (a flat
 // cap on Qt's cosmetic stroker), outlines of Rectangle lie inside the rectangle. Pens, brushes and
-// hatch textures are built when first needed and reused while their inputs stay the same.
+// hatch textures are built when first needed and reused while their inputs stay the same. Text
+// that the font service lays out (other scripts, missing glyphs) is drawn from its shaped runs.
 #include "platform/gdi/PainterDC.h"
 
 #include "platform/gdi/FontService.h"

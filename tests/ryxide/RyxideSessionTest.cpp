@@ -456,7 +456,8 @@ TEST_F(RyxideSessionTest, TheDesignersRunAndRyxRunPrintTheSame) {
   // source; the detail labels show variables updated at the sub-data band's level.
   const QString form = Examples->filePath(QStringLiteral("subdata-same-source.form"));
   QFile::remove(form);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(RYX_TEST_DATA_DIR "/forms/subdata-same-source.txt"), form));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(RYX_TEST_DATA_DIR "/forms/subdata-same-source.txt"), form));
 
   const QString ryx = Examples->filePath(QStringLiteral("subdata-same-source.ryx"));
   const auto run = process_test::RunProgram(

@@ -336,6 +336,8 @@ TEST_F(RyxDesignTest, SqlAndMemoryDataSetsAreEditedInTheInspector) {
   Drop("TSqlDataSet", 20, 20);
   auto* sql = dynamic_cast<TSqlDataSet*>(Find("SqlDataSet1"));
   ASSERT_NE(sql, nullptr);
+  EXPECT_TRUE(Designer()->FormText().contains("TSqlDataSet\n    Left = 20\n    Top = 20\n"))
+      << Designer()->FormText().toStdString();
   ASSERT_TRUE(Window->Inspector()->SetRowText("DatabaseName", "shop.db"));
   ASSERT_TRUE(Window->Inspector()->SetRowText("DriverName", "QSQLITE"));
   Script->ExpectShowModal([](TCustomForm& f) {

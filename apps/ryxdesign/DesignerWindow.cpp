@@ -1,6 +1,8 @@
 // The designer program's main window.
 #include "apps/ryxdesign/DesignerWindow.h"
 
+#include "apps/ryxdesign/OwnedWindows.h"
+
 #include "platform/designer/DataModule.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -45,6 +48,7 @@ TDesignerWindow::TDesignerWindow() {
   BuildMenus();
   BuildPalette();
   connect(FModules, &QTabWidget::currentChanged, this, [this](int) { ModuleChanged(); });
+  new TOwnedWindows(this);
   UpdateTitle();
 }
 
@@ -313,6 +317,8 @@ void TDesignerWindow::closeEvent(QCloseEvent* Event) {
     }
   }
   Event->accept();
+  // The program ends with its designer window, also while tool windows are open.
+  QCoreApplication::quit();
 }
 
 } // namespace ryxdesign

@@ -6,6 +6,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SqlDataSet_p.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Format.h"
 
 #include <QFileInfo>
@@ -544,16 +545,21 @@ void TSqlDataSet::Connect() {
   if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
-  // SQLite would make an empty database for a missing file; a report wants to hear of it.
+  // An SQLite file named by a relative path lies beside the form's file. SQLite would make an
+  // empty database for a missing file; a report wants to hear of it, with the file looked for.
+  QString database = FDatabaseName;
   if (IsSqlite(FDriverName) && FDatabaseName != u":memory:" &&
-      !FDatabaseName.startsWith(QLatin1String("file:")) && !QFileInfo::exists(FDatabaseName))
-    DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(FDatabaseName), this);
+      !FDatabaseName.startsWith(QLatin1String("file:"))) {
+    database = ResolveFormPath(this, FDatabaseName);
+    if (!QFileInfo::exists(database))
+      DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(database), this);
+  }
   QString error;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(FDriverName, FConnectionName);
     FConnected = true;
     const bool postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-    db.setDatabaseName(FDatabaseName);
+    db.setDatabaseName(database);
     if (!FHostName.isEmpty()) db.setHostName(FHostName);
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);

@@ -444,6 +444,7 @@ TComponent* TFormDesigner::CreateComponent(TClass ComponentClass, TComponent* Pa
     } else {
       FIconPos[c] = TPoint{Left, Top};
     }
+    DesignRegistry().ItemInserted(c);
   } catch (...) {
     TComponentDeleter{}(c);
     throw;

@@ -236,6 +236,18 @@ TEST_F(JexrepdsTest, ALabelCutFromOneBandPastesOnAnotherOrSaysWhyNot) {
   }
 }
 
+TEST_F(JexrepdsTest, ALabelPlacedNearABandsBottomGrowsTheBand) {
+  TJexBand* band = Page->Detail();
+  const int height = band->Height();
+  Form->CreateComponent(TJexvarlabel::StaticClass(), band, 10, 2, 60, 16);
+  EXPECT_EQ(band->Height(), height) << "a label that fits leaves the band as it is";
+  auto* low = static_cast<TJexvarlabel*>(
+      Form->CreateComponent(TJexvarlabel::StaticClass(), band, 80, height - 4, 60, 16));
+  EXPECT_EQ(low->Parent(), band);
+  EXPECT_EQ(band->Height(), height - 4 + 16);
+  EXPECT_EQ(low->Top(), height - 4);
+}
+
 TEST_F(JexrepdsTest, AlignmentButtonsLineUpTheSelectedLabels) {
   TJexvarlabel* first = MakeLabel("First", 10, 50);
   TJexvarlabel* second = MakeLabel("Second", 100, 20);

@@ -317,8 +317,9 @@ void TDesignerWindow::closeEvent(QCloseEvent* Event) {
     }
   }
   Event->accept();
-  // The program ends with its designer window, also while tool windows are open.
-  QCoreApplication::quit();
+  // The program ends with its designer window, also while tool windows are open (exit, not
+  // quit: quit asks every window to close first, and a form's window answers through its form).
+  QCoreApplication::exit(0);
 }
 
 } // namespace ryxdesign

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <xcb/xcb.h>
 
 namespace ryxdesign {
 
@@ -29,6 +31,16 @@ TOwnedWindows::~TOwnedWindows() {
   qApp->removeEventFilter(this);
 }
 
+void TOwnedWindows::MarkTransient(QWidget* Window, QWidget* Owner) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  const auto owner = static_cast<xcb_window_t>(Owner->winId());
+  xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE,
+                      static_cast<xcb_window_t>(Window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                      XCB_ATOM_WINDOW, 32, 1, &owner);
+  xcb_flush(x11->connection());
+}
+
 QWidget* TOwnedWindows::NextActive() const {
   for (auto it = FShown.rbegin(); it != FShown.rend(); ++it)
     if (*it && (*it)->isVisible()) return *it;
@@ -44,6 +56,14 @@ bool TOwnedWindows::eventFilter(QObject* Watched, QEvent* Event) {
     QWindow* window = widget->windowHandle();
     if (window && !window->transientParent() && FOwner->windowHandle())
       window->setTransientParent(FOwner->windowHandle());
+    // Qt tells X of the owner only for dialogs and tool windows; a plain window (the Band
+    // Manager, a preview) is told once it is shown.
+    if (widget->windowType() == Qt::Window) {
+      QPointer<QWidget> shown = widget;
+      QTimer::singleShot(0, this, [this, shown] {
+        if (shown && FOwner && shown->isVisible()) MarkTransient(shown, FOwner);
+      });
+    }
     std::erase_if(FShown, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
     FShown.emplace_back(widget);
   } else if (Event->type() == QEvent::Hide) {

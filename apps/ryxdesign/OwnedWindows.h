@@ -23,6 +23,8 @@ protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  // Tells the X server that Window belongs to Owner (WM_TRANSIENT_FOR); nothing elsewhere.
+  static void MarkTransient(QWidget* Window, QWidget* Owner);
   // The window that should have the keyboard once the others have gone.
   QWidget* NextActive() const;
 

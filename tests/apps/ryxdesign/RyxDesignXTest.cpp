@@ -4,13 +4,16 @@
 // after, the same text; Exit does not ask), the saved form runs with "ryx run" and opens again;
 // a label cut from one band is pasted on another and saved there; the Band Manager and the FAST
 // Label Utility belong to the designer window, and File > Exit ends the program while they are
-// open. Screenshots are written next to the test program.
+// open; under a window manager the utility, placed at the top of the screen, keeps its title
+// bar on it and stays above the designer window. Screenshots are written next to the test
+// program.
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/support/XServerSession.h"
 
 #include <QColor>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -186,6 +189,53 @@ TEST_F(RyxDesignXTest, ALabelCutFromOneBandIsPastedOnAnotherAndSavedThere) {
       RunProgram(QStringLiteral(RYX_CLI_PATH), {QStringLiteral("run"), Form, QStringLiteral("--to"),
                                                 Elsewhere.filePath(QStringLiteral("pasted.pdf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+}
+
+// Under a window manager (openbox, which frames windows with a title bar and keeps a window
+// above the one it belongs to) a window placed at Top 0 keeps its title bar on the screen (the
+// FAST Label Utility puts itself at the top, centred), and a click on the designer window does
+// not hide the tool window behind it.
+TEST_F(RyxDesignXTest, UnderAWindowManagerAToolWindowKeepsItsTitleBarOnTheScreenAndStaysAbove) {
+  if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    GTEST_SKIP() << "openbox is not installed";
+  X.Launch(QStringLiteral("openbox"), {});
+  ASSERT_TRUE(xtest::TXServerSession::WaitUntil([&] {
+    return RunProgram(QStringLiteral("xprop"),
+                      {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, {},
+                      X.Environment())
+        .Out.contains(QStringLiteral("window id"));
+  })) << "the window manager runs";
+  QProcess* designer = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(ClickOnForm(FastButton));
+  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
+  xtest::TXServerSession::WaitUntil([&] { return X.WindowGeometry(fast.Id).top() > 0; }, 5000);
+  // Its inside starts below the title bar, which begins at the top of the screen.
+  const QRect inside = X.WindowGeometry(fast.Id);
+  EXPECT_GE(inside.top(), 10) << "the title bar is above the screen";
+  EXPECT_LT(inside.top(), 60);
+
+  // A click on the designer window leaves the tool window above it.
+  ASSERT_TRUE(X.Click(Window, Window.Geometry.width() - 30, Window.Geometry.height() - 40));
+  xtest::TXServerSession::WaitUntil([] { return false; }, 500); // the manager restacks
+  const TRun list = RunProgram(
+      QStringLiteral("xprop"),
+      {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}, {}, X.Environment());
+  QStringList stacking = list.Out.section(u'#', 1).split(u',', Qt::SkipEmptyParts);
+  for (QString& id : stacking)
+    id = id.trimmed();
+  const qsizetype designerAt = stacking.indexOf(QStringLiteral("0x%1").arg(Window.Id, 0, 16));
+  const qsizetype fastAt = stacking.indexOf(QStringLiteral("0x%1").arg(fast.Id, 0, 16));
+  ASSERT_GE(designerAt, 0) << stacking.join(u' ').toStdString();
+  EXPECT_GT(fastAt, designerAt) << "bottom to top: " << stacking.join(u' ').toStdString();
+  xtest::TXServerSession::WaitUntil([] { return false; }, 500); // the utility repaints
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-window-manager"));
+
+  // The utility gave the data-source guide its automatic variables: saved before leaving.
+  EXPECT_FALSE(SaveForm().isEmpty());
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }

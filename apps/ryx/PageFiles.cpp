@@ -110,9 +110,10 @@ void ConvertToPdf(TRyxRyxFile& File, const QString& Out) {
   }
 }
 
-void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
+QStringList ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
   const QFileInfo out(Out);
-  const QString stem = out.dir().filePath(out.completeBaseName());
+  const QString stem = out.absoluteDir().filePath(out.completeBaseName());
+  QStringList written;
   for (int page = 1; page <= File.PageCount(); ++page) {
     TRyxPrinterSetup setup;
     File.GetPagePrinterInfo(setup, page);
@@ -131,7 +132,9 @@ void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
     const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(page);
     if (!image.save(name, "PNG"))
       throw platform::Exception(QStringLiteral("cannot write %1").arg(name));
+    written << name;
   }
+  return written;
 }
 
 } // namespace ryx::cli

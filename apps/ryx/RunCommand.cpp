@@ -15,6 +15,7 @@
 #include "apps/ryx/PageFiles.h"
 
 #include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
@@ -23,6 +24,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
+#include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
@@ -33,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -298,6 +301,22 @@ private:
   QString FLast;
 };
 
+// One warning on stderr for each database variable of Page whose data set is open but has no
+// field of the variable's DataField (the report prints a placeholder text in its place); Warned
+// keeps the variables already named, so that a second pass says nothing again.
+void WarnMissingFields(TJexPage& Page, const QString& Form, QSet<const TJexDBVar*>& Warned) {
+  for (TJexVar* v : Page.VarList()) {
+    const auto* db = dynamic_cast<const TJexDBVar*>(v);
+    const platform::TDataSource* source = db ? db->DataSource() : nullptr;
+    const platform::TDataSet* data = source ? source->DataSet() : nullptr;
+    if (!data || !data->Active() || db->FieldNo() >= 0 || Warned.contains(db)) continue;
+    Warned.insert(db);
+    Err(QStringLiteral("%1: warning: variable %2 names the field \"%3\", which data set %4 does "
+                       "not have")
+            .arg(Form, db->Name(), db->DataField(), data->Name()));
+  }
+}
+
 } // namespace
 
 int RunForm(const QStringList& Args) {
@@ -331,6 +350,7 @@ int RunForm(const QStringList& Args) {
   if (!onScreen) ui.emplace(firstError);
   platform::TComponentRef<platform::TComponent> viewer;
   TProgress progress;
+  QSet<const TJexDBVar*> warned;
   bool asked = false;
   CustomPrompt = [&](TJexPage* Page, bool& Result) {
     asked = true;
@@ -347,8 +367,9 @@ int RunForm(const QStringList& Args) {
     setup.LoadSettings();
     Page->SetRyxFileName(o.Target.Kind == TRunTarget::OnPrinter || onScreen ? QString() : pageFile);
     auto previous = Page->OnUpdateStatus;
-    Page->OnUpdateStatus = [&progress, &viewer, previous](TJexPage* P, TJexStatus Stat) {
+    Page->OnUpdateStatus = [&, previous](TJexPage* P, TJexStatus Stat) {
       if (previous) previous(P, Stat);
+      if (Stat == ssBegin) WarnMissingFields(*P, formName, warned);
       if (IJexPreviewViewer* shown = P->RyxViewer()) viewer = shown->ViewerComponent();
       progress.Update(*P);
     };
@@ -394,7 +415,16 @@ int RunForm(const QStringList& Args) {
   if (o.Target.Kind == TRunTarget::OnPrinter) {
     const QString printer =
         platform::Printer()->Printers().value(platform::Printer()->PrinterIndex());
-    out << "printed " << formName << " on " << printer << '\n';
+    out << "printed " << formName << " on " << printer;
+    // The built-in PDF printer writes the job into a file of its own choosing: say which.
+    if (printer == QString::fromUtf16(platform::PdfPrinterName)) {
+      const QString title = report->Page()->Description();
+      out << " into "
+          << QFileInfo(platform::PdfFileNameForJob(
+                           {title.isEmpty() ? QString::fromLatin1(RyxUntitledReport) : title, {}}))
+                 .absoluteFilePath();
+    }
+    out << '\n';
     return ExitOk;
   }
   if (!QFileInfo::exists(pageFile)) throw fail(QStringLiteral("the report made no pages"));

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -144,15 +145,26 @@ int Convert(const TOptions& o) {
   if (o.Dpi && *o.Dpi > MaxDpi)
     throw TUsageError{QStringLiteral("--dpi is at most %1").arg(MaxDpi)};
   auto file = LoadPageFile(o.Positional[0]);
+  QStringList written;
   try {
-    if (suffix == QLatin1String("pdf"))
+    if (suffix == QLatin1String("pdf")) {
       ConvertToPdf(*file, out);
-    else
-      ConvertToPng(*file, out, o.Dpi.value_or(DefaultDpi));
+      written << QFileInfo(out).absoluteFilePath();
+    } else {
+      written = ConvertToPng(*file, out, o.Dpi.value_or(DefaultDpi));
+    }
   } catch (const platform::Exception& e) {
     // Damage found while the pages play.
     throw platform::Exception(QStringLiteral("%1: %2").arg(o.Positional[0], e.Message()));
   }
+  // What was written, as "ryx run" says it: one PDF file, or the first and last image.
+  const int pages = file->PageCount();
+  QString said = QStringLiteral("%1 %2 written to %3")
+                     .arg(pages)
+                     .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                     .arg(written.value(0));
+  if (written.size() > 1) said += QStringLiteral(" through ") + written.last();
+  QTextStream(stdout) << said << '\n';
   return ExitOk;
 }
 

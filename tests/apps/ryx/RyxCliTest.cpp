@@ -75,6 +75,7 @@ protected:
 TEST_F(RyxCli, ConvertsToPdf) {
   const TRun run = RunCli({QStringLiteral("convert"), Path("sample.ryx"), Path("out.pdf")});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, QStringLiteral("2 pages written to %1\n").arg(Path("out.pdf")));
   QProcess info;
   info.start(QStringLiteral("pdfinfo"), {Path("out.pdf")});
   ASSERT_TRUE(info.waitForFinished(60000));
@@ -160,21 +161,32 @@ TEST_F(RyxCli, PrintsOnlyItsOwnMessages) {
     QStringList Args;
     int ExitCode;
     QString Err;
+    QString Out;
   };
   const TCase cases[] = {
-      {"to PDF", {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.pdf")}, 0, {}},
-      {"to PNG", {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.png")}, 0, {}},
+      {"to PDF",
+       {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.pdf")},
+       0,
+       {},
+       QStringLiteral("2 pages written to %1\n").arg(Path("quiet.pdf"))},
+      {"to PNG",
+       {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.png")},
+       0,
+       {},
+       QStringLiteral("2 pages written to %1 through %2\n")
+           .arg(Path("quiet-1.png"), Path("quiet-2.png"))},
       {"a failure says one line",
        {QStringLiteral("convert"), Path("missing.ryx"), Path("quiet.pdf")},
        1,
-       QStringLiteral("ryx: ") + Path("missing.ryx") + QStringLiteral(": no such file\n")},
+       QStringLiteral("ryx: ") + Path("missing.ryx") + QStringLiteral(": no such file\n"),
+       {}},
   };
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
     const TRun run = RunCli(tc.Args, environment);
     EXPECT_EQ(run.ExitCode, tc.ExitCode);
     EXPECT_EQ(run.Err, tc.Err);
-    EXPECT_EQ(run.Out, QString());
+    EXPECT_EQ(run.Out, tc.Out);
   }
 }
 

@@ -1,12 +1,12 @@
 // The designer program on a real X server, worked through the mouse and the keyboard as a person
 // works it: a report form opened from another folder runs from its "Run" button with its
 // database found beside the form, the run leaves the form exactly as it was (saved before and
-// after, the same text; Exit does not ask), the saved form runs with "ryx run" and opens again;
-// a label cut from one band is pasted on another and saved there; the Band Manager and the FAST
-// Label Utility belong to the designer window, and File > Exit ends the program while they are
-// open; under a window manager the utility, placed at the top of the screen, keeps its title
-// bar on it and stays above the designer window. Screenshots are written next to the test
-// program.
+// after, the same text; Exit does not ask), a closed preview gives the keyboard back to the
+// designer window, the saved form runs with "ryx run" and opens again; a label cut from one
+// band is pasted on another and saved there; the Band Manager and the FAST Label Utility belong
+// to the designer window, and File > Exit ends the program while they are open; under a window
+// manager the utility, placed at the top of the screen, keeps its title bar on it and stays
+// above the designer window. Screenshots are written next to the test program.
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/support/XServerSession.h"
 
@@ -16,6 +16,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
 
 namespace {
 
@@ -35,6 +40,8 @@ constexpr QPoint RunButton(8 + 175 + 17, 8 + 17);
 // band (from the report's top-left corner, rulers included).
 constexpr QPoint CityCaption(48, 161);
 constexpr QPoint EmptyPageHeader(255, 90);
+// The preview's Close button, from the preview window's top-left corner.
+constexpr QPoint PreviewClose(118, 40);
 
 QString ReadText(const QString& FileName) {
   QFile file(FileName);
@@ -89,10 +96,12 @@ protected:
            X.Key(Keys);
   }
 
-  // Saves the form with Ctrl+S and answers the text written.
-  QString SaveForm() {
+  // Saves the form with Ctrl+S (after a click that gives the designer window the keyboard, or
+  // to the window that has it) and answers the text written.
+  QString SaveForm(bool Click = true) {
     QFile::remove(Form);
-    if (!KeysToDesigner(QStringLiteral("ctrl+s"))) return {};
+    if (!(Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"))))
+      return {};
     xtest::TXServerSession::WaitUntil([&] { return QFile::exists(Form); }, 10000);
     return ReadText(Form);
   }
@@ -116,12 +125,16 @@ TEST_F(RyxDesignXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEndsThePr
   // Run (left button): the two-pass report previews with the rows of the database beside the
   // form, although the designer was started in another folder.
   ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders by city$"));
+  xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders by city$"));
   ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-run-preview"));
   EXPECT_EQ(X.WindowName(Window), QStringLiteral("Ryx Designer - GroupedListForm"))
       << "the run marked the form changed";
-  EXPECT_EQ(SaveForm(), before) << "the run changed the form";
+  // Closed, the preview gives the keyboard back to the designer window without a click (there
+  // is no window manager to do it): Ctrl+S saves, and the form is as it was.
+  ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
+  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders by city$"))) << X.Reason().toStdString();
+  EXPECT_EQ(SaveForm(false), before) << "the run changed the form, or the keyboard is gone";
 
   // The saved form runs on its own, from yet another folder.
   const QString pdf = Elsewhere.filePath(QStringLiteral("work.pdf"));
@@ -131,17 +144,14 @@ TEST_F(RyxDesignXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEndsThePr
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   EXPECT_TRUE(QFile::exists(pdf));
 
-  // Tool windows belong to the designer window; Exit ends the program with them (and the
-  // preview) open, without a question. The preview is moved aside first, as a person drags it.
-  ASSERT_TRUE(X.Xdotool({QStringLiteral("windowmove"), QString::number(preview.Id),
-                         QStringLiteral("1010"), QStringLiteral("720")}));
+  // Tool windows belong to the designer window; Exit ends the program with them open.
   ASSERT_TRUE(ClickOnForm(BandButton));
   const xtest::TWindow manager = X.WaitForWindow(QStringLiteral("^Band Manager for ReportPage$"));
   ASSERT_NE(manager.Id, 0u) << X.Reason().toStdString();
   ASSERT_TRUE(ClickOnForm(FastButton));
   const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
   ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
-  for (const xtest::TWindow& tool : {manager, fast, preview}) {
+  for (const xtest::TWindow& tool : {manager, fast}) {
     const TRun prop = RunProgram(
         QStringLiteral("xprop"),
         {QStringLiteral("-id"), QString::number(tool.Id), QStringLiteral("WM_TRANSIENT_FOR")}, {},

@@ -59,6 +59,14 @@ protected:
     ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
     Form = Examples.filePath(QStringLiteral("work.form"));
     ASSERT_TRUE(QFile::copy(Examples.filePath(QStringLiteral("grouped-list.form")), Form));
+    // Under the leak checker, the programs started here keep D-Bus's process-lifetime
+    // allocations (Qt's X11 platform connects to the session bus), as the tests' own do.
+    const QString suppressions = Elsewhere.filePath(QStringLiteral("lsan.supp"));
+    QFile supp(suppressions);
+    ASSERT_TRUE(supp.open(QIODevice::WriteOnly));
+    supp.write("leak:libdbus-1.so\nleak:libfontconfig.so\n");
+    supp.close();
+    qputenv("LSAN_OPTIONS", "suppressions=" + suppressions.toLocal8Bit());
     if (!X.Start()) GTEST_SKIP() << X.Reason().toStdString();
   }
 

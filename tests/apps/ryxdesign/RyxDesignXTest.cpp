@@ -170,7 +170,8 @@ TEST_F(RyxDesignXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEndsThePr
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-tool-windows"));
   // The Band Manager gave the example's data-source guide its automatic variables: a change,
   // saved before leaving.
-  EXPECT_TRUE(SaveForm().contains(QStringLiteral(": TJexDBVar")));
+  const QString saved = SaveForm();
+  EXPECT_TRUE(saved.contains(QStringLiteral(": TJexDBVar")));
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
   EXPECT_TRUE(X.FindWindows(QStringLiteral("^(Band Manager|FAST|Orders by city)")).isEmpty());
@@ -180,6 +181,11 @@ TEST_F(RyxDesignXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEndsThePr
   QProcess* again = OpenDesigner();
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(again).toStdString();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-reopened"));
+  // The form's own properties (its size with the scroll bars its report gives it) stay.
+  auto ownProperties = [](const QString& Text) {
+    return Text.left(Text.indexOf(QStringLiteral("\n  object ")));
+  };
+  EXPECT_EQ(ownProperties(SaveForm()), ownProperties(saved));
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(again, 10000), 0) << X.Output(again).toStdString();
 }

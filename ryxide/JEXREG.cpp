@@ -17,6 +17,7 @@
 #include "ryxcore/report/RyxRtfC.h"
 #include "ryxide/Jexrepds.h"
 #include "ryxide/PAGEMAN.h"
+#include "ryxide/RyxDrop.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -527,6 +528,13 @@ void RegisterRyxidePackage() {
   DesignRegistry().RegisterPackage(QStringLiteral("ryxide"), [] {
     RegisterJexRepClasses();
     Register();
+    // A label placed from the palette near a band's bottom grows the band to hold it, as a
+    // FAST drop does.
+    DesignRegistry().RegisterItemInserted([](TComponent* Item) {
+      auto* label = dynamic_cast<TJexLabel*>(Item);
+      auto* band = label ? dynamic_cast<TJexBand*>(label->Parent()) : nullptr;
+      if (band) RyxGrowBandToFit(band, label->Top() + label->Height());
+    });
   });
 }
 

@@ -863,13 +863,17 @@ void TRyxDropLabels::CreateDividers() {
   }
 }
 
+void RyxGrowBandToFit(TJexBand* Band, int Bottom) {
+  if (Band && Bottom > Band->Height()) Band->SetHeight(Bottom);
+}
+
 void TRyxDropLabels::AdjustBandHeight() {
   auto grow = [](TJexBand* band, const TLabelList& labels) {
     if (!band || labels.empty()) return;
     int bottom = band->Height();
     for (const TComponentRef<TJexLabel>& l : labels)
       if (l) bottom = std::max(bottom, l->Top() + l->Height());
-    if (bottom > band->Height()) band->SetHeight(bottom);
+    RyxGrowBandToFit(band, bottom);
   };
   grow(FTextLabelBand, FTextLabelList);
   grow(FVarLabelBand, FVarLabelList);

@@ -178,4 +178,8 @@ private:
   bool FStayOnTop = false;
 };
 
+// Grows Band (never shrinks it) so that its height reaches Bottom (pixels from its top): labels
+// placed near a band's bottom stay on it.
+void RyxGrowBandToFit(TJexBand* Band, int Bottom);
+
 } // namespace ryx

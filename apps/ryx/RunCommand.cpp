@@ -34,10 +34,10 @@
 #include "platform/printers/Printer.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Properties.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -50,8 +50,6 @@
 namespace ryx::cli {
 
 namespace {
-
-constexpr const char* SqliteDriver = "QSQLITE";
 
 // Where the report goes.
 struct TRunTarget {
@@ -191,12 +189,6 @@ public:
   }
 };
 
-// Restores the working folder on leaving.
-struct TFolderGuard {
-  QString Saved = QDir::currentPath();
-  ~TFolderGuard() { QDir::setCurrent(Saved); }
-};
-
 // The global hooks of the run, restored on leaving.
 struct THookGuard {
   TJexOverridePromptEvent Prompt = CustomPrompt;
@@ -207,31 +199,17 @@ struct THookGuard {
   }
 };
 
-bool IsSqlite(const platform::TSqlDataSet& DataSet) {
-  return DataSet.DriverName().compare(QLatin1String(SqliteDriver), Qt::CaseInsensitive) == 0;
-}
-
-// Reads the form; relative paths in it (an SQLite database that opens while the form loads)
-// are taken from the form's folder, and so are the relative database paths of the data sets
-// that are still closed.
+// Reads the form; relative paths in it (an SQLite database, also one that opens while the form
+// loads) are taken from the form's folder.
 platform::TForm* ReadForm(const QString& FileName) {
   if (!QFileInfo::exists(FileName)) throw platform::Exception(QStringLiteral("no such file"));
   QFile file(FileName);
   if (!file.open(QIODevice::ReadOnly))
     throw platform::Exception(QStringLiteral("cannot read it: %1").arg(file.errorString()));
   const QString text = QString::fromUtf8(file.readAll());
-  const QDir folder = QFileInfo(FileName).absoluteDir();
-
-  TFolderGuard guard;
-  QDir::setCurrent(folder.path());
+  const platform::TFormFileScope reading(FileName);
   auto* form = platform::TCustomForm::CreateForm<TRyxRunForm>(nullptr, text);
-  for (int i = 0; i < form->ComponentCount(); ++i) {
-    auto* data = dynamic_cast<platform::TSqlDataSet*>(form->Components(i));
-    if (data && IsSqlite(*data) && !data->Active() && !data->DatabaseName().isEmpty() &&
-        QDir::isRelativePath(data->DatabaseName()) && data->DatabaseName() != u":memory:" &&
-        !data->DatabaseName().startsWith(QLatin1String("file:")))
-      data->SetDatabaseName(folder.absoluteFilePath(data->DatabaseName()));
-  }
+  platform::SetFormFileName(form, FileName);
   return form;
 }
 

@@ -1,6 +1,8 @@
 // The designer program's main window.
 #include "apps/ryxdesign/DesignerWindow.h"
 
+#include "apps/ryxdesign/OwnedWindows.h"
+
 #include "platform/designer/DataModule.h"
 #include "platform/designer/DesignEditors.h"
 #include "platform/designer/DesignRegistry.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -46,6 +49,7 @@ TDesignerWindow::TDesignerWindow() {
   BuildMenus();
   BuildPalette();
   connect(FModules, &QTabWidget::currentChanged, this, [this](int) { ModuleChanged(); });
+  new TOwnedWindows(this);
   UpdateTitle();
 }
 
@@ -326,6 +330,9 @@ void TDesignerWindow::closeEvent(QCloseEvent* Event) {
     }
   }
   Event->accept();
+  // The program ends with its designer window, also while tool windows are open (exit, not
+  // quit: quit asks every window to close first, and a form's window answers through its form).
+  QCoreApplication::exit(0);
 }
 
 } // namespace ryxdesign

@@ -6,6 +6,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SqlDataSet_p.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Format.h"
 
 #include <QDir>
@@ -604,18 +605,22 @@ void TSqlDataSet::Connect() {
   if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
-  // SQLite would make an empty database for a missing file; a report wants to hear of it.
+  // An SQLite file named by a relative path lies beside the form's file. SQLite would make an
+  // empty database for a missing file; a report wants to hear of it, with the file looked for.
+  QString database = FDatabaseName;
   if (IsSqlite(FDriverName)) {
-    const QString path = SqliteFilePath(FDatabaseName);
+    const bool uri = FDatabaseName.startsWith(QLatin1String("file:"));
+    QString path = SqliteFilePath(FDatabaseName);
+    if (!path.isEmpty() && !uri) path = database = ResolveFormPath(this, FDatabaseName);
     if (!path.isEmpty() && !QFileInfo::exists(path))
-      DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(FDatabaseName), this);
+      DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(uri ? FDatabaseName : path), this);
   }
   QString error;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(FDriverName, FConnectionName);
     FConnected = true;
     const bool postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
-    db.setDatabaseName(FDatabaseName);
+    db.setDatabaseName(database);
     if (!FHostName.isEmpty()) db.setHostName(FHostName);
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);

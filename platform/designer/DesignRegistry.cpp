@@ -187,7 +187,17 @@ QImage TDesignRegistry::PalettePicture(TClass Class) const {
   return image.isNull() ? DefaultPicture() : image;
 }
 
+void TDesignRegistry::RegisterItemInserted(TItemInserted Notify) {
+  FItemInserted.push_back(std::move(Notify));
+}
+
+void TDesignRegistry::ItemInserted(TComponent* Item) const {
+  for (const TItemInserted& notify : FItemInserted)
+    notify(Item);
+}
+
 void TDesignRegistry::Clear() {
+  FItemInserted.clear();
   FPages.clear();
   FNoIcon.clear();
   FPropertyEditors.clear();

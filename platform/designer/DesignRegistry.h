@@ -91,6 +91,12 @@ public:
   // The palette class named ClassName (ignoring case); false when it is not on the palette.
   bool FindPaletteClass(const QString& ClassName, TClass& Class) const;
 
+  // Packages are told of each component the designer has just placed from the palette (its
+  // parent and bounds set), to fit what holds it to it.
+  using TItemInserted = std::function<void(TComponent* Item)>;
+  void RegisterItemInserted(TItemInserted Notify);
+  void ItemInserted(TComponent* Item) const;
+
   // The editor class for PropInfo of a component of class ComponentClass; null when no
   // registration applies (the kind's default is used then).
   TClass GetEditorClass(const TPropInfo* PropInfo, TClass ComponentClass) const;
@@ -117,6 +123,7 @@ private:
   std::vector<TComponentEditorRec> FComponentEditors;
   std::vector<TDesignPackage> FPackages;
   std::vector<std::pair<QString, QImage>> FBitmaps;
+  std::vector<TItemInserted> FItemInserted;
 };
 
 TDesignRegistry& DesignRegistry();

@@ -1,6 +1,7 @@
 // The design session and the designer of one module.
 #include "platform/designer/DesignSession.h"
 
+#include "platform/designer/DataModule.h"
 #include "platform/designer/DesignEditors.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Clipboard.h"
@@ -9,6 +10,7 @@
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Properties.h"
@@ -20,7 +22,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
-#include <set>
 
 namespace platform {
 
@@ -70,6 +71,13 @@ TComponent* MakeRoot(TClass Class) {
 // Reads Text into Root; errors name the file.
 void ReadInto(TComponent* Root, const QString& Text) {
   ReadComponentFromText(Text, Root);
+}
+
+// A module whose components another module's form may name (Module.Name): a data module, which
+// a program loads beside the forms that use it. A form is loaded alone, so a reference into
+// another form could not be resolved once the referring form is saved and loaded again.
+bool IsSharedModule(const TComponent* Module) {
+  return dynamic_cast<const TDataModule*>(Module) != nullptr;
 }
 
 QString WithFile(const QString& FileName, const QString& Message) {
@@ -279,7 +287,7 @@ void TFormDesigner::GetComponentNames(TClass ClassType, const TGetStrProc& Proc)
   list(FRoot.get(), QString());
   for (int m = 0; m < FSession.ModuleCount(); ++m) {
     TComponent* other = FSession.Modules(m)->GetRoot();
-    if (other != FRoot.get() && !other->Name().isEmpty())
+    if (other != FRoot.get() && !other->Name().isEmpty() && IsSharedModule(other))
       list(other, other->Name() + QLatin1Char('.'));
   }
 }
@@ -295,7 +303,7 @@ TComponent* TFormDesigner::GetComponent(const QString& Name) {
   TComponent* module = nullptr;
   if (TFormDesigner* d = FSession.FindModule(moduleName)) module = d->GetRoot();
   if (!module) module = FindGlobalComponent(moduleName);
-  if (!module || rest.contains(QLatin1Char('.'))) return nullptr;
+  if (!module || !IsSharedModule(module) || rest.contains(QLatin1Char('.'))) return nullptr;
   return module->FindComponent(rest);
 }
 
@@ -309,7 +317,7 @@ QString TFormDesigner::GetComponentName(TComponent* Component) {
 
 bool TFormDesigner::IsComponentLinkable(TComponent* Component) {
   TComponent* module = Component ? Component->Owner() : nullptr;
-  if (!module || module == FRoot.get()) return false;
+  if (!module || module == FRoot.get() || !IsSharedModule(module)) return false;
   // The session's other modules are reachable; a module loaded elsewhere once it is linked.
   const TFormDesigner* d = FSession.DesignerOf(module);
   return (d && d->FRoot.get() == module) || FUses.contains(module->Name(), Qt::CaseInsensitive);
@@ -435,6 +443,7 @@ TComponent* TFormDesigner::CreateComponent(TClass ComponentClass, TComponent* Pa
     } else {
       SetIconPos(c, TPoint{Left, Top});
     }
+    DesignRegistry().ItemInserted(c);
   } catch (...) {
     TComponentDeleter{}(c);
     throw;
@@ -538,12 +547,16 @@ void TFormDesigner::PasteFromClipboard() {
 }
 
 void TFormDesigner::PasteText(const QString& Text) {
-  // The container of the pasted controls: the one selected control that holds controls.
+  // The container of the pasted controls: the one selected control that holds controls, or the
+  // control that holds the selected ones.
   TComponent* container = FRoot.get();
   const std::vector<TComponent*> sel = Selection();
-  if (sel.size() == 1) {
-    auto* w = dynamic_cast<TWinControl*>(sel.front());
-    if (w && w->ControlStyle().Contains(csAcceptsControls)) container = w;
+  auto* w = sel.size() == 1 ? dynamic_cast<TWinControl*>(sel.front()) : nullptr;
+  if (w && w->ControlStyle().Contains(csAcceptsControls)) {
+    container = w;
+  } else if (!sel.empty() && sel.front() != FRoot.get()) {
+    if (auto* control = dynamic_cast<TControl*>(sel.front()); control && control->Parent())
+      container = control->Parent();
   }
   ReadPasted(Text, container);
 }
@@ -628,41 +641,13 @@ void TFormDesigner::ReadPasted(const QString& Text, TComponent* Container) {
     }
   }
 
-  std::set<TComponent*> before;
-  for (int i = 0; i < FRoot->ComponentCount(); ++i)
-    before.insert(FRoot->Components(i));
-  const QString header = FRoot->Name().isEmpty()
-                             ? FRoot->ClassName()
-                             : FRoot->Name() + QStringLiteral(": ") + FRoot->ClassName();
-  const QString wrapped =
-      QStringLiteral("object %1\n%2\nend\n").arg(header, lines.join(QLatin1Char('\n')));
-  try {
-    ReadComponentFromText(wrapped, FRoot.get());
-  } catch (const EReadError& e) {
-    // Line numbers of the pasted text, not of the wrapper around it.
-    static const QRegularExpression lineRe(QStringLiteral(R"(^Line (\d+): )"));
-    QString message = e.Message();
-    const QRegularExpressionMatch m = lineRe.match(message);
-    if (m.hasMatch()) {
-      const int line = std::max(1, m.captured(1).toInt() - 1);
-      message = QStringLiteral("Line %1: ").arg(line) + message.mid(m.capturedLength());
-    }
-    throw EReadError(message);
-  }
-  std::vector<TComponent*> added;
-  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
-    TComponent* c = FRoot->Components(i);
-    if (!before.count(c)) added.push_back(c);
-  }
+  // Read straight onto the container: a control that takes only some parents is placed where
+  // it goes (or refuses with a reason), never first on the root.
+  TReader reader(lines.join(QLatin1Char('\n')));
+  const std::vector<TComponent*> added = reader.ReadComponents(FRoot.get(), Container);
   FSelection.clear();
-  auto* target = dynamic_cast<TWinControl*>(Container);
-  for (TComponent* c : added) {
-    auto* control = dynamic_cast<TControl*>(c);
-    const bool topLevel = !control || control->Parent() == FRoot.get() || !control->Parent();
-    if (!topLevel) continue;
-    if (control && target && control->Parent() != target) control->SetParent(target);
+  for (TComponent* c : added)
     FSelection.emplace_back(c);
-  }
   SelectionChanged();
   Modified();
 }
@@ -1055,6 +1040,8 @@ TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& File
   if (!h.Name.isEmpty() && FindModule(h.Name))
     throw Exception(
         WithFile(FileName, QStringLiteral("A module named %1 is already open").arg(h.Name)));
+  // Paths the form names (an SQLite database) are taken from the folder of its file.
+  const TFormFileScope reading(FileName);
   try {
     const QStringList chain = h.Inherited ? AncestorTexts(cls, FileName) : QStringList();
     TComponentPtr<TComponent> root(MakeRoot(cls));
@@ -1079,6 +1066,7 @@ TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& File
     RegisterModule(root.get());
     auto designer = std::make_unique<TFormDesigner>(*this);
     designer->SetFileName(FileName);
+    SetFormFileName(root.get(), FileName);
     designer->SetRoot(root.release(), ancestor.release());
     FModules.push_back(std::move(designer));
     return FModules.back().get();
@@ -1095,6 +1083,7 @@ void TDesignSession::Save(TFormDesigner* Designer, const QString& FileName) {
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw Exception(QStringLiteral("%1: %2").arg(name, file.errorString()));
   Designer->SetFileName(name);
+  SetFormFileName(Designer->GetRoot(), name);
   Designer->SetModified(false);
 }
 

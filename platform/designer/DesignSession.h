@@ -96,10 +96,12 @@ public:
   void CopySelection();
   // Copies, then deletes the selection.
   void CutSelection();
-  // Adds the components of Text (form text of "object" blocks) to the root, on the selected
-  // container when one is selected; names in use are replaced by new ones (references among the
-  // pasted components follow). The pasted components become the selection. Text that is not
-  // such form text raises EReadError naming the line, and nothing changes.
+  // Adds the components of Text (form text of "object" blocks) to the root. Their controls go on
+  // the selected control when it holds controls, else on the control that holds the selection,
+  // else on the root; a control that refuses that place fails the paste ("Line N: TClass cannot
+  // be placed on Name"). Names in use are replaced by new ones (references among the pasted
+  // components follow). The pasted components become the selection. Text that is not such form
+  // text raises EReadError naming the line, and nothing changes.
   void PasteText(const QString& Text);
   void PasteFromClipboard();
 

@@ -1004,7 +1004,12 @@ TRect TWinControl::ClientRect() const {
 
 TPoint TWinControl::ClientOrigin() const {
   const int inset = BorderInset();
-  const TPoint p = TControl::ClientOrigin();
+  TPoint p = TControl::ClientOrigin();
+  // A window stands where its frame was placed; its inside begins below the title bar.
+  if (!Parent() && FWidget && FWidget->isVisible()) {
+    const QPoint inside = FWidget->geometry().topLeft();
+    p = TPoint{inside.x(), inside.y()};
+  }
   return TPoint{p.X + inset, p.Y + inset};
 }
 
@@ -1070,7 +1075,10 @@ void TWinControl::UpdateWidgetBounds() {
     const int inset = FParent->BorderInset();
     FWidget->setGeometry(Left() + inset, Top() + inset, Width(), Height());
   } else {
-    FWidget->setGeometry(Left(), Top(), Width(), Height());
+    // A window is placed by its frame, so that Left and Top 0 keep its title bar on the screen
+    // under a window manager; Width and Height are its inside.
+    FWidget->resize(Width(), Height());
+    FWidget->move(Left(), Top());
   }
 }
 

@@ -749,8 +749,8 @@ void TForm::Publish(TPublisher<TForm>& P) {
   P.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
       .Default(bsSizeable);
   P.Property("Caption", &TControl::Caption, &TControl::SetCaption);
-  P.Property("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight);
-  P.Property("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth);
+  P.Property("ClientHeight", &TCustomForm::StoredClientHeight, &TCustomForm::SetStoredClientHeight);
+  P.Property("ClientWidth", &TCustomForm::StoredClientWidth, &TCustomForm::SetStoredClientWidth);
   P.Property("Color", &TControl::Color, &TControl::SetColor)
       .Stored(&TControl::IsColorStored)
       .Idents(ColorIdents());

@@ -216,6 +216,12 @@ public:
   void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
   bool Scaled() const { return FScaled; }
   void SetScaled(bool Value) { FScaled = Value; }
+  // The client size as the form file stores it: inside the border, whether or not scroll bars
+  // show (they come and go with the controls, which are read after the size).
+  int StoredClientWidth() const { return TWinControl::ClientRect().Width(); }
+  int StoredClientHeight() const { return TWinControl::ClientRect().Height(); }
+  void SetStoredClientWidth(int Value) { SetWidth(Width() - StoredClientWidth() + Value); }
+  void SetStoredClientHeight(int Value) { SetHeight(Height() - StoredClientHeight() + Value); }
   bool Active() const;
   TWinControl* ActiveControl() const { return FActiveControl.Get(); }
   void SetActiveControl(TWinControl* Control);

@@ -165,8 +165,8 @@ void TControlWidget::moveEvent(QMoveEvent* Event) {
   // A window moved by the user (or the window manager): the form's bounds follow.
   TEventScope scope(this);
   TWinControl* control = FControl;
-  // geometry() is the client area; pos() would include the window frame.
-  const QPoint at = geometry().topLeft();
+  // A window's Left and Top are those of its frame (pos()), as the window was placed.
+  const QPoint at = pos();
   GuardedEntry([&] {
     if (control->Left() == at.x() && control->Top() == at.y()) return;
     control->FSyncingFromWidget = true;

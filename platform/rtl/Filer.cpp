@@ -11,6 +11,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -305,18 +306,42 @@ TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* rootOwner) 
     FState->Current = root;
     root->ReadState(*this);
     if (p.Token() != TToken::EndOfFile) p.ErrorExpected(QStringLiteral("end of file"));
-
-    FixupReferences();
-    for (const auto& c : FState->Loaded)
-      if (TComponent* comp = c.Get()) comp->ExcludeState(csReading);
-    for (const auto& c : FState->Loaded)
-      if (TComponent* comp = c.Get()) comp->Loaded();
+    FinishRead();
   } catch (...) {
     Rollback();
     throw;
   }
   RegisterModule(root);
   return root;
+}
+
+std::vector<TComponent*> TReader::ReadComponents(TComponent* root, TComponent* parent) {
+  assert(root);
+  TParser& p = *FParser;
+  std::vector<TComponent*> read;
+  try {
+    FRoot = root;
+    FState->RootName = root->Name();
+    FOwner = root;
+    FParent = parent;
+    FState->Current = root;
+    while (p.Token() == TToken::Symbol && IsObjectKeyword(p))
+      read.push_back(ReadComponent());
+    if (p.Token() != TToken::EndOfFile) p.ErrorExpected(QStringLiteral("'object'"));
+    FinishRead();
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+  return read;
+}
+
+void TReader::FinishRead() {
+  FixupReferences();
+  for (const auto& c : FState->Loaded)
+    if (TComponent* comp = c.Get()) comp->ExcludeState(csReading);
+  for (const auto& c : FState->Loaded)
+    if (TComponent* comp = c.Get()) comp->Loaded();
 }
 
 void TReader::Rollback() noexcept {

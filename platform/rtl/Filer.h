@@ -132,6 +132,14 @@ public:
   // are cleared again, and the EReadError goes on.
   TComponent* ReadRootComponent(TComponent* root, TComponent* rootOwner = nullptr);
 
+  // Reads the text's "object" blocks, one after another, as new components owned by root; the
+  // controls among them are placed on parent (root or one of its controls), as a paste does.
+  // Loaded runs on each component read (not on root, which stays as it was). A component that
+  // refuses its parent fails the read with "Line N: TClass cannot be placed on Parent". Answers
+  // the components of the outer blocks in text order. On failure every component created by the
+  // read is freed and the EReadError goes on.
+  std::vector<TComponent*> ReadComponents(TComponent* root, TComponent* parent);
+
   // The properties, children and closing "end" of Instance; TComponent::ReadState calls it.
   void ReadData(TComponent* instance);
 
@@ -188,6 +196,8 @@ private:
   QByteArray ReadBinaryValue();
   QString ReadDottedIdent();
   void FixupReferences();
+  // References fixed up, then every component read is told it has loaded.
+  void FinishRead();
   void Rollback() noexcept;
   void EnterNesting();
   void LeaveNesting() { --FNesting; }

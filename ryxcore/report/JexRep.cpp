@@ -412,11 +412,22 @@ void TJexReport::OpenStatusWindow() {
     return;
   }
   if (!StatusWindow()) return;
-  TForm* window = StatusWindow()(this);
-  if (!window) return;
-  FStatusWin = window;
+  // The application's handler is kept before the window takes the page's status event over,
+  // so that the end of the pass gives back the application's and not the window's.
   FSavedOnUpdateStatus = FGroupPage->OnUpdateStatus;
   FStatusTookOver = true;
+  TForm* window = nullptr;
+  try {
+    window = StatusWindow()(this);
+  } catch (...) {
+    CloseStatusWindow();
+    throw;
+  }
+  if (!window) {
+    CloseStatusWindow();
+    return;
+  }
+  FStatusWin = window;
   window->Show();
   Application()->ProcessMessages();
 }
@@ -427,8 +438,14 @@ void TJexReport::CloseStatusWindow() {
   // The window had the page's status event for the pass; the application's handler comes back.
   if (FGroupPage) FGroupPage->OnUpdateStatus = FSavedOnUpdateStatus;
   FSavedOnUpdateStatus = nullptr;
-  if (TForm* window = FStatusWin) window->Close();
-  FStatusWin = nullptr;
+  // One window a pass: the window goes now, not when its release message comes round, so the
+  // next pass's window is the only one (and none stays on screen when messages wait).
+  if (TForm* window = FStatusWin) {
+    FStatusWin = nullptr;
+    window->Close();
+    platform::TComponentRef<TForm> left(window);
+    if (left.Get()) left->Free();
+  }
 }
 
 void TJexReport::Process() {

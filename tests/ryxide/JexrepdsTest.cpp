@@ -8,6 +8,8 @@
 #include "platform/forms/WindowMessages.h"
 #include "platform/graphics/Graphic.h"
 #include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexStat.h"
+#include "ryxcore/report/PSetup.h"
 #include "ryxide/PAGEMAN.h"
 #include "ryxide/RyxAlign.h"
 
@@ -159,6 +161,94 @@ TEST_F(JexrepdsTest, RunButtonPreviewsOnLeftAsksOnRightIgnoresMiddle) {
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(previews, 1);
   EXPECT_TRUE(Report->DesignPreview());
+}
+
+TEST_F(JexrepdsTest, ARunLeavesTheFormAsItWasWithOneStatusWindowAPass) {
+  auto* rows = TComponent::Create<platform::TMemDataSet>(Form->GetRoot());
+  rows->SetName(QStringLiteral("Rows"));
+  rows->FieldDefs()->Add(QStringLiteral("A"), platform::ftString, 5);
+  rows->CreateDataSet();
+  for (const char* v : {"a", "b", "c"})
+    rows->AppendRecord({QString::fromLatin1(v)});
+  auto* source = TComponent::Create<platform::TDataSource>(Form->GetRoot());
+  source->SetName(QStringLiteral("RowsSource"));
+  source->SetDataSet(rows);
+  Page->SetDataSource(source);
+  // Two passes, each with a status window (a modal preview shows one in the second pass too).
+  Page->SetTwoPass(true);
+  Page->PageSetup()->PreviewSettings()->SetModalPreview(mpModal);
+  Report->SetSuppressStatus(false);
+  std::vector<platform::TComponentRef<platform::TForm>> windows;
+  struct TRestoreStatusWindow {
+    ~TRestoreStatusWindow() {
+      SetJexStatusWindow(
+          [](TJexReport* R) -> platform::TForm* { return TFormPrintStatus::Open(R); });
+    }
+  } restore;
+  SetJexStatusWindow([&](TJexReport* R) -> platform::TForm* {
+    windows.emplace_back(TFormPrintStatus::Open(R));
+    return windows.back().Get();
+  });
+  int previews = 0;
+  CustomPreview = [&](TJexPage*) { ++previews; };
+  CustomPrompt = [&](TJexPage*, bool& Result) { Result = true; };
+  Form->SetModified(false);
+  const QString before = Form->FormText();
+  for (platform::TMouseButton button : {platform::mbLeft, platform::mbRight}) {
+    windows.clear();
+    Click(Design->RunButton(), button);
+    EXPECT_EQ(windows.size(), 2u) << "one status window a pass";
+    for (const auto& w : windows)
+      EXPECT_EQ(w.Get(), nullptr) << "each went with its pass";
+    EXPECT_FALSE(Report->Printing());
+    EXPECT_EQ(Form->FormText(), before) << "the run changed the form";
+    EXPECT_FALSE(Form->IsModified()) << "the run marked the form changed";
+  }
+  EXPECT_EQ(previews, 2);
+}
+
+TEST_F(JexrepdsTest, ALabelCutFromOneBandPastesOnAnotherOrSaysWhyNot) {
+  TJexvarlabel* label = MakeLabel("Amount", 30, 60);
+  Form->SelectComponent(label);
+  Form->CutSelection();
+  EXPECT_EQ(Root->FindComponent("Amount"), nullptr);
+  // The selected band takes it, where it stood on its old band.
+  Form->SelectComponent(Page->Head());
+  Form->PasteFromClipboard();
+  auto* pasted = dynamic_cast<TJexvarlabel*>(Root->FindComponent("Amount"));
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->Parent(), Page->Head());
+  EXPECT_EQ(pasted->Left(), 30);
+  EXPECT_EQ(Form->Selection(), (std::vector<TComponent*>{pasted}));
+  // With a label selected, its band takes the paste.
+  Form->SelectComponent(pasted);
+  Form->PasteFromClipboard();
+  auto* second = dynamic_cast<TJexvarlabel*>(Root->FindComponent("Jexvarlabel1"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Parent(), Page->Head());
+  // Anywhere else the paste is refused with the reason, and nothing is added.
+  const int count = Root->ComponentCount();
+  for (TComponent* place : {static_cast<TComponent*>(Page), static_cast<TComponent*>(Root)}) {
+    Form->SelectComponent(place);
+    const QString refusal = Refusal([&] { Form->PasteFromClipboard(); });
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Line 1: The label "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.endsWith(QStringLiteral(" cannot be placed on %1 (%2): labels go on bands.")
+                                     .arg(place->Name(), place->ClassName())))
+        << refusal.toStdString();
+    EXPECT_EQ(Root->ComponentCount(), count);
+  }
+}
+
+TEST_F(JexrepdsTest, ALabelPlacedNearABandsBottomGrowsTheBand) {
+  TJexBand* band = Page->Detail();
+  const int height = band->Height();
+  Form->CreateComponent(TJexvarlabel::StaticClass(), band, 10, 2, 60, 16);
+  EXPECT_EQ(band->Height(), height) << "a label that fits leaves the band as it is";
+  auto* low = static_cast<TJexvarlabel*>(
+      Form->CreateComponent(TJexvarlabel::StaticClass(), band, 80, height - 4, 60, 16));
+  EXPECT_EQ(low->Parent(), band);
+  EXPECT_EQ(band->Height(), height - 4 + 16);
+  EXPECT_EQ(low->Top(), height - 4);
 }
 
 TEST_F(JexrepdsTest, AlignmentButtonsLineUpTheSelectedLabels) {

@@ -9,6 +9,7 @@
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/designer/DataModule.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/WindowMessages.h"
 #include "platform/gdi/RecordingDC.h"
@@ -75,6 +76,15 @@ TEST_F(PageManTest, DataSourcesEnterThePageListsOnce) {
   platform::SendMessage(Manager, platform::WM_USER + 2);
   EXPECT_EQ(Page->FullDSNames(), QStringList{"Orders"});
   EXPECT_EQ(Page->FullDSList(), std::vector<platform::TDataSource*>{source});
+
+  // Another open form's data source is not offered: the report's form is loaded alone, and
+  // could not find it. A data module's is.
+  platform::TFormDesigner* other = Session->NewModule(platform::TForm::StaticClass());
+  other->CreateComponent(platform::TDataSource::StaticClass(), nullptr, 0, 0, 0, 0);
+  platform::TFormDesigner* module = Session->NewModule(platform::TDataModule::StaticClass());
+  module->CreateComponent(platform::TDataSource::StaticClass(), nullptr, 0, 0, 0, 0);
+  platform::SendMessage(Manager, platform::WM_USER + 2);
+  EXPECT_EQ(Page->FullDSNames(), (QStringList{"Orders", "DataModule1.DataSource1"}));
 }
 
 // The Data Control Center through the Band Manager: +9 makes it (hidden) and lets it create the

@@ -6,9 +6,11 @@
 
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Lists.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -497,6 +499,57 @@ TEST_F(SqlDataSetTest, FormFileCarriesTheDataSetAndOpensItAfterLoading) {
   auto* readSource = As<TDataSource>(again->FindComponent(QStringLiteral("OrdersSource")));
   EXPECT_EQ(readSource->DataSet(), read);
   EXPECT_EQ(readSource->State(), dsBrowse);
+}
+
+TEST_F(SqlDataSetTest, ARelativeDatabaseLiesBesideTheFormFileWhateverTheWorkingFolder) {
+  MakeDatabase(FPath);
+  RegisterDataClasses();
+  RegisterClass(TTestDataModule::StaticClass());
+  const QString formFile = FDir.filePath(QStringLiteral("report.rfm"));
+  const QString text = QStringLiteral("object Module: TTestDataModule\n"
+                                      "  object Orders: TSqlDataSet\n"
+                                      "    DatabaseName = 'items.db'\n"
+                                      "    SQL.Strings = (\n"
+                                      "      'SELECT Id FROM Items')\n"
+                                      "    Active = True\n"
+                                      "  end\n"
+                                      "end\n");
+  QTemporaryDir elsewhere;
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+  struct TBack {
+    QString Folder;
+    ~TBack() { QDir::setCurrent(Folder); }
+  } back{saved};
+
+  // Opened while the form is read, and again later, from the form file's folder; the name
+  // stays as the form has it.
+  TComponentPtr<TComponent> module;
+  {
+    const TFormFileScope reading(formFile);
+    module.reset(ReadComponentFromText(text));
+  }
+  SetFormFileName(module.get(), formFile);
+  auto* read = As<TSqlDataSet>(module->FindComponent(QStringLiteral("Orders")));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->Active());
+  EXPECT_EQ(read->DatabaseName(), QStringLiteral("items.db"));
+  read->Close();
+  read->Open();
+  EXPECT_EQ(read->RecordCount(), 3);
+  EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("items.db"))));
+
+  // A missing file is named as it was looked for.
+  read->Close();
+  read->SetDatabaseName(QStringLiteral("sub/none.db"));
+  EXPECT_EQ(ErrorOf([&] { read->Open(); }),
+            QStringLiteral("Orders: Database file '%1' does not exist")
+                .arg(FDir.filePath(QStringLiteral("sub/none.db"))));
+  // Without a form file, the working folder.
+  SetFormFileName(module.get(), QString());
+  EXPECT_EQ(ErrorOf([&] { read->Open(); }),
+            QStringLiteral("Orders: Database file '%1' does not exist")
+                .arg(QDir(elsewhere.path()).absoluteFilePath(QStringLiteral("sub/none.db"))));
 }
 
 } // namespace

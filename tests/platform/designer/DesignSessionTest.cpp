@@ -9,6 +9,7 @@
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/FormFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,10 @@ TEST_F(DesignSessionTest, RoundTripThroughTheInspectorsEditors) {
   EXPECT_EQ(Find("DataSource1"), nullptr);
   EXPECT_EQ(Form->Selection(), std::vector<TComponent*>{Root()});
 
-  Session->Save(Form);
+  EXPECT_EQ(FormFileName(Root()), Path("derived.rfm")) << "paths the form names start there";
+  Session->Save(Form, Path("saved.rfm"));
+  EXPECT_EQ(FormFileName(Root()), Path("saved.rfm"));
+  Session->Save(Form, Path("derived.rfm"));
   EXPECT_FALSE(Form->IsModified());
   const QString expected = "inherited DerivedForm: TDerivedForm\n"
                            "  Caption = 'Edited'\n"
@@ -363,8 +367,9 @@ TEST_F(DesignSessionTest, DesignerOperationsAcrossTwoModules) {
   d->GetComponentNames(TDataSource::StaticClass(), [&](const QString& n) { names << n; });
   EXPECT_EQ(names, (QStringList{"Local", "DataModule1.Customers", "DataModule1.Orders"}));
   names.clear();
+  // A form is loaded alone: what is on it is not offered to other modules.
   Module->GetComponentNames(TDataSource::StaticClass(), [&](const QString& n) { names << n; });
-  EXPECT_EQ(names, (QStringList{"Customers", "Orders", "DerivedForm.Local"}));
+  EXPECT_EQ(names, (QStringList{"Customers", "Orders"}));
 
   TComponent* customers = Module->GetRoot()->FindComponent("Customers");
   EXPECT_EQ(d->GetComponent("datamodule1.CUSTOMERS"), customers);
@@ -378,7 +383,8 @@ TEST_F(DesignSessionTest, DesignerOperationsAcrossTwoModules) {
 
   // The other open module is reachable; a module loaded outside the session once linked.
   EXPECT_TRUE(d->IsComponentLinkable(customers));
-  EXPECT_TRUE(Module->IsComponentLinkable(Find("Local")));
+  EXPECT_FALSE(Module->IsComponentLinkable(Find("Local")));
+  EXPECT_EQ(Module->GetComponent("DerivedForm.Local"), nullptr);
   EXPECT_FALSE(d->IsComponentLinkable(Find("Local")));
   TComponentPtr<TDataModule> outside(TComponent::Create<TDataModule>(nullptr));
   outside->SetName("Outside");

@@ -363,6 +363,26 @@ TEST(FormTest, ClipboardKeepsText) {
 
 // --- form files --------------------------------------------------------------------------------
 
+TEST(FormFileTest, AFormWithScrollBarsKeepsItsSizeFromSaveToSave) {
+  TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
+  form->SetName("Form1");
+  form->SetClientWidth(320);
+  form->SetClientHeight(223);
+  auto* wide = TComponent::Create<TPanel>(form.get());
+  wide->SetName("Wide");
+  wide->SetParent(form.get());
+  wide->SetBounds(8, 8, 400, 300);
+  ASSERT_TRUE(form->HorzScrollBar()->IsScrollBarVisible());
+  QString text = WriteComponentToText(form.get());
+  EXPECT_TRUE(text.contains("  ClientHeight = 223\n")) << text.toStdString();
+  for (int round = 0; round < 2; ++round) {
+    TComponentPtr<TComponent> copy(ReadComponentFromText(text));
+    EXPECT_EQ(dynamic_cast<TForm*>(copy.get())->Height(), form->Height());
+    EXPECT_EQ(WriteComponentToText(copy.get()), text) << "round " << round;
+    text = WriteComponentToText(copy.get());
+  }
+}
+
 TEST(FormFileTest, NestedPanelsAndLabelsRoundTrip) {
   TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
   form->SetName("Form1");

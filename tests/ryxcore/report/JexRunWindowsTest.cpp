@@ -258,6 +258,33 @@ TEST_F(JexRunWindowsTest, StatusWindowFollowsThePassAndAsksBeforeItCloses) {
   EXPECT_TRUE(FBackend->Jobs()[0]->Ended);
 }
 
+TEST_F(JexRunWindowsTest, ATwoPassPrintHasOneStatusWindowAPassAndGivesTheEventBack) {
+  R.Report->SetSuppressStatus(false);
+  R.Page->SetTwoPass(true);
+  R.Page->PageSetup()->SetDestination(destPrinter);
+  int ownCalls = 0;
+  R.Page->OnUpdateStatus = TJexOnUpdateStatus(QStringLiteral("Form1.ShowStatus"),
+                                              [&](TJexPage*, TJexStatus) { ++ownCalls; });
+  std::vector<platform::TComponentRef<TFormPrintStatus>> windows;
+  QStringList handlers;
+  R.Report->OnBeforePrint = TJexReportPrintEvent([&](TJexReport*) {
+    QTimer::singleShot(0, [&] {
+      windows.emplace_back(dynamic_cast<TFormPrintStatus*>(R.Report->StatusWin()));
+      handlers << R.Page->OnUpdateStatus.HandlerName();
+    });
+  });
+  R.Report->Run();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(handlers,
+            (QStringList{"FormPrintStatus.UpdateStatus", "FormPrintStatus.UpdateStatus"}));
+  for (const auto& w : windows)
+    EXPECT_EQ(w.Get(), nullptr) << "a window goes with its pass, not later";
+  EXPECT_EQ(ownCalls, 0) << "the window had the event while it was open";
+  EXPECT_EQ(R.Page->OnUpdateStatus.HandlerName(), QStringLiteral("Form1.ShowStatus"));
+  ASSERT_EQ(FBackend->Jobs().size(), 1u);
+  EXPECT_TRUE(FBackend->Jobs()[0]->Ended);
+}
+
 TEST_F(JexRunWindowsTest, StatusWindowShowsProgressAndTheAbortAnswers) {
   platform::TComponentPtr<TFormPrintStatus> w(
       platform::TCustomForm::CreateForm<TFormPrintStatus>(nullptr));

@@ -1,0 +1,267 @@
+// The designer program on a real X server, worked through the mouse and the keyboard as a person
+// works it: a report form opened from another folder runs from its "Run" button with its
+// database found beside the form, the run leaves the form exactly as it was (saved before and
+// after, the same text; Exit does not ask), a closed preview gives the keyboard back to the
+// designer window, the saved form runs with "ryx run" and opens again; a label cut from one
+// band is pasted on another and saved there; the Band Manager and the FAST Label Utility belong
+// to the designer window, and File > Exit ends the program while they are open; under a window
+// manager the utility, placed at the top of the screen, keeps its title bar on it and stays
+// above the designer window. Screenshots are written next to the test program.
+#include "tests/apps/ryx/ProcessRun.h"
+#include "tests/support/XServerSession.h"
+
+#include <QColor>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+using process_test::RunProgram;
+using process_test::TRun;
+
+// The title colour of the form drawn on the designer's surface: where the form stands.
+const QColor FormCaptionColour(0, 0, 128);
+// From the top-left corner of that title bar to the inside of the form (pixels).
+constexpr int FormCaptionHeight = 23;
+// The example report stands at 8, 8 on its form; its tool buttons are 35 pixels square at top 0,
+// lefts 70 (Band), 140 (Fast) and 175 (Run). These are the buttons' centres on the form.
+constexpr QPoint BandButton(8 + 70 + 17, 8 + 17);
+constexpr QPoint FastButton(8 + 140 + 17, 8 + 17);
+constexpr QPoint RunButton(8 + 175 + 17, 8 + 17);
+// On the report's page, the City Header's "City:" label and an empty spot of the Page Header
+// band (from the report's top-left corner, rulers included).
+constexpr QPoint CityCaption(48, 161);
+constexpr QPoint EmptyPageHeader(255, 90);
+// The preview's Close button, from the preview window's top-left corner.
+constexpr QPoint PreviewClose(118, 40);
+
+QString ReadText(const QString& FileName) {
+  QFile file(FileName);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class RyxDesignSessionXTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Examples.isValid());
+    ASSERT_TRUE(Elsewhere.isValid());
+    const TRun made =
+        RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), Examples.path(),
+                                               QStringLiteral("--rows"), QStringLiteral("40")});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+    Form = Examples.filePath(QStringLiteral("work.form"));
+    ASSERT_TRUE(QFile::copy(Examples.filePath(QStringLiteral("grouped-list.form")), Form));
+    // Under the leak checker, the programs started here keep D-Bus's process-lifetime
+    // allocations (Qt's X11 platform connects to the session bus), as the tests' own do.
+    const QString suppressions = Elsewhere.filePath(QStringLiteral("lsan.supp"));
+    QFile supp(suppressions);
+    ASSERT_TRUE(supp.open(QIODevice::WriteOnly));
+    supp.write("leak:libdbus-1.so\nleak:libfontconfig.so\n");
+    supp.close();
+    qputenv("LSAN_OPTIONS", "suppressions=" + suppressions.toLocal8Bit());
+    if (!X.Start()) GTEST_SKIP() << X.Reason().toStdString();
+  }
+
+  // Starts the designer on the form from another folder and waits for its window.
+  QProcess* OpenDesigner() {
+    QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
+    Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm$"));
+    return designer;
+  }
+
+  // Where the form's inside begins in the designer window, found by its title bar's colour
+  // while nothing covers it (and remembered).
+  QPoint FormOrigin() {
+    if (FOrigin.x() >= 0) return FOrigin;
+    const QImage shot = X.Screenshot(Window);
+    for (int y = 0; y < shot.height() && FOrigin.x() < 0; ++y)
+      for (int x = 0; x < shot.width() && FOrigin.x() < 0; ++x)
+        if (QColor(shot.pixel(x, y)) == FormCaptionColour)
+          FOrigin = QPoint(x, y + FormCaptionHeight);
+    return FOrigin;
+  }
+
+  // Clicks at P on the form (its inside).
+  bool ClickOnForm(QPoint P, int Button = 1) {
+    const QPoint o = FormOrigin();
+    return o.x() >= 0 && X.Click(Window, o.x() + P.x(), o.y() + P.y(), Button);
+  }
+
+  // Gives the designer window the keyboard (a click on the grey beside the form, never twice on
+  // the same spot so that the pointer always moves) and sends Keys.
+  bool KeysToDesigner(const QString& Keys) {
+    FGreyClicks = (FGreyClicks + 1) % 8;
+    return X.Click(Window, Window.Geometry.width() - 30 - 4 * FGreyClicks,
+                   Window.Geometry.height() - 40) &&
+           X.Key(Keys);
+  }
+
+  // Saves the form with Ctrl+S (after a click that gives the designer window the keyboard, or
+  // to the window that has it) and answers the text written.
+  QString SaveForm(bool Click = true) {
+    QFile::remove(Form);
+    if (!(Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"))))
+      return {};
+    xtest::TXServerSession::WaitUntil([&] { return QFile::exists(Form); }, 10000);
+    return ReadText(Form);
+  }
+
+  QTemporaryDir Examples;
+  QTemporaryDir Elsewhere;
+  QString Form;
+  xtest::TXServerSession X{QStringLiteral(RYX_TEST_OUTPUT_DIR)};
+  xtest::TWindow Window;
+  QPoint FOrigin{-1, -1};
+  int FGreyClicks = 0;
+};
+
+TEST_F(RyxDesignSessionXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEndsTheProgram) {
+  QProcess* designer = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
+  const QString before = SaveForm();
+  ASSERT_TRUE(before.startsWith(QStringLiteral("object GroupedListForm: TForm")));
+
+  // Run (left button): the two-pass report previews with the rows of the database beside the
+  // form, although the designer was started in another folder.
+  ASSERT_TRUE(ClickOnForm(RunButton));
+  xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders by city$"));
+  ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-run-preview"));
+  EXPECT_EQ(X.WindowName(Window), QStringLiteral("Ryx Designer - GroupedListForm"))
+      << "the run marked the form changed";
+  // Closed, the preview gives the keyboard back to the designer window without a click (there
+  // is no window manager to do it): Ctrl+S saves, and the form is as it was.
+  ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
+  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders by city$"))) << X.Reason().toStdString();
+  EXPECT_EQ(SaveForm(false), before) << "the run changed the form, or the keyboard is gone";
+
+  // The saved form runs on its own, from yet another folder.
+  const QString pdf = Elsewhere.filePath(QStringLiteral("work.pdf"));
+  const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
+                              {QStringLiteral("run"), Form, QStringLiteral("--to"), pdf},
+                              Examples.path() + QStringLiteral("/.."));
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(pdf));
+
+  // Tool windows belong to the designer window; Exit ends the program with them open.
+  ASSERT_TRUE(ClickOnForm(BandButton));
+  const xtest::TWindow manager = X.WaitForWindow(QStringLiteral("^Band Manager for ReportPage$"));
+  ASSERT_NE(manager.Id, 0u) << X.Reason().toStdString();
+  ASSERT_TRUE(ClickOnForm(FastButton));
+  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
+  for (const xtest::TWindow& tool : {manager, fast}) {
+    const TRun prop = RunProgram(
+        QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QString::number(tool.Id), QStringLiteral("WM_TRANSIENT_FOR")}, {},
+        X.Environment());
+    EXPECT_TRUE(prop.Out.contains(QStringLiteral("0x%1").arg(Window.Id, 0, 16)))
+        << prop.Out.toStdString();
+  }
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-tool-windows"));
+  // The Band Manager gave the example's data-source guide its automatic variables: a change,
+  // saved before leaving.
+  const QString saved = SaveForm();
+  EXPECT_TRUE(saved.contains(QStringLiteral(": TJexDBVar")));
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+  EXPECT_TRUE(X.FindWindows(QStringLiteral("^(Band Manager|FAST|Orders by city)")).isEmpty());
+
+  // The saved form opens again.
+  FOrigin = QPoint(-1, -1);
+  QProcess* again = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(again).toStdString();
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-reopened"));
+  // The form's own properties (its size with the scroll bars its report gives it) stay.
+  auto ownProperties = [](const QString& Text) {
+    return Text.left(Text.indexOf(QStringLiteral("\n  object ")));
+  };
+  EXPECT_EQ(ownProperties(SaveForm()), ownProperties(saved));
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(again, 10000), 0) << X.Output(again).toStdString();
+}
+
+TEST_F(RyxDesignSessionXTest, ALabelCutFromOneBandIsPastedOnAnotherAndSavedThere) {
+  QProcess* designer = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  const QPoint report = FormOrigin() + QPoint(8, 8);
+  ASSERT_TRUE(X.Click(Window, report.x() + CityCaption.x(), report.y() + CityCaption.y()));
+  ASSERT_TRUE(X.Key(QStringLiteral("ctrl+x")));
+  ASSERT_TRUE(X.Click(Window, report.x() + EmptyPageHeader.x(), report.y() + EmptyPageHeader.y()));
+  ASSERT_TRUE(X.Key(QStringLiteral("ctrl+v")));
+  X.WaitUntil([&] { return X.WindowName(Window).endsWith(u'*'); }, 5000);
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-pasted-label"));
+  const QString text = SaveForm();
+  // The label is in the Page Header's block, where it stood on its old band.
+  const qsizetype header = text.indexOf(QStringLiteral("object PageHeaderBand: TJexBand"));
+  const qsizetype label = text.indexOf(QStringLiteral("object CityCaption: TJexTextLabel"));
+  const qsizetype cityBand = text.indexOf(QStringLiteral("object CityHeaderBand: TJexBand"));
+  ASSERT_GE(header, 0) << text.toStdString();
+  EXPECT_GT(label, header) << text.toStdString();
+  EXPECT_LT(label, cityBand) << text.toStdString();
+  EXPECT_TRUE(text.mid(label, 120).contains(QStringLiteral("Top = 6"))) << text.toStdString();
+  const TRun run =
+      RunProgram(QStringLiteral(RYX_CLI_PATH), {QStringLiteral("run"), Form, QStringLiteral("--to"),
+                                                Elsewhere.filePath(QStringLiteral("pasted.pdf"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+}
+
+// Under a window manager (openbox, which frames windows with a title bar and keeps a window
+// above the one it belongs to) a window placed at Top 0 keeps its title bar on the screen (the
+// FAST Label Utility puts itself at the top, centred), and a click on the designer window does
+// not hide the tool window behind it.
+TEST_F(RyxDesignSessionXTest, UnderAWindowManagerAToolWindowKeepsItsTitleBarOnTheScreenAndStaysAbove) {
+  if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    GTEST_SKIP() << "openbox is not installed";
+  X.Launch(QStringLiteral("openbox"), {});
+  ASSERT_TRUE(xtest::TXServerSession::WaitUntil([&] {
+    return RunProgram(QStringLiteral("xprop"),
+                      {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, {},
+                      X.Environment())
+        .Out.contains(QStringLiteral("window id"));
+  })) << "the window manager runs";
+  QProcess* designer = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(ClickOnForm(FastButton));
+  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
+  xtest::TXServerSession::WaitUntil([&] { return X.WindowGeometry(fast.Id).top() > 0; }, 5000);
+  // Its inside starts below the title bar, which begins at the top of the screen.
+  const QRect inside = X.WindowGeometry(fast.Id);
+  EXPECT_GE(inside.top(), 10) << "the title bar is above the screen";
+  EXPECT_LT(inside.top(), 60);
+
+  // A click on the designer window leaves the tool window above it.
+  ASSERT_TRUE(X.Click(Window, Window.Geometry.width() - 30, Window.Geometry.height() - 40));
+  xtest::TXServerSession::WaitUntil([] { return false; }, 500); // the manager restacks
+  const TRun list = RunProgram(
+      QStringLiteral("xprop"),
+      {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}, {}, X.Environment());
+  QStringList stacking = list.Out.section(u'#', 1).split(u',', Qt::SkipEmptyParts);
+  for (QString& id : stacking)
+    id = id.trimmed();
+  const qsizetype designerAt = stacking.indexOf(QStringLiteral("0x%1").arg(Window.Id, 0, 16));
+  const qsizetype fastAt = stacking.indexOf(QStringLiteral("0x%1").arg(fast.Id, 0, 16));
+  ASSERT_GE(designerAt, 0) << stacking.join(u' ').toStdString();
+  EXPECT_GT(fastAt, designerAt) << "bottom to top: " << stacking.join(u' ').toStdString();
+  xtest::TXServerSession::WaitUntil([] { return false; }, 500); // the utility repaints
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-window-manager"));
+
+  // The utility gave the data-source guide its automatic variables: saved before leaving.
+  EXPECT_FALSE(SaveForm().isEmpty());
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+}
+
+} // namespace

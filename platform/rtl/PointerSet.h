@@ -115,6 +115,8 @@ private:
   };
 
   std::size_t Find(const T* Item) const {
+    // Entries mostly leave last first (owners free their components from the end).
+    if (!FItems.empty() && FItems.back() == Item) return FItems.size() - 1;
     if (!FIndex && FItems.size() > IndexThreshold) {
       FIndex = std::make_unique<std::unordered_map<const T*, std::size_t>>();
       for (std::size_t i = 0; i < FItems.size(); ++i)

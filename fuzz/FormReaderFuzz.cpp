@@ -2,7 +2,7 @@
 // root that already has a component. A read either succeeds, and then the form written back
 // reads again to the same text, or raises EReadError and leaves nothing behind.
 // Seed corpus: tests/data/forms.
-#include "fuzz/FuzzMemoryLimit.h"
+#include "fuzz/FuzzSetup.h"
 #include "platform/rtl/Filer.h"
 
 #include "tests/platform/rtl/FilerTestClasses.h"
@@ -54,10 +54,7 @@ void ReadIntoExistingRoot(const QString& text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::ApplyDefaultMemoryLimit(argc, argv);
-  return 0;
-}
+void fuzz::StartTarget(int*, char***) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = [] {

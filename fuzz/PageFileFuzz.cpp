@@ -4,7 +4,7 @@
 // Failures must be the loader's and player's own errors (platform::Exception); the record
 // stream's position is restored after every page.
 // Seed corpus: tests/data/ryx.
-#include "fuzz/FuzzMemoryLimit.h"
+#include "fuzz/FuzzSetup.h"
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxXport.h"
 
@@ -77,11 +77,9 @@ void PlayAll(ryx::TRyxRyxFile& File, TNullFilter& Filter) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::ApplyDefaultMemoryLimit(argc, argv);
+void fuzz::StartTarget(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(*argc, *argv);
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

@@ -3,7 +3,7 @@
 // never raise), and to TRyxBitmap, which must either read a bitmap that then measures and draws
 // without an error, or stay empty; read from a stream that is not at its start, it may raise only
 // the stream's read error.
-#include "fuzz/FuzzMemoryLimit.h"
+#include "fuzz/FuzzSetup.h"
 #include "ryxcore/output/RyxImg.h"
 
 #include "platform/gdi/RecordingDC.h"
@@ -65,12 +65,10 @@ void LoadBitmapFromTheMiddle(platform::TStream& Stream) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::ApplyDefaultMemoryLimit(argc, argv);
+void fuzz::StartTarget(int* argc, char*** argv) {
   // Qt's image readers of the graphic kinds want an application object.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(*argc, *argv);
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,6 +2,7 @@
 // report class known to the reader. A read either succeeds, and then the form written back reads
 // again to the same text, or raises the reader's error; it never crashes.
 // Seed corpus: examples/ (the example report forms) and tests/data/forms.
+#include "fuzz/FuzzSetup.h"
 #include "ryxcore/report/JexRep.h"
 
 #include "platform/forms/Forms.h"
@@ -18,14 +19,16 @@ void Check(bool condition) {
 
 } // namespace
 
+void fuzz::StartTarget(int*, char***) {}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = [] {
     ryx::RegisterJexRepClasses();
     return true;
   }();
   (void)registered;
-  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data),
-                                         static_cast<qsizetype>(size));
+  const QString text =
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   using platform::TComponent;
   using platform::TComponentPtr;
   try {

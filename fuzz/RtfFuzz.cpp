@@ -2,7 +2,7 @@
 // control (RTF or plain text), which must never raise; the text is then measured piece by piece
 // into a small rectangle, every piece making progress and the pieces together being the whole
 // text, and drawn on a recording context, which must be left as it was found.
-#include "fuzz/FuzzMemoryLimit.h"
+#include "fuzz/FuzzSetup.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/richedit/RichEdit.h"
 
@@ -22,12 +22,10 @@ constexpr int MaxPieces = 64;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+void fuzz::StartTarget(int* argc, char*** argv) {
   // Fonts and controls want an application object.
-  fuzz::ApplyDefaultMemoryLimit(argc, argv);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(*argc, *argv);
-  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

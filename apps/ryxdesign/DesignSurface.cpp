@@ -83,7 +83,8 @@ QImage TDesignSurface::Picture() {
 
 void TDesignSurface::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  Paint(painter);
+  // Not through Guard: a failed paint must not ask for another one.
+  GuardedEntry([&] { Paint(painter); });
 }
 
 void TDesignSurface::Paint(QPainter& Painter) {
@@ -142,13 +143,7 @@ void TDesignSurface::Paint(QPainter& Painter) {
 }
 
 void TDesignSurface::Guard(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const EAbort&) {
-  } catch (const Exception& e) {
-    FCaptured = nullptr;
-    UiServices().ShowException(e.Message());
-  }
+  if (!GuardedEntry(Action)) FCaptured = nullptr;
   update();
 }
 
@@ -253,9 +248,10 @@ void TDesignSurface::keyPressEvent(QKeyEvent* Event) {
     Guard([&] { FDesigner->DeleteSelection(); });
     return;
   case Qt::Key_Escape:
-    FDesigner->SetInsertClass(nullptr);
-    FDesigner->SelectComponent(FDesigner->GetRoot());
-    update();
+    Guard([&] {
+      FDesigner->SetInsertClass(nullptr);
+      FDesigner->SelectComponent(FDesigner->GetRoot());
+    });
     return;
   default:
     QWidget::keyPressEvent(Event);

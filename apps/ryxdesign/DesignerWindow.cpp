@@ -7,6 +7,7 @@
 #include "platform/designer/DesignEditors.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/FormsBridge.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -48,7 +49,8 @@ TDesignerWindow::TDesignerWindow() {
   addDockWidget(Qt::LeftDockWidgetArea, FInspectorDock);
   BuildMenus();
   BuildPalette();
-  connect(FModules, &QTabWidget::currentChanged, this, [this](int) { ModuleChanged(); });
+  connect(FModules, &QTabWidget::currentChanged, this,
+          [this](int) { Guard([this] { ModuleChanged(); }); });
   new TOwnedWindows(this);
   UpdateTitle();
 }
@@ -64,39 +66,42 @@ TDesignerWindow::~TDesignerWindow() {
 }
 
 bool TDesignerWindow::Guard(const std::function<void()>& Action) {
-  try {
-    Action();
-    return true;
-  } catch (const EAbort&) {
-  } catch (const Exception& e) {
-    UiServices().ShowException(e.Message());
-  }
+  if (GuardedEntry(Action)) return true;
   if (CurrentSurface()) CurrentSurface()->update();
   return false;
 }
 
+std::function<void()> TDesignerWindow::Guarded(std::function<void()> Action) {
+  return [this, Action = std::move(Action)] { Guard(Action); };
+}
+
 void TDesignerWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("New &Form"), this, [this] { NewModule(TForm::StaticClass()); });
+  file->addAction(QStringLiteral("New &Form"), this,
+                  Guarded([this] { NewModule(TForm::StaticClass()); }));
   file->addAction(QStringLiteral("New &Data Module"), this,
-                  [this] { NewModule(TDataModule::StaticClass()); });
-  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this, [this] { Open(); });
-  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, [this] { Save(); });
-  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this, [this] { SaveAs(); });
-  file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this, [this] { CloseCurrent(); });
+                  Guarded([this] { NewModule(TDataModule::StaticClass()); }));
+  file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
+                  Guarded([this] { Open(); }));
+  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, Guarded([this] { Save(); }));
+  file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
+                  Guarded([this] { SaveAs(); }));
+  file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this,
+                  Guarded([this] { CloseCurrent(); }));
   file->addSeparator();
-  file->addAction(QStringLiteral("E&xit"), QKeySequence::Quit, this, [this] { close(); });
+  file->addAction(QStringLiteral("E&xit"), QKeySequence::Quit, this, Guarded([this] { close(); }));
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, [this] { Cut(); });
-  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, [this] { Copy(); });
-  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this, [this] { Paste(); });
-  edit->addAction(QStringLiteral("&Delete"), this, [this] { Delete(); });
+  edit->addAction(QStringLiteral("Cu&t"), QKeySequence::Cut, this, Guarded([this] { Cut(); }));
+  edit->addAction(QStringLiteral("&Copy"), QKeySequence::Copy, this, Guarded([this] { Copy(); }));
+  edit->addAction(QStringLiteral("&Paste"), QKeySequence::Paste, this,
+                  Guarded([this] { Paste(); }));
+  edit->addAction(QStringLiteral("&Delete"), this, Guarded([this] { Delete(); }));
   FComponentMenu = menuBar()->addMenu(QStringLiteral("&Component"));
   FComponentMenu->setEnabled(false);
   connect(FComponentMenu, &QMenu::aboutToShow, this, [this] { FillComponentMenu(); });
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->addAction(QStringLiteral("Object &Inspector"), QKeySequence(Qt::Key_F11), this,
-                  [this] { ShowInspector(); });
+                  Guarded([this] { ShowInspector(); }));
 }
 
 void TDesignerWindow::BuildPalette() {
@@ -111,10 +116,12 @@ void TDesignerWindow::BuildPalette() {
       button->setCheckable(true);
       button->setAutoRaise(true);
       connect(button, &QToolButton::clicked, this, [this, cls, button](bool checked) {
-        // One class at a time is chosen; the next press on the form puts it there.
-        for (QToolButton* other : FPalette->findChildren<QToolButton*>())
-          if (other != button) other->setChecked(false);
-        if (TFormDesigner* d = CurrentDesigner()) d->SetInsertClass(checked ? cls : nullptr);
+        Guard([&] {
+          // One class at a time is chosen; the next press on the form puts it there.
+          for (QToolButton* other : FPalette->findChildren<QToolButton*>())
+            if (other != button) other->setChecked(false);
+          if (TFormDesigner* d = CurrentDesigner()) d->SetInsertClass(checked ? cls : nullptr);
+        });
       });
       bar->addWidget(button);
     }
@@ -275,17 +282,17 @@ QMenu* TDesignerWindow::ContextMenu(TComponent* Component) {
   delete FContextMenu;
   FContextMenu = new QMenu(this);
   if (AddVerbs(FContextMenu, Component)) FContextMenu->addSeparator();
-  FContextMenu->addAction(QStringLiteral("Cu&t"), this, [this] { Cut(); });
-  FContextMenu->addAction(QStringLiteral("&Copy"), this, [this] { Copy(); });
-  FContextMenu->addAction(QStringLiteral("&Paste"), this, [this] { Paste(); });
-  FContextMenu->addAction(QStringLiteral("&Delete"), this, [this] { Delete(); });
+  FContextMenu->addAction(QStringLiteral("Cu&t"), this, Guarded([this] { Cut(); }));
+  FContextMenu->addAction(QStringLiteral("&Copy"), this, Guarded([this] { Copy(); }));
+  FContextMenu->addAction(QStringLiteral("&Paste"), this, Guarded([this] { Paste(); }));
+  FContextMenu->addAction(QStringLiteral("&Delete"), this, Guarded([this] { Delete(); }));
   FContextMenu->addSeparator();
-  FContextMenu->addAction(QStringLiteral("Bring to &Front"), this, [this] {
-    if (TFormDesigner* d2 = CurrentDesigner()) Guard([&] { d2->BringSelectionToFront(); });
-  });
-  FContextMenu->addAction(QStringLiteral("Send to &Back"), this, [this] {
-    if (TFormDesigner* d2 = CurrentDesigner()) Guard([&] { d2->SendSelectionToBack(); });
-  });
+  FContextMenu->addAction(QStringLiteral("Bring to &Front"), this, Guarded([this] {
+                            if (TFormDesigner* d2 = CurrentDesigner()) d2->BringSelectionToFront();
+                          }));
+  FContextMenu->addAction(QStringLiteral("Send to &Back"), this, Guarded([this] {
+                            if (TFormDesigner* d2 = CurrentDesigner()) d2->SendSelectionToBack();
+                          }));
   return FContextMenu;
 }
 
@@ -323,16 +330,17 @@ void TDesignerWindow::FillComponentMenu() {
 }
 
 void TDesignerWindow::closeEvent(QCloseEvent* Event) {
-  for (int i = 0; i < FSession.ModuleCount(); ++i) {
-    if (!FSession.CloseQuery(FSession.Modules(i))) {
-      Event->ignore();
-      return;
-    }
-  }
-  Event->accept();
+  // A question that fails keeps the window open.
+  bool close = false;
+  Guard([&] {
+    for (int i = 0; i < FSession.ModuleCount(); ++i)
+      if (!FSession.CloseQuery(FSession.Modules(i))) return;
+    close = true;
+  });
+  Event->setAccepted(close);
   // The program ends with its designer window, also while tool windows are open (exit, not
   // quit: quit asks every window to close first, and a form's window answers through its form).
-  QCoreApplication::exit(0);
+  if (close) QCoreApplication::exit(0);
 }
 
 } // namespace ryxdesign

@@ -71,7 +71,11 @@ private:
   void FillComponentMenu();
   // Adds the verbs of Component's editor to Menu; false when it has none.
   bool AddVerbs(QMenu* Menu, platform::TComponent* Component);
+  // Runs Action behind the one guard of entries from Qt (GuardedEntry): a failure is shown and
+  // the surface repainted; answers whether Action completed.
   bool Guard(const std::function<void()>& Action);
+  // Action as a slot for Qt: run through Guard.
+  std::function<void()> Guarded(std::function<void()> Action);
 
   platform::TDesignSession FSession;
   QTabWidget* FPalette;

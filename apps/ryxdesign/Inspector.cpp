@@ -1,6 +1,7 @@
 // The object inspector.
 #include "apps/ryxdesign/Inspector.h"
 
+#include "platform/forms/FormsBridge.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -58,13 +59,17 @@ TInspector::TInspector(QWidget* Parent) : QWidget(Parent) {
   layout->addWidget(FPages);
   for (QTreeWidget* tree : {FProperties, FEvents}) {
     connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
-      if (TRow* row = RowOf(item)) EditRow(row->Path);
+      GuardedEntry([&] {
+        if (TRow* row = RowOf(item)) EditRow(row->Path);
+      });
     });
   }
   connect(FComponents, &QComboBox::activated, this, [this](int index) {
-    if (!FDesigner || index < 0) return;
-    if (TComponent* c = FDesigner->GetComponent(FComponents->itemData(index).toString()))
-      FDesigner->SelectComponent(c);
+    GuardedEntry([&] {
+      if (!FDesigner || index < 0) return;
+      if (TComponent* c = FDesigner->GetComponent(FComponents->itemData(index).toString()))
+        FDesigner->SelectComponent(c);
+    });
   });
 }
 
@@ -191,11 +196,12 @@ QWidget* TInspector::EditRow(const QString& Path) {
     combo->addItems(RowValues(Path));
     combo->setEditable(!attrs.Contains(paReadOnly));
     combo->setCurrentText(current);
-    connect(combo, &QComboBox::activated, this,
-            [this, item, combo](int) { Commit(item, combo->currentText()); });
+    connect(combo, &QComboBox::activated, this, [this, item, combo](int) {
+      GuardedEntry([&] { Commit(item, combo->currentText()); });
+    });
     if (combo->lineEdit()) {
       connect(combo->lineEdit(), &QLineEdit::returnPressed, this,
-              [this, item, combo] { Commit(item, combo->currentText()); });
+              [this, item, combo] { GuardedEntry([&] { Commit(item, combo->currentText()); }); });
     }
     edit = combo;
   } else {
@@ -204,7 +210,9 @@ QWidget* TInspector::EditRow(const QString& Path) {
     line->setText(current);
     line->setReadOnly(attrs.Contains(paReadOnly));
     connect(line, &QLineEdit::returnPressed, this, [this, item, line] {
-      if (!line->isReadOnly()) Commit(item, line->text());
+      GuardedEntry([&] {
+        if (!line->isReadOnly()) Commit(item, line->text());
+      });
     });
     edit = line;
   }
@@ -213,7 +221,8 @@ QWidget* TInspector::EditRow(const QString& Path) {
     auto* dots = new QToolButton(box);
     dots->setObjectName(QStringLiteral("DialogButton"));
     dots->setText(QStringLiteral("..."));
-    connect(dots, &QToolButton::clicked, this, [this, Path] { EditRowDialog(Path); });
+    connect(dots, &QToolButton::clicked, this,
+            [this, Path] { GuardedEntry([&] { EditRowDialog(Path); }); });
     layout->addWidget(dots);
   }
   row->Tree->setItemWidget(item, 1, box);
@@ -226,13 +235,7 @@ bool TInspector::Commit(QTreeWidgetItem* Item, const QString& Text) {
   TRow* row = RowOf(Item);
   if (!row || FCommitting) return false;
   FCommitting = true;
-  bool ok = true;
-  try {
-    row->Editor->SetValue(Text);
-  } catch (const Exception& e) {
-    ok = false;
-    UiServices().ShowException(e.Message());
-  }
+  const bool ok = GuardedEntry([&] { row->Editor->SetValue(Text); });
   FCommitting = false;
   UpdateValues();
   return ok;
@@ -264,11 +267,7 @@ QStringList TInspector::RowValues(const QString& Path) const {
 void TInspector::EditRowDialog(const QString& Path) {
   TRow* row = RowOf(Row(Path));
   if (!row) return;
-  try {
-    row->Editor->Edit();
-  } catch (const Exception& e) {
-    UiServices().ShowException(e.Message());
-  }
+  GuardedEntry([&] { row->Editor->Edit(); });
   UpdateValues();
 }
 

@@ -243,9 +243,7 @@ TDataSet::~TDataSet() {
   for (TField* f : FFields->FList)
     f->FDataSet = nullptr;
   FFields->FList.clear();
-  const std::vector<TDataSource*> sources = FDataSources;
-  FDataSources.clear();
-  for (TDataSource* source : sources)
+  for (TDataSource* source : FDataSources.TakeAll())
     source->Detach();
 }
 
@@ -395,10 +393,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
   // State changes always go out, so links know whether the data set is open; the rest waits
   // while controls are disabled.
   if (event != deUpdateState && ControlsDisabled()) return;
-  const std::vector<TDataSource*> sources = FDataSources;
-  for (TDataSource* source : sources)
-    if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
-      source->DataEvent(event, field, info);
+  FDataSources.ForEach([&](TDataSource* source) { source->DataEvent(event, field, info); });
 }
 
 void TDataSet::DisableControls() {
@@ -689,15 +684,10 @@ void TDataSet::Publish(TPublisher<TDataSet>& p) {
 // TDataSource
 
 TDataSource::~TDataSource() {
-  if (TDataSet* ds = FDataSet.Get()) {
-    auto& list = ds->FDataSources;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (TDataSet* ds = FDataSet.Get()) ds->FDataSources.Remove(this);
   FDataSet = nullptr;
   FState = dsInactive;
-  const std::vector<TDataLink*> links = FDataLinks;
-  FDataLinks.clear();
-  for (TDataLink* link : links) {
+  for (TDataLink* link : FDataLinks.TakeAll()) {
     link->FDataSource = nullptr;
     link->UpdateState();
   }
@@ -707,13 +697,12 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
   TDataSet* old = FDataSet.Get();
   if (dataSet == old) return;
   if (old) {
-    auto& list = old->FDataSources;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    old->FDataSources.Remove(this);
     RemoveFreeNotification(old);
   }
   FDataSet = dataSet;
   if (dataSet) {
-    dataSet->FDataSources.push_back(this);
+    dataSet->FDataSources.Add(this);
     FreeNotification(dataSet);
   }
   UpdateState();
@@ -740,10 +729,7 @@ void TDataSource::UpdateState() {
   const TDataSetState state = FEnabled && ds ? ds->State() : dsInactive;
   if (state == FState) return;
   FState = state;
-  const std::vector<TDataLink*> links = FDataLinks;
-  for (TDataLink* link : links)
-    if (std::find(FDataLinks.begin(), FDataLinks.end(), link) != FDataLinks.end())
-      link->UpdateState();
+  FDataLinks.ForEach([](TDataLink* link) { link->UpdateState(); });
   OnStateChange(this);
 }
 
@@ -753,10 +739,8 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info) {
     return;
   }
   if (FState == dsInactive) return;
-  const std::vector<TDataLink*> links = FDataLinks;
-  for (TDataLink* link : links)
-    if (std::find(FDataLinks.begin(), FDataLinks.end(), link) != FDataLinks.end())
-      link->DataEvent(event, field, info);
+  // Links that a handler on the way removes are skipped; links it adds wait for the next event.
+  FDataLinks.ForEach([&](TDataLink* link) { link->DataEvent(event, field, info); });
   switch (event) {
   case deFieldChange:
   case deRecordChange:
@@ -781,20 +765,14 @@ void TDataSource::Publish(TPublisher<TDataSource>& p) {
 // TDataLink
 
 TDataLink::~TDataLink() {
-  if (FDataSource) {
-    auto& list = FDataSource->FDataLinks;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (FDataSource) FDataSource->FDataLinks.Remove(this);
 }
 
 void TDataLink::SetDataSource(TDataSource* dataSource) {
   if (dataSource == FDataSource) return;
-  if (FDataSource) {
-    auto& list = FDataSource->FDataLinks;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  if (FDataSource) FDataSource->FDataLinks.Remove(this);
   FDataSource = dataSource;
-  if (dataSource) dataSource->FDataLinks.push_back(this);
+  if (dataSource) dataSource->FDataLinks.Add(this);
   UpdateState();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/data/Fields.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/PointerSet.h"
 
 #include <QString>
 #include <QVariantList>
@@ -237,7 +238,7 @@ private:
   bool FStreamedActive = false;
   int FDisableCount = 0;
   TDataSetState FDisableState = dsInactive;
-  std::vector<TDataSource*> FDataSources;
+  TPointerSet<TDataSource> FDataSources;
   // The record being edited or inserted (one value per column) and where an insert goes.
   std::vector<TFieldValue> FEditBuffer;
   int FInsertAt = -1;
@@ -280,7 +281,7 @@ private:
   TComponentRef<TDataSet> FDataSet;
   bool FEnabled = true;
   TDataSetState FState = dsInactive;
-  std::vector<TDataLink*> FDataLinks;
+  TPointerSet<TDataLink> FDataLinks;
 };
 
 // Follows a data source. Subclasses override the virtuals to hear what happens.

@@ -60,7 +60,7 @@ bool TOpenDialog::ExecuteQt(TFileDialogRequest& Request) {
   if (!Request.FileName.isEmpty()) dialog.selectFile(Request.FileName);
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
     const int index = static_cast<int>(filters.indexOf(filter));
-    if (index >= 0) TypeChanged(index + 1);
+    if (index >= 0) GuardedEntry([&] { TypeChanged(index + 1); });
   });
   FQtDialog = &dialog;
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

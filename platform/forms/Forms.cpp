@@ -903,7 +903,7 @@ void TFormApplication::Run() {
   QTimer pump;
   QEventLoop loop;
   QObject::connect(&pump, &QTimer::timeout, &loop, [&loop] {
-    DeliverPostedMessages();
+    GuardedEntry([] { DeliverPostedMessages(); });
     if (Application()->Terminated()) loop.quit();
   });
   pump.start(10);

@@ -1,22 +1,27 @@
 // The CUPS backend. Queries use the default connection (CUPS_SERVER or the local spooler), each
-// bounded by the backend's timeout;
-// jobs render into a temporary PDF file that EndDoc submits as one document. CUPS measures
-// media in hundredths of a millimetre; the printer layer in tenths.
+// bounded by the backend's timeout; jobs render into a temporary PDF file that EndDoc submits as
+// one document on a connection of its own, which gives up only when the server falls silent. CUPS
+// measures media in hundredths of a millimetre; the printer layer in tenths.
 #include "platform/printers/CupsPrinter.h"
 
 #include "platform/printers/PdfPageWriter.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cups/cups.h>
 #include <exception>
+#include <linux/sockios.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 
 namespace platform {
@@ -124,6 +129,67 @@ private:
 [[noreturn]] void RaiseCups(const QString& what) {
   throw EPrinter(QStringLiteral("%1: %2").arg(what, Str(cupsLastErrorString())));
 }
+
+// Bytes of the spool file handed to libcups at a time.
+constexpr qint64 SubmitBlockBytes = 64 * 1024;
+
+QString ServerError() {
+  return Str(cupsLastErrorString());
+}
+
+// A connection of our own, closed on scope exit.
+struct THttpClose {
+  void operator()(http_t* Http) const { httpClose(Http); }
+};
+using THttp = std::unique_ptr<http_t, THttpClose>;
+
+// How often a connection of a job looks whether the server made progress.
+constexpr int SilenceCheckMs = 250;
+
+// Watches a job's connection for silence: every read and write on it fails once the server has
+// neither taken any of our bytes nor sent any for the timeout. Bytes the server takes show as a
+// shrinking send queue of the socket, so an upload to a slow server is waited for as long as it
+// moves. Restart before each call that sends or waits (a call that completed was progress).
+class TSilenceWatch {
+public:
+  TSilenceWatch(http_t* Http, int TimeoutMs) : FTimeoutMs(TimeoutMs) {
+    const int checkMs = std::min(SilenceCheckMs, TimeoutMs);
+    httpSetTimeout(Http, checkMs / 1000.0, &TSilenceWatch::Check, this);
+    // A write that blocks comes back after a check interval, so the watch is asked.
+    timeval limit{};
+    limit.tv_sec = checkMs / 1000;
+    limit.tv_usec = (checkMs % 1000) * 1000;
+    ::setsockopt(httpGetFd(Http), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
+  TSilenceWatch(const TSilenceWatch&) = delete;
+  TSilenceWatch& operator=(const TSilenceWatch&) = delete;
+
+  void Restart() { FQueued = -1; }
+  // True once a call was given up for silence.
+  bool GaveUp() const { return FGaveUp; }
+
+private:
+  // Called by libcups after a check interval without progress: 1 to wait on, 0 to give up.
+  static int Check(http_t* Http, void* Data) {
+    auto* watch = static_cast<TSilenceWatch*>(Data);
+    int queued = 0;
+    if (::ioctl(httpGetFd(Http), SIOCOUTQ, &queued) != 0) queued = 0;
+    if (watch->FQueued < 0 || queued < watch->FQueued) {
+      watch->FQueued = queued;
+      watch->FSinceProgress.start();
+      return 1;
+    }
+    if (watch->FSinceProgress.elapsed() < watch->FTimeoutMs) return 1;
+    watch->FGaveUp = true;
+    return 0;
+  }
+
+  int FTimeoutMs;
+  // Bytes in the socket's send queue at the last check; -1 before the first check.
+  int FQueued = -1;
+  QElapsedTimer FSinceProgress;
+  bool FGaveUp = false;
+};
 
 // The server the calling thread talks to, as cupsSetServer takes it ("host:port" or a socket).
 QByteArray CurrentServer() {
@@ -324,44 +390,126 @@ public:
   }
 
 private:
-  // Hands the spooled PDF to the server as one job with the first page's job options. (A
-  // submission abandoned at the deadline finds its file gone once the job is dropped, and fails.)
+  // Hands the spooled PDF to the server as one job with the first page's job options, on a
+  // connection of its own that gives up once the server has taken or sent nothing for the
+  // backend's timeout (a slow server that keeps reading is waited for, however long the upload
+  // takes). A job that was created and then given up is cancelled on the server, so that a retry
+  // does not print it twice; the error says whether anything stays queued.
   void Submit() {
-    WithDeadline(FTimeoutMs, [printer = FPrinter, title = FJob.Title, mode = FFirstPage,
-                              file = QFile::encodeName(FFile.fileName())] {
-      SubmitFile(printer, title, mode, file);
-      return true;
-    });
-  }
+    const QString what = QStringLiteral("Cannot print on \"%1\"").arg(FPrinter);
+    const QByteArray server = cupsServer();
+    THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                            FTimeoutMs, nullptr));
+    if (!http)
+      throw EPrinter(QStringLiteral("%1: %2; nothing was queued").arg(what, ServerError()));
+    TSilenceWatch watch(http.get(), FTimeoutMs);
+    const auto cause = [&] {
+      if (watch.GaveUp())
+        return QStringLiteral("the print server %1 took and sent nothing for %2 ms")
+            .arg(QString::fromUtf8(server))
+            .arg(FTimeoutMs);
+      if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return ServerError();
+      return QStringLiteral("the print server %1 gave no answer").arg(QString::fromUtf8(server));
+    };
 
-  static void SubmitFile(const QString& printer, const QString& jobTitle,
-                         const TDeviceMode& FFirstPage, const QByteArray& file) {
-    cups_option_t* options = nullptr;
-    int numOptions = 0;
-    const QByteArray copies = QByteArray::number(std::max<int>(1, FFirstPage.dmCopies));
-    if (FFirstPage.dmCopies > 1) {
-      numOptions = cupsAddOption("copies", copies.constData(), numOptions, &options);
-      numOptions = cupsAddOption("multiple-document-handling",
-                                 FFirstPage.dmCollate == DMCOLLATE_TRUE
-                                     ? "separate-documents-collated-copies"
-                                     : "separate-documents-uncollated-copies",
-                                 numOptions, &options);
-    }
-    if (FFirstPage.dmDuplex == DMDUP_VERTICAL)
-      numOptions = cupsAddOption("sides", "two-sided-long-edge", numOptions, &options);
-    else if (FFirstPage.dmDuplex == DMDUP_HORIZONTAL)
-      numOptions = cupsAddOption("sides", "two-sided-short-edge", numOptions, &options);
-    if (FFirstPage.dmColor == DMCOLOR_MONOCHROME)
-      numOptions = cupsAddOption("print-color-mode", "monochrome", numOptions, &options);
-
+    TOptions options(FFirstPage);
     // An instance ("queue/instance") prints on its queue.
-    const QByteArray queue = printer.section(QLatin1Char('/'), 0, 0).toUtf8();
-    const QByteArray title = jobTitle.toUtf8();
-    const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
-                                     title.constData(), numOptions, options);
-    cupsFreeOptions(numOptions, options);
-    if (jobId == 0) RaiseCups(QStringLiteral("Cannot print on \"%1\"").arg(printer));
+    const QByteArray queue = FPrinter.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray title = FJob.Title.toUtf8();
+    watch.Restart();
+    const int jobId = cupsCreateJob(http.get(), queue.constData(), title.constData(), options.Count,
+                                    options.List);
+    if (jobId <= 0) throw EPrinter(QStringLiteral("%1: %2; nothing was queued").arg(what, cause()));
+
+    QString failure;
+    watch.Restart();
+    if (cupsStartDocument(http.get(), queue.constData(), jobId, title.constData(), CUPS_FORMAT_PDF,
+                          1) != HTTP_STATUS_CONTINUE) {
+      failure = cause();
+    } else {
+      FFile.seek(0);
+      QByteArray block(SubmitBlockBytes, Qt::Uninitialized);
+      for (;;) {
+        const qint64 n = FFile.read(block.data(), block.size());
+        if (n < 0) {
+          failure = QStringLiteral("cannot read the spool file: %1").arg(FFile.errorString());
+          break;
+        }
+        if (n == 0) break;
+        watch.Restart();
+        if (cupsWriteRequestData(http.get(), block.constData(), static_cast<size_t>(n)) !=
+            HTTP_STATUS_CONTINUE) {
+          failure = cause();
+          break;
+        }
+      }
+      // After a failure the connection is dropped as it is: finishing would only wait again.
+      if (failure.isEmpty()) {
+        // The end of the document, then the server's answer (libcups's cupsFinishDocument would
+        // take a missing answer for success).
+        watch.Restart();
+        const QByteArray resource = "/printers/" + queue;
+        ipp_t* answer = cupsGetResponse(http.get(), resource.constData());
+        if (!answer || watch.GaveUp() || ippGetStatusCode(answer) > IPP_STATUS_OK_CONFLICTING)
+          failure = cause();
+        ippDelete(answer);
+      }
+    }
+    if (failure.isEmpty()) return;
+    http.reset();
+    throw EPrinter(QStringLiteral("%1: %2; %3").arg(what, failure, CancelJob(queue, jobId)));
   }
+
+  // Cancels a job given up, on a fresh connection (the old one may be stuck behind the upload),
+  // and says what became of it.
+  QString CancelJob(const QByteArray& queue, int jobId) const {
+    try {
+      const QString error = WithDeadline(FTimeoutMs, [queue, jobId, timeoutMs = FTimeoutMs] {
+        const QByteArray server = cupsServer();
+        THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                1, timeoutMs, nullptr));
+        if (!http) return ServerError();
+        TSilenceWatch watch(http.get(), timeoutMs);
+        if (cupsCancelJob2(http.get(), queue.constData(), jobId, 0) > IPP_STATUS_OK_CONFLICTING)
+          return ServerError();
+        return QString();
+      });
+      if (error.isEmpty()) return QStringLiteral("job %1 was cancelled on the server").arg(jobId);
+      return QStringLiteral("job %1 was queued and could not be cancelled: %2")
+          .arg(jobId)
+          .arg(error);
+    } catch (const EPrinter& e) {
+      return QStringLiteral("job %1 was queued and could not be cancelled: %2")
+          .arg(jobId)
+          .arg(e.Message());
+    }
+  }
+
+  // Job options of the first page's settings, freed on scope exit.
+  struct TOptions {
+    explicit TOptions(const TDeviceMode& Mode) {
+      const QByteArray copies = QByteArray::number(std::max<int>(1, Mode.dmCopies));
+      if (Mode.dmCopies > 1) {
+        Count = cupsAddOption("copies", copies.constData(), Count, &List);
+        Count =
+            cupsAddOption("multiple-document-handling",
+                          Mode.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
+                                                           : "separate-documents-uncollated-copies",
+                          Count, &List);
+      }
+      if (Mode.dmDuplex == DMDUP_VERTICAL)
+        Count = cupsAddOption("sides", "two-sided-long-edge", Count, &List);
+      else if (Mode.dmDuplex == DMDUP_HORIZONTAL)
+        Count = cupsAddOption("sides", "two-sided-short-edge", Count, &List);
+      if (Mode.dmColor == DMCOLOR_MONOCHROME)
+        Count = cupsAddOption("print-color-mode", "monochrome", Count, &List);
+    }
+    ~TOptions() { cupsFreeOptions(Count, List); }
+    TOptions(const TOptions&) = delete;
+    TOptions& operator=(const TOptions&) = delete;
+    int Count = 0;
+    cups_option_t* List = nullptr;
+  };
 
   QString FPrinter;
   TJobInfo FJob;

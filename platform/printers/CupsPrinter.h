@@ -13,8 +13,12 @@ class TCupsPrinterBackend : public TPrinterBackend {
 public:
   // Destinations with one of these names (compared ignoring case) are not listed: the names
   // belong to printers of other backends (the PDF-file printer's "PDF").
-  // How long one query or job submission may wait for the server before EPrinter "The print
-  // server %s did not answer within %d ms".
+  // How long one query may wait for the server before EPrinter "The print server %s did not
+  // answer within %d ms", and how long a job submission may go without the server taking or
+  // sending anything (a slow upload that keeps moving is not cut). A submission given up after
+  // its job was created cancels that job on the server; the error ends with "nothing was
+  // queued", "job N was cancelled on the server" or "job N was queued and could not be
+  // cancelled: ...".
   static constexpr int DefaultTimeoutMs = 5000;
 
   explicit TCupsPrinterBackend(QStringList reservedNames = {}, int timeoutMs = DefaultTimeoutMs)

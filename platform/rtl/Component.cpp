@@ -130,10 +130,10 @@ void TComponent::TearDown() noexcept {
   FNameIndex.reset();
   while (!FComponents.empty())
     FComponents.back()->Dispose();
-  while (!FFreeNotifies.empty()) {
-    TComponent* subscriber = FFreeNotifies.back();
-    FFreeNotifies.pop_back();
+  while (TComponent* subscriber = FFreeNotifies.TakeLast()) {
     subscriber->RemoveFromFreeList(this);
+    // A sibling hears it from the owner, unless the owner is being freed (and passes nothing on).
+    if (FOwner && subscriber->FOwner == FOwner && !FOwner->FTornDown) continue;
     NotifySafely(subscriber, this, opRemove);
   }
   if (FOwner) {
@@ -150,7 +150,28 @@ void TComponent::Unlist(TComponent* c) {
   auto it = std::find(FComponents.rbegin(), FComponents.rend(), c);
   if (it == FComponents.rend()) return;
   FComponents.erase(std::next(it).base());
+  FListeners.Remove(c);
   UnindexName(c);
+  if (FComponents.empty()) UpdateListening();
+}
+
+bool TComponent::HearsNotifications() const {
+  if (!FComponents.empty()) return true;
+  TClass cls = ClassType();
+  // A class derived without a descriptor of its own may declare Notification unseen.
+  if (!cls->Hooks.Type || *cls->Hooks.Type != typeid(*this)) return true;
+  for (; cls && cls != TComponent::StaticClass(); cls = cls->Parent)
+    if (cls->Hooks.OwnNotification) return true;
+  return false;
+}
+
+void TComponent::UpdateListening() {
+  if (!FOwner || FTornDown) return;
+  if (!HearsNotifications()) {
+    FOwner->FListeners.Remove(this);
+  } else if (FOwner->FListeners.Add(this) && FOwner->FComponents.back() != this) {
+    FOwner->FListenersInOrder = false;
+  }
 }
 
 void TComponent::IndexName(TComponent* c) {
@@ -177,8 +198,7 @@ void TComponent::ChangeName(const QString& name) {
 }
 
 void TComponent::RemoveFromFreeList(TComponent* c) {
-  auto it = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), c);
-  if (it != FFreeNotifies.end()) FFreeNotifies.erase(it);
+  FFreeNotifies.Remove(c);
 }
 
 std::shared_ptr<const TComponentLink> TComponent::WeakLink() const {
@@ -226,6 +246,7 @@ void TComponent::SetComponentIndex(int index) {
   if (index == current) return;
   list.erase(list.begin() + current);
   list.insert(list.begin() + index, this);
+  FOwner->FListenersInOrder = false;
 }
 
 TComponent* TComponent::FindComponent(const QString& name) const {
@@ -258,6 +279,9 @@ void TComponent::InsertComponent(TComponent* c) {
   FComponents.push_back(c);
   c->FOwner = this;
   IndexName(c);
+  c->UpdateListening();
+  // Owning a component makes this one a listener of its own owner.
+  if (FComponents.size() == 1) UpdateListening();
   if (FComponentState.Contains(csDesigning)) c->SetDesigning(true);
   Notification(c, opInsert);
 }
@@ -278,15 +302,9 @@ void TComponent::DestroyComponents() {
 void TComponent::FreeNotification(TComponent* c) {
   if (!c) throw EComponentError(QStringLiteral("Cannot ask for notifications of a nil component"));
   if (c == this) return;
-  if (FOwner && c->FOwner == FOwner) {
-    // Their owner forwards the notification, also while it is being freed.
-    FNotifySiblings = true;
-    c->FNotifySiblings = true;
-    return;
-  }
-  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), c) != FFreeNotifies.end()) return;
-  FFreeNotifies.push_back(c);
-  c->FreeNotification(this);
+  // Kept for siblings too: while their owner lives it passes the removal on (TearDown skips
+  // them then), while it is being freed it does not.
+  if (FFreeNotifies.Add(c)) c->FFreeNotifies.Add(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* c) {
@@ -295,18 +313,22 @@ void TComponent::RemoveFreeNotification(TComponent* c) {
 }
 
 void TComponent::Notification(TComponent* c, TOperation operation) {
-  // An owner being freed passes on the removal of its components only for those that take part
-  // in free notifications: passing every removal to all of them would make freeing a form
+  // An owner being freed passes on the removal of none of its components: those that asked for
+  // it heard of it directly. Passing every removal to all of them would make freeing a form
   // quadratic in its components.
-  if (FTornDown && operation == opRemove && c && c->FOwner == this && !c->FNotifySiblings) return;
+  if (FTornDown && operation == opRemove && c && c->FOwner == this) return;
   // Likewise an owner reading a form does not pass the insertion of each component it reads to
   // all the others: they all see each other complete when Loaded is called.
   if (operation == opInsert && FComponentState.Contains(csReading) && c && c->FOwner == this)
     return;
-  for (int i = ComponentCount() - 1; i >= 0; --i) {
-    if (i >= ComponentCount()) continue; // a notification may have freed components
-    FComponents[static_cast<std::size_t>(i)]->Notification(c, operation);
+  if (!FListenersInOrder && !FListeners.Walking()) {
+    FListeners.TakeAll();
+    for (TComponent* owned : FComponents)
+      if (owned->HearsNotifications()) FListeners.Add(owned);
+    FListenersInOrder = true;
   }
+  // Last to first, as the owner frees them; those freed on the way are skipped.
+  FListeners.ForEachReverse([&](TComponent* listener) { listener->Notification(c, operation); });
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren) {

@@ -16,10 +16,14 @@
 // Components live on the heap; an owner frees its components, a root is freed with Free() or
 // held by a TComponentPtr. Deleting a component directly also tears it down, but its
 // Destroying and notifications then see only TComponent.
+// An owner passes the notifications it gets on only to those of its components that may act on
+// them: components whose class (or a parent class short of TComponent) declares Notification,
+// and components that own components of their own; for the others the call would do nothing.
 // While an owner is being freed, it still hears of each component leaving, but passes that on to
-// the other components only for a component that took part in FreeNotification with one of them
-// (so a form of many components frees in linear time). In the same way an owner that is reading
-// a form (csReading) does not pass the insertion of the components it reads on to the others.
+// none of the others: a component that asked for FreeNotification of a sibling hears of it
+// directly, as from a component of another owner (so a form of many components, many of them
+// linked to one data source, frees in linear time). In the same way an owner that is reading a
+// form (csReading) does not pass the insertion of the components it reads on to the others.
 // An exception from a teardown step goes to Application()->HandleException; when that handler
 // throws in turn, the teardown still completes and the outermost Free rethrows the first such
 // exception (a teardown without a Free, as by TComponentPtr, writes it to stderr).
@@ -27,6 +31,7 @@
 
 #include "platform/rtl/Messages.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/PointerSet.h"
 #include "platform/rtl/Properties.h"
 #include "platform/rtl/TypeInfo.h"
 
@@ -228,6 +233,11 @@ private:
   void Dispose() noexcept;
   void BeginDestroying() noexcept;
   void NotifySafely(TComponent* target, TComponent* c, TOperation operation) noexcept;
+  // Whether Notification may do more than nothing: the class declares one, or this component
+  // owns components to pass it on to.
+  bool HearsNotifications() const;
+  // Keeps this component's place among its owner's listeners up to date.
+  void UpdateListening();
   void RemoveFromFreeList(TComponent* c);
   // Takes c out of the owned list (and the name index).
   void Unlist(TComponent* c);
@@ -248,14 +258,15 @@ private:
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
   // Components to notify when this one is freed (kept both ways).
-  std::vector<TComponent*> FFreeNotifies;
+  TPointerSet<TComponent> FFreeNotifies;
+  // The owned components that hear notifications (HearsNotifications), in the order of
+  // FComponents while FListenersInOrder holds.
+  TPointerSet<TComponent> FListeners;
+  bool FListenersInOrder = true;
   mutable std::unique_ptr<TNameIndex> FNameIndex;
   mutable std::shared_ptr<TComponentLink> FLink;
   bool FTornDown = false;
   bool FDestroyingCalled = false;
-  // Took part in FreeNotification with a component of the same owner: its removal is passed on
-  // to its siblings even while the owner is being freed.
-  bool FNotifySiblings = false;
 };
 
 // A DesignInfo value: the left position in the low 16 bits, the top in the high 16 bits (pixels,

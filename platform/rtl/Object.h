@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <type_traits>
+#include <typeinfo>
 
 namespace platform {
 
@@ -34,7 +35,17 @@ struct TClassHooks {
   void (*Publish)(TPublishContext&) = nullptr;
   void (*Methods)(TMethodContext&) = nullptr;
   void (*Messages)(TMessageContext&) = nullptr;
+  // The class declares a Notification of its own (components use it to pass the notifications
+  // of their owner only to those that may act on them).
+  bool OwnNotification = false;
+  // The C++ type the descriptor was declared in (an instance of a class derived without a
+  // descriptor of its own answers its parent's).
+  const std::type_info* Type = nullptr;
 };
+
+// The class of a pointer to member.
+template <class M> struct TMemberClass { using Type = void; };
+template <class C, class M> struct TMemberClass<M C::*> { using Type = C; };
 
 // Finds the tables T declares itself. RYX_CLASS makes it a friend of T, so the static table
 // functions may be private. The thunks are defined in Properties.h and Messages.h.
@@ -81,6 +92,15 @@ template <class T> struct TClassHookAccess {
       return true;
   }();
 
+  // A Notification found in T is T's own when its member pointer is of T (an inherited one is of
+  // the class that declares it).
+  static constexpr bool OwnsNotification = [] {
+    if constexpr (requires { &T::Notification; })
+      return std::is_same_v<typename TMemberClass<decltype(&T::Notification)>::Type, T>;
+    else
+      return false;
+  }();
+
   static constexpr TClassHooks Hooks() {
     static_assert(!ForeignPublish, "Publish must take platform::TPublisher<its own class>&");
     static_assert(!ForeignMethods, "Methods must take platform::TMethodTable<its own class>&");
@@ -89,6 +109,8 @@ template <class T> struct TClassHookAccess {
     if constexpr (OwnsPublish) hooks.Publish = &Publish;
     if constexpr (OwnsMethods) hooks.Methods = &Methods;
     if constexpr (OwnsMessages) hooks.Messages = &Messages;
+    hooks.OwnNotification = OwnsNotification;
+    hooks.Type = &typeid(T);
     return hooks;
   }
 };

@@ -27,11 +27,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace platform;
 using namespace ryxdesign;
@@ -65,6 +67,30 @@ protected:
   void BeforeDestruction() override { throw Exception(QStringLiteral("Locked stays")); }
 };
 
+// A component whose property fails with an error that is not the framework's own (as a library
+// under it might), when the test says so.
+class TTroubled : public TComponent {
+  RYX_CLASS(TTroubled, TComponent)
+public:
+  explicit TTroubled(TComponent*) {}
+  static inline bool GetterFails = false;
+  static inline bool SetterFails = false;
+  QString Trouble() const {
+    if (GetterFails) throw std::runtime_error("the getter failed");
+    return FTrouble;
+  }
+  void SetTrouble(const QString& Value) {
+    if (SetterFails) throw std::runtime_error("the setter failed");
+    FTrouble = Value;
+  }
+  static void Publish(TPublisher<TTroubled>& P) {
+    P.Property("Trouble", &TTroubled::Trouble, &TTroubled::SetTrouble);
+  }
+
+private:
+  QString FTrouble;
+};
+
 struct RyxDesignTest : ::testing::Test {
   TScriptedUi Ui;
   TScriptedUiServices* Script = Ui.Ui;
@@ -78,6 +104,7 @@ struct RyxDesignTest : ::testing::Test {
   }
   void SetUp() override {
     TPanelVerbs::Log.clear();
+    TTroubled::GetterFails = TTroubled::SetterFails = false;
     Window = std::make_unique<TDesignerWindow>();
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -444,6 +471,55 @@ TEST_F(RyxDesignTest, InspectorComesToFrontAndClosingAsksFirst) {
   EXPECT_TRUE(Window->CloseCurrent());
   EXPECT_EQ(Window->CurrentDesigner(), nullptr);
   EXPECT_EQ(Window->Session().ModuleCount(), 0);
+}
+
+// Each kind of entry from Qt into the designer's code: an error that is not the framework's own
+// is shown like any other, and the window goes on working.
+TEST_F(RyxDesignTest, EveryEntryFromQtShowsAFailureAndGoesOn) {
+  Window->NewModule(TForm::StaticClass());
+  TFormDesigner* first = Designer();
+  TComponent* troubled = first->CreateComponent(TTroubled::StaticClass(), nullptr, 100, 100, 0, 0);
+  first->SelectComponent(troubled);
+  QAction* copy = nullptr;
+  for (QAction* a : Window->menuBar()->findChildren<QAction*>())
+    if (a->text() == QLatin1String("&Copy")) copy = a;
+  ASSERT_NE(copy, nullptr);
+
+  // The inspector's value edit (a signal of a Qt widget).
+  auto* line = qobject_cast<QLineEdit*>(Window->Inspector()->EditRow("Trouble"));
+  ASSERT_NE(line, nullptr);
+  line->setText("new");
+  TTroubled::SetterFails = true;
+  Script->ExpectException("the setter failed");
+  QTest::keyClick(line, Qt::Key_Return);
+  TTroubled::SetterFails = false;
+
+  // A menu action.
+  TTroubled::GetterFails = true;
+  Script->ExpectException("the getter failed");
+  copy->trigger();
+
+  // The module tabs (the inspector is rebuilt for the module shown).
+  TTroubled::GetterFails = false;
+  Window->NewModule(TForm::StaticClass());
+  TTroubled::GetterFails = true;
+  Script->ExpectException("the getter failed");
+  Window->Modules()->setCurrentIndex(0);
+  EXPECT_EQ(Designer(), first);
+
+  // The window's close box: saving the changes fails, and the window stays.
+  Script->ExpectMessageBox(IDYES, "Save changes to Form1?");
+  Script->ExpectFileDialog([&](TFileDialogRequest& r) {
+    r.FileName = Dir.filePath("Form1.rfm");
+    return true;
+  });
+  Script->ExpectException("the getter failed");
+  EXPECT_FALSE(Window->close());
+  EXPECT_TRUE(Window->isVisible());
+
+  TTroubled::GetterFails = false;
+  Drop("TButton", 10, 10);
+  EXPECT_NE(Find("Button1"), nullptr) << "the designer goes on working";
 }
 
 TEST_F(RyxDesignTest, CommandLine) {

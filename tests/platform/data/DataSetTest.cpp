@@ -5,6 +5,10 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Lists.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -223,6 +227,60 @@ TEST_F(DataSetTest, FieldDataLinkFollowsItsField) {
   link.SetFieldName(QStringLiteral("Id"));
   FData->Next();
   EXPECT_EQ(dataChanges, 2) << "the field found, then the scroll";
+}
+
+// A link that runs a step of the test when it hears a scroll or a change of state.
+class TActingLink : public TDataLink {
+public:
+  std::function<void()> OnScroll;
+  std::function<void()> OnActive;
+  int Scrolls = 0;
+  int ActiveChanges = 0;
+
+protected:
+  void DataSetScrolled(int) override {
+    ++Scrolls;
+    if (OnScroll) OnScroll();
+  }
+  void ActiveChanged() override {
+    ++ActiveChanges;
+    if (OnActive) OnActive();
+  }
+};
+
+TEST_F(DataSetTest, ALinkRemovedOnTheWayIsSkippedAndOneAddedWaits) {
+  std::vector<std::unique_ptr<TActingLink>> links;
+  for (int i = 0; i < 40; ++i) {
+    links.push_back(std::make_unique<TActingLink>());
+    links.back()->SetDataSource(FSource);
+  }
+  TActingLink late;
+  // The first link frees a later one and detaches another, and adds a link of its own.
+  links[0]->OnScroll = [&] {
+    links[30].reset();
+    links[31]->SetDataSource(nullptr);
+    late.SetDataSource(FSource);
+  };
+  FData->Next();
+  EXPECT_EQ(links[1]->Scrolls, 1);
+  EXPECT_EQ(links[29]->Scrolls, 1);
+  EXPECT_EQ(links[31]->Scrolls, 0) << "removed before its turn";
+  EXPECT_EQ(links[39]->Scrolls, 1);
+  EXPECT_EQ(late.Scrolls, 0) << "added during the walk";
+  links[0]->OnScroll = nullptr;
+  FData->Next();
+  EXPECT_EQ(links[39]->Scrolls, 2);
+  EXPECT_EQ(late.Scrolls, 1);
+
+  // The same while the state changes: a link that frees the next ones as the data set closes.
+  links[1]->OnActive = [&] {
+    for (std::size_t i = 2; i < 20; ++i)
+      links[i].reset();
+  };
+  FData->Close();
+  EXPECT_EQ(links[20]->ActiveChanges, 2);
+  EXPECT_FALSE(links[20]->Active());
+  EXPECT_FALSE(late.Active());
 }
 
 TEST_F(DataSetTest, FreeingTheDataSetOrSourceDeactivatesLinks) {

@@ -169,20 +169,6 @@ TEST_F(TEditTest, AMemoKeepsLinesAndTheEditorInStep) {
   EXPECT_EQ(memo->Lines()->Count(), 2);
 }
 
-// Records what reaches the application's exception handler while it lives.
-class TReportedExceptions {
-public:
-  TReportedExceptions() : FPrevious(Application()->OnException()) {
-    Application()->SetOnException(
-        [this](TObject*, const std::exception& e) { Messages << QString::fromUtf8(e.what()); });
-  }
-  ~TReportedExceptions() { Application()->SetOnException(FPrevious); }
-  QStringList Messages;
-
-private:
-  TApplication::TExceptionEvent FPrevious;
-};
-
 // Deletes the widgets whose deletion was handed to Qt.
 void FlushDeferredDeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

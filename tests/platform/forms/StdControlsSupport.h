@@ -1,10 +1,12 @@
 // Helpers of the standard-control tests: a form freed at the end of a test, scripted UI answers
-// installed for the test's length, and mouse messages sent straight to a control.
+// installed for the test's length, the exceptions reported to the application, and mouse
+// messages sent straight to a control.
 #pragma once
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
 #include "platform/forms/UiServices.h"
+#include "platform/rtl/Application.h"
 #include "platform/rtl/Messages.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,22 @@ public:
 
 private:
   std::unique_ptr<IUiServices> FPrevious;
+};
+
+// Records what reaches the application's exception handler while it lives.
+class TReportedExceptions {
+public:
+  TReportedExceptions() : FPrevious(Application()->OnException()) {
+    Application()->SetOnException(
+        [this](TObject*, const std::exception& e) { Messages << QString::fromUtf8(e.what()); });
+  }
+  ~TReportedExceptions() { Application()->SetOnException(FPrevious); }
+  TReportedExceptions(const TReportedExceptions&) = delete;
+  TReportedExceptions& operator=(const TReportedExceptions&) = delete;
+  QStringList Messages;
+
+private:
+  TApplication::TExceptionEvent FPrevious;
 };
 
 // Sends a mouse button message to Control at (X, Y) of its client area.

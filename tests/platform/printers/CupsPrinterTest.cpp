@@ -9,18 +9,25 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <cups/cups.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -342,6 +349,322 @@ TEST_F(CupsPrinterTest, JobOnAVanishedQueueFails) {
         << e.Message().toStdString();
   }
   EXPECT_FALSE(prn.Printing());
+}
+
+// A print server of the test's own on a loopback port that speaks just enough IPP over HTTP for
+// a job: the printer lookup of StartDoc, Create-Job, Send-Document and Cancel-Job, each
+// connection on a thread of its own. It reads the document at a set pace, or stops reading it
+// after a set number of bytes, or never answers Create-Job; and it records what arrived.
+class TSlowIppServer {
+public:
+  struct TBehaviour {
+    int BytesPerStep = 0; // document bytes read per step (0: as fast as they come)
+    int StepMs = 0;
+    qint64 StallAfter = -1;    // stops reading the document after this many bytes (-1: never)
+    bool SilentCreate = false; // never answers Create-Job
+  };
+
+  explicit TSlowIppServer(TBehaviour Behaviour) : FBehaviour(Behaviour) {
+    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(FListener, 16) != 0 ||
+        ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    FPort = ntohs(address.sin_port);
+    FAcceptor = std::thread([this] { Accept(); });
+  }
+
+  ~TSlowIppServer() {
+    {
+      const std::lock_guard<std::mutex> lock(FLock);
+      FStopping = true;
+      for (int fd : FConnections)
+        ::shutdown(fd, SHUT_RDWR);
+    }
+    FWake.notify_all();
+    ::shutdown(FListener, SHUT_RDWR);
+    ::close(FListener);
+    if (FAcceptor.joinable()) FAcceptor.join();
+    for (std::thread& t : FServing)
+      t.join();
+  }
+
+  QByteArray Address() const { return "127.0.0.1:" + QByteArray::number(FPort); }
+  int JobsCreated() {
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FJobsCreated;
+  }
+  qint64 DocumentBytes() {
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FDocumentBytes;
+  }
+  std::vector<int> Cancelled() {
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FCancelled;
+  }
+
+private:
+  static constexpr int FirstJobId = 41;
+
+  void Accept() {
+    for (;;) {
+      const int fd = ::accept(FListener, nullptr, nullptr);
+      if (fd < 0) return;
+      const std::lock_guard<std::mutex> lock(FLock);
+      if (FStopping) {
+        ::close(fd);
+        return;
+      }
+      FConnections.push_back(fd);
+      FServing.emplace_back([this, fd] {
+        while (Serve(fd)) {
+        }
+        ::close(fd);
+      });
+    }
+  }
+
+  // Waits until the server stops (the test is over).
+  void Hang() {
+    std::unique_lock<std::mutex> lock(FLock);
+    FWake.wait(lock, [this] { return FStopping; });
+  }
+
+  // Receives up to Max bytes into Buffer; false at the end of the connection.
+  static bool Receive(int Fd, QByteArray& Buffer, int Max) {
+    char chunk[16384];
+    const ssize_t n = ::recv(Fd, chunk, std::min<std::size_t>(sizeof chunk, std::size_t(Max)), 0);
+    if (n <= 0) return false;
+    Buffer.append(chunk, n);
+    return true;
+  }
+
+  // One request and its answer; false when the connection is done.
+  bool Serve(int Fd) {
+    QByteArray in = std::exchange(FPending[Fd], QByteArray());
+    while (!in.contains("\r\n\r\n"))
+      if (!Receive(Fd, in, 16384)) return false;
+    const qsizetype headEnd = in.indexOf("\r\n\r\n") + 4;
+    const QByteArray head = in.left(headEnd).toLower();
+    in.remove(0, headEnd);
+    if (head.contains("expect: 100-continue")) Send(Fd, "HTTP/1.1 100 Continue\r\n\r\n");
+    // The body, chunked (Send-Document) or of a given length.
+    QByteArray body;
+    if (head.contains("transfer-encoding: chunked")) {
+      for (;;) {
+        while (!in.contains("\r\n"))
+          if (!Receive(Fd, in, 64)) return false;
+        const qsizetype lineEnd = in.indexOf("\r\n");
+        const qint64 size = in.left(lineEnd).trimmed().toLongLong(nullptr, 16);
+        in.remove(0, lineEnd + 2);
+        while (in.size() < size + 2) {
+          if (FBehaviour.StallAfter >= 0 && body.size() + in.size() >= FBehaviour.StallAfter) {
+            Hang();
+            return false;
+          }
+          const int step = FBehaviour.BytesPerStep > 0 ? FBehaviour.BytesPerStep : 1 << 20;
+          if (!Receive(Fd, in, int(std::min<qint64>(step, size + 2 - in.size())))) return false;
+          if (FBehaviour.StepMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(FBehaviour.StepMs));
+        }
+        body.append(in.left(size));
+        in.remove(0, size + 2);
+        if (size == 0) break;
+      }
+    } else {
+      const qsizetype at = head.indexOf("content-length:");
+      const qint64 length =
+          at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+      while (in.size() < length)
+        if (!Receive(Fd, in, 16384)) return false;
+      body = in.left(length);
+      in.remove(0, length);
+    }
+    FPending[Fd] = in;
+    return Answer(Fd, body);
+  }
+
+  bool Answer(int Fd, const QByteArray& Body) {
+    ipp_t* request = ippNew();
+    TReadCursor cursor{Body, 0};
+    if (ippReadIO(&cursor, &TReadCursor::Read, 1, nullptr, request) != IPP_STATE_DATA) {
+      ippDelete(request);
+      return false;
+    }
+    const qint64 document = Body.size() - cursor.At;
+    ipp_t* response = ippNewResponse(request);
+    const ipp_op_t op = ippGetOperation(request);
+    {
+      std::unique_lock<std::mutex> lock(FLock);
+      if (op == IPP_OP_CREATE_JOB) {
+        if (FBehaviour.SilentCreate) {
+          lock.unlock();
+          ippDelete(request);
+          ippDelete(response);
+          Hang();
+          return false;
+        }
+        ++FJobsCreated;
+        ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id",
+                      FirstJobId + FJobsCreated - 1);
+        ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_HELD);
+      } else if (op == IPP_OP_SEND_DOCUMENT) {
+        FDocumentBytes += document;
+        ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", FirstJobId);
+        ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
+      } else if (op == IPP_OP_CANCEL_JOB) {
+        ipp_attribute_t* id = ippFindAttribute(request, "job-id", IPP_TAG_INTEGER);
+        FCancelled.push_back(id ? ippGetInteger(id, 0) : 0);
+      } else {
+        // The printer lookup.
+        const QByteArray uri = "ipp://" + Address() + "/printers/" + QueueName;
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, QueueName);
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                     uri.constData());
+        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+        ippAddBoolean(response, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", 0);
+      }
+    }
+    QByteArray out;
+    ippWriteIO(&out, &WriteTo, 1, nullptr, response);
+    ippDelete(request);
+    ippDelete(response);
+    return Send(Fd, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                        QByteArray::number(out.size()) + "\r\n\r\n" + out);
+  }
+
+  struct TReadCursor {
+    const QByteArray& Data;
+    qsizetype At;
+    static ssize_t Read(void* Context, ipp_uchar_t* Buffer, size_t Bytes) {
+      auto* c = static_cast<TReadCursor*>(Context);
+      const qsizetype n = std::min<qsizetype>(qsizetype(Bytes), c->Data.size() - c->At);
+      std::memcpy(Buffer, c->Data.constData() + c->At, std::size_t(n));
+      c->At += n;
+      return n;
+    }
+  };
+  static ssize_t WriteTo(void* Context, ipp_uchar_t* Buffer, size_t Bytes) {
+    static_cast<QByteArray*>(Context)->append(reinterpret_cast<const char*>(Buffer),
+                                              qsizetype(Bytes));
+    return ssize_t(Bytes);
+  }
+  static bool Send(int Fd, const QByteArray& Data) {
+    return ::send(Fd, Data.constData(), std::size_t(Data.size()), MSG_NOSIGNAL) == Data.size();
+  }
+
+  TBehaviour FBehaviour;
+  int FListener = -1;
+  int FPort = 0;
+  std::thread FAcceptor;
+  std::vector<std::thread> FServing;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FStopping = false;
+  std::vector<int> FConnections;
+  std::map<int, QByteArray> FPending;
+  int FJobsCreated = 0;
+  qint64 FDocumentBytes = 0;
+  std::vector<int> FCancelled;
+};
+
+// Talks to the given server for the test's life.
+class TServerScope {
+public:
+  explicit TServerScope(const QByteArray& Server) : FServer(cupsServer()), FPort(ippPort()) {
+    cupsSetServer(Server.constData());
+  }
+  ~TServerScope() {
+    cupsSetServer(FServer.constData());
+    ippSetPort(FPort);
+  }
+
+private:
+  QByteArray FServer;
+  int FPort;
+};
+
+// A job of more than half a megabyte: a page with a picture of noise, which compresses badly.
+void PrintNoisePage(TPrinter& Printer) {
+  QImage noise(800, 800, QImage::Format_RGB32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = 0xFF000000u | (seed >> 8);
+    }
+  }
+  Printer.BeginDoc();
+  Printer.Handle().StretchImage(TRect{0, 0, 3000, 3000}, noise);
+  Printer.EndDoc();
+}
+
+std::unique_ptr<TPrinter> CupsPrinterOn(int SilenceMs) {
+  std::vector<std::unique_ptr<TPrinterBackend>> backends;
+  backends.push_back(std::make_unique<TCupsPrinterBackend>(QStringList{}, SilenceMs));
+  auto printer = std::make_unique<TPrinter>(std::move(backends));
+  printer->SetPrinterIndex(0);
+  return printer;
+}
+
+constexpr int SilenceMs = 700;
+// The job at 32 KB every 50 ms takes well over the silence limit, and is never silent that long.
+constexpr TSlowIppServer::TBehaviour SteadyButSlow{32 * 1024, 50, -1, false};
+
+TEST(CupsSubmissionTest, ASlowUploadThatKeepsMovingIsWaitedFor) {
+  TSlowIppServer server(SteadyButSlow);
+  const TServerScope scope(server.Address());
+  auto printer = CupsPrinterOn(SilenceMs);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_NO_THROW(PrintNoisePage(*printer));
+  EXPECT_GT(timer.elapsed(), 2 * SilenceMs) << "the upload was not slow";
+  EXPECT_EQ(server.JobsCreated(), 1);
+  EXPECT_GT(server.DocumentBytes(), 500000);
+  EXPECT_TRUE(server.Cancelled().empty());
+}
+
+TEST(CupsSubmissionTest, ASilentServerIsGivenUpAndTheJobCancelled) {
+  struct Row {
+    const char* Name;
+    TSlowIppServer::TBehaviour Behaviour;
+    const char* Ending; // how the error ends
+    bool Cancels;
+  };
+  const Row rows[] = {
+      {"stops reading the document",
+       {16 * 1024, 0, 128 * 1024, false},
+       "job 41 was cancelled on the server",
+       true},
+      {"never answers Create-Job", {0, 0, -1, true}, "nothing was queued", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TSlowIppServer server(row.Behaviour);
+    const TServerScope scope(server.Address());
+    auto printer = CupsPrinterOn(SilenceMs);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+      PrintNoisePage(*printer);
+      ADD_FAILURE() << "the job was reported printed";
+    } catch (const EPrinter& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Cannot print on \"%1\": the print server 127.0.0.1 "
+                                            "took and sent nothing for %2 ms; %3")
+                                 .arg(QLatin1String(QueueName))
+                                 .arg(SilenceMs)
+                                 .arg(QLatin1String(row.Ending)));
+    }
+    EXPECT_LT(timer.elapsed(), 10 * SilenceMs);
+    EXPECT_FALSE(printer->Printing());
+    EXPECT_EQ(server.Cancelled(), row.Cancels ? std::vector<int>{41} : std::vector<int>{});
+  }
 }
 
 } // namespace

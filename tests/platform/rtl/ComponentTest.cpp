@@ -78,6 +78,20 @@ public:
   bool OwnerWasDesigning;
 };
 
+// Overrides Notification without a class descriptor of its own (its ClassType is TComponent's).
+class TUndeclared : public TComponent {
+protected:
+  void Notification(TComponent* c, TOperation operation) override {
+    TComponent::Notification(c, operation);
+    if (c != this) gLog << QStringLiteral("Undeclared:%1").arg(c->Name());
+  }
+};
+
+// Declares itself but leaves Notification to TComponent.
+class TQuiet : public TComponent {
+  RYX_CLASS(TQuiet, TComponent)
+};
+
 template <class T> T* Make(TComponent* owner, const QString& name) {
   T* c = TComponent::Create<T>(owner);
   c->SetName(name);
@@ -523,6 +537,43 @@ TEST_F(ComponentTest, AFreedOwnerPassesOnOnlyRemovalsOfWatchedComponents) {
   EXPECT_EQ(gLog,
             (QStringList{"X:remove TWatcher watcher", "Owner:remove TWatcher watcher", "~Y"}));
   owner->Free();
+}
+
+TEST_F(ComponentTest, NotificationsReachEveryComponentThatMayActOnThem) {
+  platform::TComponentPtr<TWatcher> form(Make<TWatcher>(nullptr, "Form"));
+  Make<TWatcher>(form.get(), "A");
+  Make<TQuiet>(form.get(), "Quiet");
+  TQuiet* holder = Make<TQuiet>(form.get(), "Holder");
+  Make<TWatcher>(holder, "Deep"); // reached through the component that owns it
+  TComponent::Create<TUndeclared>(form.get());
+  TWatcher* c = Make<TWatcher>(form.get(), "C");
+  c->SetComponentIndex(0); // the order follows the owner's list
+  gLog.clear();
+  Make<TComponent>(form.get(), "New");
+  // (The name is given after the insertion.)
+  EXPECT_EQ(gLog, (QStringList{"Undeclared:", "Deep:insert TComponent ", "A:insert TComponent ",
+                               "C:insert TComponent ", "Form:insert TComponent "}));
+  gLog.clear();
+  form->FindComponent("New")->Free();
+  EXPECT_EQ(gLog, (QStringList{"Undeclared:New", "Deep:remove TComponent ", "A:remove TComponent ",
+                               "C:remove TComponent ", "Form:remove TComponent "}));
+}
+
+TEST_F(ComponentTest, AFreedOwnerTellsEachComponentOnlyOfThoseItWatches) {
+  // Many watchers of one source, as a form's database variables watch their data source.
+  TWatcher* form = Make<TWatcher>(nullptr, "Form");
+  TWatcher* source = Make<TWatcher>(form, "Source");
+  for (int i = 0; i < 3; ++i)
+    Make<TWatcher>(form, QStringLiteral("Var%1").arg(i))->FreeNotification(source);
+  Make<TWatcher>(form, "Bystander");
+  TWatcher* late = Make<TWatcher>(form, "Late");
+  late->FreeNotification(source);
+  late->RemoveFreeNotification(source);
+  gLog.clear();
+  form->Free();
+  EXPECT_EQ(gLog.filter(QRegularExpression("^(Var|Source|Bystander|Late)")),
+            (QStringList{"Source:remove TWatcher watcher", "Source:remove TWatcher watcher",
+                         "Source:remove TWatcher watcher"}));
 }
 
 TEST_F(ComponentTest, AnOwnerReadingAFormKeepsInsertionsToItself) {

@@ -812,6 +812,8 @@ void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage, std::option
   } runEnd{*this};
   platform::TComponentPtr<TRyxPreviewStatus> status(Create<TRyxPreviewStatus>(this));
   status->Preview = FCurrentPreview;
+  // Its Abort button must answer also while the viewer runs modally (a stored file on show).
+  status->SetPopupParent(this);
   status->Show();
   FCurrentPreview->SetIgnorePrinterSettings(Ignore);
   FCurrentPreview->PrintCopies = Copies;

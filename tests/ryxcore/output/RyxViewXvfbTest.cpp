@@ -7,19 +7,28 @@
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/ryxcore/output/ViewerSupport.h"
 
+#include "ryxcore/output/RyxPStat.h"
 #include "ryxcore/output/RyxPrev.h"
 
+#include "platform/forms/Buttons.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormsBridge.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/printers/Printer.h"
+#include "platform/printers/ScriptedPrinter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace ryx {
 namespace {
@@ -83,6 +92,23 @@ private:
   bool FRunning = false;
 };
 
+// The program's Qt application on Server (the xcb platform) at 96 pixels per inch.
+class TXApplication {
+public:
+  explicit TXApplication(const TXServer& Server) {
+    qputenv("DISPLAY", Server.Name().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    FApplication = std::make_unique<QApplication>(FArgc, FArgv);
+    platform::SetScreenPixelsPerInch(96);
+  }
+
+private:
+  int FArgc = 1;
+  char FName[16] = "RyxViewXvfbTest";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<QApplication> FApplication;
+};
+
 TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr) << "this program makes its own application";
   TXServer server;
@@ -102,14 +128,8 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   const QImage expected(dir.filePath(QStringLiteral("page-1.png")));
   ASSERT_FALSE(expected.isNull());
 
-  qputenv("DISPLAY", server.Name().toLatin1());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  int argc = 1;
-  char name[] = "RyxViewXvfbTest";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TXApplication app(server);
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  platform::SetScreenPixelsPerInch(96);
 
   platform::TComponentPtr<TRyxViewer> viewer(platform::TComponent::Create<TRyxViewer>(nullptr));
   viewer->SetBounds(0, 0, 900, 1000);
@@ -145,6 +165,214 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   EXPECT_EQ(different, 0) << "of " << width * height << " pixels";
   // Something was drawn: the frame of the page's box.
   EXPECT_EQ(QColor(shown.pixel(96, 120)), QColor(Qt::black));
+}
+
+// ----- a person at the viewer of "ryx view" ---------------------------------------------------
+
+// A printer that needs a while for every page, so that a person can press Abort in the middle.
+class TSlowJob : public platform::TPrintJob {
+public:
+  explicit TSlowJob(std::unique_ptr<platform::TPrintJob> Job) : FJob(std::move(Job)) {}
+  platform::TDeviceContext& StartPage(const platform::TDeviceMode& dm,
+                                      const platform::TPageGeometry& page) override {
+    return FJob->StartPage(dm, page);
+  }
+  void EndPage() override {
+    FJob->EndPage();
+    QThread::msleep(PageMilliseconds);
+  }
+  void EndDoc() override { FJob->EndDoc(); }
+  void Abort() noexcept override { FJob->Abort(); }
+  static constexpr int PageMilliseconds = 150;
+
+private:
+  std::unique_ptr<platform::TPrintJob> FJob;
+};
+
+class TSlowBackend : public platform::TScriptedPrinterBackend {
+public:
+  std::unique_ptr<platform::TPrintJob> StartDoc(const QString& Printer,
+                                                const platform::TJobInfo& Job) override {
+    return std::make_unique<TSlowJob>(TScriptedPrinterBackend::StartDoc(Printer, Job));
+  }
+};
+
+// Input through the X server.
+void Xdo(const QStringList& Arguments) {
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), Arguments), 0)
+      << Arguments.join(' ').toStdString();
+}
+
+void ClickAt(const QPoint& Global, int Button = 1, int Repeat = 1) {
+  Xdo({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y())});
+  Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Repeat),
+       QString::number(Button)});
+}
+
+// The middle of a control on the screen.
+QPoint Centre(platform::TControl& Control) {
+  const platform::TPoint origin = Control.ClientToScreen(platform::TPoint{0, 0});
+  return {origin.X + Control.Width() / 2, origin.Y + Control.Height() / 2};
+}
+
+QImage GrabScreen() {
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+      QImage::Format_RGB32);
+}
+
+// Waits, letting Qt run, until Done or a few seconds have gone.
+template <typename F> bool WaitFor(F Done) {
+  for (int i = 0; i < 200; ++i) {
+    if (Done()) return true;
+    viewer_test::Pump();
+    QThread::msleep(25);
+  }
+  return Done();
+}
+
+// The white page on Image inside Area: its bounding box.
+QRect WhitePage(const QImage& Image, const QRect& Area) {
+  QRect page;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x)
+      if (Image.pixel(x, y) == qRgb(255, 255, 255)) page |= QRect(x, y, 1, 1);
+  return page;
+}
+
+// How long a person's whole session at the viewer may take.
+constexpr int GiveUpMilliseconds = 30000;
+
+// A stored A4 file shown as "ryx view" shows it (a modal viewer), used with mouse and keys
+// through the X server: the page box is A4 at "Whole Page", the tool bar shows its texts clean,
+// the corner between the scroll bars is not left unpainted,
+// Abort in the print-status window stops a print, and after File > Close the status reads
+// "Page: 0/0" with nothing left to print. Screenshots: viewer-real-*.png.
+TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
+  TXServer server;
+  if (!server.Running()) GTEST_SKIP() << "no Xvfb (scripts/setup-deps.sh installs it)";
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    GTEST_SKIP() << "no xdotool (scripts/setup-deps.sh installs it)";
+  TXApplication app(server);
+
+  auto backend = std::make_unique<TSlowBackend>();
+  TSlowBackend& printer = *backend;
+  platform::TScriptedPrinter office;
+  office.Name = QStringLiteral("Office");
+  office.Caps = platform::TScriptedPrinterBackend::OfficeCapabilities();
+  printer.AddPrinter(office);
+  printer.SetDefaultPrinter(office.Name);
+  std::vector<std::unique_ptr<platform::TPrinterBackend>> backends;
+  backends.push_back(std::move(backend));
+  std::unique_ptr<platform::TPrinter> previousPrinter =
+      platform::SetPrinter(std::make_unique<platform::TPrinter>(std::move(backends)));
+
+  QTemporaryDir dir;
+  viewer_test::TFileOptions o;
+  o.Pages = 30;
+  o.PaperSize = platform::DMPAPER_A4;
+  o.Description = QStringLiteral("A4 on a real display");
+  const QString file =
+      viewer_test::SaveFile(*viewer_test::MakeFile(o), dir.path(), QStringLiteral("a4.ryx"));
+
+  static TRyxViewer* shown = nullptr;
+  RyxViewEvent = [](TRyxViewer* Viewer) { shown = Viewer; };
+  QImage start, whole, status, closed;
+  QColor corner, face;
+  QRect page;
+  QStringList seen;
+  QTimer::singleShot(0, [&] {
+    RyxViewEvent = nullptr;
+    TRyxViewer& v = *shown;
+    ASSERT_TRUE(WaitFor([&] { return v.Handle()->isVisible(); }));
+    QThread::msleep(300);
+    viewer_test::Pump();
+    // At 100 % both scroll bars show; the corner between them has the tool bar's colour.
+    start = GrabScreen();
+    const platform::TPoint bar = v.ToolBar->ClientToScreen(platform::TPoint{0, 0});
+    const platform::TPoint inner = v.LeftPreview->ClientToScreen(
+        platform::TPoint{v.LeftPreview->ClientWidth(), v.LeftPreview->ClientHeight()});
+    corner = start.pixelColor(inner.X + 4, inner.Y + 4);
+    face = start.pixelColor(bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4);
+    // A double click on the tool bar shows the whole page.
+    ClickAt({bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4}, 1, 2);
+    WaitFor([&] { return v.LeftPreview->RyxZoom() == rzPage; });
+    seen << QStringLiteral("zoom %1").arg(int(v.LeftPreview->RyxZoom()));
+    viewer_test::Pump();
+    QThread::msleep(300);
+    viewer_test::Pump();
+    whole = GrabScreen();
+    const platform::TPoint client = v.LeftPreview->ClientToScreen(platform::TPoint{0, 0});
+    page = WhitePage(whole, QRect(client.X, client.Y, v.LeftPreview->ClientWidth(),
+                                  v.LeftPreview->ClientHeight()));
+
+    // The print button's right mouse button prints every page; Abort, then Yes, drops the job.
+    // The print runs inside the click's handling: a timer acts for the person meanwhile.
+    int step = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      if (step == 0) {
+        // The status window the viewer made for this print run.
+        for (int i = 0; i < v.ComponentCount(); ++i) {
+          auto* window = dynamic_cast<TRyxPreviewStatus*>(v.Components(i));
+          if (!window || !window->Visible()) continue;
+          step = 1;
+          QThread::msleep(100);
+          viewer_test::Pump();
+          status = GrabScreen();
+          ClickAt(Centre(*window->AbortButton));
+        }
+      } else if (step == 1) {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question) return;
+        step = 2;
+        seen << question->windowTitle();
+        QAbstractButton* yes = question->button(QMessageBox::Yes);
+        ClickAt(yes->mapToGlobal(yes->rect().center()));
+      }
+    });
+    person.start(50);
+    ClickAt(Centre(*v.sendprinter), 3);
+    WaitFor([&] { return step == 2 && !v.ViewerMode().Contains(vmPrinting); });
+    person.stop();
+
+    // File > Close by the keyboard.
+    Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+    WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    Xdo({QStringLiteral("key"), QStringLiteral("c")});
+    WaitFor([&] { return v.LeftPreview->RyxFile() == nullptr; });
+    viewer_test::Pump();
+    QThread::msleep(200);
+    viewer_test::Pump();
+    closed = v.Handle()->grab().toImage();
+    seen << v.PageNum->Caption();
+    seen << (v.sendprinter->Enabled() ? QStringLiteral("print enabled")
+                                      : QStringLiteral("print disabled"));
+    ClickAt(Centre(*v.btnClose));
+  });
+  // A viewer that no longer answers the person still ends the test, which then fails.
+  QTimer::singleShot(GiveUpMilliseconds, [] {
+    if (shown) shown->Close();
+  });
+  RyxFileView(file);
+  shown = nullptr;
+  // The printer (and with it the backend that recorded the job) lives until the test's end.
+  const std::unique_ptr<platform::TPrinter> used = platform::SetPrinter(std::move(previousPrinter));
+
+  viewer_test::SaveScreenshot(start, QStringLiteral("viewer-real-a4-100"));
+  viewer_test::SaveScreenshot(whole, QStringLiteral("viewer-real-a4-whole-page"));
+  EXPECT_EQ(corner, face) << "the corner between the scroll bars";
+  viewer_test::SaveScreenshot(status, QStringLiteral("viewer-real-print-status"));
+  viewer_test::SaveScreenshot(closed, QStringLiteral("viewer-real-closed"));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("zoom %1").arg(int(rzPage)),
+                               QStringLiteral("Abort Report?"), QStringLiteral("Page: 0/0"),
+                               QStringLiteral("print disabled")}));
+  // 210 x 297 mm: the page box is A4, not Letter (8.5 x 11 in, 0.773).
+  ASSERT_GT(page.height(), 300);
+  EXPECT_NEAR(double(page.width()) / page.height(), 210.0 / 297.0, 0.01)
+      << page.width() << " x " << page.height();
+  ASSERT_EQ(printer.Jobs().size(), 1u);
+  EXPECT_TRUE(printer.Jobs()[0]->Aborted);
+  EXPECT_LT(printer.Jobs()[0]->Pages.size(), 30u);
 }
 
 using process_test::TRun;

@@ -6,6 +6,7 @@
 
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/ryxcore/output/ViewerSupport.h"
+#include "tests/support/XServerSession.h"
 
 #include "ryxcore/output/RyxPStat.h"
 #include "ryxcore/output/RyxPrev.h"
@@ -92,11 +93,12 @@ private:
   bool FRunning = false;
 };
 
-// The program's Qt application on Server (the xcb platform) at 96 pixels per inch.
+// The program's Qt application on the X display Display (the xcb platform) at 96 pixels per
+// inch.
 class TXApplication {
 public:
-  explicit TXApplication(const TXServer& Server) {
-    qputenv("DISPLAY", Server.Name().toLatin1());
+  explicit TXApplication(const QString& Display) {
+    qputenv("DISPLAY", Display.toLatin1());
     qputenv("QT_QPA_PLATFORM", "xcb");
     FApplication = std::make_unique<QApplication>(FArgc, FArgv);
     platform::SetScreenPixelsPerInch(96);
@@ -128,7 +130,7 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   const QImage expected(dir.filePath(QStringLiteral("page-1.png")));
   ASSERT_FALSE(expected.isNull());
 
-  TXApplication app(server);
+  TXApplication app(server.Name());
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
   platform::TComponentPtr<TRyxViewer> viewer(platform::TComponent::Create<TRyxViewer>(nullptr));
@@ -197,27 +199,18 @@ public:
   }
 };
 
-// Input through the X server.
-void Xdo(const QStringList& Arguments) {
-  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), Arguments), 0)
-      << Arguments.join(' ').toStdString();
-}
+// The whole screen as a window: its coordinates are the screen's.
+const xtest::TWindow Screen{0, QRect(0, 0, 1280, 1024)};
 
-void ClickAt(const QPoint& Global, int Button = 1, int Repeat = 1) {
-  Xdo({QStringLiteral("mousemove"), QString::number(Global.x()), QString::number(Global.y())});
-  Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Repeat),
-       QString::number(Button)});
+// Clicks Button Count times at a point of the screen.
+bool ClickAt(xtest::TXServerSession& X, const QPoint& At, int Button = 1, int Count = 1) {
+  return X.Click(Screen, At.x(), At.y(), Button, Count);
 }
 
 // The middle of a control on the screen.
 QPoint Centre(platform::TControl& Control) {
   const platform::TPoint origin = Control.ClientToScreen(platform::TPoint{0, 0});
   return {origin.X + Control.Width() / 2, origin.Y + Control.Height() / 2};
-}
-
-QImage GrabScreen() {
-  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-      QImage::Format_RGB32);
 }
 
 // Waits, letting Qt run, until Done or a few seconds have gone.
@@ -248,11 +241,10 @@ constexpr int GiveUpMilliseconds = 30000;
 // Abort in the print-status window stops a print, and after File > Close the status reads
 // "Page: 0/0" with nothing left to print. Screenshots: viewer-real-*.png.
 TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
-  TXServer server;
-  if (!server.Running()) GTEST_SKIP() << "no Xvfb (scripts/setup-deps.sh installs it)";
-  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-    GTEST_SKIP() << "no xdotool (scripts/setup-deps.sh installs it)";
-  TXApplication app(server);
+  xtest::TXServerSession x(QStringLiteral(RYX_TEST_OUTPUT_DIR));
+  if (!x.Start(Screen.Geometry.width(), Screen.Geometry.height()))
+    GTEST_SKIP() << x.Reason().toStdString();
+  TXApplication app(x.Display());
 
   auto backend = std::make_unique<TSlowBackend>();
   TSlowBackend& printer = *backend;
@@ -287,20 +279,20 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
     QThread::msleep(300);
     viewer_test::Pump();
     // At 100 % both scroll bars show; the corner between them has the tool bar's colour.
-    start = GrabScreen();
+    start = x.Screenshot();
     const platform::TPoint bar = v.ToolBar->ClientToScreen(platform::TPoint{0, 0});
     const platform::TPoint inner = v.LeftPreview->ClientToScreen(
         platform::TPoint{v.LeftPreview->ClientWidth(), v.LeftPreview->ClientHeight()});
     corner = start.pixelColor(inner.X + 4, inner.Y + 4);
     face = start.pixelColor(bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4);
     // A double click on the tool bar shows the whole page.
-    ClickAt({bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4}, 1, 2);
+    EXPECT_TRUE(ClickAt(x, {bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4}, 1, 2));
     WaitFor([&] { return v.LeftPreview->RyxZoom() == rzPage; });
     seen << QStringLiteral("zoom %1").arg(int(v.LeftPreview->RyxZoom()));
     viewer_test::Pump();
     QThread::msleep(300);
     viewer_test::Pump();
-    whole = GrabScreen();
+    whole = x.Screenshot();
     const platform::TPoint client = v.LeftPreview->ClientToScreen(platform::TPoint{0, 0});
     page = WhitePage(whole, QRect(client.X, client.Y, v.LeftPreview->ClientWidth(),
                                   v.LeftPreview->ClientHeight()));
@@ -318,8 +310,8 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
           step = 1;
           QThread::msleep(100);
           viewer_test::Pump();
-          status = GrabScreen();
-          ClickAt(Centre(*window->AbortButton));
+          status = x.Screenshot();
+          EXPECT_TRUE(ClickAt(x, Centre(*window->AbortButton)));
         }
       } else if (step == 1) {
         auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -327,27 +319,27 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
         step = 2;
         seen << question->windowTitle();
         QAbstractButton* yes = question->button(QMessageBox::Yes);
-        ClickAt(yes->mapToGlobal(yes->rect().center()));
+        EXPECT_TRUE(ClickAt(x, yes->mapToGlobal(yes->rect().center())));
       }
     });
     person.start(50);
-    ClickAt(Centre(*v.sendprinter), 3);
+    EXPECT_TRUE(ClickAt(x, Centre(*v.sendprinter), 3));
     WaitFor([&] { return step == 2 && !v.ViewerMode().Contains(vmPrinting); });
     person.stop();
 
     // File > Close by the keyboard.
-    Xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+    EXPECT_TRUE(x.Key(QStringLiteral("alt+f")));
     WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
-    Xdo({QStringLiteral("key"), QStringLiteral("c")});
+    EXPECT_TRUE(x.Key(QStringLiteral("c")));
     WaitFor([&] { return v.LeftPreview->RyxFile() == nullptr; });
     viewer_test::Pump();
     QThread::msleep(200);
     viewer_test::Pump();
-    closed = v.Handle()->grab().toImage();
+    closed = x.Screenshot();
     seen << v.PageNum->Caption();
     seen << (v.sendprinter->Enabled() ? QStringLiteral("print enabled")
                                       : QStringLiteral("print disabled"));
-    ClickAt(Centre(*v.btnClose));
+    EXPECT_TRUE(ClickAt(x, Centre(*v.btnClose)));
   });
   // A viewer that no longer answers the person still ends the test, which then fails.
   QTimer::singleShot(GiveUpMilliseconds, [] {
@@ -358,11 +350,11 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
   // The printer (and with it the backend that recorded the job) lives until the test's end.
   const std::unique_ptr<platform::TPrinter> used = platform::SetPrinter(std::move(previousPrinter));
 
-  viewer_test::SaveScreenshot(start, QStringLiteral("viewer-real-a4-100"));
-  viewer_test::SaveScreenshot(whole, QStringLiteral("viewer-real-a4-whole-page"));
+  EXPECT_FALSE(x.SaveImage(start, QStringLiteral("viewer-real-a4-100")).isEmpty());
+  EXPECT_FALSE(x.SaveImage(whole, QStringLiteral("viewer-real-a4-whole-page")).isEmpty());
   EXPECT_EQ(corner, face) << "the corner between the scroll bars";
-  viewer_test::SaveScreenshot(status, QStringLiteral("viewer-real-print-status"));
-  viewer_test::SaveScreenshot(closed, QStringLiteral("viewer-real-closed"));
+  EXPECT_FALSE(x.SaveImage(status, QStringLiteral("viewer-real-print-status")).isEmpty());
+  EXPECT_FALSE(x.SaveImage(closed, QStringLiteral("viewer-real-closed")).isEmpty());
   EXPECT_EQ(seen, (QStringList{QStringLiteral("zoom %1").arg(int(rzPage)),
                                QStringLiteral("Abort Report?"), QStringLiteral("Page: 0/0"),
                                QStringLiteral("print disabled")}));

@@ -884,7 +884,8 @@ void TJexDSVariableOptions::BuildWindow() {
     b->SetCaption(QString::fromLatin1(buttons[i].second));
     b->SetBounds(1 + static_cast<int>(i) * 48, 36, 48, 25);
   }
-  Control<TButton>(QStringLiteral("Button1"))->OnClick = TNotifyEvent([this](TObject*) { Hide(); });
+  Control<TButton>(QStringLiteral("Button1"))->OnClick =
+      TNotifyEvent([this](TObject*) { Close(); });
   Control<TButton>(QStringLiteral("Button3"))->OnClick =
       TNotifyEvent([this](TObject*) { Optimize(); });
   Control<TButton>(QStringLiteral("Button2"))->OnClick = TNotifyEvent([](TObject*) {

@@ -1,6 +1,8 @@
 // What the commands of the ryx program share.
 #include "apps/ryx/Cli.h"
 
+#include "platform/forms/DisplayLost.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QTextStream>
@@ -16,6 +18,7 @@ namespace ryx::cli {
 namespace {
 
 void DropQtMessages(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+  platform::EndOnDisplayLost(QStringLiteral("ryx"), Text);
   if (Type != QtFatalMsg) return;
   QTextStream(stderr) << "ryx: " << Text << '\n';
   std::abort();

@@ -5,6 +5,7 @@
 #include "apps/ryxdesign/StdReg.h"
 
 #include "platform/designer/DesignRegistry.h"
+#include "platform/forms/DisplayLost.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
 #include "platform/rtl/Exceptions.h"
@@ -29,8 +30,10 @@ void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';
 }
 
-// Qt's own warnings are not the program's messages.
-void QuietMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+// Qt's own warnings are not the program's messages; a display that went away ends the program.
+void QuietMessages(QtMsgType, const QMessageLogContext&, const QString& Text) {
+  platform::EndOnDisplayLost(QStringLiteral("ryxdesign"), Text);
+}
 
 } // namespace
 

@@ -50,6 +50,8 @@ public:
 
   bool Active() const { return FSource.Get() != nullptr; }
   bool Dragging(const TControl* Control) const { return Active() && FSource.Get() == Control; }
+  // The mouse has gone past the threshold (or the drag began at once).
+  bool Started() const { return Active() && FStarted; }
   TControl* Source() const { return FSource.Get(); }
 
   void Begin(TControl* Source, bool Immediate, int Threshold, TPoint ScreenPos) {
@@ -540,9 +542,13 @@ void TControl::WndProc(TMessage& Message) {
         return;
       }
       if (Message.Msg == WM_LBUTTONUP) {
-        FControlState.Exclude(csLButtonDown);
+        const bool dragged = drag.Started();
         drag.Finish(true, screenPos);
-        return;
+        // A press and release that never became a drag is a click: the release goes on.
+        if (dragged) {
+          FControlState.Exclude(csLButtonDown);
+          return;
+        }
       }
     }
     if (!FControlStyle.Contains(csDoubleClicks)) {
@@ -553,7 +559,7 @@ void TControl::WndProc(TMessage& Message) {
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (FDragMode == dmAutomatic && !IsDesigning()) {
+      if (FDragMode == dmAutomatic && !IsDesigning() && PressStartsAutoDrag()) {
         TDragManager::Instance().Begin(this, true, -1, screenPos);
         return;
       }

@@ -348,6 +348,10 @@ protected:
   virtual void VisibleChanging() {}
   virtual void DoStartDrag(TDragObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, int X, int Y);
+  // Whether a left press on a control that drags automatically starts the drag at once and is
+  // taken by it (the default). A control that answers false gets the press as any press and
+  // starts the drag itself.
+  virtual bool PressStartsAutoDrag() const { return true; }
   virtual void FontChanged(TObject* Sender);
   // After SetBounds changed the bounds: a graphic control fires OnResize when sized; a windowed
   // one moves its widget and performs WM_MOVE / WM_SIZE.

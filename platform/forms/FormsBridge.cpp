@@ -251,6 +251,10 @@ bool ForwardMouseEvent(TWinControl* Control, QMouseEvent* Event) {
   const QPoint pos = Event->position().toPoint();
   const int inset = Control->BorderInset();
   const TPoint client{pos.x() - inset, pos.y() - inset};
+  // A press with no other button held starts afresh: a capture left from a press whose release
+  // went elsewhere (a modal dialog opened by the press took it) no longer holds the mouse.
+  if (Event->type() == QEvent::MouseButtonPress && Event->buttons() == Event->button())
+    MouseCapture() = nullptr;
   TControl* target = MouseCapture().Get();
   if (!target || !Control->ContainsControl(target)) {
     target = Control->ControlAtPos(client, false, false);

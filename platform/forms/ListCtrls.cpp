@@ -356,16 +356,13 @@ void TListBox::SelectAtMouse(const TMessage& Message) {
   if (index >= 0 && !keep) UserSelect(index, MouseKeysToShift(Message.WParam));
 }
 
-void TListBox::WndProc(TMessage& Message) {
-  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
-      DragMode() == dmAutomatic && !IsDesigning() && !Dragging())
-    SelectAtMouse(Message);
-  TCustomControl::WndProc(Message);
-}
-
 void TListBox::WMLButtonDown(TMessage& Message) {
   SelectAtMouse(Message);
+  const TComponentRef<TListBox> self(this);
   DispatchFrom(TCustomControl::StaticClass(), Message);
+  if (self.Get() && DragMode() == dmAutomatic && !IsDesigning() && !Dragging() &&
+      ControlState().Contains(csLButtonDown))
+    BeginDrag(false);
 }
 
 void TListBox::WMGetDlgCode(TMessage& Message) {

@@ -81,10 +81,6 @@ public:
   void Clear() { FItems->Clear(); }
 
   int BorderInset() const override { return FBorderStyle == bsSingle ? 2 : 0; }
-  // A press on a list that drags automatically selects the item under the mouse before the
-  // drag starts (the drag then takes the mouse).
-  void WndProc(TMessage& Message) override;
-
   TDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;
 
@@ -96,6 +92,9 @@ protected:
   // Draws one row: OnDrawItem for owner-drawn styles when assigned, else the default row.
   virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  // A press on a list that drags automatically selects the item under the mouse; the drag starts
+  // when the mouse moves past the threshold, and a release before that is a click.
+  bool PressStartsAutoDrag() const override { return false; }
 
 private:
   static void Messages(TMessageMap<TListBox>& M);

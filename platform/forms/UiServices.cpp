@@ -203,13 +203,22 @@ int TQtUiServices::ShowModal(TCustomForm& Form) {
   pump.start(ModalPumpInterval);
   for (;;) {
     if (!form.Get()) return mrCancel;
-    if (Application()->Terminated() && form->ModalResult() == mrNone)
+    // A modal form hidden by its own code (a Close button that only hides it) can no longer be
+    // answered: its loop ends as if it had been cancelled.
+    if ((Application()->Terminated() || !form->Visible()) && form->ModalResult() == mrNone)
       form->SetModalResult(mrCancel);
     if (form->ModalResult() != mrNone && form->CloseModal()) break;
     DeliverPostedMessages();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  if (form->HandleAllocated()) form->Handle()->setWindowModality(Qt::NonModal);
+  // Qt lifts a modal window's block on the other windows only when the window is hidden while
+  // it is still modal: hide it first, then make it an ordinary window again, so that the window
+  // under it takes input at once.
+  if (form->HandleAllocated()) {
+    QWidget* window = form->Handle();
+    window->hide();
+    window->setWindowModality(Qt::NonModal);
+  }
   return form->ModalResult();
 }
 

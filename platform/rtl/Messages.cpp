@@ -4,6 +4,8 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Component.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -25,6 +27,29 @@ std::mutex& QueueMutex() {
 std::deque<TPosted>& Queue() {
   static std::deque<TPosted> queue;
   return queue;
+}
+
+// The Qt application a delivery call is queued on; null when none is waiting. A queued call dies
+// with its application, so a new application gets a call of its own.
+QPointer<QCoreApplication>& DeliveryQueuedOn() {
+  static QPointer<QCoreApplication> application;
+  return application;
+}
+
+// Queues one call of DeliverPostedMessages on the Qt application, so that whatever event loop
+// runs (QApplication::exec, a dialog's exec, a modal form's loop) delivers the messages after
+// the sender's call has returned. One call delivers every message queued by then.
+void QueueDelivery() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || DeliveryQueuedOn() == app) return;
+  DeliveryQueuedOn() = app;
+  QMetaObject::invokeMethod(
+      app,
+      [] {
+        DeliveryQueuedOn() = nullptr;
+        DeliverPostedMessages();
+      },
+      Qt::QueuedConnection);
 }
 
 } // namespace
@@ -61,8 +86,11 @@ const TMessageContext::THandler* FindOwnMessageHandler(TClass cls, unsigned msg)
 void PostMessage(TComponent* target, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
   if (!target) return;
   TPosted posted{target->WeakLink(), TMessage{msg, wParam, lParam, 0}};
-  std::lock_guard lock(QueueMutex());
-  Queue().push_back(std::move(posted));
+  {
+    std::lock_guard lock(QueueMutex());
+    Queue().push_back(std::move(posted));
+  }
+  QueueDelivery();
 }
 
 std::intptr_t SendMessage(TComponent* target, unsigned msg, std::intptr_t wParam,

@@ -6,8 +6,10 @@
 //
 // TComponent::Dispatch finds the handler of the most derived class that has one; a handler
 // reaches its parents' handling with DispatchFrom(inherited::StaticClass(), msg).
-// PostMessage queues a message that Application()->ProcessMessages() delivers later; the queue
-// holds the component weakly, so a message to a component freed meanwhile is dropped.
+// PostMessage queues a message that is delivered later, never inside the sender's call: by the Qt
+// event loop that runs next (any loop: the application's, a dialog's, a modal form's) when a Qt
+// application exists, else by Application()->ProcessMessages(). The queue holds the component
+// weakly, so a message to a component freed meanwhile is dropped.
 #pragma once
 
 #include "platform/rtl/Object.h"
@@ -69,8 +71,9 @@ template <class T> void TClassHookAccess<T>::Messages(TMessageContext& context) 
 // The handler that class cls itself registered for msg (parents are not searched); null if none.
 const TMessageContext::THandler* FindOwnMessageHandler(TClass cls, unsigned msg);
 
-// Queues msg for target; Application()->ProcessMessages() delivers it. A null target is ignored.
-// Components belong to one thread: post from that thread (the queue itself is locked).
+// Queues msg for target; the next turn of Qt's event loop delivers it (with every message queued
+// before it), or Application()->ProcessMessages() when there is no Qt application. A null target
+// is ignored. Components belong to one thread: post from that thread (the queue itself is locked).
 void PostMessage(TComponent* target, unsigned msg, std::intptr_t wParam = 0,
                  std::intptr_t lParam = 0);
 // Dispatches msg to target at once and answers its Result (0 for a null target).

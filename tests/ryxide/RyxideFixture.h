@@ -11,6 +11,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxide/JEXREG.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,11 @@ struct TReportFormFixture : ::testing::Test {
     Root = Form->GetRoot();
     Report = static_cast<ryx::TJexReport*>(
         Form->CreateComponent(ryx::TJexReport::StaticClass(), nullptr, 10, 10, 400, 200));
-    platform::Application()->ProcessMessages(); // the first page
-    platform::Application()->ProcessMessages(); // its main bands
+    // The page and its main bands come from posted messages, delivered by the event loop.
+    ASSERT_TRUE(looptest::RunEventLoopUntil([this] {
+      return Report->Page() && Report->Page()->Detail() != nullptr;
+    })) << "the dropped report got no page or no bands";
     Page = Report->Page();
-    ASSERT_NE(Page, nullptr);
   }
   void TearDown() override {
     Session.reset();

@@ -7,6 +7,8 @@
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Filer.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -194,6 +196,26 @@ TEST_F(TScriptedFixture, CloseFollowsTheCloseAction) {
     EXPECT_EQ(ref.Get() == nullptr, c.FreedAfterMessages);
     if (ref.Get()) form->Free();
   }
+}
+
+// The desktop's modal loop: a dialog over a form ends by its own button (clicked from Qt's event
+// loop, or by the dialog hiding itself), and then no window is blocked: the form takes input.
+TEST(FormTest, AModalDialogThatEndsLeavesItsOwnerTakingInput) {
+  TComponentPtr<TForm> owner(TComponent::Create<TForm>(nullptr));
+  owner->SetBounds(0, 0, 300, 200);
+  owner->Show();
+  TButton* ok = nullptr;
+  TComponentPtr<TForm> dialog = MakeDialog(ok);
+  dialog->SetBounds(20, 20, 200, 100);
+  QTimer::singleShot(0, [ok] { ok->Click(); });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the owner is still blocked";
+  EXPECT_FALSE(dialog->Visible());
+
+  // A dialog whose own code only hides it ends its loop as cancelled.
+  QTimer::singleShot(0, [&dialog] { dialog->Hide(); });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(FormTest, ScreenCentredFormsAreCentredOnTheScreen) {

@@ -184,6 +184,25 @@ TEST_F(TListBoxTest, ItemsAreDraggedFromOneListToAnother) {
   EXPECT_EQ(target->Items()->ToStringList(), (QStringList{"i1", "i0", "i1"}));
 }
 
+// A press and release without a move on a list that drags automatically is a click: the item
+// is selected and OnClick fires, in the order the items were clicked.
+TEST_F(TListBoxTest, AClickOnADraggedListSelectsLikeAnyClick) {
+  Form->SetBounds(0, 0, 300, 200);
+  auto* list = MakeList(4, Bounds(10, 10, 100, 100));
+  list->SetDragMode(dmAutomatic);
+  QStringList clicked;
+  list->OnClick = [&](TObject*) { clicked << list->Items()->Get(list->ItemIndex()); };
+  Form->Show();
+  for (int item : {2, 0, 3}) {
+    const TRect r = list->ItemRect(item);
+    QTest::mouseClick(list->Handle(), Qt::LeftButton, {},
+                      QPoint(r.Left + 5 + list->BorderInset(), r.Top + 2 + list->BorderInset()));
+    EXPECT_EQ(list->ItemIndex(), item);
+    EXPECT_FALSE(list->Dragging());
+  }
+  EXPECT_EQ(clicked, (QStringList{"i2", "i0", "i3"}));
+}
+
 // --- combo boxes ------------------------------------------------------------------------------
 
 using TComboBoxTest = TFormTest;

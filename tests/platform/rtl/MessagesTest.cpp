@@ -3,6 +3,8 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Component.h"
 
+#include "tests/support/EventLoop.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -150,6 +152,22 @@ TEST_F(MessagesTest, ProcessMessagesWorksWithAndWithoutAQtApplication) {
   PostMessage(base.get(), WM_PONG);
   Application()->ProcessMessages();
   EXPECT_EQ(base->Log.size(), 2);
+}
+
+// A program that runs app.exec() (or any dialog's loop) and never pumps by hand still gets its
+// posted messages, in order, and only once the sender's call has returned.
+TEST_F(MessagesTest, AnyQtEventLoopDeliversPostedMessages) {
+  int argc = 1;
+  char name[] = "MessagesTest";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  TComponentPtr<TDerived> d(TComponent::Create<TDerived>(nullptr));
+  PostMessage(d.get(), WM_PONG);
+  PostMessage(d.get(), WM_CHAIN, 1);
+  EXPECT_TRUE(d->Log.isEmpty()) << "nothing is delivered inside the sender's call";
+  looptest::RunEventLoopUntil([&] { return d->Log.size() >= 3; });
+  EXPECT_EQ(d->Log, (QStringList{"base pong", "chain 1", "chain 0"}));
+  EXPECT_EQ(PostedMessageCount(), 0);
 }
 
 TEST(ApplicationTest, HandleExceptionWithoutHandlerKeepsGoing) {

@@ -8,10 +8,12 @@
 #include "tests/ryxcore/output/ViewerSupport.h"
 #include "tests/support/XServerSession.h"
 
+#include "ryxcore/output/RyxDest.h"
 #include "ryxcore/output/RyxPStat.h"
 #include "ryxcore/output/RyxPrev.h"
 
 #include "platform/forms/Buttons.h"
+#include "platform/forms/Edits.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormsBridge.h"
 #include "platform/forms/StdCtrls.h"
@@ -237,7 +239,8 @@ constexpr int GiveUpMilliseconds = 30000;
 
 // A stored A4 file shown as "ryx view" shows it (a modal viewer), used with mouse and keys
 // through the X server: the page box is A4 at "Whole Page", the tool bar shows its texts clean,
-// the corner between the scroll bars is not left unpainted,
+// the corner between the scroll bars is not left unpainted, a range past the last page is
+// refused with a message,
 // Abort in the print-status window stops a print, and after File > Close the status reads
 // "Page: 0/0" with nothing left to print. Screenshots: viewer-real-*.png.
 TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
@@ -268,7 +271,7 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
 
   static TRyxViewer* shown = nullptr;
   RyxViewEvent = [](TRyxViewer* Viewer) { shown = Viewer; };
-  QImage start, whole, status, closed;
+  QImage start, whole, status, refused, closed;
   QColor corner, face;
   QRect page;
   QStringList seen;
@@ -327,7 +330,45 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
     WaitFor([&] { return step == 2 && !v.ViewerMode().Contains(vmPrinting); });
     person.stop();
 
-    // File > Close by the keyboard.
+    // The print button opens the print dialog: pages 31 to 63 of the 30 are refused with a
+    // message, and the dialog stays open until Cancel.
+    int dialogStep = 0;
+    QTimer dialogPerson;
+    QObject::connect(&dialogPerson, &QTimer::timeout, [&] {
+      TRyxPrintDestination* d = nullptr;
+      for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
+        if (auto* form =
+                dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
+          d = form->Visible() ? form : d;
+      auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (dialogStep == 0 && d) {
+        dialogStep = 1;
+        EXPECT_TRUE(ClickAt(x, Centre(*d->rangePages)));
+        for (auto [edit, text] : {std::pair{d->StartRange, "31"}, std::pair{d->EndRange, "63"}}) {
+          EXPECT_TRUE(ClickAt(x, Centre(*edit)));
+          EXPECT_TRUE(x.Key(QStringLiteral("ctrl+a")));
+          EXPECT_TRUE(x.Type(QString::fromLatin1(text)));
+        }
+        EXPECT_TRUE(ClickAt(x, Centre(*d->btnPrint)));
+      } else if (dialogStep == 1 && message) {
+        dialogStep = 2;
+        seen << message->text();
+        refused = x.Screenshot();
+        EXPECT_TRUE(x.Key(QStringLiteral("Return")));
+      } else if (dialogStep == 2 && d && !message) {
+        dialogStep = 3;
+        EXPECT_TRUE(ClickAt(x, Centre(*d->btnCancel)));
+      }
+    });
+    dialogPerson.start(50);
+    EXPECT_TRUE(ClickAt(x, Centre(*v.sendprinter)));
+    WaitFor([&] { return dialogStep == 3 && !v.ViewerMode().Contains(vmPrinting); });
+    dialogPerson.stop();
+
+    // File > Close by the keyboard, once the viewer has the keyboard again (a click on it; no
+    // window manager hands it back when the dialog goes).
+    EXPECT_TRUE(ClickAt(x, Centre(*v.PageNum)));
+    viewer_test::Pump();
     EXPECT_TRUE(x.Key(QStringLiteral("alt+f")));
     WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
     EXPECT_TRUE(x.Key(QStringLiteral("c")));
@@ -354,15 +395,18 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
   EXPECT_FALSE(x.SaveImage(whole, QStringLiteral("viewer-real-a4-whole-page")).isEmpty());
   EXPECT_EQ(corner, face) << "the corner between the scroll bars";
   EXPECT_FALSE(x.SaveImage(status, QStringLiteral("viewer-real-print-status")).isEmpty());
+  EXPECT_FALSE(x.SaveImage(refused, QStringLiteral("viewer-real-range-refused")).isEmpty());
   EXPECT_FALSE(x.SaveImage(closed, QStringLiteral("viewer-real-closed")).isEmpty());
   EXPECT_EQ(seen, (QStringList{QStringLiteral("zoom %1").arg(int(rzPage)),
-                               QStringLiteral("Abort Report?"), QStringLiteral("Page: 0/0"),
-                               QStringLiteral("print disabled")}));
+                               QStringLiteral("Abort Report?"),
+                               QStringLiteral("The range from page 31 to page 63 holds no page: "
+                                              "the file has 30 pages"),
+                               QStringLiteral("Page: 0/0"), QStringLiteral("print disabled")}));
   // 210 x 297 mm: the page box is A4, not Letter (8.5 x 11 in, 0.773).
   ASSERT_GT(page.height(), 300);
   EXPECT_NEAR(double(page.width()) / page.height(), 210.0 / 297.0, 0.01)
       << page.width() << " x " << page.height();
-  ASSERT_EQ(printer.Jobs().size(), 1u);
+  ASSERT_EQ(printer.Jobs().size(), 1u) << "the refused range printed nothing";
   EXPECT_TRUE(printer.Jobs()[0]->Aborted);
   EXPECT_LT(printer.Jobs()[0]->Pages.size(), 30u);
 }

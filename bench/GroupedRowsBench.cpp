@@ -1,7 +1,9 @@
 // The "grouped rows" report: A4, Arial 9 pt, a page header with a title, a detail band with id,
 // name, city and amount, the rows sorted by city (20 cities) with a group header "City: ..." and
 // a group footer with the sum of the amounts, and a page footer with the page number; over
-// 1,000, 10,000 and 100,000 rows of an SQLite table and of an in-memory data set.
+// 1,000, 10,000 and 100,000 rows of an SQLite table and of an in-memory data set. The mixed-script
+// variant is the same report whose names are written in eight scripts (Latin, Greek, Cyrillic,
+// Arabic, Hebrew, Devanagari, Chinese and a name with an emoji), most of them missing from Arial.
 //
 //   BM_GroupedRows/<source>/<rows>                    run to a page file
 //   BM_GroupedRows_LoopBaseline/<source>/<rows>       the bare data-set loop over the same rows
@@ -9,6 +11,9 @@
 //   BM_GroupedRowsPdf/<rows>                          the page file played into a PDF file
 //   BM_GroupedRowsPdf_PlayBaseline/<rows>             the same pages played into a recording
 //                                                     device context (no PDF writer)
+//   BM_GroupedRowsMixed/<rows>                        mixed-script names, in-memory rows, to a
+//                                                     page file
+//   BM_GroupedRowsMixedPdf/<rows>                     that page file played into a PDF file
 //
 // Counters: rows/s, pages, peak_MB: the most the process's resident memory grew above what it
 // held before the run (the kernel's high-water mark, reset before each run), and
@@ -43,11 +48,20 @@ using platform::TComponent;
 
 constexpr int Ppi = 96;
 constexpr int Cities = 20;
-constexpr const char* Names[] = {"Anna Abel",   "Bruno Brandt",  "Clara Costa",  "Dmitri Dahl",
-                                 "Elena Engel", "Farid Fischer", "Greta Garcia", "Hugo Holm"};
+constexpr const char* LatinNames[] = {"Anna Abel",   "Bruno Brandt",  "Clara Costa",  "Dmitri Dahl",
+                                      "Elena Engel", "Farid Fischer", "Greta Garcia", "Hugo Holm"};
+constexpr const char16_t* MixedNames[] = {u"Anna Abel",  u"Ελένη Παππά",  u"Дмитрий Дьяков",
+                                          u"محمد العلي", u"דוד כהן",      u"राजेश शर्मा",
+                                          u"王小明",     u"Zoë ❤ Ødegård"};
 constexpr const char* Query = "SELECT id, name, city, amount FROM grouped_rows ORDER BY city, id";
 
 enum TSource { srcSqlite, srcMemory };
+enum TNames { namesLatin, namesMixed };
+
+QString NameOf(int Row, TNames Names) {
+  return Names == namesLatin ? QString::fromLatin1(LatinNames[Row % std::size(LatinNames)])
+                             : QString::fromUtf16(MixedNames[Row % std::size(MixedNames)]);
+}
 
 // Made once and never destroyed: Qt SQL's own statics are gone by the time static objects are.
 QApplication& App() {
@@ -88,7 +102,7 @@ QString Database(int Rows) {
     q.prepare(QStringLiteral("INSERT INTO grouped_rows VALUES (?, ?, ?, ?)"));
     for (int i = 1; i <= Rows; ++i) {
       q.addBindValue(i);
-      q.addBindValue(QString::fromLatin1(Names[i % std::size(Names)]));
+      q.addBindValue(NameOf(i, namesLatin));
       q.addBindValue(CityOf(i));
       q.addBindValue(AmountOf(i));
       q.exec();
@@ -101,7 +115,8 @@ QString Database(int Rows) {
 }
 
 // The data set of a run, owned by Owner.
-platform::TDataSet* MakeData(TComponent* Owner, TSource Source, int Rows) {
+platform::TDataSet* MakeData(TComponent* Owner, TSource Source, int Rows,
+                             TNames Names = namesLatin) {
   if (Source == srcSqlite) {
     auto* data = TComponent::Create<platform::TSqlDataSet>(Owner);
     data->SetDatabaseName(Database(Rows));
@@ -117,9 +132,7 @@ platform::TDataSet* MakeData(TComponent* Owner, TSource Source, int Rows) {
   // Already in the report's order: by city, then id.
   for (int c = 0; c < Cities; ++c)
     for (int i = 1; i <= Rows; ++i)
-      if (i % Cities == c)
-        data->AppendRecord(
-            {i, QString::fromLatin1(Names[i % std::size(Names)]), CityOf(i), AmountOf(i)});
+      if (i % Cities == c) data->AppendRecord({i, NameOf(i, Names), CityOf(i), AmountOf(i)});
   data->Close();
   return data;
 }
@@ -127,7 +140,7 @@ platform::TDataSet* MakeData(TComponent* Owner, TSource Source, int Rows) {
 // The report of the benchmark over one data set.
 class TGroupedRows {
 public:
-  TGroupedRows(TSource Source, int Rows) {
+  TGroupedRows(TSource Source, int Rows, TNames Names = namesLatin) {
     Form = TComponent::Create<platform::TForm>(nullptr);
     Form->SetPixelsPerInch(Ppi);
     Report = TComponent::Create<ryx::TJexReport>(Form);
@@ -141,7 +154,7 @@ public:
     Page->PageSetup()->SetOrientation(ryx::poPortrait);
     Page->PageSetup()->SetDestination(ryx::destFile);
 
-    Data = MakeData(Form, Source, Rows);
+    Data = MakeData(Form, Source, Rows, Names);
     auto* source = TComponent::Create<platform::TDataSource>(Form);
     source->SetDataSet(Data);
     Page->SetDataSource(source);
@@ -294,16 +307,15 @@ void SetRowCounters(benchmark::State& State, int Rows, int Pages, double PeakMB)
   State.counters["process_peak_MB"] = StatusKb("VmHWM:") / 1024.0;
 }
 
-void BM_GroupedRows(benchmark::State& State) {
-  App();
-  const auto source = TSource(State.range(0));
-  const int rows = int(State.range(1));
+void GroupedRows(benchmark::State& State, TSource Source, int Rows, TNames Names) {
+  const auto source = Source;
+  const int rows = Rows;
   const QString file = Scratch().filePath(QStringLiteral("run.ryx"));
   double peak = 0;
   int pages = 0;
   for (auto _ : State) {
     State.PauseTiming();
-    auto report = std::make_unique<TGroupedRows>(source, rows);
+    auto report = std::make_unique<TGroupedRows>(source, rows, Names);
     const long start = StartPeak();
     State.ResumeTiming();
     report->Run(file);
@@ -316,6 +328,11 @@ void BM_GroupedRows(benchmark::State& State) {
   result.LoadFromFile(file);
   pages = result.PageCount();
   SetRowCounters(State, rows, pages, peak);
+}
+
+void BM_GroupedRows(benchmark::State& State) {
+  App();
+  GroupedRows(State, TSource(State.range(0)), int(State.range(1)), namesLatin);
 }
 
 // The same rows read without a report: open, visit every record reading its four fields, close.
@@ -359,22 +376,22 @@ void RowArguments(benchmark::internal::Benchmark* B) {
 BENCHMARK(BM_GroupedRows)->Apply(RowArguments);
 BENCHMARK(BM_GroupedRows_LoopBaseline)->Apply(RowArguments);
 
-// The page file of a run over Rows in-memory rows, made once per row count.
-QString PageFile(int Rows) {
-  static std::map<int, QString> made;
-  auto it = made.find(Rows);
+// The page file of a run over Rows in-memory rows, made once per row count and names.
+QString PageFile(int Rows, TNames Names = namesLatin) {
+  static std::map<std::pair<int, TNames>, QString> made;
+  auto it = made.find({Rows, Names});
   if (it != made.end()) return it->second;
-  const QString file = Scratch().filePath(QStringLiteral("pages-%1.ryx").arg(Rows));
-  TGroupedRows(srcMemory, Rows).Run(file);
-  return made[Rows] = file;
+  const QString file = Scratch().filePath(QStringLiteral("pages-%1-%2.ryx").arg(Rows).arg(Names));
+  TGroupedRows(srcMemory, Rows, Names).Run(file);
+  return made[{Rows, Names}] = file;
 }
 
 // Every page into a PDF file through the PDF-file printer's page writer, at 600 dots per inch.
-void BM_GroupedRowsPdf(benchmark::State& State) {
+void GroupedRowsPdf(benchmark::State& State, TNames Names) {
   App();
   const int rows = int(State.range(0));
   ryx::TRyxRyxFile file;
-  file.LoadFromFile(PageFile(rows));
+  file.LoadFromFile(PageFile(rows, Names));
   platform::TPdfFilePrinterBackend backend;
   const QString printer = QString::fromUtf16(platform::PdfPrinterName);
   const platform::TPrinterCapabilities caps = backend.Capabilities(printer);
@@ -396,6 +413,10 @@ void BM_GroupedRowsPdf(benchmark::State& State) {
     peak = std::max(peak, PeakGrowthMB(start));
   }
   SetRowCounters(State, rows, file.PageCount(), peak);
+}
+
+void BM_GroupedRowsPdf(benchmark::State& State) {
+  GroupedRowsPdf(State, namesLatin);
 }
 
 // The same pages played into a recording device context: what the PDF writer adds.
@@ -422,6 +443,23 @@ void PdfArguments(benchmark::internal::Benchmark* B) {
 }
 BENCHMARK(BM_GroupedRowsPdf)->Apply(PdfArguments);
 BENCHMARK(BM_GroupedRowsPdf_PlayBaseline)->Apply(PdfArguments);
+
+// The mixed-script names: every row's name through the text layout (fallback fonts, shaping,
+// right-to-left order) when measured and drawn.
+void BM_GroupedRowsMixed(benchmark::State& State) {
+  App();
+  GroupedRows(State, srcMemory, int(State.range(0)), namesMixed);
+}
+
+void BM_GroupedRowsMixedPdf(benchmark::State& State) {
+  GroupedRowsPdf(State, namesMixed);
+}
+
+void MixedArguments(benchmark::internal::Benchmark* B) {
+  B->ArgName("rows")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_GroupedRowsMixed)->Apply(MixedArguments);
+BENCHMARK(BM_GroupedRowsMixedPdf)->Apply(MixedArguments);
 
 } // namespace
 

@@ -4,7 +4,9 @@
 A baseline is a benchmark whose name (before any "/arguments") ends in "Baseline" after an
 underscore, e.g. BM_DrawText_QtBaseline or FloatGeneral_ToCharsBaseline/8; it is paired with the
 benchmark of the same name without that suffix (BM_DrawText, FloatGeneral/8). Times are CPU time
-per iteration; the ratio is ours / baseline, so above 1 means ours is slower.
+per iteration; the ratio is ours / baseline, so above 1 means ours is slower. A benchmark that
+reports the counter PeakBytes (peak memory of work run in a child process) is timed by wall
+clock, and gets a second table of its peak memory, ours / baseline.
 
 Usage: ratios.py RESULT.json [RESULT.json ...]   (one table per file, titled by the program)
 """
@@ -47,9 +49,12 @@ def load(path):
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
         name = b.get("run_name", b["name"])
+        peak = b.get("PeakBytes")
         runs[name] = {
-            "ns": b["cpu_time"] * TO_NS[b.get("time_unit", "ns")],
+            "ns": b["real_time" if peak is not None else "cpu_time"]
+            * TO_NS[b.get("time_unit", "ns")],
             "rate": b.get("items_per_second"),
+            "peak": peak,
         }
     return program, runs
 
@@ -78,7 +83,30 @@ def table(runs):
             lines.append(f"| {name} | {kind} | {format_time(ours['ns'])} | "
                          f"{format_time(base['ns'])} | {ratio:.2f} | "
                          f"{format_rate(ours['rate'])} | {format_rate(base['rate'])} |")
-    return "\n".join(lines)
+    peaks = memory_table(runs, baselines)
+    return "\n".join(lines) + ("\n\n" + peaks if peaks else "")
+
+
+def format_bytes(count):
+    for unit, scale in (("GB", 1 << 30), ("MB", 1 << 20), ("kB", 1 << 10)):
+        if count >= scale:
+            return f"{count / scale:.3g} {unit}"
+    return f"{count:.0f} B"
+
+
+def memory_table(runs, baselines):
+    lines = ["| Benchmark | Baseline | Ours peak | Baseline peak | Ratio |", "|---|---|---:|---:|---:|"]
+    for name, ours in runs.items():
+        if ours["peak"] is None or BASELINE.match(split_name(name)[0]):
+            continue
+        for kind, base_name in baselines.get(name, []):
+            base = runs[base_name]["peak"]
+            if base is None:
+                continue
+            ratio = ours["peak"] / base if base > 0 else float("inf")
+            lines.append(f"| {name} | {kind} | {format_bytes(ours['peak'])} | "
+                         f"{format_bytes(base)} | {ratio:.2f} |")
+    return "\n".join(lines) if len(lines) > 2 else ""
 
 
 def main(paths):

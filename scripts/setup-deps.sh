@@ -10,6 +10,7 @@ PACKAGES=(
   libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
+  fonts-wqy-microhei fonts-lohit-deva fonts-symbola
   poppler-utils python3
   libreoffice-writer-nogui unrtf
   cups-daemon cups-client printer-driver-cups-pdf

@@ -14,11 +14,16 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace ryx::cli {
 
@@ -52,6 +57,60 @@ platform::TDeviceMode PdfPageMode(const TRyxPrinterSetup& Setup) {
                                                                  : platform::DMCOLOR_COLOR);
   return dm;
 }
+
+// The files one command makes: each is written under a temporary name in its own folder and takes
+// its name only once every one is written, so a failure (a full disk) leaves no truncated file and
+// no part of the set; the temporary files go when this is destroyed.
+class TNewFiles {
+public:
+  TNewFiles() = default;
+  TNewFiles(const TNewFiles&) = delete;
+  TNewFiles& operator=(const TNewFiles&) = delete;
+  ~TNewFiles() {
+    for (const TFile& file : FFiles)
+      QFile::remove(file.Temp);
+  }
+
+  // Writes Bytes as the file Name will be, under a temporary name; raises the name and the
+  // system's reason when that fails.
+  void Write(const QString& Name, const QByteArray& Bytes) {
+    const QFileInfo target(Name);
+    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    temp.setAutoRemove(false);
+    if (!temp.open()) throw Failed(Name, temp.errorString());
+    FFiles.push_back({temp.fileName(), target.absoluteFilePath()});
+    // Written by the system calls, whose error is the reason to give ("No space left on device").
+    for (qsizetype done = 0; done < Bytes.size();) {
+      const ssize_t n =
+          ::write(temp.handle(), Bytes.constData() + done, size_t(Bytes.size() - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw Failed(Name, qt_error_string(n < 0 ? errno : ENOSPC));
+      done += n;
+    }
+    if (::fsync(temp.handle()) != 0) throw Failed(Name, qt_error_string(errno));
+    temp.close();
+  }
+
+  // Gives every file its name.
+  void Commit() {
+    for (TFile& file : FFiles) {
+      if (::rename(QFile::encodeName(file.Temp).constData(),
+                   QFile::encodeName(file.Name).constData()) != 0)
+        throw Failed(file.Name, qt_error_string(errno));
+      file.Temp.clear();
+    }
+    FFiles.clear();
+  }
+
+private:
+  struct TFile {
+    QString Temp, Name;
+  };
+  static platform::Exception Failed(const QString& Name, const QString& Reason) {
+    return platform::Exception(QStringLiteral("cannot write %1: %2").arg(Name, Reason));
+  }
+  std::vector<TFile> FFiles;
+};
 
 } // namespace
 
@@ -100,9 +159,11 @@ void ConvertToPdf(TRyxRyxFile& File, const QString& Out) {
   }
 }
 
-void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
+QStringList ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
   const QFileInfo out(Out);
-  const QString stem = out.dir().filePath(out.completeBaseName());
+  const QString stem = out.absoluteDir().filePath(out.completeBaseName());
+  TNewFiles files;
+  QStringList written;
   for (int page = 1; page <= File.PageCount(); ++page) {
     TRyxPrinterSetup setup;
     File.GetPagePrinterInfo(setup, page);
@@ -119,9 +180,17 @@ void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
       File.PlayPage(dc.get(), page);
     }
     const QString name = QStringLiteral("%1-%2.png").arg(stem).arg(page);
-    if (!image.save(name, "PNG"))
-      throw platform::Exception(QStringLiteral("cannot write %1").arg(name));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+      throw platform::Exception(
+          QStringLiteral("cannot write %1: the image cannot be encoded").arg(name));
+    files.Write(name, bytes);
+    written << name;
   }
+  files.Commit();
+  return written;
 }
 
 } // namespace ryx::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace ryx {
@@ -23,7 +24,9 @@ void SelectPrinter(const QString& Name);
 void ConvertToPdf(TRyxRyxFile& File, const QString& Out);
 
 // Every page as a PNG image at Dpi dots per inch on the page's own paper: OUT-1.png, OUT-2.png...
-// beside Out (its suffix dropped).
-void ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi);
+// beside Out (its suffix dropped). The images take their names only once every one is written;
+// a failure leaves none of them and names the file and the reason. Answers the files written
+// (absolute paths), in page order.
+QStringList ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi);
 
 } // namespace ryx::cli

@@ -6,15 +6,22 @@
 // take it from the form file's folder. The report's destination question is answered from the
 // command line (CustomPrompt); no status window opens (CustomStatus), no dialog waits for an
 // answer, an error the report shows ends the command with that error, and the progress goes to
-// stderr, updated in place, when stderr is a terminal. The run records into a page file of its
-// own, which replaces the page file asked for or is made into a PDF (as "ryx convert" makes it)
-// only when the run succeeded: a failing run leaves the destination as it was.
+// stderr, updated in place, when stderr is a terminal. The run records into a page file (or an
+// RTF document) of its own (scratch files that nothing of stays behind), which replaces the file
+// asked for or is made into a PDF (as "ryx convert" makes it) only when the run succeeded: a
+// failing run leaves the destination as it was.
+//
+// A form from elsewhere decides nothing about where output goes: its page's RyxFileName, RtfFile
+// and printer destination apply only with --form-destination, and a report that would run while
+// the form loads (AutoRun) runs once, after loading, to the destination of the command line.
 #include "apps/ryx/RunCommand.h"
 
 #include "apps/ryx/Cli.h"
 #include "apps/ryx/PageFiles.h"
+#include "apps/ryx/ScratchFiles.h"
 
 #include "ryxcore/output/RyxFile.h"
+#include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
@@ -23,6 +30,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
+#include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
@@ -33,7 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
+#include <QSet>
 #include <QTextStream>
 
 #include <optional>
@@ -47,15 +55,21 @@ constexpr const char* SqliteDriver = "QSQLITE";
 
 // Where the report goes.
 struct TRunTarget {
-  enum TKind { PageFile, Pdf, OnPrinter, OnScreen } Kind = Pdf;
-  QString File;        // absolute: the page file or the PDF
-  QString PrinterName; // empty: the default printer
+  // FormDestination: where the form's page says (its RyxFileName, RtfFile or printer).
+  enum TKind { PageFile, Pdf, Rtf, OnPrinter, OnScreen, FormDestination } Kind = Pdf;
+  QString File;         // absolute: the page file, the PDF or the RTF document
+  QString PrinterName;  // empty: the default printer
+  bool InPlace = false; // the report wrote File itself (the form's own destination)
 };
 
 struct TRunOptions {
   QString Form;
   TRunTarget Target;
   std::optional<int> From, To, Copies;
+  bool FormDestination = false;
+  bool DefaultDestination = false; // no --to: FORM.pdf, or FORM.rtf for an RTF report
+  QStringList DbHosts;             // hosts that get the user's database credentials
+  bool AllowCleartext = false;
 };
 
 // "--to" names the destination, or with a number the last page of the range.
@@ -80,6 +94,12 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
                                 .arg(*destination, v)};
         destination = v;
       }
+    } else if (a == QLatin1String("--form-destination")) {
+      o.FormDestination = true;
+    } else if (a == QLatin1String("--db-host")) {
+      o.DbHosts << value();
+    } else if (a == QLatin1String("--allow-cleartext-password")) {
+      o.AllowCleartext = true;
     } else if (a == QLatin1String("--from")) {
       o.From = PositiveNumber(a, value());
     } else if (a == QLatin1String("--copies")) {
@@ -96,8 +116,14 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
   if (o.From && o.To && *o.To < *o.From)
     throw TUsageError{QStringLiteral("--from %1 lies after --to %2").arg(*o.From).arg(*o.To)};
 
+  if (o.FormDestination && destination)
+    throw TUsageError{
+        QStringLiteral("--form-destination and --to %1 name two destinations").arg(*destination)};
+  o.DefaultDestination = !destination && !o.FormDestination;
   const QString dest = destination.value_or(QFileInfo(o.Form).completeBaseName() + ".pdf");
-  if (dest == QLatin1String("screen")) {
+  if (o.FormDestination) {
+    o.Target.Kind = TRunTarget::FormDestination;
+  } else if (dest == QLatin1String("screen")) {
     o.Target.Kind = TRunTarget::OnScreen;
   } else if (dest == QLatin1String("printer") || dest.startsWith(QLatin1String("printer:"))) {
     o.Target.Kind = TRunTarget::OnPrinter;
@@ -108,13 +134,16 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
       o.Target.Kind = TRunTarget::PageFile;
     else if (suffix == QLatin1String("pdf"))
       o.Target.Kind = TRunTarget::Pdf;
+    else if (suffix == QLatin1String("rtf"))
+      o.Target.Kind = TRunTarget::Rtf;
     else
-      throw TUsageError{QStringLiteral("--to takes a file ending in .ryx or .pdf, screen, printer "
-                                       "or printer:NAME, or a page number; not \"%1\"")
+      throw TUsageError{QStringLiteral("--to takes a file ending in .ryx, .pdf or .rtf, screen, "
+                                       "printer or printer:NAME, or a page number; not \"%1\"")
                             .arg(dest)};
     o.Target.File = QFileInfo(dest).absoluteFilePath();
   }
-  if (o.Copies && o.Target.Kind != TRunTarget::OnPrinter)
+  if (o.Copies && o.Target.Kind != TRunTarget::OnPrinter &&
+      o.Target.Kind != TRunTarget::FormDestination)
     throw TUsageError{QStringLiteral("--copies applies to a printer only")};
   return o;
 }
@@ -145,6 +174,15 @@ public:
     Result = detail && master && detail->FieldCount() > 0 && master->FieldCount() > 0 &&
              !master->Fields()->Fields(0)->IsNull() &&
              detail->Fields()->Fields(0)->AsString() == master->Fields()->Fields(0)->AsString();
+  }
+
+  // A report of the form that would run as soon as it is loaded (AutoRun) does not: the command
+  // runs it once, to the destination the command line names. The form is loaded before its
+  // components, so this comes first.
+  void Loaded() override {
+    platform::TForm::Loaded();
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (auto* report = dynamic_cast<TJexReport*>(Components(i))) report->SetAutoRun(false);
   }
 
   static void Methods(platform::TMethodTable<TRyxRunForm>& m) {
@@ -197,33 +235,36 @@ platform::TForm* ReadForm(const QString& FileName) {
   return form;
 }
 
-// The database's own message for a data set of the form that cannot be opened: a report tells
-// only that it found its data closed, as the data sources swallow the error of opening.
+// The database's own message for a data set of the form that failed to open: a report tells
+// only that it found its data closed, as the data sources swallow the error of opening. The data
+// set keeps it, so the database is not asked again.
 std::optional<QString> DataSetError(platform::TForm& Form) {
   for (int i = 0; i < Form.ComponentCount(); ++i) {
     auto* data = dynamic_cast<platform::TSqlDataSet*>(Form.Components(i));
-    if (!data || data->Active()) continue;
-    try {
-      data->SetActive(true);
-      data->SetActive(false);
-    } catch (const platform::Exception& e) {
-      return e.Message();
-    }
+    if (data && !data->Active() && !data->OpenError().isEmpty()) return data->OpenError();
   }
   return std::nullopt;
 }
 
 // Source's bytes as the file Target; Target is replaced only once all of them are written.
-bool CopyWhole(const QString& Source, const QString& Target) {
+// Raises the file's name and the system's reason when that fails.
+void CopyWhole(const QString& Source, const QString& Target) {
   QFile in(Source);
   QSaveFile out(Target);
-  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+  auto failed = [](const QFileDevice& File) {
+    return platform::Exception(
+        QStringLiteral("cannot write %1: %2")
+            .arg(QFileInfo(File.fileName()).absoluteFilePath(), File.errorString()));
+  };
+  if (!in.open(QIODevice::ReadOnly)) throw failed(in);
+  if (!out.open(QIODevice::WriteOnly)) throw failed(out);
   constexpr qint64 Chunk = 1 << 20;
   while (!in.atEnd()) {
     const QByteArray bytes = in.read(Chunk);
-    if (bytes.isEmpty() || out.write(bytes) != bytes.size()) return false;
+    if (bytes.isEmpty()) throw failed(in);
+    if (out.write(bytes) != bytes.size()) throw failed(out);
   }
-  return out.commit();
+  if (!out.commit()) throw failed(out);
 }
 
 TJexReport* FindReport(platform::TForm& Form) {
@@ -320,6 +361,119 @@ private:
   QString FLast;
 };
 
+// One warning on stderr for each database variable of Page whose data set is open but has no
+// field of the variable's DataField (the report prints a placeholder text in its place); Warned
+// keeps the variables already named, so that a second pass says nothing again.
+void WarnMissingFields(TJexPage& Page, const QString& Form, QSet<const TJexDBVar*>& Warned) {
+  for (TJexVar* v : Page.VarList()) {
+    const auto* db = dynamic_cast<const TJexDBVar*>(v);
+    const platform::TDataSource* source = db ? db->DataSource() : nullptr;
+    const platform::TDataSet* data = source ? source->DataSet() : nullptr;
+    if (!data || !data->Active() || db->FieldNo() >= 0 || Warned.contains(db)) continue;
+    Warned.insert(db);
+    Err(QStringLiteral("%1: warning: variable %2 names the field \"%3\", which data set %4 does "
+                       "not have")
+            .arg(Form, db->Name(), db->DataField(), data->Name()));
+  }
+}
+
+// The form's own destination for its page (--form-destination): the RTF document it names, its
+// page file or the printer. Answers why the run cannot go there, or nothing.
+QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
+  Written.InPlace = true;
+  if (Page.OutputType() == otRichText) {
+    Written.Kind = TRunTarget::Rtf;
+    const QString name =
+        Page.RtfFile().trimmed().isEmpty() ? QStringLiteral("RyxRtf.rtf") : Page.RtfFile();
+    Written.File = QFileInfo(name).absoluteFilePath();
+    return {};
+  }
+  switch (Page.PageSetup()->Destination()) {
+  case destPrinter:
+    Written.Kind = TRunTarget::OnPrinter;
+    if (platform::Printer()->Printers().isEmpty())
+      return QStringLiteral("the form's destination is a printer, and there is none");
+    return {};
+  case destFile:
+    if (Page.RyxFileName().trimmed().isEmpty())
+      return QStringLiteral("the form's destination is a page file, but it names none "
+                            "(RyxFileName)");
+    Written.Kind = TRunTarget::PageFile;
+    Written.File = QFileInfo(Page.RyxFileName()).absoluteFilePath();
+    return {};
+  case destScreen:
+    break;
+  }
+  return QStringLiteral("the form's destination is the screen; run it with --to screen");
+}
+
+// Delivers what the run made to where it goes and says where that is.
+// Title: the report's description, which names a job of the built-in PDF printer.
+int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Scratch,
+            platform::TComponentRef<platform::TComponent>& Viewer, const QString& Title) {
+  auto fail = [&](const QString& Text) {
+    return platform::Exception(QStringLiteral("%1: %2").arg(FormName, Text));
+  };
+  QTextStream out(stdout);
+  switch (Target.Kind) {
+  case TRunTarget::OnScreen:
+    // The viewer keeps the pages; the command ends when the user closes it.
+    while (auto* shown = dynamic_cast<platform::TControl*>(Viewer.Get())) {
+      if (!shown->Visible()) break;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      platform::Application()->ProcessMessages();
+    }
+    return ExitOk;
+  case TRunTarget::OnPrinter: {
+    const QString printer =
+        platform::Printer()->Printers().value(platform::Printer()->PrinterIndex());
+    out << "printed " << FormName << " on " << printer;
+    // The built-in PDF printer writes the job into a file of its own choosing: say which.
+    if (printer == QString::fromUtf16(platform::PdfPrinterName)) {
+      out << " into "
+          << QFileInfo(platform::PdfFileNameForJob(
+                           {Title.isEmpty() ? QString::fromLatin1(RyxUntitledReport) : Title, {}}))
+                 .absoluteFilePath();
+    }
+    out << '\n';
+    return ExitOk;
+  }
+  case TRunTarget::Rtf: {
+    const QString made = Target.InPlace ? Target.File : Scratch.RtfFile();
+    if (QFileInfo(made).size() == 0) throw fail(QStringLiteral("the report wrote no RTF document"));
+    try {
+      if (!Target.InPlace) CopyWhole(made, Target.File);
+    } catch (const platform::Exception& e) {
+      throw fail(e.Message());
+    }
+    out << "RTF document written to " << Target.File << '\n';
+    return ExitOk;
+  }
+  case TRunTarget::PageFile:
+  case TRunTarget::Pdf:
+  case TRunTarget::FormDestination:
+    break;
+  }
+  const QString made = Target.InPlace ? Target.File : Scratch.PageFile();
+  if (!QFileInfo::exists(made)) throw fail(QStringLiteral("the report made no pages"));
+  std::unique_ptr<TRyxRyxFile> pages = LoadPageFile(made);
+  const int count = pages->PageCount();
+  try {
+    if (Target.Kind == TRunTarget::Pdf) {
+      // The pages are in memory (or in a temporary file without a name) from here on.
+      Scratch.RemovePageFile();
+      ConvertToPdf(*pages, Target.File);
+    } else if (!Target.InPlace) {
+      pages.reset();
+      CopyWhole(Scratch.PageFile(), Target.File);
+    }
+  } catch (const platform::Exception& e) {
+    throw fail(e.Message());
+  }
+  out << count << (count == 1 ? " page" : " pages") << " written to " << Target.File << '\n';
+  return ExitOk;
+}
+
 } // namespace
 
 int RunForm(const QStringList& Args) {
@@ -337,12 +491,19 @@ int RunForm(const QStringList& Args) {
   }
 
   const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
+  const bool formDestination = o.Target.Kind == TRunTarget::FormDestination;
+  platform::TSqlDataSet::SetUserHosts(o.DbHosts);
+  platform::TSqlDataSet::SetAllowCleartextPassword(o.AllowCleartext);
 
-  // The page file of the run, in a temporary folder.
-  QTemporaryDir scratch;
-  if (!scratch.isValid())
-    throw fail(QStringLiteral("cannot make a temporary folder: %1").arg(scratch.errorString()));
-  const QString pageFile = scratch.filePath(QStringLiteral("run.ryx"));
+  // The page file or RTF document of the run.
+  std::optional<TScratchFiles> scratch;
+  try {
+    scratch.emplace();
+  } catch (const platform::Exception& e) {
+    throw fail(e.Message());
+  }
+  const QString& pageFile = scratch->PageFile();
+  const QString& rtfFile = scratch->RtfFile();
 
   // Set before the form is read: a report that runs as soon as it is loaded (AutoRun) gets the
   // same answers.
@@ -353,13 +514,33 @@ int RunForm(const QStringList& Args) {
   if (!onScreen) ui.emplace(firstError);
   platform::TComponentRef<platform::TComponent> viewer;
   TProgress progress;
+  QSet<const TJexDBVar*> warned;
   bool asked = false;
+  // Where the run writes: the command line's choice, or the form's with --form-destination.
+  TRunTarget written = o.Target;
+  QString refused;
   CustomPrompt = [&](TJexPage* Page, bool& Result) {
     asked = true;
+    Result = false;
     TJexPageSetup& setup = *Page->PageSetup();
-    setup.SetDestination(onScreen                                 ? destScreen
-                         : o.Target.Kind == TRunTarget::OnPrinter ? destPrinter
-                                                                  : destFile);
+    const bool rtf = Page->OutputType() == otRichText;
+    if (formDestination) {
+      refused = FormDestinationOf(*Page, written);
+      if (!refused.isEmpty()) return;
+    } else if (rtf && o.DefaultDestination) {
+      written.Kind = TRunTarget::Rtf;
+      written.File = QFileInfo(QFileInfo(formName).completeBaseName() + ".rtf").absoluteFilePath();
+    } else if (rtf != (written.Kind == TRunTarget::Rtf)) {
+      refused =
+          rtf ? QStringLiteral("the report writes an RTF document; name one with --to OUT.rtf")
+              : QStringLiteral("the report makes pages, not an RTF document; --to takes "
+                               "a .ryx or .pdf file, screen or a printer for it");
+      return;
+    } else {
+      setup.SetDestination(onScreen                                 ? destScreen
+                           : o.Target.Kind == TRunTarget::OnPrinter ? destPrinter
+                                                                    : destFile);
+    }
     // The viewer shows the pages while they are generated.
     if (onScreen) setup.PreviewSettings()->SetModalPreview(mpNonModal);
     setup.SetRangeStart(o.From.value_or(0));
@@ -367,10 +548,15 @@ int RunForm(const QStringList& Args) {
     if (o.Copies) setup.SetCopies(*o.Copies);
     // The printer takes the choices, so that the report reads them back from it.
     setup.LoadSettings();
-    Page->SetRyxFileName(o.Target.Kind == TRunTarget::OnPrinter || onScreen ? QString() : pageFile);
+    if (rtf && !formDestination) Page->SetRtfFile(rtfFile);
+    if (!formDestination)
+      Page->SetRyxFileName(written.Kind == TRunTarget::PageFile || written.Kind == TRunTarget::Pdf
+                               ? pageFile
+                               : QString());
     auto previous = Page->OnUpdateStatus;
-    Page->OnUpdateStatus = [&progress, &viewer, previous](TJexPage* P, TJexStatus Stat) {
+    Page->OnUpdateStatus = [&, previous](TJexPage* P, TJexStatus Stat) {
       if (previous) previous(P, Stat);
+      if (Stat == ssBegin) WarnMissingFields(*P, formName, warned);
       if (IJexPreviewViewer* shown = P->RyxViewer()) viewer = shown->ViewerComponent();
       progress.Update(*P);
     };
@@ -390,51 +576,18 @@ int RunForm(const QStringList& Args) {
   if (!report) throw fail(QStringLiteral("the form holds no report (TJexReport)"));
   if (report->Pages().empty()) throw fail(QStringLiteral("the report has no page"));
 
-  if (!asked) {
-    report->SetPrompt(true);
-    try {
-      report->Run();
-    } catch (const platform::Exception& e) {
-      progress.Clear();
-      throw fail(e.Message());
-    }
+  report->SetPrompt(true);
+  try {
+    report->Run();
+  } catch (const platform::Exception& e) {
+    progress.Clear();
+    throw fail(e.Message());
   }
   progress.Clear();
+  if (!refused.isEmpty()) throw fail(refused);
   if (!firstError.isEmpty()) throw fail(DataSetError(*form).value_or(firstError));
   if (!asked) throw fail(QStringLiteral("the report did not run"));
-
-  QTextStream out(stdout);
-  if (onScreen) {
-    // The viewer keeps the pages; the command ends when the user closes it.
-    while (auto* shown = dynamic_cast<platform::TControl*>(viewer.Get())) {
-      if (!shown->Visible()) break;
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      platform::Application()->ProcessMessages();
-    }
-    return ExitOk;
-  }
-  if (o.Target.Kind == TRunTarget::OnPrinter) {
-    const QString printer =
-        platform::Printer()->Printers().value(platform::Printer()->PrinterIndex());
-    out << "printed " << formName << " on " << printer << '\n';
-    return ExitOk;
-  }
-  if (!QFileInfo::exists(pageFile)) throw fail(QStringLiteral("the report made no pages"));
-  std::unique_ptr<TRyxRyxFile> pages = LoadPageFile(pageFile);
-  const int count = pages->PageCount();
-  if (o.Target.Kind == TRunTarget::Pdf) {
-    try {
-      ConvertToPdf(*pages, o.Target.File);
-    } catch (const platform::Exception& e) {
-      throw fail(e.Message());
-    }
-  } else {
-    pages.reset();
-    if (!CopyWhole(pageFile, o.Target.File))
-      throw fail(QStringLiteral("cannot write %1").arg(o.Target.File));
-  }
-  out << count << (count == 1 ? " page" : " pages") << " written to " << o.Target.File << '\n';
-  return ExitOk;
+  return Deliver(formName, written, *scratch, viewer, report->Page()->Description());
 }
 
 } // namespace ryx::cli

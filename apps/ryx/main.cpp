@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -42,9 +43,9 @@ const char* const Usage =
     "  ryx convert FILE.ryx OUT.pdf\n"
     "  ryx convert FILE.ryx OUT.png [--dpi N]   (one image a page: OUT-1.png, OUT-2.png, ...)\n"
     "  ryx view FILE.ryx\n"
-    "  ryx run FORM [--to OUT.ryx | --to OUT.pdf | --to printer[:NAME] | --to screen]\n"
-    "               [--from N] [--to M]\n"
-    "               [--copies N]\n"
+    "  ryx run FORM [--to OUT.ryx | --to OUT.pdf | --to OUT.rtf | --to printer[:NAME] |\n"
+    "               --to screen | --form-destination] [--from N] [--to M] [--copies N]\n"
+    "               [--db-host HOST]... [--allow-cleartext-password]\n"
     "  ryx --help\n"
     "\n"
     "print    prints the pages of a page file under its own printer settings on the default\n"
@@ -52,12 +53,16 @@ const char* const Usage =
     "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n"
     "view     shows the pages of a page file in the viewer window (needs a display).\n"
     "run      runs the report of a form file into a page file, a PDF file (by default FORM.pdf\n"
-    "         in the current folder), onto a printer or into the viewer window (screen: needs\n"
-    "         a display); --from and --to choose the pages,\n"
-    "         --copies the printer's copies. A form may name PageOfPages as the OnGetData of an\n"
-    "         expression variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as\n"
-    "         the OnDataFilter of a sub-data band (its records whose first field equals the\n"
-    "         first field of the page's record).\n";
+    "         in the current folder), an RTF document (FORM.rtf by default for an RTF report),\n"
+    "         onto a printer or into the viewer window (screen: needs a display), and says where\n"
+    "         it wrote; the page file, RTF file or printer the form names are used only with\n"
+    "         --form-destination. --from and --to choose the pages, --copies the printer's\n"
+    "         copies. The form's database credentials (PGPASSWORD, the password file) go only to\n"
+    "         PGHOST and the hosts of --db-host; a server that asks for the password in clear\n"
+    "         text is refused unless --allow-cleartext-password. A form may name PageOfPages\n"
+    "         as the OnGetData of an expression variable (\"Page n of m\" in a two-pass report)\n"
+    "         and MasterKeyFilter as the OnDataFilter of a sub-data band (its records whose\n"
+    "         first field equals the first field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {
@@ -144,15 +149,26 @@ int Convert(const TOptions& o) {
   if (o.Dpi && *o.Dpi > MaxDpi)
     throw TUsageError{QStringLiteral("--dpi is at most %1").arg(MaxDpi)};
   auto file = LoadPageFile(o.Positional[0]);
+  QStringList written;
   try {
-    if (suffix == QLatin1String("pdf"))
+    if (suffix == QLatin1String("pdf")) {
       ConvertToPdf(*file, out);
-    else
-      ConvertToPng(*file, out, o.Dpi.value_or(DefaultDpi));
+      written << QFileInfo(out).absoluteFilePath();
+    } else {
+      written = ConvertToPng(*file, out, o.Dpi.value_or(DefaultDpi));
+    }
   } catch (const platform::Exception& e) {
     // Damage found while the pages play.
     throw platform::Exception(QStringLiteral("%1: %2").arg(o.Positional[0], e.Message()));
   }
+  // What was written, as "ryx run" says it: one PDF file, or the first and last image.
+  const int pages = file->PageCount();
+  QString said = QStringLiteral("%1 %2 written to %3")
+                     .arg(pages)
+                     .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                     .arg(written.value(0));
+  if (written.size() > 1) said += QStringLiteral(" through ") + written.last();
+  QTextStream(stdout) << said << '\n';
   return ExitOk;
 }
 

@@ -30,6 +30,9 @@ inline constexpr char SMissingDataPacket[] = "Missing data provider or data pack
 inline constexpr char SNoFieldDefs[] = "No fields defined. Cannot create dataset";
 inline constexpr char SEmptySQLStatement[] = "No SQL statement available";
 inline constexpr char SNoResultSet[] = "The SQL statement does not return a result set";
+// A statement that is not a query (it would change data, the schema or files): it never runs.
+inline constexpr char SNotAQuery[] =
+    "The SQL statement is not a query: a data set only reads (SELECT), it does not run \"%1\"";
 inline constexpr char SNoDatabaseName[] = "No database name given";
 inline constexpr char SDatabaseNotFound[] = "Database file '%1' does not exist";
 inline constexpr char SDriverNotLoaded[] = "Database driver '%1' is not available";
@@ -40,6 +43,14 @@ inline constexpr char SServerStatementFailed[] = "Statement failed on %1 databas
 inline constexpr char SPasswordInOptions[] =
     "ConnectOptions must not hold a password (a form file would keep it); the database driver "
     "takes it from its own sources, such as PGPASSWORD or a password file";
+// A connection that failed to a host that the user did not name: the message, the form's host.
+inline constexpr char SNoCredentialsSent[] =
+    "%1 (no password was sent: the password of PGPASSWORD, the password file or the service file "
+    "goes only to the database host the user names, not to host '%2' that the form names)";
+// A server that asks for the password in clear text.
+inline constexpr char SCleartextRefused[] =
+    "Cannot connect to %1 database '%2' at %3: the server asks for the password in clear text, "
+    "which is refused unless the user allows it";
 // A stored value that does not read as its column's type: field, record number, value, what was
 // expected.
 inline constexpr char SBadStoredValue[] = "Field '%1', record %2: '%3' is not a valid %4";

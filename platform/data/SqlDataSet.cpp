@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -18,9 +19,13 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringList>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -37,6 +42,24 @@ constexpr int MaxBcdScale = 4;
 constexpr int MaxBcdIntegerDigits = 14;
 // Seconds a PostgreSQL connection may take to be made unless the options or PGCONNECT_TIMEOUT say.
 constexpr int DefaultConnectTimeout = 10;
+// Where the PostgreSQL client library connects when nothing says otherwise.
+constexpr const char* DefaultPgSocketDir = "/var/run/postgresql";
+constexpr int DefaultPgPort = 5432;
+// The statement as a refusal quotes it, at most this many characters.
+constexpr qsizetype QuotedStatementLength = 60;
+// A file that is not there: the password file and client certificate of a connection that must
+// not use the user's own.
+constexpr const char* NoFile = "/dev/null/none";
+// What keeps a PostgreSQL connection to a host the user did not name from the user's credentials.
+constexpr const char* NoCredentialOptions[] = {"password=''", "passfile='%1'", "sslcert='%1'",
+                                               "sslkey='%1'"};
+
+// The hosts the user named on the command line, and whether clear-text passwords are allowed.
+QStringList& UserHostList() {
+  static QStringList hosts;
+  return hosts;
+}
+bool AllowCleartext = false;
 
 QString NextConnectionName() {
   static std::atomic<int> counter{0};
@@ -50,11 +73,7 @@ QString ErrorText(const QSqlError& error) {
 
 // A server's message on one line: PostgreSQL's "LINE n: <statement>" and the caret under it are
 // left out (the statement is the data set's own), the other lines (DETAIL, HINT) are joined.
-QString ServerErrorText(const QSqlError& error) {
-  QString text = ErrorText(error);
-  // The PostgreSQL driver appends the SQLSTATE code, "(42P01)".
-  const QString code = QStringLiteral("(%1)").arg(error.nativeErrorCode());
-  if (!error.nativeErrorCode().isEmpty() && text.endsWith(code)) text.chop(code.size());
+QString OneLine(const QString& text) {
   QStringList kept;
   const QStringList lines = text.split(u'\n');
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -65,6 +84,15 @@ QString ServerErrorText(const QSqlError& error) {
     kept.append(lines[i]);
   }
   return kept.join(u' ').simplified();
+}
+
+// The message of a failing server call on one line (see OneLine).
+QString ServerErrorText(const QSqlError& error) {
+  QString text = ErrorText(error);
+  // The PostgreSQL driver appends the SQLSTATE code, "(42P01)".
+  const QString code = QStringLiteral("(%1)").arg(error.nativeErrorCode());
+  if (!error.nativeErrorCode().isEmpty() && text.endsWith(code)) text.chop(code.size());
+  return OneLine(text);
 }
 
 bool IsSqlite(const QString& driverName) {
@@ -78,6 +106,38 @@ bool HasOption(const QString& options, const QString& key) {
       QStringLiteral("(^|[;\\s])%1\\s*=").arg(QRegularExpression::escape(key)),
       QRegularExpression::CaseInsensitiveOption);
   return pattern.match(options).hasMatch();
+}
+
+// The values that driver options ("host=db1;port=5433") give the option key, quotes taken off.
+QStringList OptionValues(const QString& options, const QString& key) {
+  const QRegularExpression pattern(QStringLiteral("(?:^|[;\\s])%1\\s*=\\s*('([^']*)'|[^;\\s]*)")
+                                       .arg(QRegularExpression::escape(key)),
+                                   QRegularExpression::CaseInsensitiveOption);
+  QStringList values;
+  for (const QRegularExpressionMatch& m : pattern.globalMatch(options))
+    values << (m.captured(1).startsWith(u'\'') ? m.captured(2) : m.captured(1));
+  return values;
+}
+
+// The file an SQLite database name opens: the path itself, or the path of a "file:" URI
+// ("file:data.db?mode=ro", "file:///srv/shop.db", percent-escapes decoded); empty for an
+// in-memory database.
+QString SqliteFilePath(const QString& name) {
+  if (name == u":memory:") return {};
+  if (!name.startsWith(QLatin1String("file:"))) return name;
+  QString rest = name.mid(int(sizeof "file:") - 1);
+  const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  const QString query = end < 0 ? QString() : rest.mid(end + 1);
+  if (end >= 0) rest.truncate(end);
+  if (QRegularExpression(QStringLiteral("(^|&)mode=memory(&|#|$)")).match(query).hasMatch())
+    return {};
+  if (rest.startsWith(QLatin1String("//"))) {
+    // file://localhost/path or file:///path: the authority is dropped.
+    const qsizetype slash = rest.indexOf(u'/', 2);
+    rest = slash < 0 ? QString() : rest.mid(slash);
+  }
+  rest = QUrl::fromPercentEncoding(rest.toUtf8());
+  return rest == u":memory:" ? QString() : rest;
 }
 
 // The declared type of a result column, as SQLite reports it ("" for expressions and for other
@@ -545,9 +605,11 @@ void TSqlDataSet::Connect() {
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
   // SQLite would make an empty database for a missing file; a report wants to hear of it.
-  if (IsSqlite(FDriverName) && FDatabaseName != u":memory:" &&
-      !FDatabaseName.startsWith(QLatin1String("file:")) && !QFileInfo::exists(FDatabaseName))
-    DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(FDatabaseName), this);
+  if (IsSqlite(FDriverName)) {
+    const QString path = SqliteFilePath(FDatabaseName);
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+      DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(FDatabaseName), this);
+  }
   QString error;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(FDriverName, FConnectionName);
@@ -557,24 +619,32 @@ void TSqlDataSet::Connect() {
     if (!FHostName.isEmpty()) db.setHostName(FHostName);
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);
-    QString options = FConnectOptions;
-    // A server that cannot be reached must not hold the report up for long.
-    if (postgres && !HasOption(options, QStringLiteral("connect_timeout")) &&
-        qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
-      if (!options.trimmed().isEmpty()) options += u';';
-      options += QStringLiteral("connect_timeout=%1").arg(DefaultConnectTimeout);
-    }
-    db.setConnectOptions(options);
-    if (!db.open()) {
-      error = IsServer() ? Msg(dbconsts::SServerConnectFailed)
-                               .arg(FDriverName, FDatabaseName, ServerPlace(),
-                                    ServerErrorText(db.lastError()))
-                         : ErrorText(db.lastError());
+    db.setConnectOptions(SafeOptions(postgres));
+    if (postgres) error = RefuseCleartext();
+    if (!error.isEmpty()) {
+      // Asked and refused before the client library could send a password.
+    } else if (!db.open()) {
+      QString serverText = ServerErrorText(db.lastError());
+      if (postgres && serverText.contains(QLatin1String("timeout expired")))
+        serverText += QStringLiteral(" (no answer within %1 seconds)").arg(ConnectTimeout());
+      if (!IsServer())
+        error = ErrorText(db.lastError());
+      else if (postgres && !AllowCleartext && PgHasRequireAuth() &&
+               serverText.contains(QLatin1String("require_auth")))
+        error = Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+      else
+        error = Msg(dbconsts::SServerConnectFailed)
+                    .arg(FDriverName, FDatabaseName, ServerPlace(), serverText);
+      const QString foreign = ForeignHost();
+      if (postgres && !foreign.isEmpty() && serverText.contains(QLatin1String("password")))
+        error = Msg(dbconsts::SNoCredentialsSent).arg(error, foreign);
     } else if (postgres) {
       // Money in the C locale ("-$1,234.56") reads the same whatever the server's locale;
-      // floats print with every digit on servers older than 12 as well.
-      static constexpr const char* SessionSettings[] = {"SET lc_monetary TO 'C'",
-                                                        "SET extra_float_digits TO 3"};
+      // floats print with every digit on servers older than 12 as well. Every transaction of
+      // the session only reads.
+      static constexpr const char* SessionSettings[] = {
+          "SET lc_monetary TO 'C'", "SET extra_float_digits TO 3",
+          "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"};
       QSqlQuery set(db);
       for (const char* statement : SessionSettings)
         if (!set.exec(QString::fromLatin1(statement))) {
@@ -587,6 +657,108 @@ void TSqlDataSet::Connect() {
     Disconnect();
     DatabaseError(error, this);
   }
+}
+
+QString TSqlDataSet::SafeOptions(bool postgres) const {
+  QStringList options;
+  if (!FConnectOptions.trimmed().isEmpty()) options << FConnectOptions;
+  if (IsSqlite(FDriverName)) {
+    options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (FDatabaseName.startsWith(QLatin1String("file:")))
+      options << QStringLiteral("QSQLITE_OPEN_URI");
+    return options.join(u';');
+  }
+  if (!postgres) return FConnectOptions;
+  // A server that cannot be reached must not hold the report up for long (a connect_timeout of
+  // 0 in the form would wait for ever).
+  const QStringList timeouts = OptionValues(FConnectOptions, QStringLiteral("connect_timeout"));
+  if (timeouts.isEmpty() || timeouts.last().toInt() <= 0)
+    options << QStringLiteral("connect_timeout=%1").arg(ConnectTimeout());
+  // Later options win over the form's.
+  if (!ForeignHost().isEmpty())
+    for (const char* option : NoCredentialOptions)
+      options << QString::fromLatin1(option).replace(QLatin1String("%1"), QLatin1String(NoFile));
+  if (!AllowCleartext && PgHasRequireAuth()) options << QStringLiteral("require_auth=!password");
+  return options.join(u';');
+}
+
+int TSqlDataSet::ConnectTimeout() const {
+  bool ok = false;
+  const QStringList set = OptionValues(FConnectOptions, QStringLiteral("connect_timeout"));
+  int seconds = set.isEmpty() ? 0 : set.last().toInt(&ok);
+  if (!ok) seconds = qEnvironmentVariableIntValue("PGCONNECT_TIMEOUT", &ok);
+  // libpq takes values below 2 as 2, and 0 as waiting for ever: the report waits at most so long.
+  constexpr int MinConnectTimeout = 2;
+  return ok && seconds > 0 ? std::max(seconds, MinConnectTimeout) : DefaultConnectTimeout;
+}
+
+TPgPlace TSqlDataSet::PgPlace() const {
+  const auto last = [this](const char* key, const char* variable, const QString& given) {
+    if (!given.isEmpty()) return given;
+    const QStringList set = OptionValues(FConnectOptions, QString::fromLatin1(key));
+    return set.isEmpty() ? qEnvironmentVariable(variable) : set.last();
+  };
+  TPgPlace place;
+  place.Host = last("hostaddr", "PGHOSTADDR", last("host", "PGHOST", FHostName));
+  if (place.Host.isEmpty()) place.Host = QString::fromLatin1(DefaultPgSocketDir);
+  place.Port = last("port", "PGPORT", FPort > 0 ? QString::number(FPort) : QString()).toInt();
+  if (place.Port <= 0) place.Port = DefaultPgPort;
+  place.User = last("user", "PGUSER", FUserName);
+  if (place.User.isEmpty())
+    if (const passwd* account = ::getpwuid(::geteuid()))
+      place.User = QString::fromLocal8Bit(account->pw_name);
+  place.Database = FDatabaseName;
+  return place;
+}
+
+QString TSqlDataSet::RefuseCleartext() const {
+  if (AllowCleartext || PgHasRequireAuth() || !ForeignHost().isEmpty()) return {};
+  // Only a connection that may send the user's password needs to ask; one that requires SSL
+  // sends it encrypted.
+  const QStringList passFile = OptionValues(FConnectOptions, QStringLiteral("passfile"));
+  const QString passPath = !passFile.isEmpty() ? passFile.last()
+                           : qEnvironmentVariableIsSet("PGPASSFILE")
+                               ? qEnvironmentVariable("PGPASSFILE")
+                               : QDir::homePath() + QStringLiteral("/.pgpass");
+  const bool credentials = !qEnvironmentVariableIsEmpty("PGPASSWORD") ||
+                           QFileInfo::exists(passPath) ||
+                           !qEnvironmentVariableIsEmpty("PGSERVICE") ||
+                           HasOption(FConnectOptions, QStringLiteral("service"));
+  const QStringList modes = OptionValues(FConnectOptions, QStringLiteral("sslmode"));
+  const QString sslMode = modes.isEmpty() ? qEnvironmentVariable("PGSSLMODE") : modes.last();
+  if (!credentials || sslMode == u"require" || sslMode.startsWith(QLatin1String("verify")))
+    return {};
+  const TPgPlace place = PgPlace();
+  if (place.Host.contains(u',')) return {};
+  const TPgAuthProbe probe = PgProbeAuth(place, ConnectTimeout());
+  if (probe.Result == TPgAuthProbe::NoAnswer)
+    return Msg(dbconsts::SServerConnectFailed)
+        .arg(FDriverName, FDatabaseName, ServerPlace(),
+             QStringLiteral("no answer within %1 seconds").arg(ConnectTimeout()));
+  if (probe.Result == TPgAuthProbe::Answered && probe.AuthCode == PgAuthCleartext)
+    return Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+  return {};
+}
+
+QString TSqlDataSet::ForeignHost() const {
+  if (!IsServer()) return {};
+  QStringList trusted = UserHostList();
+  for (const char* variable : {"PGHOST", "PGHOSTADDR"})
+    trusted += qEnvironmentVariable(variable).split(u',', Qt::SkipEmptyParts);
+  const QStringList named = QStringList{FHostName} +
+                            OptionValues(FConnectOptions, QStringLiteral("host")) +
+                            OptionValues(FConnectOptions, QStringLiteral("hostaddr"));
+  for (const QString& host : named)
+    if (!host.isEmpty() && !trusted.contains(host)) return host;
+  return {};
+}
+
+void TSqlDataSet::SetUserHosts(const QStringList& hosts) {
+  UserHostList() = hosts;
+}
+
+void TSqlDataSet::SetAllowCleartextPassword(bool allow) {
+  AllowCleartext = allow;
 }
 
 void TSqlDataSet::Disconnect() noexcept {
@@ -603,8 +775,40 @@ void TSqlDataSet::Execute(QSqlQuery& query) {
   query.setForwardOnly(true);
   // Exact decimals arrive as text, not as doubles.
   query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  if (!query.exec(FSQL->Text())) DatabaseError(StatementError(query.lastError()), this);
+  CheckQuery(query);
+  // PostgreSQL runs the text, known by now to be one query; the others run what they prepared.
+  const bool ok = query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? query.exec(FSQL->Text())
+                                                                       : query.exec();
+  if (!ok) DatabaseError(StatementError(query.lastError()), this);
   if (!query.isSelect()) DatabaseError(Msg(dbconsts::SNoResultSet), this);
+}
+
+void TSqlDataSet::CheckQuery(QSqlQuery& query) {
+  const QString text = FSQL->Text();
+  QString quoted = text.simplified();
+  if (quoted.size() > QuotedStatementLength)
+    quoted = quoted.left(QuotedStatementLength) + QStringLiteral("...");
+  const QString notAQuery = Msg(dbconsts::SNotAQuery).arg(quoted);
+  if (query.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+    // The driver would prepare the text as part of a PREPARE statement of its own; the client
+    // library prepares exactly one statement.
+    QString error;
+    if (PgIsQuery(QSqlDatabase::database(FConnectionName, false), text, error)) return;
+    DatabaseError(error.isEmpty()
+                      ? notAQuery
+                      : Msg(dbconsts::SServerStatementFailed)
+                            .arg(FDriverName, FDatabaseName, ServerPlace(), OneLine(error)),
+                  this);
+  }
+  if (!query.prepare(text)) DatabaseError(StatementError(query.lastError()), this);
+  if (!IsSqlite(FDriverName)) return;
+  const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+  sqlite3_stmt* stmt = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+                           ? *static_cast<sqlite3_stmt* const*>(handle.constData())
+                           : nullptr;
+  // ATTACH and BEGIN count as read-only to SQLite, but return no columns.
+  if (!stmt || sqlite3_column_count(stmt) == 0 || !sqlite3_stmt_readonly(stmt))
+    DatabaseError(notAQuery, this);
 }
 
 void TSqlDataSet::DescribeColumns(QSqlQuery& query, TPgReader& pg) {
@@ -653,12 +857,18 @@ void TSqlDataSet::FetchRows(QSqlQuery& query, const TPgReader& pg) {
 }
 
 void TSqlDataSet::InternalOpen() {
-  Connect();
-  QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
-  Execute(query);
-  TPgReader pg;
-  DescribeColumns(query, pg);
-  FetchRows(query, pg);
+  FOpenError.clear();
+  try {
+    Connect();
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    Execute(query);
+    TPgReader pg;
+    DescribeColumns(query, pg);
+    FetchRows(query, pg);
+  } catch (const Exception& e) {
+    FOpenError = e.Message();
+    throw;
+  }
 }
 
 void TSqlDataSet::InternalClose() {

@@ -12,8 +12,22 @@
 // ~/.pgpass or PGPASSFILE, a service file named by PGSERVICE or "service=name" in
 // ConnectOptions); ConnectOptions holding "password=" are refused.
 //
+// A data set only reads. An SQLite database opens read-only (a "file:" URI too, and a missing file
+// is refused for it as for a path); a PostgreSQL session runs its transactions read-only. The
+// statement is prepared and inspected before it runs: one statement that returns columns and,
+// for SQLite, changes nothing; anything else (INSERT, DELETE, DROP, ATTACH, VACUUM INTO, several
+// statements) raises EDatabaseError and never runs.
+//
+// Credentials: a server connection uses the user's own credentials (PGPASSWORD, the password
+// file, a service file's password, the client certificate) only for the default host and the
+// hosts the user named (PGHOST, or SetUserHosts from the command line). A HostName (or a "host=",
+// "hostaddr=" option) naming any other host connects without them, and a failure says so. A
+// server that asks for the password in clear text is refused unless SetAllowCleartextPassword.
+//
 // Opening connects under a connection name of its own (unique per data set), runs the statement
-// and fetches every row, so RecordCount is exact and Prior/Last work; the connection is closed
+// once and reads its rows forward to the end, so RecordCount is exact and Prior, Last and First
+// again work; the rows are kept in bounded memory, the most recent blocks in memory and the others
+// in an unnamed temporary file (see RowFile.h), however many there are; the connection is closed
 // and removed on Close and when the data set is destroyed. A PostgreSQL connection gives up after
 // 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout. Failures raise
 // EDatabaseError. With SQLite the message is the database's own ("SqlDataSet1: no such table:
@@ -53,7 +67,7 @@
 #pragma once
 
 #include "platform/data/DataSet.h"
-#include "platform/data/RowStore.h"
+#include "platform/data/RowFile.h"
 #include "platform/rtl/Lists.h"
 
 #include <QString>
@@ -66,7 +80,8 @@ namespace platform {
 
 namespace sqldata {
 class TPgReader;
-}
+struct TPgPlace;
+} // namespace sqldata
 
 class TSqlDataSet : public TDataSet {
   RYX_CLASS(TSqlDataSet, TDataSet)
@@ -94,10 +109,21 @@ public:
   // The statement; changing it closes an open data set.
   TStrings* SQL() const { return FSQL.get(); }
   void SetSQL(TStrings* sql);
+  // The message of the last opening that failed; empty once one succeeds. A caller that was told
+  // only that the data set stayed closed finds the database's reason here without asking again.
+  const QString& OpenError() const { return FOpenError; }
   // The Qt SQL connection name this data set uses (unique to it).
   const QString& ConnectionName() const { return FConnectionName; }
 
   static void Publish(TPublisher<TSqlDataSet>& p);
+
+  // The database hosts the user named besides PGHOST (see above).
+  static void SetUserHosts(const QStringList& hosts);
+  // Whether a server may ask for the password in clear text; false unless set.
+  static void SetAllowCleartextPassword(bool allow);
+  // The host that gets this data set's connection when the form names one the user did not (see
+  // above); empty when the user's credentials may go with it.
+  QString ForeignHost() const;
 
 protected:
   void InternalOpen() override;
@@ -111,8 +137,23 @@ protected:
 private:
   void Connect();
   void Disconnect() noexcept;
-  // Runs the statement on the open connection; raises the database's message on failure.
+  // Runs the statement on the open connection once it is known to be a query; raises the
+  // database's message on failure.
   void Execute(QSqlQuery& query);
+  // Raises SNotAQuery unless the statement, prepared on the open connection, is one query that
+  // reads.
+  void CheckQuery(QSqlQuery& query);
+  // Seconds a PostgreSQL connection may take: ConnectOptions' connect_timeout, else
+  // PGCONNECT_TIMEOUT, else 10; never without a limit.
+  int ConnectTimeout() const;
+  // Where a PostgreSQL connection goes (host, port, user, database), as the client library
+  // chooses it from the properties, the options and the environment.
+  sqldata::TPgPlace PgPlace() const;
+  // Why a PostgreSQL connection that may send the user's password must not be made: the server
+  // asks for it in clear text (unless allowed), or does not answer; empty when it may.
+  QString RefuseCleartext() const;
+  // The driver options of the connection: the form's and those that keep it safe.
+  QString SafeOptions(bool postgres) const;
   void DescribeColumns(QSqlQuery& query, sqldata::TPgReader& pg);
   void FetchRows(QSqlQuery& query, const sqldata::TPgReader& pg);
   void SQLChanged();
@@ -132,7 +173,8 @@ private:
   std::unique_ptr<TStringList> FSQL;
   QString FConnectionName;
   bool FConnected = false;
-  TRowStore FRows;
+  QString FOpenError;
+  TRowFile FRows;
 };
 
 } // namespace platform

@@ -25,11 +25,22 @@
 // dates) read as bad values: reading such a field raises an error naming field, record and text.
 #include "platform/data/SqlDataSet_p.h"
 
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QVariant>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
+#include <memory>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace platform::sqldata {
 
@@ -214,6 +225,129 @@ bool ParseTimestampTz(QStringView text, TDateTime& value) {
 }
 
 } // namespace
+
+bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() ||
+      (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+    error = QStringLiteral("the connection is not one of the PostgreSQL driver");
+    return false;
+  }
+  PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+  // The unnamed statement: a later one replaces it; several statements are refused here.
+  const QByteArray text = statement.toUtf8();
+  std::unique_ptr<PGresult, decltype(&PQclear)> prepared(
+      PQprepare(conn, "", text.constData(), 0, nullptr), &PQclear);
+  if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+    error = QString::fromUtf8(PQresultErrorMessage(prepared.get())).trimmed();
+    return false;
+  }
+  std::unique_ptr<PGresult, decltype(&PQclear)> described(PQdescribePrepared(conn, ""), &PQclear);
+  if (PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+    error = QString::fromUtf8(PQresultErrorMessage(described.get())).trimmed();
+    return false;
+  }
+  if (PQnfields(described.get()) > 0) return true;
+  error.clear();
+  return false;
+}
+
+bool PgHasRequireAuth() {
+  constexpr int FirstWithRequireAuth = 160000;
+  return PQlibVersion() >= FirstWithRequireAuth;
+}
+
+namespace {
+
+// A socket connected to Place (TCP, or the Unix socket in a directory) within TimeoutMs
+// milliseconds, or -1.
+int PgConnectSocket(const TPgPlace& Place, int TimeoutMs) {
+  const auto connectWithin = [TimeoutMs](int fd, const sockaddr* address, socklen_t length) {
+    if (::connect(fd, address, length) == 0) return true;
+    if (errno != EINPROGRESS) return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, TimeoutMs) != 1) return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+  };
+  if (Place.Host.startsWith(u'/')) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path =
+        QFile::encodeName(QStringLiteral("%1/.s.PGSQL.%2").arg(Place.Host).arg(Place.Port));
+    if (path.size() >= qsizetype(sizeof address.sun_path)) return -1;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address))
+      return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(Place.Host.toUtf8().constData(), QByteArray::number(Place.Port).constData(),
+                    &hints, &found) != 0)
+    return -1;
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                          found->ai_protocol);
+  if (fd >= 0 && connectWithin(fd, found->ai_addr, found->ai_addrlen)) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+void PutInt32(QByteArray& Out, std::uint32_t Value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    Out.append(char((Value >> shift) & 0xFF));
+}
+
+} // namespace
+
+TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds) {
+  constexpr std::uint32_t ProtocolVersion3 = 196608; // 3.0
+  constexpr int AnswerSize = 9;                      // 'R', length, request code
+  const int timeoutMs = TimeoutSeconds * 1000;
+  TPgAuthProbe probe;
+  const int fd = PgConnectSocket(Place, timeoutMs);
+  if (fd < 0) return probe;
+  QByteArray body;
+  PutInt32(body, ProtocolVersion3);
+  for (const QString& text :
+       {QStringLiteral("user"), Place.User, QStringLiteral("database"), Place.Database})
+    body.append(text.toUtf8()).append('\0');
+  body.append('\0');
+  QByteArray message;
+  PutInt32(message, std::uint32_t(body.size() + 4));
+  message.append(body);
+  unsigned char answer[AnswerSize] = {};
+  int got = 0;
+  if (::send(fd, message.constData(), std::size_t(message.size()), MSG_NOSIGNAL) ==
+      ssize_t(message.size())) {
+    probe.Result = TPgAuthProbe::NoAnswer;
+    while (got < AnswerSize) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, timeoutMs) != 1) break;
+      const ssize_t n = ::recv(fd, answer + got, std::size_t(AnswerSize - got), 0);
+      if (n <= 0) {
+        probe.Result = TPgAuthProbe::Unknown;
+        break;
+      }
+      got += int(n);
+    }
+  }
+  ::close(fd);
+  if (got == AnswerSize) {
+    probe.Result = TPgAuthProbe::Unknown;
+    if (answer[0] == 'R') {
+      probe.Result = TPgAuthProbe::Answered;
+      probe.AuthCode = int(std::uint32_t(answer[5]) << 24 | std::uint32_t(answer[6]) << 16 |
+                           std::uint32_t(answer[7]) << 8 | std::uint32_t(answer[8]));
+    }
+  }
+  return probe;
+}
 
 bool TPgReader::Attach(const QSqlQuery& query) {
   FColumns.clear();

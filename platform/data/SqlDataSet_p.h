@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace platform::sqldata {
@@ -37,6 +38,35 @@ TFieldValue ConvertText(const QString& text, const TFieldDef& def, int recNo);
 
 // The value of a result cell as the Qt driver gives it, as def's column keeps it.
 TFieldValue ConvertCell(const QVariant& v, const TFieldDef& def, int recNo);
+
+// Whether statement is one PostgreSQL statement that returns columns: prepared (unnamed) on the
+// connection of db, never run. False with the reason in error when it is not, or when the server
+// refuses to prepare it (the server's message).
+bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error);
+
+// Whether the PostgreSQL client library takes the "require_auth" option (version 16 on).
+bool PgHasRequireAuth();
+
+// Where and as whom a PostgreSQL connection goes, as the client library would choose it.
+struct TPgPlace {
+  QString Host; // a host name or address, or a socket directory (starting with '/')
+  int Port = 0;
+  QString User;
+  QString Database;
+};
+
+// What a server asked of a client that only said who it is: AuthCode is the server's
+// authentication request (0 none, 3 the password in clear text, 5 MD5, 10 SASL); NoAnswer when
+// it did not answer within the timeout; Unknown when it could not be asked or answered otherwise.
+struct TPgAuthProbe {
+  enum TResult { Answered, NoAnswer, Unknown } Result = Unknown;
+  int AuthCode = -1;
+};
+inline constexpr int PgAuthCleartext = 3;
+
+// Opens a connection to Place, sends the startup message (no password, no SSL) and reads the
+// first answer; closes the connection without authenticating.
+TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds);
 
 // Reads the rows of a PostgreSQL result straight from the client library's result that the Qt
 // driver holds, so that every value arrives as the server wrote it: exact numerics, timestamps as

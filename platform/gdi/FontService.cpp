@@ -1,7 +1,8 @@
 // The outline font service and the fixed-metrics service for tests. Advances come straight from
 // the font's horizontal metrics table (design units), scaled to the em height in device pixels
 // and rounded to whole pixels one character at a time: no hinting, no kerning, additive.
-// Ascent, descent and leading come from the OS/2 and hhea tables the way GDI reads them.
+// Ascent, descent and leading come from the OS/2 and hhea tables the way GDI reads them. Text
+// that needs more than one glyph per character from one font goes through QTextLayout.
 #include "platform/gdi/FontService.h"
 
 #include "platform/gdi/DeviceContext.h"
@@ -10,6 +11,10 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintDevice>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -140,10 +145,61 @@ std::shared_ptr<const TFace> LoadFace(const QString& Family, int Weight, bool It
   return face;
 }
 
+// Scripts whose characters stand alone, one glyph each, left to right.
+bool StandsAlone(char32_t Char) {
+  if (Char > 0xFFFF || QChar::isSurrogate(Char)) return false;
+  switch (QChar::category(Char)) {
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+  case QChar::Mark_Enclosing:
+  case QChar::Other_Format:
+    return false;
+  default:
+    break;
+  }
+  switch (QChar::direction(Char)) {
+  case QChar::DirR:
+  case QChar::DirAL:
+  case QChar::DirAN:
+  case QChar::DirNSM:
+  case QChar::DirLRE:
+  case QChar::DirLRO:
+  case QChar::DirRLE:
+  case QChar::DirRLO:
+  case QChar::DirPDF:
+  case QChar::DirLRI:
+  case QChar::DirRLI:
+  case QChar::DirFSI:
+  case QChar::DirPDI:
+    return false;
+  default:
+    break;
+  }
+  switch (QChar::script(Char)) {
+  case QChar::Script_Common:
+  case QChar::Script_Latin:
+  case QChar::Script_Greek:
+  case QChar::Script_Cyrillic:
+  case QChar::Script_Armenian:
+  case QChar::Script_Georgian:
+  case QChar::Script_Han:
+  case QChar::Script_Hiragana:
+  case QChar::Script_Katakana:
+  case QChar::Script_Bopomofo:
+    return true;
+  case QChar::Script_Hangul: // precomposed syllables only; jamo are composed by shaping
+    return Char >= 0xAC00 && Char <= 0xD7A3;
+  default:
+    return false;
+  }
+}
+
 class TOutlineFont : public TRealizedFont {
 public:
-  TOutlineFont(std::shared_ptr<const TFace> Face, const LOGFONTW& LogFont, int DpiY)
+  TOutlineFont(std::shared_ptr<const TFace> Face, const QString& Family, const LOGFONTW& LogFont,
+               int DpiY)
       : FFace(std::move(Face)) {
+    FFamily = Family;
     FLogFont = LogFont;
     const TFace& f = *FFace;
     const double upem = f.UnitsPerEm;
@@ -197,6 +253,7 @@ public:
       FLatinGlyph[c] = LookupGlyph(c);
       FLatin[c] = AdvanceOfGlyph(FLatinGlyph[c]);
     }
+    SetLatinSimple(FLatinGlyph);
   }
 
   int Advance(char32_t Char) const override {
@@ -208,15 +265,29 @@ public:
 
   quint32 GlyphIndex(char32_t Char) const override {
     if (Char < FLatin.size()) return FLatinGlyph[Char];
+    return Wide(Char).Glyph;
+  }
+
+protected:
+  bool SimpleWideChar(char32_t Char) const override { return Wide(Char).Simple; }
+
+private:
+  struct TWideChar {
+    quint32 Glyph = 0;
+    bool Simple = false; // shown alone by this font
+  };
+
+  TWideChar Wide(char32_t Char) const {
     std::lock_guard guard(FLock);
     auto it = FGlyphs.find(Char);
     if (it != FGlyphs.end()) return it->second;
-    const quint32 g = LookupGlyph(Char);
-    FGlyphs.emplace(Char, g);
-    return g;
+    TWideChar wide;
+    wide.Glyph = LookupGlyph(Char);
+    wide.Simple = wide.Glyph != 0 && StandsAlone(Char);
+    FGlyphs.emplace(Char, wide);
+    return wide;
   }
 
-private:
   quint32 LookupGlyph(char32_t Char) const {
     if (!FRaw.isValid()) return 0;
     QChar units[2];
@@ -248,7 +319,7 @@ private:
   std::array<int, 256> FLatin{};
   std::array<quint32, 256> FLatinGlyph{};
   mutable std::mutex FLock;
-  mutable std::unordered_map<char32_t, quint32> FGlyphs;
+  mutable std::unordered_map<char32_t, TWideChar> FGlyphs;
 };
 
 QByteArray FontKey(const LOGFONTW& LogFont, int DpiY) {
@@ -272,7 +343,7 @@ public:
         QStringLiteral("%1|%2|%3").arg(family).arg(weight).arg(LogFont.lfItalic ? 1 : 0);
     auto& face = FFaces[faceKey];
     if (!face) face = LoadFace(family, weight, LogFont.lfItalic != 0);
-    auto font = std::make_shared<TOutlineFont>(face, LogFont, DpiY);
+    auto font = std::make_shared<TOutlineFont>(face, family, LogFont, DpiY);
     if (std::size_t(FFonts.size()) >= MaxCachedFonts) FFonts.clear();
     FFonts.insert(key, font);
     return font;
@@ -289,6 +360,8 @@ public:
   TFixedFont(std::shared_ptr<const TRealizedFont> Outline, const LOGFONTW& LogFont, int DpiY,
              int Percent)
       : FOutline(std::move(Outline)) {
+    FFamily = ResolveFaceName(LogFont.FaceName());
+    FLatinSimple.fill(true);
     FLogFont = LogFont;
     int em = std::abs(LogFont.lfHeight);
     if (em == 0) em = int(std::lround(12.0 * DpiY / 72.0));
@@ -321,6 +394,10 @@ public:
   const QRawFont& RawFont() const override { return FOutline->RawFont(); }
   quint32 GlyphIndex(char32_t Char) const override { return FOutline->GlyphIndex(Char); }
 
+protected:
+  // Fixed metrics are for layout tests: every character keeps its fixed advance.
+  bool SimpleWideChar(char32_t) const override { return true; }
+
 private:
   std::shared_ptr<const TRealizedFont> FOutline;
   int FAdvance = 0;
@@ -345,13 +422,260 @@ std::mutex ServiceLock;
 std::unique_ptr<TFontService> Service;
 std::atomic<std::uint64_t> Generation{1};
 
+// A paint device of 72 dots per inch: a font sized in points on it is sized in pixels.
+class TPixelDevice : public QPaintDevice {
+public:
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+  int metric(PaintDeviceMetric Metric) const override {
+    switch (Metric) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return PointsPerInch;
+    case PdmDevicePixelRatio:
+    case PdmDevicePixelRatioScaled:
+      return 1;
+    case PdmDepth:
+      return 32;
+    default:
+      return 0;
+    }
+  }
+
+private:
+  static constexpr int PointsPerInch = 72;
+};
+
+constexpr std::size_t ShapedCacheSize = 64;
+constexpr qreal UnboundedLine = 1e7; // pixels: one line never wraps
+constexpr double SmallestEm = 0.1;   // pixels
+
+bool IsBlank(QChar C) {
+  return C == QLatin1Char(' ');
+}
+
+// The x positions (pixels from the line's start) of the cursor before each unit and after the
+// last, as the layout's line answers them.
+std::vector<double> CursorPositions(const QTextLine& Line, qsizetype Count) {
+  std::vector<double> x(std::size_t(Count) + 1);
+  for (qsizetype i = 0; i <= Count; ++i)
+    x[std::size_t(i)] = Line.cursorToX(int(i));
+  return x;
+}
+
 } // namespace
+
+void TRealizedFont::SetLatinSimple(const std::array<quint32, 256>& Glyphs) {
+  for (std::size_t c = 0; c < Glyphs.size(); ++c)
+    FLatinSimple[c] = Glyphs[c] != 0 || QChar::category(char32_t(c)) == QChar::Other_Control;
+}
+
+bool TRealizedFont::NeedsLayout(QStringView Text) const {
+  for (const QChar c : Text)
+    if (!SimpleChar(c.unicode())) return true;
+  return false;
+}
+
+std::shared_ptr<const TShapedText> TRealizedFont::Shaped(QStringView Text,
+                                                         std::span<const int> BlankExtra) const {
+  const bool extra = std::any_of(BlankExtra.begin(), BlankExtra.end(), [](int e) { return e; });
+  {
+    std::lock_guard guard(FShapedLock);
+    for (const TShapedEntry& e : FShapedCache)
+      if (e.Text == Text && (extra ? std::ranges::equal(e.Extra, BlankExtra) : e.Extra.empty()))
+        return e.Shaped;
+  }
+  EnsureGuiApplication();
+  auto shaped = std::make_shared<TShapedText>();
+  shaped->FText = Text.toString();
+  const QString& text = shaped->FText;
+  const qsizetype n = text.size();
+  shaped->FAdvances.assign(std::size_t(n), 0);
+
+  QFont font;
+  font.setFamilies({FFamily});
+  font.setPointSizeF(std::max(FEmPixels, SmallestEm));
+  font.setWeight(QFont::Weight(std::clamp<int>(FLogFont.lfWeight ? FLogFont.lfWeight : FW_NORMAL,
+                                               QFont::Thin, QFont::Black)));
+  font.setItalic(FLogFont.lfItalic != 0);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setKerning(false);
+  static const TPixelDevice device;
+  QTextLayout layout(text, font, &device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  option.setUseDesignMetrics(true);
+  layout.setTextOption(option);
+  if (extra) {
+    QList<QTextLayout::FormatRange> formats;
+    for (qsizetype i = 0; i < n && std::size_t(i) < BlankExtra.size(); ++i) {
+      if (!BlankExtra[std::size_t(i)] || !IsBlank(text[i])) continue;
+      QTextLayout::FormatRange range;
+      range.start = int(i);
+      range.length = 1;
+      range.format.setFontWordSpacing(BlankExtra[std::size_t(i)] / FHorizontalScale);
+      formats.append(range);
+    }
+    layout.setFormats(formats);
+  }
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setLineWidth(UnboundedLine);
+  layout.endLayout();
+
+  if (line.isValid() && n > 0) {
+    const double advance = line.horizontalAdvance();
+    shaped->FWidth = int(std::lround(advance * FHorizontalScale));
+    const QPointF baseline(line.x(), line.y() + line.ascent());
+    for (QGlyphRun run : layout.glyphRuns()) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions)
+        p -= baseline;
+      run.setPositions(positions);
+      shaped->FRuns.append(run);
+    }
+
+    // Words and blanks where the layout put their glyphs; each word's width shared among its
+    // graphemes by the cursor positions around them, the shares scaled so that the whole-pixel
+    // advances add up to the width.
+    const std::vector<double> x = CursorPositions(line, n);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    std::vector<std::pair<qsizetype, double>> shares;
+    double total = 0;
+    for (qsizetype a = 0; a < n;) {
+      qsizetype b = a + 1;
+      if (!IsBlank(text[a]))
+        while (b < n && !IsBlank(text[b]))
+          ++b;
+      TShapedText::TSpan span{a, b, 0, 0, false};
+      double left = UnboundedLine, right = -UnboundedLine;
+      const QList<QGlyphRun> runs = layout.glyphRuns(int(a), int(b - a));
+      for (const QGlyphRun& run : runs) {
+        span.RightToLeft = span.RightToLeft || run.isRightToLeft();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype g = 0; g < positions.size() && g < advances.size(); ++g) {
+          left = std::min(left, positions[g].x());
+          right = std::max(right, positions[g].x() + advances[g].x());
+        }
+      }
+      if (right > left) {
+        span.Left = left - baseline.x();
+        span.Width = right - left;
+      }
+      shaped->FSpans.push_back(span);
+
+      const std::size_t first = shares.size();
+      double weights = 0;
+      for (qsizetype g = a; g < b;) {
+        graphemes.setPosition(g);
+        qsizetype next = graphemes.toNextBoundary();
+        if (next <= g || next > b) next = b;
+        const double weight = std::abs(x[std::size_t(next)] - x[std::size_t(g)]);
+        shares.emplace_back(g, weight);
+        weights += weight;
+        g = next;
+      }
+      const std::size_t count = shares.size() - first;
+      for (std::size_t k = first; k < shares.size(); ++k)
+        shares[k].second =
+            weights > 0 ? span.Width * shares[k].second / weights : span.Width / double(count);
+      total += span.Width;
+      a = b;
+    }
+    if (total <= 0) {
+      shaped->FAdvances[0] = shaped->FWidth;
+    } else {
+      double sum = 0;
+      int placed = 0;
+      for (const auto& [at, share] : shares) {
+        sum += share;
+        const int end = int(std::lround(sum * shaped->FWidth / total));
+        shaped->FAdvances[std::size_t(at)] = end - placed;
+        placed = end;
+      }
+    }
+  }
+
+  std::lock_guard guard(FShapedLock);
+  TShapedEntry entry{
+      text, extra ? std::vector<int>(BlankExtra.begin(), BlankExtra.end()) : std::vector<int>(),
+      shaped};
+  if (FShapedCache.size() < ShapedCacheSize)
+    FShapedCache.push_back(std::move(entry));
+  else
+    FShapedCache[FNextShaped++ % ShapedCacheSize] = std::move(entry);
+  return shaped;
+}
+
+const QPainterPath& TShapedText::Outline() const {
+  std::call_once(FOutlineMade, [this] {
+    for (const QGlyphRun& run : FRuns) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> positions = run.positions();
+      for (qsizetype i = 0; i < glyphs.size(); ++i)
+        FOutline.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(positions[i]));
+    }
+  });
+  return FOutline;
+}
+
+const std::vector<TShapedText::TReadingChar>& TShapedText::ReadingChars() const {
+  std::call_once(FReadingMade, [this] {
+    for (const TSpan& span : FSpans) {
+      struct TChar {
+        QRawFont Font;
+        quint32 Glyph = 0;
+        double Advance = 0;
+      };
+      std::vector<TChar> chars;
+      int spaced = 0; // characters that take room; marks sit on the one before them
+      for (qsizetype i = span.Start; i < span.End; ++i) {
+        char32_t c = FText[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < span.End && FText[i + 1].isLowSurrogate()) {
+          c = QChar::surrogateToUcs4(FText[i].unicode(), FText[i + 1].unicode());
+          ++i;
+        }
+        for (const QGlyphRun& run : FRuns) {
+          if (!run.rawFont().supportsCharacter(c)) continue;
+          const QList<quint32> glyph =
+              run.rawFont().glyphIndexesForString(QString::fromUcs4(&c, 1));
+          if (glyph.isEmpty() || !glyph[0]) break;
+          const double advance = run.rawFont().advancesForGlyphIndexes(glyph).value(0).x();
+          chars.push_back({run.rawFont(), glyph[0], advance});
+          if (advance > 0) ++spaced;
+          break;
+        }
+      }
+      const double part = spaced ? span.Width / spaced : 0;
+      int placed = 0;
+      for (const TChar& c : chars) {
+        const bool room = c.Advance > 0 && part > 0;
+        const double left = span.RightToLeft
+                                ? span.Left + span.Width - (placed + (room ? 1 : 0)) * part
+                                : span.Left + placed * part;
+        if (room) ++placed;
+        FReading.push_back({c.Font, c.Glyph, left, room ? part / c.Advance : 1.0});
+      }
+    }
+  });
+  return FReading;
+}
 
 int TRealizedFont::Advances(QStringView Text, int* Out) const {
   int sum = 0;
   const qsizetype n = Text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = Text[i].unicode();
+    if (!SimpleChar(c)) { // the whole text goes through the layout instead
+      const auto shaped = Shaped(Text);
+      if (Out) std::copy(shaped->Advances().begin(), shaped->Advances().end(), Out);
+      return shaped->Width();
+    }
     int a;
     if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(Text[i + 1].unicode())) {
       a = Advance(QChar::surrogateToUcs4(c, Text[i + 1].unicode()));

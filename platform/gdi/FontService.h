@@ -4,16 +4,76 @@
 // unhinted outline at that size, so text laid out at one resolution replays the same (scaled) at
 // another. Windows face names are mapped to installed metric-compatible families. The service is
 // replaceable: tests install one with fixed metrics.
+//
+// Text that the realised font cannot show one glyph per character (a character it lacks, marks,
+// right-to-left or Indic scripts, ...) is laid out by Qt's text layout instead: font fallback to
+// the installed fonts, shaping and bidirectional order. Measuring and drawing both use that
+// layout, so widths and ink agree.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
 
+#include <QGlyphRun>
+#include <QList>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
 
 namespace platform {
+
+// A text laid out by the text layout at a realised font's size, in device pixels.
+class TShapedText {
+public:
+  // Whole-pixel advance of the text (the horizontal scale of the font applied).
+  int Width() const { return FWidth; }
+  // One whole-pixel advance per UTF-16 unit, adding up to Width: a grapheme's share of the line
+  // goes to its first unit.
+  const std::vector<int>& Advances() const { return FAdvances; }
+  // The glyphs in the fonts that hold them, positioned from the start of the baseline (y = 0),
+  // before the horizontal scale.
+  const QList<QGlyphRun>& Runs() const { return FRuns; }
+
+  // A word (a run of characters between blanks) or a blank, where the layout put it: Left and
+  // Width in pixels from the start of the line, before the horizontal scale.
+  struct TSpan {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    double Left = 0;
+    double Width = 0;
+    bool RightToLeft = false;
+  };
+  const std::vector<TSpan>& Spans() const { return FSpans; }
+
+  // The glyphs as one outline, for devices that should get shapes rather than glyphs.
+  const QPainterPath& Outline() const;
+  // The characters in reading order, each in a font that holds it and stretched over its share of
+  // its word's place, for devices that read glyphs back as characters one by one (PDF): Left and
+  // Scale in pixels and as a factor of the glyph's own advance, before the horizontal scale.
+  struct TReadingChar {
+    QRawFont Font;
+    quint32 Glyph = 0;
+    double Left = 0;
+    double Scale = 1;
+  };
+  const std::vector<TReadingChar>& ReadingChars() const;
+
+private:
+  friend class TRealizedFont;
+  QString FText;
+  int FWidth = 0;
+  std::vector<int> FAdvances;
+  QList<QGlyphRun> FRuns;
+  std::vector<TSpan> FSpans;
+  mutable std::once_flag FOutlineMade, FReadingMade;
+  mutable QPainterPath FOutline;
+  mutable std::vector<TReadingChar> FReading;
+};
 
 class TRealizedFont {
 public:
@@ -31,12 +91,20 @@ public:
   // Horizontal stretch of the glyphs that a non-zero lfWidth asks for (1 = natural).
   double HorizontalScale() const { return FHorizontalScale; }
 
-  // Whole-pixel advance of one character (a code point).
+  // Whole-pixel advance of one character (a code point) in this font alone.
   virtual int Advance(char32_t Char) const = 0;
   // One advance per UTF-16 unit of Text into Out (a surrogate pair's advance goes to its first
-  // unit, 0 to its second); answers their sum.
+  // unit, 0 to its second); answers their sum. Text that needs the text layout is measured by it.
   int Advances(QStringView Text, int* Out) const;
   int TextWidth(QStringView Text) const;
+
+  // True when Text needs the text layout: a character this font lacks, or one that needs
+  // shaping or bidirectional ordering.
+  bool NeedsLayout(QStringView Text) const;
+  // Text laid out with this font first and the installed fonts after it; the last texts asked
+  // are kept. BlankExtra (device pixels, one per unit of Text, or empty) widens the blanks.
+  std::shared_ptr<const TShapedText> Shaped(QStringView Text,
+                                            std::span<const int> BlankExtra = {}) const;
 
   // Drawing: the outline font at EmPixels and the glyph of a character in it.
   virtual const QRawFont& RawFont() const = 0;
@@ -49,6 +117,13 @@ public:
   int StrikeoutThickness() const { return FStrikeoutThickness; }
 
 protected:
+  // A character outside Latin-1 that this font shows alone, one glyph for one code point.
+  virtual bool SimpleWideChar(char32_t Char) const = 0;
+  // Fills FLatinSimple from the glyphs of the first 256 characters.
+  void SetLatinSimple(const std::array<quint32, 256>& Glyphs);
+
+  QString FFamily; // the installed family the layout starts from
+  std::array<bool, 256> FLatinSimple{};
   LOGFONTW FLogFont;
   TEXTMETRICW FMetrics;
   double FEmPixels = 0;
@@ -57,6 +132,19 @@ protected:
   int FUnderlineThickness = 1;
   int FStrikeoutPos = 1;
   int FStrikeoutThickness = 1;
+
+private:
+  bool SimpleChar(char32_t Char) const {
+    return Char < FLatinSimple.size() ? FLatinSimple[Char] : SimpleWideChar(Char);
+  }
+  struct TShapedEntry {
+    QString Text;
+    std::vector<int> Extra;
+    std::shared_ptr<const TShapedText> Shaped;
+  };
+  mutable std::mutex FShapedLock;
+  mutable std::vector<TShapedEntry> FShapedCache;
+  mutable std::size_t FNextShaped = 0;
 };
 
 class TFontService {

@@ -2,7 +2,8 @@
 // pixels first and drawn without antialiasing (text excepted), so the pixel rules of GDI hold:
 // fills cover [Left, Right) x [Top, Bottom), one-pixel lines leave out their last pixel (a flat
 // cap on Qt's cosmetic stroker), outlines of Rectangle lie inside the rectangle. Pens, brushes and
-// hatch textures are built when first needed and reused while their inputs stay the same.
+// hatch textures are built when first needed and reused while their inputs stay the same. Text
+// that the font service lays out (other scripts, missing glyphs) is drawn from its shaped runs.
 #include "platform/gdi/PainterDC.h"
 
 #include "platform/gdi/FontService.h"
@@ -11,6 +12,7 @@
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -178,6 +180,59 @@ QRect NormalRect(TPoint A, TPoint B) {
   const int l = std::min(A.X, B.X), r = std::max(A.X, B.X);
   const int t = std::min(A.Y, B.Y), b = std::max(A.Y, B.Y);
   return QRect(l, t, r - l, b - t);
+}
+
+// Extra device pixels for the blanks of a text drawn through the text layout with given
+// offsets (device pixels of each unit from the start, Dx summed up): each blank takes the
+// difference between its given and its natural advance; the last blank also takes what the
+// other units differ, so the text ends where the offsets end.
+std::vector<int> BlankExtras(const TRealizedFont& Font, QStringView Text,
+                             const std::vector<int>& Offsets) {
+  const std::vector<int>& natural = Font.Shaped(Text)->Advances();
+  std::vector<int> extra(natural.size(), 0);
+  int lastBlank = -1;
+  int naturalSum = 0, extraSum = 0;
+  for (std::size_t i = 0; i < natural.size(); ++i) {
+    naturalSum += natural[i];
+    if (Text[qsizetype(i)] != QLatin1Char(' ')) continue;
+    extra[i] = Offsets[i + 1] - Offsets[i] - natural[i];
+    extraSum += extra[i];
+    lastBlank = int(i);
+  }
+  if (lastBlank >= 0) extra[std::size_t(lastBlank)] += Offsets.back() - naturalSum - extraSum;
+  return extra;
+}
+
+bool IsPdf(const QPainter& P) {
+  return P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+// Draws shaped text at the baseline start in the painter's pen. In a PDF, where the writer maps
+// glyphs back to characters through the fonts' character maps alone, shaped glyphs (joined
+// forms, conjuncts, reordered vowel signs) would read back wrong: there the glyphs are drawn as
+// outlines and the characters follow as invisible text, each character in a font that holds it,
+// spread over the place of its word in reading order.
+void DrawShaped(QPainter& P, const TShapedText& Shaped) {
+  if (!IsPdf(P)) {
+    for (const QGlyphRun& run : Shaped.Runs())
+      P.drawGlyphRun(QPointF(0, 0), run);
+    return;
+  }
+  const QColor ink = P.pen().color();
+  P.fillPath(Shaped.Outline(), ink);
+  P.setPen(QColor(0, 0, 0, 0));
+  const QTransform keep = P.transform();
+  for (const TShapedText::TReadingChar& c : Shaped.ReadingChars()) {
+    QGlyphRun run;
+    run.setRawFont(c.Font);
+    run.setGlyphIndexes({c.Glyph});
+    run.setPositions({QPointF(0, 0)});
+    P.translate(c.Left, 0);
+    P.scale(c.Scale, 1);
+    P.drawGlyphRun(QPointF(0, 0), run);
+    P.setTransform(keep);
+  }
+  P.setPen(ink);
 }
 
 } // namespace
@@ -699,7 +754,8 @@ bool TPainterDC::Draw(const TDrawCall& Call) {
     const TRealizedFont& font = RealizedFont();
     const TEXTMETRICW& tm = font.Metrics();
     const qsizetype n = Call.Text.size();
-    // Device offsets of each unit from the text's start along the baseline.
+    // Device offsets of each unit from the text's start along the baseline; text that needs the
+    // text layout is drawn from its shaped runs instead.
     std::vector<int> offsets(std::size_t(n) + 1, 0);
     if (!Call.Dx.empty()) {
       std::int64_t sum = 0;
@@ -707,13 +763,18 @@ bool TPainterDC::Draw(const TDrawCall& Call) {
         sum += Call.Dx[std::size_t(i)];
         offsets[std::size_t(i) + 1] = LenLPtoDPX(int(sum));
       }
-    } else {
+    }
+    std::shared_ptr<const TShapedText> shaped;
+    if (font.NeedsLayout(Call.Text)) {
+      shaped = font.Shaped(Call.Text, Call.Dx.empty() ? std::vector<int>()
+                                                      : BlankExtras(font, Call.Text, offsets));
+    } else if (Call.Dx.empty()) {
       std::vector<int> adv(static_cast<std::size_t>(n));
       font.Advances(Call.Text, adv.data());
       for (qsizetype i = 0; i < n; ++i)
         offsets[std::size_t(i) + 1] = offsets[std::size_t(i)] + adv[std::size_t(i)];
     }
-    const int width = offsets.back();
+    const int width = shaped ? shaped->Width() : offsets.back();
     const QPoint ref = dev(Call.Points[0]);
     const int esc = font.LogFont().lfEscapement % 3600;
     const double angle = esc * std::numbers::pi / 1800.0;
@@ -761,13 +822,19 @@ bool TPainterDC::Draw(const TDrawCall& Call) {
     if (s.BkMode == OPAQUE)
       p.fillRect(QRect(0, -tm.tmAscent, width, tm.tmHeight), ToQColor(s.BkColor));
 
-    const QRawFont& raw = font.RawFont();
-    if (raw.isValid()) {
+    const std::uint8_t quality = font.LogFont().lfQuality;
+    p.setRenderHint(QPainter::Antialiasing, quality != NONANTIALIASED_QUALITY);
+    p.setRenderHint(QPainter::TextAntialiasing, quality != NONANTIALIASED_QUALITY);
+    p.setPen(ToQColor(s.TextColor));
+    const double scale = font.HorizontalScale();
+    if (scale != 1) p.scale(scale, 1);
+    if (shaped) {
+      DrawShaped(p, *shaped);
+    } else if (font.RawFont().isValid()) {
       QList<quint32> glyphs;
       QList<QPointF> positions;
       glyphs.reserve(n);
       positions.reserve(n);
-      const double scale = font.HorizontalScale();
       for (qsizetype i = 0; i < n; ++i) {
         char32_t c = Call.Text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < n && Call.Text[i + 1].isLowSurrogate())
@@ -779,18 +846,13 @@ bool TPainterDC::Draw(const TDrawCall& Call) {
         positions.append(QPointF(offsets[std::size_t(i)] / scale, 0));
       }
       QGlyphRun run;
-      run.setRawFont(raw);
+      run.setRawFont(font.RawFont());
       run.setGlyphIndexes(glyphs);
       run.setPositions(positions);
-      const std::uint8_t quality = font.LogFont().lfQuality;
-      p.setRenderHint(QPainter::Antialiasing, quality != NONANTIALIASED_QUALITY);
-      p.setRenderHint(QPainter::TextAntialiasing, quality != NONANTIALIASED_QUALITY);
-      p.setPen(ToQColor(s.TextColor));
-      if (scale != 1) p.scale(scale, 1);
       p.drawGlyphRun(QPointF(0, 0), run);
-      if (scale != 1) p.scale(1 / scale, 1);
-      p.setRenderHint(QPainter::Antialiasing, false);
     }
+    if (scale != 1) p.scale(1 / scale, 1);
+    p.setRenderHint(QPainter::Antialiasing, false);
     if (tm.tmUnderlined)
       p.fillRect(QRect(0, font.UnderlinePosition(), width, font.UnderlineThickness()),
                  ToQColor(s.TextColor));

@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -677,6 +678,14 @@ void CheckMetafileRecords(const QByteArray& Data) {
   }
 }
 
+// The extent of the header's frame (0.01 mm) from its two edges: a file's edges are any 32-bit
+// numbers, so the difference is made in 64 bits and held to +-2^30 (a metafile's coordinate
+// range), which the sizes made from it keep within 32 bits.
+int FrameExtent(std::int32_t From, std::int32_t To) {
+  constexpr std::int64_t Limit = (std::int64_t(1) << 30) - 1;
+  return int(std::clamp<std::int64_t>(std::int64_t(To) - From, -Limit, Limit));
+}
+
 } // namespace
 
 void TMetafile::LoadFromBytes(QByteArrayView Data) {
@@ -698,8 +707,8 @@ void TMetafile::LoadFromBytes(QByteArrayView Data) {
     CheckMetafileRecords(data);
     FData = data;
     FEnhanced = true;
-    FMMWidth = I32(Data, 32) - I32(Data, 24);
-    FMMHeight = I32(Data, 36) - I32(Data, 28);
+    FMMWidth = FrameExtent(I32(Data, 24), I32(Data, 32));
+    FMMHeight = FrameExtent(I32(Data, 28), I32(Data, 36));
     FInch = 0;
     Changed();
     return;

@@ -412,7 +412,16 @@ TComponent* TReader::ReadComponent() {
   if (isInline) c->SetInline(true);
   if (!alreadyRead) FState->Loaded.emplace_back(c);
   GuardAt(p, line, [&] {
-    if (c->HasParent() && FParent) c->SetParentComponent(FParent);
+    try {
+      if (c->HasParent() && FParent) c->SetParentComponent(FParent);
+    } catch (const EAbort& e) {
+      // The file is at fault: the component's own reason when it gives one, else the placement.
+      p.ErrorAt(line,
+                e.Message() != EAbort().Message()
+                    ? e.Message()
+                    : QStringLiteral("%1 (%2) cannot be placed on %3 (%4)")
+                          .arg(c->Name(), c->ClassName(), FParent->Name(), FParent->ClassName()));
+    }
     if (childPos >= 0 && FParent) FParent->SetChildOrder(c, childPos);
   });
   c->ReadState(*this);

@@ -133,9 +133,15 @@ class TSaveFileStream : public platform::TStream {
 public:
   explicit TSaveFileStream(QSaveFile& File) : FFile(File) {}
   std::int64_t Read(void*, std::int64_t) override { return 0; }
+  // A short write is followed by another, so that a failing one leaves its reason in the file.
   std::int64_t Write(const void* Buffer, std::int64_t Count) override {
-    const qint64 n = FFile.write(static_cast<const char*>(Buffer), Count);
-    return n < 0 ? 0 : n;
+    std::int64_t done = 0;
+    while (done < Count) {
+      const qint64 n = FFile.write(static_cast<const char*>(Buffer) + done, Count - done);
+      if (n <= 0) break;
+      done += n;
+    }
+    return done;
   }
   std::int64_t Seek(std::int64_t, platform::TSeekOrigin) override { return FFile.pos(); }
 
@@ -582,10 +588,19 @@ void TRyxRyxFile::WriteFileToDisk(const QString& FileName, const TRyxPrinterSetu
     throw platform::EFCreateError(
         QStringLiteral("Cannot create file \"%1\". %2").arg(fullName, file.errorString()));
   TSaveFileStream out(file);
-  WriteFile(out, StartSetup);
-  if (!file.commit())
-    throw platform::EWriteError(
+  const auto failed = [&] {
+    return platform::EWriteError(
         QStringLiteral("Cannot write file \"%1\". %2").arg(fullName, file.errorString()));
+  };
+  try {
+    WriteFile(out, StartSetup);
+  } catch (const platform::EWriteError&) {
+    // A write to the file failed (a full disk): its name and the system's reason, not only
+    // that a stream could not be written. A failing read of the pages' own stream passes as is.
+    if (file.error() != QFileDevice::NoError) throw failed();
+    throw;
+  }
+  if (!file.commit()) throw failed();
 }
 
 void TRyxRyxFile::SaveToStream(platform::TStream& SaveStream) {

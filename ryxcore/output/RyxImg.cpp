@@ -39,6 +39,9 @@ constexpr std::uint16_t IconTypeLimit = 2;
 // Header sizes of the two kinds of bitmap TRyxBitmap draws.
 constexpr std::uint32_t CoreHeaderSize = 12;
 constexpr std::uint32_t InfoHeaderSize = 40;
+// Later versions of the info header: its first 40 bytes followed by the colour masks (52, 56),
+// colour space (108, version 4) and rendering intent and profile (124, version 5).
+constexpr std::uint32_t LaterInfoHeaderSizes[] = {52, 56, 108, 124};
 // Colour masks behind an info header with BI_BITFIELDS.
 constexpr int BitFieldMasksSize = 12;
 constexpr int CoreColorEntrySize = 3;
@@ -220,10 +223,14 @@ void TRyxBitmap::LoadFromStream(TStream* Stream) {
     return;
   }
   const std::uint32_t headerSize = U32(reinterpret_cast<const unsigned char*>(data));
+  const bool infoHeader =
+      headerSize == InfoHeaderSize ||
+      std::find(std::begin(LaterInfoHeaderSizes), std::end(LaterInfoHeaderSizes), headerSize) !=
+          std::end(LaterInfoHeaderSizes);
   if (headerSize == CoreHeaderSize && size >= CoreHeaderSize)
     ReadCoreHeader(data, size);
-  else if (headerSize == InfoHeaderSize && size >= InfoHeaderSize)
-    ReadInfoHeader(data, size);
+  else if (infoHeader && size >= headerSize)
+    ReadInfoHeader(data, size, headerSize);
   else
     Clear();
 }
@@ -249,23 +256,26 @@ void TRyxBitmap::ReadCoreHeader(const char* Data, std::int64_t Size) {
   Validate(Data, Size);
 }
 
-void TRyxBitmap::ReadInfoHeader(const char* Data, std::int64_t Size) {
+void TRyxBitmap::ReadInfoHeader(const char* Data, std::int64_t Size, std::uint32_t HeaderSize) {
   std::memcpy(&FInfoHeader, Data, sizeof(FInfoHeader));
-  FInfoHeader.biSize = InfoHeaderSize;
+  // A later header keeps its size (and its colour masks) for the device layer that draws it.
+  FInfoHeader.biSize = HeaderSize;
   FMonochrome = FInfoHeader.biPlanes == 1 && FInfoHeader.biBitCount == 1;
   FBitmapType = rbtWindows;
   if (FInfoHeader.biClrUsed == 0) FInfoHeader.biClrUsed = FullColorCount(FInfoHeader.biBitCount);
-  const bool masks = (FInfoHeader.biBitCount == 16 || FInfoHeader.biBitCount == 32) &&
+  // The colour masks follow a 40-byte header; later headers hold them.
+  const bool masks = HeaderSize == InfoHeaderSize &&
+                     (FInfoHeader.biBitCount == 16 || FInfoHeader.biBitCount == 32) &&
                      FInfoHeader.biCompression == platform::BI_BITFIELDS;
   const std::int64_t colorSize =
       std::int64_t(InfoColorEntrySize) * FInfoHeader.biClrUsed + (masks ? BitFieldMasksSize : 0);
   // The table must be present (which also keeps it within the 16 bits its size is kept in).
-  if (InfoHeaderSize + colorSize > Size || colorSize > 0xFFFF) {
+  if (HeaderSize + colorSize > Size || colorSize > 0xFFFF) {
     Clear();
     return;
   }
   FColorSize = std::uint16_t(colorSize);
-  FDIBBits = InfoHeaderSize + FColorSize;
+  FDIBBits = HeaderSize + FColorSize;
   Width = FInfoHeader.biWidth;
   Height = FInfoHeader.biHeight;
   std::int64_t bits = Size - FDIBBits;

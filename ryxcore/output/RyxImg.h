@@ -13,7 +13,9 @@
 //     u32 = 40, width i32, height i32, planes u16, bit count u16, compression u32, size of the
 //     image u32, pixels per metre x and y i32, colours used u32, colours important u32) with three
 //     u32 colour masks for BI_BITFIELDS at 16 and 32 bits and a colour table of 4-byte (B, G, R,
-//     0) entries; then the pixel rows (see platform/gdi/Dib.h).
+//     0) entries; or a later info header (52, 56, 108 or 124 bytes: the 40 bytes above followed
+//     by the colour masks and, from 108 bytes on, the colour space), whose masks are its own; a
+//     negative height gives the rows top-down; then the pixel rows (see platform/gdi/Dib.h).
 //   Enhanced metafile: u32 record type 1 first, u32 " EMF" signature 0x464D4520 at offset 40.
 //   Placeable metafile header (22 bytes): see TRyxPlaceMetaHeader (RyxTypes.h).
 //   Icon directory: u16 reserved, u16 type (below 2), u16 count.
@@ -116,11 +118,11 @@ public:
   TRyxImage() = default;
 };
 
-// What a TRyxBitmap holds: nothing, a bitmap with a 40-byte info header, or one with a 12-byte
-// core header.
+// What a TRyxBitmap holds: nothing, a bitmap with an info header (40 bytes or a later
+// version), or one with a 12-byte core header.
 enum TRyxBitmapType { rbtNone = 0, rbtWindows = 1, rbtPresMan = 2 };
 
-// A bitmap file read into memory and drawn with StretchDIBits. Only files with a 12- or 40-byte
+// A bitmap file read into memory and drawn with StretchDIBits. Only files with a core or info
 // header whose colour table and pixel rows are all present (and that the device layer can
 // decode) are kept; anything else leaves the bitmap empty, and an empty bitmap draws nothing.
 class TRyxBitmap : public TRyxImage {
@@ -167,7 +169,7 @@ public:
 
 private:
   void ReadCoreHeader(const char* Data, std::int64_t Size);
-  void ReadInfoHeader(const char* Data, std::int64_t Size);
+  void ReadInfoHeader(const char* Data, std::int64_t Size, std::uint32_t HeaderSize);
   // Checks the header, colour table and pixel rows with the device layer's reader; an unusable
   // bitmap is cleared.
   void Validate(const char* Data, std::int64_t Size);

@@ -11,6 +11,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
@@ -98,35 +99,47 @@ int TRyxMemo::GetPrintHeight() const {
   return (last - first + 1) * FLineHeight;
 }
 
-void TRyxMemo::WrapParagraph(const QString& Text, int WidthAtLayout,
-                             const platform::TRealizedFont& Font, std::vector<QString>& Lines) {
+void TRyxMemo::WrapParagraph(const QString& Text, const TFit& Layout, const TFit& Drawing,
+                             std::vector<QString>& Lines) {
   if (Text.isEmpty()) {
     Lines.emplace_back();
     return;
   }
-  std::vector<int> advances(Text.size());
-  Font.Advances(Text, advances.data());
-  constexpr int half = LayoutPixelsPerInch / 2;
-
   const qsizetype n = Text.size();
+  const TFit* fits[] = {&Layout, &Drawing};
+  // Most paragraphs are short (a label's value): their advances stay on the stack.
+  constexpr int ShortParagraph = 128;
+  QVarLengthArray<int, ShortParagraph> advances[2];
+  for (int k = 0; k < 2; ++k) {
+    advances[k].resize(n);
+    fits[k]->Font->Advances(Text, advances[k].data());
+  }
+
   qsizetype start = 0;
   while (start < n) {
-    int x = 0;
+    int x[2] = {0, 0};
     qsizetype i = start;
     qsizetype lastBreak = -1; // just after the last blank or tab of the line
     while (i < n) {
       const QChar c = Text[i];
       if (c == Blank || c == Tab) {
         // Blanks and tabs never push the line over: they hang past its end.
-        x = c == Tab ? NextTabStop(x, half) : x + advances[i];
+        for (int k = 0; k < 2; ++k)
+          x[k] = c == Tab ? NextTabStop(x[k], fits[k]->Half) : x[k] + advances[k][i];
         lastBreak = ++i;
         continue;
       }
       const qsizetype len =
           c.isHighSurrogate() && i + 1 < n && Text[i + 1].isLowSurrogate() ? 2 : 1;
-      const int w = advances[i] + (len == 2 ? advances[i + 1] : 0);
-      if (x + w > WidthAtLayout && i > start) break;
-      x += w;
+      int w[2];
+      bool over = false;
+      for (int k = 0; k < 2; ++k) {
+        w[k] = advances[k][i] + (len == 2 ? advances[k][i + 1] : 0);
+        over = over || x[k] + w[k] > fits[k]->Width;
+      }
+      if (over && i > start) break;
+      x[0] += w[0];
+      x[1] += w[1];
       i += len;
     }
     const qsizetype end = i >= n ? n : lastBreak > start ? lastBreak : i;
@@ -155,11 +168,13 @@ void TRyxMemo::UpdateMemo() {
   paragraphs.SetText(RyxMemoText(
       QByteArrayView(static_cast<const char*>(FMemoStream->Memory()), FMemoStream->Size())));
 
-  const int widthAtLayout = platform::MulDiv(FWidth, LayoutPixelsPerInch, Resolution());
   const auto layoutFont = RealizeAt(LayoutPixelsPerInch);
+  const TFit layout{layoutFont.get(), platform::MulDiv(FWidth, LayoutPixelsPerInch, Resolution()),
+                    LayoutPixelsPerInch / 2};
+  const TFit drawing{deviceFont.get(), FWidth, HalfInch()};
   std::vector<QString> lines;
   for (int p = 0; p < paragraphs.Count(); ++p) {
-    WrapParagraph(paragraphs.Strings(p), widthAtLayout, *layoutFont, lines);
+    WrapParagraph(paragraphs.Strings(p), layout, drawing, lines);
     if (FMemoAlignment == maJustify) FCarriageReturnList.push_back(int(lines.size()) - 1);
   }
 

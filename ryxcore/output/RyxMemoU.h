@@ -10,12 +10,14 @@
 // text that ends with a line break has no empty last line. The full width is usable (no inner
 // margins).
 //
-// Breaks do not depend on the resolution: the text is measured with the font at its point size
+// Breaks hardly depend on the resolution: the text is measured with the font at its point size
 // at a fixed layout resolution (LayoutPixelsPerInch), whose whole-pixel advances are fine enough
 // to follow the outlines closely, and compared with the memo's width converted to that
-// resolution. The same text at 96 and at 600 pixels per inch therefore breaks at the same places
-// whenever the two widths are the same length. The line height, the tab parts and their widths
-// are measured at the memo's own PixelsPerInch, for drawing.
+// resolution. A line must also fit the memo's width at its own PixelsPerInch, where it is drawn
+// (whole pixels there may round wider), so that its blanks are never narrowed to squeeze it in;
+// otherwise the same text at 96 and at 600 pixels per inch breaks at the same places whenever
+// the two widths are the same length. The line height, the tab parts and their widths are
+// measured at the memo's own PixelsPerInch, for drawing.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
@@ -172,9 +174,16 @@ public:
   const std::vector<int>& CarriageReturns() const { return FCarriageReturnList; }
 
 private:
-  // Lines of one paragraph at the layout resolution.
-  static void WrapParagraph(const QString& Text, int WidthAtLayout,
-                            const platform::TRealizedFont& Font, std::vector<QString>& Lines);
+  // A resolution that lines must fit at: the font realised there, the memo's width and the tab
+  // spacing (half an inch) in its pixels.
+  struct TFit {
+    const platform::TRealizedFont* Font;
+    int Width;
+    int Half;
+  };
+  // Lines of one paragraph that fit at both resolutions.
+  static void WrapParagraph(const QString& Text, const TFit& Layout, const TFit& Drawing,
+                            std::vector<QString>& Lines);
   // Deletes line Index and keeps the paragraph ends in step.
   void DeleteLine(std::vector<QString>& Lines, int Index);
   // The font at its point size realised at Dpi.

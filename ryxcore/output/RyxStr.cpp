@@ -4,9 +4,12 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace ryx {
 
@@ -41,7 +44,6 @@ void TRyxStream::Clear() {
   DropWindow();
   if (FFileStream) {
     FFileStream.reset();
-    QFile::remove(FTempFileName);
     FTempFileName.clear();
     FFileStreamSize = 0;
   }
@@ -56,10 +58,22 @@ void TRyxStream::DropWindow() {
 platform::TFileStream& TRyxStream::GetFileStream() {
   if (!FFileStream) {
     platform::TTempFile temp = platform::CreateTempFile(TempFilePrefix);
+    // The open file outlives its name: nothing is left behind however the process ends.
+    ::unlink(QFile::encodeName(temp.FileName).constData());
     FTempFileName = temp.FileName;
     FFileStream = std::move(temp.Stream);
   }
   return *FFileStream;
+}
+
+void TRyxStream::WriteToFile(const void* buffer, std::int64_t count) {
+  errno = 0;
+  if (FFileStream->Write(buffer, count) == count) return;
+  // A short write without an error code is a full disk.
+  const int error = errno != 0 ? errno : ENOSPC;
+  throw platform::EWriteError(
+      QStringLiteral("Cannot write the temporary file of the pages in %1: %2")
+          .arg(QFileInfo(FTempFileName).absolutePath(), qt_error_string(error)));
 }
 
 void TRyxStream::Update() {
@@ -71,7 +85,7 @@ void TRyxStream::DumpToFile() {
   if (bytes == 0) return;
   platform::TFileStream& file = GetFileStream();
   file.Seek(FFileStreamSize, platform::soBeginning);
-  file.WriteBuffer(FMemoryStream->Memory(), bytes);
+  WriteToFile(FMemoryStream->Memory(), bytes);
   // Keep the capacity: the memory part fills up again at once while recording.
   FMemoryStream->SetSize(0);
   FMemoryStream->Seek(0, platform::soBeginning);
@@ -85,7 +99,7 @@ std::int64_t TRyxStream::Write(const void* buffer, std::int64_t count) {
     DumpToFile();
     DropWindow();
     FFileStream->Seek(FStreamPos, platform::soBeginning);
-    FFileStream->WriteBuffer(buffer, count);
+    WriteToFile(buffer, count);
     FStreamPos += count;
     FFileStreamSize = std::max(FFileStreamSize, FStreamPos);
     FStreamSize = FFileStreamSize;

@@ -39,7 +39,7 @@ public:
   std::int64_t Seek(std::int64_t offset, platform::TSeekOrigin origin) override;
   std::int64_t Size() override { return FStreamSize; }
 
-  // Position and size 0, memory part and window emptied, temporary file closed and deleted.
+  // Position and size 0, memory part and window emptied, temporary file closed.
   void Clear();
   // The file part's stream, creating the temporary file on first call.
   platform::TFileStream& GetFileStream();
@@ -50,7 +50,8 @@ public:
 
   std::int32_t MaxMemUsage() const { return FMaxMemUsage; }
   void SetMaxMemUsage(std::int32_t Value) { FMaxMemUsage = Value; }
-  // Name of the temporary file; empty until the stream spilled (or GetFileStream was called).
+  // Name the temporary file had (it is removed as soon as it is open, and lives on as the open
+  // file only); empty until the stream spilled (or GetFileStream was called).
   const QString& TempFileName() const { return FTempFileName; }
   bool HasFileStream() const { return FFileStream != nullptr; }
   // Bytes held in memory (the memory part and the window): for tests and benchmarks.
@@ -58,6 +59,9 @@ public:
 
 private:
   void DropWindow();
+  // Writes to the temporary file at its position; a failure raises EWriteError naming the
+  // folder and the system's reason ("No space left on device").
+  void WriteToFile(const void* buffer, std::int64_t count);
 
   std::unique_ptr<platform::TMemoryStream> FMemoryStream;
   std::unique_ptr<platform::TFileStream> FFileStream;

@@ -23,9 +23,13 @@ void TJexReportButton::Notification(platform::TComponent* AComponent,
 }
 
 void TJexReportButton::SetParent(platform::TWinControl* AParent) {
+  // Refused silently in the designer (an abort); a form file read elsewhere says why.
   if (dynamic_cast<TJexPage*>(AParent) || dynamic_cast<TJexBand*>(AParent) ||
       dynamic_cast<TJexReport*>(AParent))
-    throw platform::EAbort(QString());
+    throw platform::EAbort(
+        QStringLiteral("The report button %1 cannot be placed on %2 (%3): a report button goes on "
+                       "a form or a panel, not on a report, its page or a band.")
+            .arg(Name(), AParent->Name(), AParent->ClassName()));
   TButton::SetParent(AParent);
 }
 

@@ -521,7 +521,10 @@ void TJexLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) 
 void TJexLabel::SetParent(TWinControl* AParent) {
   if (AParent == Parent()) return;
   auto* band = dynamic_cast<TJexBand*>(AParent);
-  if (AParent && !band) throw EAbort(QString());
+  // Refused silently in the designer (an abort); a form file read elsewhere says why.
+  if (AParent && !band)
+    throw EAbort(QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on bands.")
+                     .arg(Name(), AParent->Name(), AParent->ClassName()));
   if (auto* old = dynamic_cast<TJexBand*>(FRegisteredBand.Get())) {
     FRegisteredBand = nullptr;
     old->RemoveLabel(this);

@@ -212,6 +212,8 @@ public:
   virtual void PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow);
   // Defines this label's tab stop of RTF row PrintRow.
   virtual void PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow);
+  // The last RTF row of its band that the label writes on: its Row.
+  virtual int RtfLastRow();
   // Draws the label into Rect (left, top, right, bottom) on RyxCanvas.
   virtual void PrintLabel(TRyxCanvas& RyxCanvas, const platform::TRect& Rect, int Space);
 
@@ -352,6 +354,8 @@ public:
   int SpendHeight(TJexPage* oPage, int Space) override;
   void PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) override;
   void PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) override;
+  // A memo writes one line a row from its Row on.
+  int RtfLastRow() override;
   void PrintLabel(TRyxCanvas& RyxCanvas, const platform::TRect& Rect, int Space) override;
   // Lays the memo out again from the current text (variable, caption, lines or display text).
   virtual void UpdateMemo();

@@ -659,9 +659,9 @@ void TJexBarCodeLabel::Publish(platform::TPublisher<TJexBarCodeLabel>& P) {
 void RegisterJexCtrlKindsClasses() {
   static const bool registered = [] {
     platform::RegisterClasses({TJexCheckLabel::StaticClass(), TJexLine::StaticClass(),
-                               TJexShape::StaticClass(), TJexVerticalDivider::StaticClass(),
-                               TJexCustomLabel::StaticClass(), TJexTotalvarLabel::StaticClass(),
-                               TJexBarCodeLabel::StaticClass()});
+                               TJexShape::StaticClass(), TJexImageLabel::StaticClass(),
+                               TJexVerticalDivider::StaticClass(), TJexCustomLabel::StaticClass(),
+                               TJexTotalvarLabel::StaticClass(), TJexBarCodeLabel::StaticClass()});
     return true;
   }();
   (void)registered;

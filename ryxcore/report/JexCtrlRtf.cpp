@@ -10,6 +10,8 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Numbers.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace ryx {
@@ -38,6 +40,11 @@ TJexTabAlignment TabAlignment(TJexHorizontalAlign Align) {
 int PageResolution(const TJexLabel& Label) {
   if (const TJexPage* page = Label.getpage()) return page->getppi();
   return Label.PixelsPerInch();
+}
+
+// The laid-out lines of a memo that RTF output writes, one a row.
+int MemoLineCount(TRyxMemo& Memo) {
+  return std::min(Memo.MemoLines(), static_cast<int>(Memo.MemoStrings()->Count()));
 }
 
 // Selects a copy of Font without underline on the writer, so that the tab is never underlined.
@@ -94,6 +101,16 @@ void TJexLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   PrintCell(rtf, PrintRow, [this] { return GetDataNow(); });
 }
 
+int TJexLabel::RtfLastRow() {
+  return Row();
+}
+
+int TJexTVLabel::RtfLastRow() {
+  if (!IsMemo()) return Row();
+  UpdateMemo();
+  return Row() + std::max(MemoLineCount(*RyxMemo()), 1) - 1;
+}
+
 void TJexTVLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   (void)oPage;
   if (!RtfPrint() || !GetPrintOk() || PrintRow < Row()) return;
@@ -144,7 +161,7 @@ void TJexTVLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
   }
   UpdateMemo();
   TRyxMemo& memo = *RyxMemo();
-  const int lines = std::min(memo.MemoLines(), static_cast<int>(memo.MemoStrings()->Count()));
+  const int lines = MemoLineCount(memo);
   if (lines <= 0) {
     SetEndPrint(true);
     return;

@@ -469,6 +469,10 @@ public:
   void DataSkip();
   void DataFinish();
   void AfterDataSkip();
+  // A skip of the page's or a sub-data band's data raised E: the records still to come cannot be
+  // reached, so the pass stops where it is (no closing bands), nothing is delivered and Run
+  // raises E's message. A silent abort only stops the pass.
+  void SkipFailed(const std::exception& E);
   virtual void AddUpdateBand(TJexBand* Band);
   void UpdateDataLevel(TJexLevel* L);
   void ResetDataLevel(TJexLevel* L);
@@ -1114,7 +1118,14 @@ public:
   using TJexDSGuide::TJexDSGuide;
 };
 
-// Registers the report engine's core classes with the class registry (form files name them).
+// The report library's classes that a form file may hold: the report, its pages, bands, groups,
+// levels, variables, data-source guides and labels, the report button and the viewer's preview
+// control and meter, in this order.
+const std::vector<platform::TClass>& JexFormClasses();
+
+// Registers every class a report form file may hold with the class registry: the forms and data
+// classes of the platform and JexFormClasses. The one registration that programs, the designer
+// and tests use.
 void RegisterJexRepClasses();
 
 } // namespace ryx

@@ -533,14 +533,17 @@ void TJexBand::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf) {
     FBandState.Include(bsPrinting);
     rtf->SetBorderType(FBorderType == btUnderLine ? rbtBottom : rbtBox);
     if (FBorderType != btNone) rtf->StartBorder();
-    // The last row a label asks for bounds the rows (a label with a row below 0 never prints).
+    // The last row a label writes on bounds the rows (a label with a row below 0 never prints,
+    // a memo writes one line a row).
     int lastRow = 0;
     for (TJexLabel* label : ordered)
-      lastRow = std::max(lastRow, label->Row());
+      lastRow = std::max(lastRow, label->RtfLastRow());
     for (int row = 0; row <= lastRow; ++row) {
-      // Only the band's first row starts a new page.
+      // Only the band's first paragraph starts a new page (not its later rows, nor the empty
+      // paragraph that closes a box).
       rtf->SetPageBreak(row == 0 && FNewPage && !oPage->FirstNewPage());
       rtf->ParagraphDefault();
+      rtf->SetPageBreak(false);
       for (TJexLabel* label : ordered)
         label->PrintTab(oPage, rtf, row);
       for (TJexLabel* label : ordered)

@@ -1,9 +1,12 @@
 // Groups: the group component, its break test and its header and footer bands; and the
-// registration of the report engine's classes for form files.
+// registration of the classes a report form file may hold.
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexRep_p.h"
 
+#include "ryxcore/output/RyxMeter.h"
+#include "ryxcore/output/RyxPrev.h"
 #include "ryxcore/output/RyxUtil.h"
+#include "ryxcore/report/JexBtn.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexCtrlKinds.h"
 #include "ryxcore/report/JexVar.h"
@@ -182,20 +185,47 @@ void TJexGroup::Publish(TPublisher<TJexGroup>& P) {
   P.Property("Variable", &TJexGroup::Variable, &TJexGroup::SetVariable);
 }
 
+const std::vector<TClass>& JexFormClasses() {
+  static const std::vector<TClass> classes = {TJexReport::StaticClass(),
+                                              TJexPage::StaticClass(),
+                                              TJexGrouppage::StaticClass(),
+                                              TJexBand::StaticClass(),
+                                              TJexSubBand::StaticClass(),
+                                              TJexOverlayBand::StaticClass(),
+                                              TJexSubDataBand::StaticClass(),
+                                              TJexDataHeadBand::StaticClass(),
+                                              TJexDataFootBand::StaticClass(),
+                                              TJexGroup::StaticClass(),
+                                              TJexLevel::StaticClass(),
+                                              TJexDBVar::StaticClass(),
+                                              TJexExprVar::StaticClass(),
+                                              TJexDateTimeVar::StaticClass(),
+                                              TJexPageVar::StaticClass(),
+                                              TJexTotalvar::StaticClass(),
+                                              TJexDataSourceGuide::StaticClass(),
+                                              TJexTextLabel::StaticClass(),
+                                              TJexvarlabel::StaticClass(),
+                                              TJexTotalvarLabel::StaticClass(),
+                                              TJexCheckLabel::StaticClass(),
+                                              TJexLine::StaticClass(),
+                                              TJexShape::StaticClass(),
+                                              TJexImageLabel::StaticClass(),
+                                              TJexVerticalDivider::StaticClass(),
+                                              TJexCustomLabel::StaticClass(),
+                                              TJexBarCodeLabel::StaticClass(),
+                                              TJexRichTextLabel::StaticClass(),
+                                              TJexReportButton::StaticClass(),
+                                              TRyxPreview::StaticClass(),
+                                              TRyxMeter::StaticClass()};
+  return classes;
+}
+
 void RegisterJexRepClasses() {
   static const bool registered = [] {
     RegisterFormsClasses();
     RegisterDataClasses();
-    RegisterJexVarClasses();
-    RegisterJexCtrlClasses();
-    RegisterJexCtrlKindsClasses();
-    RegisterRyxRtfCClasses();
-    RegisterClasses({TJexReport::StaticClass(), TJexPage::StaticClass(),
-                     TJexGrouppage::StaticClass(), TJexBand::StaticClass(),
-                     TJexSubBand::StaticClass(), TJexOverlayBand::StaticClass(),
-                     TJexSubDataBand::StaticClass(), TJexDataHeadBand::StaticClass(),
-                     TJexDataFootBand::StaticClass(), TJexGroup::StaticClass(),
-                     TJexDataSourceGuide::StaticClass()});
+    for (TClass cls : JexFormClasses())
+      RegisterClass(cls);
     return true;
   }();
   (void)registered;

@@ -477,9 +477,10 @@ void TJexPage::RepeatPrintBandList(TJexBand* Band) {
       if (entry != Band) RepeatPrintBandList(entry);
     return;
   }
-  // The band is iterating its data right now (its page break is the reason for the repeat):
-  // starting its data again would lose the records still to come.
-  if (Contains(FPrintDataList, Band)) return;
+  // The band is iterating its data right now (one of its records broke the page): starting its
+  // data again would lose the records still to come. Once its records are done (its data footer
+  // broke the page) it repeats like any other.
+  if (Contains(FPrintDataList, Band) && !subData->DataIsFinished()) return;
   subData->DataStart();
   if (subData->DataIsFinished()) {
     ResetDataLevel(level);

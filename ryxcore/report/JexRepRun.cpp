@@ -140,10 +140,7 @@ void TJexPage::DataSkip() {
         DoSkip();
       if (!FDataIsFinished) AfterDataSkip();
     } catch (const std::exception& e) {
-      Application()->HandleException(e);
-      // A data set that fails to move would fail on every later attempt too: the data ends
-      // here rather than looping with one error per attempt.
-      FDataIsFinished = true;
+      SkipFailed(e);
     }
   }
   Application()->ProcessMessages();
@@ -152,6 +149,16 @@ void TJexPage::DataSkip() {
     if (percent >= 100.0) percent = 99;
     FPercentDone = static_cast<float>(percent);
   }
+}
+
+void TJexPage::SkipFailed(const std::exception& E) {
+  // A data set that fails to move would fail on every later attempt too, and the records it
+  // leaves out would make a report that looks complete: no footer or total may print after it.
+  FDataIsFinished = true;
+  FAbortPrinting = true;
+  if (!FReport || IsAbort(E)) return;
+  FReport->NoteRunFailure(ErrorText(E));
+  FReport->SetCancelPrintJob(true);
 }
 
 void TJexPage::DataFinish() {
@@ -257,9 +264,8 @@ void TJexSubDataBand::DataSkip() {
       FDataIsFinished = true;
     }
   } catch (const std::exception& e) {
-    Application()->HandleException(e);
-    // Ends this band's data: a failing move would repeat for every later attempt.
     FDataIsFinished = true;
+    if (TJexPage* page = Page()) page->SkipFailed(e);
   }
   Application()->ProcessMessages();
 }

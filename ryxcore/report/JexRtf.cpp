@@ -9,6 +9,8 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <algorithm>
+
 namespace ryx {
 
 using namespace platform;
@@ -19,9 +21,17 @@ QByteArray Num(long long n) {
   return QByteArray::number(n);
 }
 
+constexpr double TwipsPerInch = 1440.0;
+// The leftmost tab stop a cell can reach (twips from the paragraph's start).
+constexpr int MinTabStop = 1;
+
+long long InchesToTwips(double inches) {
+  return Round(inches * TwipsPerInch);
+}
+
 // Inches as twips; a value that rounds to 0 writes its control word without a number.
 QByteArray Twips(const char* word, double inches) {
-  const long long twips = Round(inches * 1440.0);
+  const long long twips = InchesToTwips(inches);
   QByteArray out(word);
   if (twips != 0) out += Num(twips);
   return out;
@@ -195,7 +205,9 @@ void TJexRtfFile::PopBrace() {
 void TJexRtfFile::DefineTab(int xPos, TJexTabAlignment t) {
   if (t == taCenter) Write("\\tqc");
   if (t == taRight) Write("\\tqr");
-  Write("\\tx" + Num(xPos) + " ");
+  // A tab from the paragraph's start never reaches a stop at its start: the cell would move on
+  // to the next stop. A stop at the left edge stands one twip inside it.
+  Write("\\tx" + Num(std::max(xPos, MinTabStop)) + " ");
 }
 
 void TJexRtfFile::ParagraphDefault() {
@@ -228,13 +240,15 @@ void TJexRtfFile::WriteFile() {
   const TJexPageSetup& ps = *FPageSetup;
   const int paper = ps.RyxPrinterSetup().PaperSize();
   if (ps.Size() == psCustom) {
-    doc += "\\paperw" + Num(Round(ps.Width() * 1440.0)) + "\\paperh" +
-           Num(Round(ps.Height() * 1440.0)) + "\\psz" + Num(paper);
+    doc += "\\paperw" + Num(InchesToTwips(ps.Width())) + "\\paperh" +
+           Num(InchesToTwips(ps.Height())) + "\\psz" + Num(paper);
   } else if (ps.Size() != psUseCurrent) {
     doc += Twips("\\paperh", ps.Height()) + Twips("\\paperw", ps.Width()) + "\\psz" + Num(paper);
   }
-  doc += Twips("\\margl", ps.LeftMargin()) + Twips("\\margr", ps.RightMargin()) +
-         Twips("\\margt", ps.TopMargin()) + Twips("\\margb", ps.BottomMargin());
+  // A margin always has its number: a bare word would leave the reader's default margin.
+  doc += "\\margl" + Num(InchesToTwips(ps.LeftMargin())) + "\\margr" +
+         Num(InchesToTwips(ps.RightMargin())) + "\\margt" + Num(InchesToTwips(ps.TopMargin())) +
+         "\\margb" + Num(InchesToTwips(ps.BottomMargin()));
   if (ps.Orientation() == poLandscape) doc += "\\landscape";
   doc += " ";
   doc += FBody;

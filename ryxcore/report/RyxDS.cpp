@@ -72,9 +72,10 @@ bool TRyxDataSourceManager::ActivateDataSource(TDataSource* DS) {
   auto Known = std::find_if(FDSList.begin(), FDSList.end(),
                             [DS](const auto& Entry) { return Entry->DataSource() == DS; });
   if (Known != FDSList.end()) {
-    // Closed since the entry was made (by the application, between runs), it is opened again;
-    // the entry then closes it at the end.
-    return (*Known)->OpenSource();
+    // A known data source is not opened again: one that the application closed since the entry
+    // was made (between runs, with CloseDataSources off) is reported inactive.
+    TDataSet* Set = DS->DataSet();
+    return Set && Set->Active();
   }
   FDSList.push_back(std::make_unique<TRyxDataSource>(DS));
   return FDSList.back()->OpenSource();

@@ -11,13 +11,18 @@
 
 #include "ProcessRun.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <ostream>
 #include <vector>
@@ -75,6 +80,7 @@ protected:
 TEST_F(RyxCli, ConvertsToPdf) {
   const TRun run = RunCli({QStringLiteral("convert"), Path("sample.ryx"), Path("out.pdf")});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Out, QStringLiteral("2 pages written to %1\n").arg(Path("out.pdf")));
   QProcess info;
   info.start(QStringLiteral("pdfinfo"), {Path("out.pdf")});
   ASSERT_TRUE(info.waitForFinished(60000));
@@ -160,21 +166,32 @@ TEST_F(RyxCli, PrintsOnlyItsOwnMessages) {
     QStringList Args;
     int ExitCode;
     QString Err;
+    QString Out;
   };
   const TCase cases[] = {
-      {"to PDF", {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.pdf")}, 0, {}},
-      {"to PNG", {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.png")}, 0, {}},
+      {"to PDF",
+       {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.pdf")},
+       0,
+       {},
+       QStringLiteral("2 pages written to %1\n").arg(Path("quiet.pdf"))},
+      {"to PNG",
+       {QStringLiteral("convert"), Path("sample.ryx"), Path("quiet.png")},
+       0,
+       {},
+       QStringLiteral("2 pages written to %1 through %2\n")
+           .arg(Path("quiet-1.png"), Path("quiet-2.png"))},
       {"a failure says one line",
        {QStringLiteral("convert"), Path("missing.ryx"), Path("quiet.pdf")},
        1,
-       QStringLiteral("ryx: ") + Path("missing.ryx") + QStringLiteral(": no such file\n")},
+       QStringLiteral("ryx: ") + Path("missing.ryx") + QStringLiteral(": no such file\n"),
+       {}},
   };
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
     const TRun run = RunCli(tc.Args, environment);
     EXPECT_EQ(run.ExitCode, tc.ExitCode);
     EXPECT_EQ(run.Err, tc.Err);
-    EXPECT_EQ(run.Out, QString());
+    EXPECT_EQ(run.Out, tc.Out);
   }
 }
 
@@ -210,6 +227,59 @@ TEST_F(RyxCli, ConvertsToOnePngAPage) {
     EXPECT_EQ(first.pixel(3 * tc.Dpi / 2, 3 * tc.Dpi / 2), qRgb(0, 0, 0));
     EXPECT_EQ(first.pixel(tc.Dpi / 2, tc.Dpi / 2), qRgb(255, 255, 255));
   }
+}
+
+// A conversion that fails at its second image (each file may hold only so many bytes, as on a
+// full disk) names the file and the reason, and leaves the folder as it was: no truncated image,
+// no first page, no temporary file; an image of an earlier conversion keeps its bytes.
+TEST_F(RyxCli, FailingPngConversionLeavesNoImage) {
+  {
+    // A small first page and a second one whose image takes many more bytes.
+    TRyxOutput output;
+    output.SetDestination(rdRyxFile);
+    output.SetFileName(Path("heavy.ryx"));
+    output.BeginDoc();
+    TRyxCanvas& c = output.RyxCanvas();
+    c.Textout(96, 96, QStringLiteral("1"));
+    output.NewPage();
+    for (int i = 0; i < 4000; ++i) {
+      c.Brush().SetColor(platform::TColor((i * 2654435761u) & 0xFFFFFF));
+      c.FillRect(platform::TRect{(i * 37) % 780, (i * 53) % 1000, (i * 37) % 780 + 9,
+                                 (i * 53) % 1000 + 7});
+    }
+    output.EndDoc();
+  }
+  constexpr rlim_t MaxFileBytes = 64 * 1024;
+  const QString png = Path("heavy.png");
+  {
+    QFile earlier(Path("heavy-1.png"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier conversion");
+  }
+  const QStringList before = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);
+
+  QProcess run;
+  run.setChildProcessModifier([] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{MaxFileBytes, MaxFileBytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  run.start(QStringLiteral(RYX_CLI_PATH), {QStringLiteral("convert"), Path("heavy.ryx"), png});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_EQ(QString::fromUtf8(run.readAllStandardError()),
+            QStringLiteral("ryx: %1: cannot write %2: File too large\n")
+                .arg(Path("heavy.ryx"), Path("heavy-2.png")));
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), before);
+  QFile earlier(Path("heavy-1.png"));
+  ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(earlier.readAll(), QByteArray("an earlier conversion"));
+
+  // Without the limit every image is written.
+  const TRun whole = RunCli({QStringLiteral("convert"), Path("heavy.ryx"), png});
+  ASSERT_EQ(whole.ExitCode, 0) << whole.Err.toStdString();
+  EXPECT_GT(QFileInfo(Path("heavy-2.png")).size(), qint64(MaxFileBytes));
+  EXPECT_FALSE(QImage(Path("heavy-1.png")).isNull());
 }
 
 TEST_F(RyxCli, HelpAndWrongCommandLines) {

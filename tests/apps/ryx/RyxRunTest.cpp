@@ -378,7 +378,8 @@ TEST_F(RyxRun, PrintsOnAPrinter) {
            QStringLiteral("printer:PDF"), QStringLiteral("--from"), QStringLiteral("2")},
           FOut.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  EXPECT_EQ(run.Out, QStringLiteral("printed %1 on PDF\n").arg(Example("long-memo.form")));
+  EXPECT_EQ(run.Out, QStringLiteral("printed %1 on PDF into %2\n")
+                         .arg(Example("long-memo.form"), Out("Customer notes.pdf")));
   const std::vector<TPdfPage> pages = ReadPdf(Out("Customer notes.pdf"));
   ASSERT_GE(pages.size(), 2u);
   EXPECT_EQ(pages[0].LineText(pages[0].Lines.size() - 1), QStringLiteral("Page 2"));
@@ -414,6 +415,32 @@ QString Edited(const QString& Form, const QString& Out, const QString& From, con
   return Out;
 }
 
+// A form with an image label runs (the class is the report library's own); a misspelt field of
+// a database variable keeps its placeholder text in the report and is named once on stderr.
+TEST_F(RyxRun, ImageLabelsRunAndMisspeltFieldsAreNamed) {
+  const QString image =
+      Edited(Example("master-detail.form"), Example("with-image.form"),
+             QStringLiteral("object NameLabel: TJexvarlabel"),
+             QStringLiteral("object Photo: TJexImageLabel\n        end\n        object NameLabel: "
+                            "TJexvarlabel"));
+  TRun run = Ryx({QStringLiteral("run"), image, QStringLiteral("--to"), Out("image.pdf")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Err, QString());
+  EXPECT_TRUE(QFileInfo::exists(Out("image.pdf")));
+
+  const QString misspelt =
+      Edited(Example("master-detail.form"), Example("misspelt.form"),
+             QStringLiteral("DataField = 'name'"), QStringLiteral("DataField = 'nmae'"));
+  run = Ryx({QStringLiteral("run"), misspelt, QStringLiteral("--to"), Out("misspelt.pdf")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Err, QStringLiteral("ryx: %1: warning: variable NameVar names the field \"nmae\", "
+                                    "which data set Customers does not have\n")
+                         .arg(misspelt));
+  const std::vector<TPdfPage> pages = ReadPdf(Out("misspelt.pdf"));
+  ASSERT_FALSE(pages.empty());
+  EXPECT_GE(pages[0].FindLine(QStringLiteral("Unknown type")), 0);
+}
+
 TEST_F(RyxRun, FailuresSayWhatAndWhere) {
   const QString form = Example("long-memo.form");
   // The edited forms lie beside the examples, so that they find the database.
@@ -427,6 +454,10 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(in.readAll().left(600));
   }
+  const QString buttonOnBand =
+      Edited(form, Example("button-on-band.form"), QStringLiteral("object NameLabel: TJexvarlabel"),
+             QStringLiteral("object RunButton: TJexReportButton\n        end\n        object "
+                            "NameLabel: TJexvarlabel"));
   const QString noReport = Example("no-report.form");
   {
     QFile out(noReport);
@@ -460,6 +491,13 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
        {"run", truncated},
        1,
        rx("^ryx: " + e + "truncated\\.form: Line \\d+: [^\\n]+\\n$")},
+      {"report button on a band",
+       {"run", buttonOnBand},
+       1,
+       rx("^ryx: " + e +
+          "button-on-band\\.form: Line \\d+: The report button RunButton cannot be placed on DetailBand "
+          "\\(TJexBand\\): a report button goes on a form or a panel, not on a report, its page "
+          "or a band\\.\\n$")},
       {"form without a report",
        {"run", noReport},
        1,
@@ -489,9 +527,8 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
       {"unknown destination",
        {"run", form, "--to", "a.txt"},
        2,
-       rx("^ryx: --to takes a file ending in \\.ryx or \\.pdf, screen, printer or printer:NAME, or "
-          "a "
-          "page number; not \"a\\.txt\"\\n")},
+       rx("^ryx: --to takes a file ending in \\.ryx, \\.pdf or \\.rtf, screen, printer or "
+          "printer:NAME, or a page number; not \"a\\.txt\"\\n")},
       {"screen without a display",
        {"run", form, "--to", "screen"},
        1,

@@ -82,7 +82,10 @@ protected:
     if (!FServer->Reason().isEmpty())
       GTEST_SKIP() << "no PostgreSQL server: " << FServer->Reason().toStdString();
     ASSERT_TRUE(FStartError.isEmpty()) << FStartError.toStdString();
+    // The test is the user who names the server's socket folder as the database host.
+    TSqlDataSet::SetUserHosts({FServer->SocketDir()});
   }
+  void TearDown() override { TSqlDataSet::SetUserHosts({}); }
 
   TSqlDataSet* Make(const QString& sql, const QString& name = QStringLiteral("Orders")) {
     auto* ds = TComponent::Create<TSqlDataSet>(FOwner.get());
@@ -386,7 +389,8 @@ TEST_F(PgTest, ASilentServerTimesOut) {
   EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
             QStringLiteral("Orders: Cannot connect to QPSQL database 'postgres' at socket "
                            "directory '%1', user 'ryx': connection to server on socket "
-                           "\"%1/.s.PGSQL.5432\" failed: timeout expired")
+                           "\"%1/.s.PGSQL.5432\" failed: timeout expired (no answer within 2 "
+                           "seconds)")
                 .arg(dir.path())
                 .toStdString());
   close(silent);
@@ -509,7 +513,69 @@ TEST_F(PgTest, PasswordsComeFromTheDriversOwnSources) {
   qputenv("PGPASSFILE", QFile::encodeName(passFile));
   ds->Open();
   EXPECT_EQ(ds->RecordCount(), 1);
+  ds->Close();
+
+  // A host the user did not name gets neither the password file's password nor PGPASSWORD; the
+  // connection fails and says why.
+  qputenv("PGPASSWORD", QByteArray("r3ader"));
+  TSqlDataSet::SetUserHosts({});
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot connect to QPSQL database 'postgres' at socket "
+                           "directory '%1', user 'reader': connection to server on socket "
+                           "\"%1/.s.PGSQL.5432\" failed: fe_sendauth: no password supplied (no "
+                           "password was sent: the password of PGPASSWORD, the password file or "
+                           "the service file goes only to the database host the user names, not "
+                           "to host '%1' that the form names)")
+                .arg(FServer->SocketDir())
+                .toStdString());
+  // Named through PGHOST it is the user's own again.
+  qputenv("PGHOST", QFile::encodeName(FServer->SocketDir()));
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 1);
+  ds->Close();
+  qunsetenv("PGHOST");
+  qunsetenv("PGPASSWORD");
   qunsetenv("PGPASSFILE");
+}
+
+// The session only reads: a statement that writes is refused before it runs (one that returns
+// rows, INSERT ... RETURNING, by the read-only transaction), and several statements are never
+// prepared as one.
+TEST_F(PgTest, StatementsThatWriteNeverChangeTheDatabase) {
+  struct TCase {
+    const char* Sql;
+    const char* Error;
+  };
+  const QString place = QStringLiteral("Orders: Statement failed on QPSQL database 'postgres' at "
+                                       "socket directory '%1', user 'ryx': ")
+                            .arg(FServer->SocketDir());
+  const QString notAQuery = QStringLiteral(
+      "Orders: The SQL statement is not a query: a data set only reads (SELECT), it does not run ");
+  const TCase cases[] = {
+      {"DELETE FROM Items", nullptr},
+      {"DROP TABLE Items", nullptr},
+      {"CREATE TABLE Other (x int)", nullptr},
+      {"SET default_transaction_read_only = off", nullptr},
+      {"INSERT INTO Items (Id) VALUES (99) RETURNING Id",
+       "ERROR: cannot execute INSERT in a read-only transaction"},
+      {"SELECT 1; DELETE FROM Items",
+       "ERROR: cannot insert multiple commands into a prepared statement"},
+      {"SELECT set_config('transaction_read_only', 'off', true)",
+       "ERROR: transaction read-write mode must be set before any query"},
+  };
+  TSqlDataSet* ds = Make(QString());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    ds->SQL()->SetText(QString::fromLatin1(c.Sql));
+    const std::string expected =
+        (c.Error ? place + QString::fromLatin1(c.Error)
+                 : notAQuery + QStringLiteral("\"%1\"").arg(QLatin1String(c.Sql)))
+            .toStdString();
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }), expected);
+  }
+  ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Lists.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <limits>
+#include <map>
 
 using namespace platform;
 
@@ -272,9 +274,79 @@ TEST_F(SqlDataSetTest, BadQueriesRaiseTheDatabasesMessage) {
   EXPECT_TRUE(ErrorOf([&] { ds->Open(); }).contains(QStringLiteral("syntax error")));
   ds->SQL()->Clear();
   EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: No SQL statement available"));
-  ds->SQL()->SetText(QStringLiteral("DELETE FROM Items WHERE 0"));
+}
+
+// The folder's files and their bytes.
+std::map<QString, QByteArray> FolderBytes(const QString& Folder) {
+  std::map<QString, QByteArray> files;
+  for (const QFileInfo& info : QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+    QFile file(info.filePath());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    files[info.fileName()] = file.readAll();
+  }
+  return files;
+}
+
+// A statement that would change the database, its schema or files never runs: it is refused
+// with its own text before it runs, and the folder stays as it was.
+TEST_F(SqlDataSetTest, StatementsThatWriteAreRefusedBeforeTheyRun) {
+  MakeDatabase(FPath);
+  static constexpr const char* Statements[] = {
+      "DELETE FROM Items",
+      "INSERT INTO Items (Id) VALUES (99)",
+      "UPDATE Items SET Id = 0",
+      "DROP TABLE Items",
+      "CREATE TABLE Other (x)",
+      "VACUUM INTO 'copy.db'",
+      "ATTACH 'other.db' AS other",
+      "PRAGMA user_version = 7",
+      "BEGIN",
+      "INSERT INTO Items (Id) VALUES (98) RETURNING Id",
+      "WITH d AS (SELECT 1) DELETE FROM Items",
+  };
+  const auto before = FolderBytes(FDir.path());
+  TSqlDataSet* ds = Make(QString());
+  for (const char* statement : Statements) {
+    SCOPED_TRACE(statement);
+    ds->SQL()->SetText(QString::fromLatin1(statement));
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              QStringLiteral("Orders: The SQL statement is not a query: a data set only reads "
+                             "(SELECT), it does not run \"%1\"")
+                  .arg(QLatin1String(statement)));
+    EXPECT_FALSE(ds->Active());
+  }
+  // Only the first of several statements would be prepared: they are refused as a whole.
+  ds->SQL()->SetText(QStringLiteral("SELECT 1; DELETE FROM Items"));
+  EXPECT_NE(ErrorOf([&] { ds->Open(); }), QStringLiteral("(no error)"));
+  EXPECT_EQ(FolderBytes(FDir.path()), before);
+  ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+  EXPECT_EQ(FolderBytes(FDir.path()), before);
+}
+
+// A "file:" URI names its file as a path does: a missing one is refused and not made, an
+// existing one opens read-only: a URI that asks to write is refused by SQLite.
+TEST_F(SqlDataSetTest, FileUrisAreCheckedAndOpenReadOnly) {
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  const QString missing = QStringLiteral("file:%1?mode=rwc").arg(FPath);
+  ds->SetDatabaseName(missing);
   EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
-            QStringLiteral("Orders: The SQL statement does not return a result set"));
+            QStringLiteral("Orders: Database file '%1' does not exist").arg(missing));
+  EXPECT_FALSE(QFileInfo::exists(FPath));
+  MakeDatabase(FPath);
+  const auto before = FolderBytes(FDir.path());
+  ds->SetDatabaseName(QStringLiteral("file://%1?mode=rw").arg(FPath));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: access mode not allowed: rw"));
+  ds->SetDatabaseName(QStringLiteral("file://%1?mode=ro").arg(FPath));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+  ds->Close();
+  EXPECT_EQ(FolderBytes(FDir.path()), before);
+  ds->SetDatabaseName(QStringLiteral("file:%1").arg(FPath));
+  ds->SQL()->SetText(QStringLiteral("SELECT * FROM Items"));
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 3);
 }
 
 TEST_F(SqlDataSetTest, MissingDatabaseFileIsNotCreated) {

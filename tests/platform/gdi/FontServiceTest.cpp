@@ -1,11 +1,13 @@
 // The font service: face names, Arial's known advance widths through its metric-compatible
 // substitute, additive whole-pixel advances, linear scaling with resolution, metrics and the
-// fixed-metrics service.
+// fixed-metrics service; text in other scripts through the text layout (fallback fonts, shaping,
+// bidirectional order) without missing glyphs.
 #include "platform/gdi/FontService.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 using namespace platform;
 
@@ -101,6 +103,86 @@ TEST(FontService, StylesAndFallbacks) {
   EXPECT_EQ(adv[1], 0);
   // The same request answers the cached font.
   EXPECT_EQ(FontService().Realize(Font("Arial", -100), 96), regular);
+}
+
+// One text of each script, and whether Arial (Liberation Sans) shows it alone.
+struct TScriptCase {
+  const char* Name;
+  const char16_t* Text;
+  bool Alone;
+};
+
+constexpr TScriptCase ScriptCases[] = {
+    {"Latin with accents", u"Crème brûlée à côté", true},
+    {"Greek", u"Ελληνικά γράμματα", true},
+    {"Cyrillic", u"Кириллица текст", true},
+    {"Arabic", u"مرحبا بالعالم", false},
+    {"Hebrew", u"שלום עולם", false},
+    {"Devanagari", u"नमस्ते दुनिया", false},
+    {"Chinese", u"中文文本测试", false},
+    {"emoji", u"Smile \U0001F600 and \u263A", false},
+};
+
+TEST(FontService, EveryScriptGetsGlyphsAndOneWidth) {
+  auto font = FontService().Realize(Font("Arial", -40), 96);
+  for (const TScriptCase& c : ScriptCases) {
+    const QStringView text(c.Text);
+    EXPECT_EQ(font->NeedsLayout(text), !c.Alone) << c.Name;
+    std::vector<int> advances(std::size_t(text.size()));
+    const int width = font->Advances(text, advances.data());
+    EXPECT_GT(width, 0) << c.Name;
+    EXPECT_EQ(std::accumulate(advances.begin(), advances.end(), 0), width) << c.Name;
+    EXPECT_EQ(font->TextWidth(text), width) << c.Name;
+    if (c.Alone) {
+      for (QChar ch : text)
+        EXPECT_NE(font->GlyphIndex(ch.unicode()), 0u) << c.Name;
+      continue;
+    }
+    // Laid out: every glyph is a real one (glyph 0 is the missing-glyph box) from a font that
+    // has it, and the runs span the measured width.
+    const auto shaped = font->Shaped(text);
+    EXPECT_EQ(shaped->Width(), width) << c.Name;
+    ASSERT_FALSE(shaped->Runs().isEmpty()) << c.Name;
+    double right = 0;
+    for (const QGlyphRun& run : shaped->Runs()) {
+      for (quint32 g : run.glyphIndexes())
+        EXPECT_NE(g, 0u) << c.Name << " in " << run.rawFont().familyName().toStdString();
+      const QList<QPointF> positions = run.positions();
+      const QList<QPointF> advance = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+      for (qsizetype i = 0; i < positions.size(); ++i)
+        right = std::max(right, positions[i].x() + advance[i].x());
+    }
+    EXPECT_NEAR(right, width, 1.0) << c.Name;
+  }
+}
+
+TEST(FontService, RightToLeftTextRunsRightToLeft) {
+  auto font = FontService().Realize(Font("Arial", -40), 96);
+  // The first word of a Hebrew text stands to the right of the second; the first letter of a
+  // word at its right end.
+  const auto shaped = font->Shaped(u"שלום עולם");
+  ASSERT_EQ(shaped->Spans().size(), 3u);
+  const auto& first = shaped->Spans()[0];
+  const auto& second = shaped->Spans()[2];
+  EXPECT_TRUE(first.RightToLeft);
+  EXPECT_GT(first.Left, second.Left + second.Width - 1);
+  // Arabic letters join: the shaped word is narrower than its letters set apart.
+  const auto joined = font->Shaped(u"بببب");
+  int apart = 0;
+  for (int i = 0; i < 4; ++i)
+    apart += font->Shaped(u"ب")->Width();
+  EXPECT_LT(joined->Width(), apart);
+}
+
+TEST(FontService, WidenedBlanksWidenTheLayout) {
+  auto font = FontService().Realize(Font("Arial", -40), 96);
+  const QStringView text(u"مرحبا بالعالم يا");
+  const int natural = font->Shaped(text)->Width();
+  std::vector<int> extra(std::size_t(text.size()), 0);
+  extra[5] = 7;
+  extra[13] = 11;
+  EXPECT_EQ(font->Shaped(text, extra)->Width(), natural + 18);
+  EXPECT_EQ(font->Shaped(text)->Width(), natural) << "kept apart in the cache";
 }
 
 TEST(FontService, FixedServiceIsInstalledAndRemoved) {

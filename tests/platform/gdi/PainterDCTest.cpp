@@ -231,6 +231,34 @@ TEST(PainterDC, SplitTextAtTheCurrentPositionMatchesOneCall) {
   EXPECT_EQ(draw(true), draw(false));
 }
 
+TEST(PainterDC, ShapedTextInkFillsItsMeasuredWidth) {
+  // Text that Arial lacks or that needs shaping: drawn from the same layout that measured it, so
+  // right-aligned text ends at its reference point and left-aligned text starts at it.
+  const char16_t* texts[] = {u"مرحبا بالعالم", u"שלום עולם", u"नमस्ते दुनिया", u"中文文本"};
+  for (const char16_t* text : texts) {
+    for (std::uint32_t align : {std::uint32_t(TA_LEFT), std::uint32_t(TA_RIGHT)}) {
+      TSurface s(600, 80);
+      HFONT font = CreateFontIndirectW(Font("Arial", -32));
+      s.Dc->SelectObject(font);
+      s.Dc->SetBkMode(TRANSPARENT);
+      s.Dc->SetTextAlign(align | TA_BASELINE);
+      TSize ext;
+      s.Dc->GetTextExtentPoint32W(text, &ext);
+      s.Dc->TextOutW(300, 50, text);
+      s.Dc->SelectObject(GetStockObject(SYSTEM_FONT));
+      DeleteObject(font);
+      const QRect ink = InkBox(s.Done());
+      const int left = align == TA_RIGHT ? 300 - ext.cx : 300;
+      const QString name =
+          QString::fromUtf16(text) + QLatin1String(align == TA_RIGHT ? " right" : " left");
+      EXPECT_GE(ink.left(), left - 2) << name.toStdString();
+      EXPECT_LE(ink.left(), left + ext.cx / 10) << name.toStdString();
+      EXPECT_LE(ink.right(), left + ext.cx + 1) << name.toStdString();
+      EXPECT_GE(ink.right(), left + ext.cx - ext.cx / 10) << name.toStdString();
+    }
+  }
+}
+
 TEST(PainterDC, OpaqueBackgroundFillsTheTextCell) {
   TSurface s(200, 60);
   HFONT font = CreateFontIndirectW(Font("Arial", -20));

@@ -11,6 +11,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,31 @@ TEST_F(PictureTest, IconPicksItsLargestImageWithItsMask) {
   EXPECT_EQ(qAlpha(icon.Image().pixel(0, 0)), 0);
   EXPECT_EQ(icon.Image().pixel(1, 0), qRgb(0, 255, 0));
   EXPECT_EQ(icon.Image().pixel(3, 3), qRgb(0, 255, 0));
+}
+
+// A frame whose edges lie the whole 32-bit range apart: its extent is held in range instead of
+// overflowing, and the picture measures from it.
+TEST_F(PictureTest, EmfFrameAcrossTheWholeIntegerRangeIsHeldInRange) {
+  constexpr std::int32_t Edges[][2] = {{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  constexpr int Limit = (1 << 30) - 1;
+  for (const auto& edges : Edges) {
+    QByteArray file = EmfFile();
+    const auto put = [&](int At, std::int32_t Value) {
+      const auto bits = std::uint32_t(Value);
+      for (int i = 0; i < 4; ++i)
+        file[At + i] = char((bits >> (8 * i)) & 0xFF);
+    };
+    put(24, edges[0]);
+    put(32, edges[1]);
+    put(28, edges[0]);
+    put(36, edges[1]);
+    TMetafile emf;
+    emf.LoadFromBytes(file);
+    const int expected = edges[1] > edges[0] ? Limit : -Limit;
+    EXPECT_EQ(emf.MMWidth(), expected);
+    EXPECT_EQ(emf.MMHeight(), expected);
+    EXPECT_EQ(emf.Width(), MulDiv(expected, 96, 2540));
+  }
 }
 
 TEST_F(PictureTest, MetafileSizesFromTheirHeaders) {

@@ -54,7 +54,8 @@ struct TInfoDib {
   std::int32_t PpmX = 0; // pixels per metre
   std::int32_t PpmY = 0;
   std::uint32_t ClrUsed = 0;
-  std::uint32_t HeaderSize = 40; // 108 for a version 4 header (zeros after the first 40)
+  std::uint32_t HeaderSize = 40; // 108 for a version 4 header, 124 for version 5
+  QByteArray HeaderTail;         // after the first 40 bytes of a later header (zeros after it)
   QByteArray Table;              // masks and colour table, as written
   QByteArray Bits;               // pixel rows, as written
 };
@@ -72,8 +73,9 @@ QByteArray InfoDib(const TInfoDib& D) {
   Put32(f, std::uint32_t(D.PpmY));
   Put32(f, D.ClrUsed);
   Put32(f, 0);
-  f.append(QByteArray(int(D.HeaderSize) - 40, '\0'));
-  return f + D.Table + D.Bits;
+  QByteArray tail = D.HeaderTail;
+  tail.resize(int(D.HeaderSize) - 40, '\0');
+  return f + tail + D.Table + D.Bits;
 }
 
 QByteArray CoreDib(int Width, int Height, int BitCount, const QByteArray& Table,
@@ -458,8 +460,30 @@ TEST_F(RyxImgTest, BitmapReadsBothHeaderKindsAndRefusesBrokenFiles) {
                                       "0001");
        }),
        rbtWindows, 2, 2, 8, 48, 10, false},
+      // Later headers: the pixels follow the whole header; their colour masks are inside it.
+      {"version 4 header", info([](TInfoDib& d) { d.HeaderSize = 108; }), rbtWindows, 2, 2, 0, 108,
+       16, false},
+      {"version 5 header, 16 bits, bit fields", info([](TInfoDib& d) {
+         d.HeaderSize = 124;
+         d.BitCount = 16;
+         d.Compression = BI_BITFIELDS;
+         d.HeaderTail = QByteArray::fromHex("00F80000E00700001F000000");
+         d.Bits = QByteArray(8, '\0');
+       }),
+       rbtWindows, 2, 2, 0, 124, 8, false},
+      {"version 5 header, 8 bits, top-down", info([](TInfoDib& d) {
+         d.HeaderSize = 124;
+         d.Height = -2;
+         d.BitCount = 8;
+         d.ClrUsed = 2;
+         d.Table = QByteArray(8, '\0');
+         d.Bits = QByteArray(8, '\1');
+       }),
+       rbtWindows, 2, 2, 8, 132, 8, false},
+      {"version 4 header cut short", info([](TInfoDib& d) { d.HeaderSize = 108; }).left(14 + 100),
+       rbtNone, 0, 0, 0, 0, 0, false},
       // Anything else leaves the bitmap empty.
-      {"version 4 header", info([](TInfoDib& d) { d.HeaderSize = 108; }), rbtNone, 0, 0, 0, 0, 0,
+      {"header of 64 bytes", info([](TInfoDib& d) { d.HeaderSize = 64; }), rbtNone, 0, 0, 0, 0, 0,
        false},
       {"not BM", QByteArray("MB") + Rgb2x2().mid(2), rbtNone, 0, 0, 0, 0, 0, false},
       {"pixels one byte short", Rgb2x2().chopped(1), rbtNone, 0, 0, 0, 0, 0, false},
@@ -642,6 +666,54 @@ TEST_F(RyxImgTest, NaturalSizeScalesFromTheBitmapsResolutionToTheDevices) {
     // Draw's rectangle is inclusive: one pixel more each way than the natural size.
     EXPECT_EQ(draws[0].Args, (std::vector<std::int64_t>{7, 11, row.Width + 1, row.Height + 1, 0, 0,
                                                         16, 8, SRCCOPY}));
+  }
+}
+
+// Bitmaps as today's tools write them: version 4 and 5 headers with their own colour masks, rows
+// bottom-up or top-down. Each holds the 2 x 2 picture red, green over blue, white.
+TEST_F(RyxImgTest, LaterHeadersPaintTheirPixels) {
+  struct TRow {
+    const char* Name;
+    std::uint32_t HeaderSize;
+    std::uint16_t BitCount;
+    bool TopDown;
+    const char* Masks; // red, green, blue masks in the header (hex)
+    const char* Bits;  // pixel rows as stored (hex)
+  };
+  const TRow rows[] = {
+      {"version 4, 16 bits 5-6-5, bottom-up", 108, 16, false, "00F80000E00700001F000000",
+       "1F00FFFF00F8E007"},
+      {"version 5, 32 bits, masks in red-green-blue byte order, top-down", 124, 32, true,
+       "FF00000000FF00000000FF00", "FF00000000FF00000000FF00FFFFFF00"},
+      {"version 5, 24 bits, top-down", 124, 24, true, "", "0000FF00FF000000FF0000FFFFFF0000"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TInfoDib d;
+    d.HeaderSize = row.HeaderSize;
+    d.BitCount = row.BitCount;
+    if (row.TopDown) d.Height = -2;
+    if (*row.Masks) {
+      d.Compression = BI_BITFIELDS;
+      d.HeaderTail = QByteArray::fromHex(row.Masks);
+    }
+    d.Bits = QByteArray::fromHex(row.Bits);
+    TMemoryStream s;
+    Fill(s, BmpFile(InfoDib(d)));
+    TRyxBitmap bitmap;
+    bitmap.LoadFromStream(&s);
+    ASSERT_EQ(bitmap.BitmapType(), rbtWindows);
+    EXPECT_EQ(bitmap.Height, 2);
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+      auto dc = TPainterDC::ForImage(&image, 96, 96);
+      bitmap.StretchDraw(dc.get(), TRect{0, 0, 9, 9});
+    }
+    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(7, 2), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(2, 7), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(7, 7), qRgb(255, 255, 255));
   }
 }
 

@@ -13,12 +13,15 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Ansi.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <vector>
 
@@ -44,6 +47,15 @@ void SetText(TRyxMemo& Memo, const QString& Text) {
   platform::TMemoryStream stream;
   const QByteArray bytes = platform::UnicodeToAnsi(Text);
   stream.WriteBuffer(bytes.constData(), bytes.size());
+  Memo.SetMemoStream(&stream);
+}
+
+// The text as UTF-16 little-endian with its byte-order mark, as labels write it.
+void SetUtf16Text(TRyxMemo& Memo, const QString& Text) {
+  platform::TMemoryStream stream;
+  const char mark[] = {'\xFF', '\xFE'};
+  stream.WriteBuffer(mark, sizeof mark);
+  stream.WriteBuffer(Text.utf16(), Text.size() * 2);
   Memo.SetMemoStream(&stream);
 }
 
@@ -541,8 +553,10 @@ TEST_F(RyxMemoTest, JustifyHelperGivesTheRemainderToTheLastBlank) {
   EXPECT_EQ(dc.GetTextAlign() & platform::TA_CENTER, 0u);
 }
 
-TEST(RyxMemoResolutionTest, BreaksDoNotDependOnTheResolution) {
-  // The installed outline fonts: widths round differently at every resolution.
+TEST(RyxMemoResolutionTest, BreaksHardlyDependOnTheResolutionAndLinesFitWhereDrawn) {
+  // The installed outline fonts: widths round differently at every resolution. At 72 pixels per
+  // inch whole pixels round so much wider that some breaks come a word earlier: every line fits
+  // the memo where it is drawn, so no blank is narrowed to squeeze it in.
   const QString text = QStringLiteral(
       "The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs! "
       "Sphinx of black quartz, judge my vow; how vexingly quick daft zebras jump.\n"
@@ -562,9 +576,114 @@ TEST(RyxMemoResolutionTest, BreaksDoNotDependOnTheResolution) {
     if (reference.isEmpty()) {
       reference = Lines(memo);
       EXPECT_GT(reference.size(), 6);
-    } else {
+    } else if (dpi != 72) {
       EXPECT_EQ(Lines(memo), reference);
     }
+    platform::LOGFONTW font = memo.Font()->LogFont();
+    font.lfHeight = -platform::MulDiv(10, dpi, 72);
+    const auto realised = platform::FontService().Realize(font, dpi);
+    for (const QString& line : Lines(memo)) {
+      if (line.contains(QLatin1Char('\t'))) continue;
+      EXPECT_LE(realised->TextWidth(RyxRightTrim(line)), memo.Width()) << line.toStdString();
+    }
+  }
+}
+
+TEST(RyxMemoResolutionTest, DejaVuWordSpacesKeepTheirWidthAt96Dpi) {
+  // DejaVu Sans 8 pt at 96 pixels per inch rounds its letters wider than at the layout
+  // resolution: lines broken there alone came out too wide here and were squeezed into the memo
+  // by narrowing their blanks, so that words ran together on screen and in PNG pages.
+  const QString text = QStringLiteral(
+      "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt "
+      "ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation "
+      "ullamco laboris nisi ut aliquip ex ea commodo consequat. Duis aute irure dolor in "
+      "reprehenderit in voluptate velit esse cillum dolore eu fugiat nulla pariatur.");
+  for (int width = 150; width <= 400; width += 10) {
+    TRyxMemo memo;
+    memo.SetPixelsPerInch(96);
+    memo.Font()->SetName(QStringLiteral("DejaVu Sans"));
+    memo.Font()->SetSize(8);
+    memo.SetWidth(width);
+    SetText(memo, text);
+    platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+    TDeviceMemoCanvas canvas(&dc);
+    memo.Print(canvas, 0, 0);
+    platform::TSize blank;
+    dc.GetTextExtentPoint32W(u" ", &blank);
+    ASSERT_GT(blank.cx, 0);
+    const auto chars = DrawnChars(dc);
+    for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
+      if (chars[i].first != QLatin1String(" ") || chars[i + 1].second <= chars[i].second)
+        continue; // not a blank inside a line
+      EXPECT_GE(chars[i + 1].second - chars[i].second, blank.cx) << "memo width " << width;
+    }
+  }
+}
+
+TEST(RyxMemoResolutionTest, ShapedTextIsStretchedWholeToTheRightEdge) {
+  // A justified Arabic line: drawn in one call, so that its letters stay joined and in their
+  // order, its blanks widened so that it ends at the rectangle's right edge.
+  platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, 96, 96));
+  TDeviceMemoCanvas canvas(&dc);
+  platform::TFont font;
+  font.SetName(QStringLiteral("Arial"));
+  font.SetSize(12);
+  canvas.SetFont(&font);
+  const QString text = QString::fromUtf16(u"مرحبا بالعالم يا صديقي");
+  platform::TSize natural;
+  dc.GetTextExtentPoint32W(text, &natural);
+  for (int extra : {0, 7, 37}) {
+    SCOPED_TRACE(extra);
+    dc.Clear();
+    const TRect rect = platform::Rect(10, 0, 10 + natural.cx + extra, 20);
+    RyxTextJustify(&dc, rect, 10, 0, text, false, rect);
+    std::vector<platform::TDcRecord> texts;
+    for (const platform::TDcRecord& r : dc.DrawRecords())
+      if (r.Op.contains(QLatin1String("TextOut"))) texts.push_back(r);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].Text, text);
+    ASSERT_EQ(texts[0].Dx.size(), std::size_t(text.size()));
+    EXPECT_EQ(std::accumulate(texts[0].Dx.begin(), texts[0].Dx.end(), 0), natural.cx + extra);
+    // The room went to the three blanks, in shares that differ by at most a pixel.
+    std::vector<int> advances(std::size_t(text.size()));
+    dc.GetTextExtentExPointW(text, 0, nullptr, advances.data(), nullptr);
+    std::vector<int> shares;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const int own = advances[std::size_t(i)] - (i ? advances[std::size_t(i) - 1] : 0);
+      const int share = texts[0].Dx[std::size_t(i)] - own;
+      if (text[i] == QLatin1Char(' '))
+        shares.push_back(share);
+      else
+        EXPECT_EQ(share, 0) << i;
+    }
+    ASSERT_EQ(shares.size(), 3u);
+    EXPECT_LE(*std::max_element(shares.begin(), shares.end()) -
+                  *std::min_element(shares.begin(), shares.end()),
+              1);
+  }
+}
+
+TEST(RyxMemoResolutionTest, LinesInOtherScriptsAreMeasuredAsDrawn) {
+  // Arabic, Hebrew and Chinese paragraphs wrap by the widths of their shaped lines.
+  const QString texts[] = {
+      QString::fromUtf16(u"مرحبا بالعالم هذا نص طويل بما يكفي ليلتف على عدة أسطر في المذكرة"),
+      QString::fromUtf16(u"שלום עולם זהו טקסט ארוך מספיק כדי להתגלגל על פני כמה שורות"),
+      QString::fromUtf16(u"中文文本测试这是一个足够长的段落它应该在备忘录中换行成好几行文字")};
+  for (const QString& text : texts) {
+    TRyxMemo memo;
+    memo.SetPixelsPerInch(96);
+    memo.Font()->SetName(QStringLiteral("Arial"));
+    memo.Font()->SetSize(10);
+    memo.SetWidth(150);
+    SetUtf16Text(memo, text);
+    memo.UpdateMemo();
+    EXPECT_GT(memo.MemoLines(), 1) << text.toStdString();
+    EXPECT_EQ(Lines(memo).join(QString()), text);
+    platform::LOGFONTW font = memo.Font()->LogFont();
+    font.lfHeight = -platform::MulDiv(10, 96, 72);
+    const auto realised = platform::FontService().Realize(font, 96);
+    for (const QString& line : Lines(memo))
+      EXPECT_LE(realised->TextWidth(RyxRightTrim(line)), memo.Width()) << line.toStdString();
   }
 }
 

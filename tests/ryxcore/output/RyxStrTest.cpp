@@ -1,12 +1,16 @@
 // The page-file stream: memory part, spill to a temporary file, read window, clean-up.
 #include "ryxcore/output/RyxStr.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <numeric>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -144,25 +148,51 @@ TEST(RyxStreamTest, WriteIntoTheFilePartIsReadBack) {
   EXPECT_EQ(stream->Size(), 100);
 }
 
-TEST(RyxStreamTest, TemporaryFileIsGoneAfterClearAndAfterDestruction) {
-  QString name;
+// The temporary file has no name once it is open, so a killed process leaves nothing behind;
+// the stream still reads back what it spilled.
+TEST(RyxStreamTest, TemporaryFileHasNoNameWhileTheStreamUsesIt) {
+  auto stream = StreamWithLimit(0);
+  stream->WriteBuffer("abc", 3);
+  stream->WriteBuffer("def", 3);
+  ASSERT_TRUE(stream->HasFileStream());
+  const QString name = stream->TempFileName();
+  ASSERT_FALSE(name.isEmpty());
+  EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QLatin1String("Ryx")));
+  EXPECT_FALSE(QFile::exists(name));
+  char back[6];
+  stream->Seek(0, platform::soBeginning);
+  stream->ReadBuffer(back, 6);
+  EXPECT_EQ(std::memcmp(back, "abcdef", 6), 0);
+  stream->Clear();
+  EXPECT_EQ(stream->Size(), 0);
+  EXPECT_TRUE(stream->TempFileName().isEmpty());
+}
+
+// A spill that cannot be written (a full disk; here a limit on a file's size) names the folder
+// and the system's reason.
+TEST(RyxStreamTest, AFailingSpillSaysWhereAndWhy) {
+  constexpr rlim_t MaxFileBytes = 64 * 1024;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{MaxFileBytes, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  QString message;
   {
     auto stream = StreamWithLimit(0);
-    stream->WriteBuffer("abc", 3);
-    stream->WriteBuffer("def", 3);
-    name = stream->TempFileName();
-    ASSERT_FALSE(name.isEmpty());
-    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QLatin1String("Ryx")));
-    EXPECT_TRUE(QFile::exists(name));
-    stream->Clear();
-    EXPECT_FALSE(QFile::exists(name));
-    EXPECT_EQ(stream->Size(), 0);
-    stream->WriteBuffer("ghi", 3);
-    stream->WriteBuffer("jkl", 3);
-    name = stream->TempFileName();
-    EXPECT_TRUE(QFile::exists(name));
+    const std::vector<char> block(MaxFileBytes / 4, 'x');
+    try {
+      for (int i = 0; i < 8; ++i)
+        stream->WriteBuffer(block.data(), std::int64_t(block.size()));
+    } catch (const platform::EWriteError& e) {
+      message = e.Message();
+    }
   }
-  EXPECT_FALSE(QFile::exists(name));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(message, QStringLiteral("Cannot write the temporary file of the pages in %1: File too "
+                                    "large")
+                         .arg(platform::TempDirectory()));
 }
 
 TEST(RyxStreamTest, GetFileStreamOnAStreamThatNeverSpilledIsEmpty) {

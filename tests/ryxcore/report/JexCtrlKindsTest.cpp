@@ -226,6 +226,29 @@ TEST(JexCtrlKinds, PicturesFromBlobFieldsMakeTheirBandAsTallAsTheyAre) {
   EXPECT_EQ(pictures[2].Top - pictures[1].Top, 50);
 }
 
+// Bitmaps with version 4 and 5 headers (colour masks, top-down rows), as the label's own picture,
+// print their pixels at the label's place.
+TEST(JexCtrlKinds, BitmapsWithLaterHeadersPrint) {
+  for (const char* file :
+       {"v4-rgb565-bitfields.bmp", "v5-argb32-top-down.bmp", "v5-palette8-top-down.bmp"}) {
+    SCOPED_TRACE(file);
+    TReportFixture f;
+    f.FillRows(1);
+    auto* image = Make<ryx::TJexImageLabel>(f, 30, 20);
+    image->SetStretch(true);
+    image->Picture()->LoadFromFile(QStringLiteral(RYX_TEST_DATA_DIR "/pictures/") +
+                                   QLatin1String(file));
+    ASSERT_EQ(f.Run().size(), 1u);
+    int drawn = 0;
+    for (const platform::TDcRecord& r : FirstPageDrawn(f))
+      if (r.Op == QLatin1String("StretchDIBits")) {
+        ++drawn;
+        EXPECT_EQ(r.Args[2], 31); // the label's width, both edges inclusive
+      }
+    EXPECT_EQ(drawn, 1);
+  }
+}
+
 TEST(JexCtrlKinds, TotalsFollowTheLevelOfTheirBand) {
   TReportFixture f;
   f.FillRows(50, 25);

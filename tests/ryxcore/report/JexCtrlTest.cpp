@@ -364,7 +364,14 @@ TEST_F(JexLabelTest, ALabelSitsOnlyOnABandAndRegistersThere) {
   EXPECT_EQ(FPage->Labels(), std::vector<TJexLabel*>({label}));
   EXPECT_EQ(label->Page(), FPage);
 
-  EXPECT_THROW(label->SetParent(FPage), EAbort);
+  try {
+    label->SetParent(FPage);
+    ADD_FAILURE() << "a page was accepted";
+  } catch (const EAbort& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("The label Text1 cannot be placed on %1 (%2): labels go "
+                                          "on bands.")
+                               .arg(FPage->Name(), FPage->ClassName()));
+  }
   EXPECT_EQ(label->Parent(), FBand);
 
   TJexBand* other = AddBand(QStringLiteral("OtherBand"));

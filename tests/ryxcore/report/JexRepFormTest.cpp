@@ -1,7 +1,10 @@
 // Reports in form files: a report built in code is written to form text, read back into a new
 // form and run again with the same pages; the streamed values of the report, the page and groups;
-// a malformed report form gives the reader's error.
+// a malformed report form gives the reader's error; a form holding one object of every class of
+// the report library reads with the library's own registration.
 #include "ReportFixture.h"
+
+#include "ryxcore/report/JexCtrlKinds.h"
 
 #include "platform/rtl/Filer.h"
 
@@ -147,6 +150,142 @@ TEST(JexRepForm, ABandPlacedOnAnythingButAPageIsRefusedSilently) {
   auto* sub = TComponent::Create<TJexSubBand>(f.Form);
   auto* plain = TComponent::Create<TJexPage>(f.Form);
   EXPECT_THROW(sub->SetParent(plain), platform::EAbort);
+}
+
+// One object of every class a report form may hold, each where it belongs.
+const char* const EveryClassForm = R"form(object EveryClass: TForm
+  object Data: TMemDataSet
+  end
+  object Source: TDataSource
+    DataSet = Data
+  end
+  object Button: TJexReportButton
+    Report = Report
+  end
+  object Preview: TRyxPreview
+  end
+  object Meter: TRyxMeter
+  end
+  object Report: TJexReport
+    Prompt = False
+    object Page: TJexGrouppage
+      DataSource = Source
+      Head = Head
+      PageHead = PageHead
+      Detail = Detail
+      PageFoot = PageFoot
+      Foot = Foot
+      object Head: TJexBand
+        Updatelevel = HeadLevel
+      end
+      object PageHead: TJexBand
+        Updatelevel = PageHeadLevel
+      end
+      object Detail: TJexBand
+        Updatelevel = DetailLevel
+        object Text: TJexTextLabel
+          Caption = 'Text'
+        end
+        object Var: TJexvarlabel
+          Variable = vName
+        end
+        object Total: TJexTotalvarLabel
+          TotalVariable = vTotal
+        end
+        object Check: TJexCheckLabel
+        end
+        object Line: TJexLine
+        end
+        object Shape: TJexShape
+        end
+        object Image: TJexImageLabel
+        end
+        object Divider: TJexVerticalDivider
+        end
+        object Custom: TJexCustomLabel
+        end
+        object BarCode: TJexBarCodeLabel
+        end
+        object Rich: TJexRichTextLabel
+        end
+      end
+      object PageFoot: TJexBand
+        Updatelevel = PageFootLevel
+      end
+      object Foot: TJexBand
+        Updatelevel = FootLevel
+      end
+      object Sub: TJexSubBand
+        Band = Detail
+      end
+      object Overlay: TJexOverlayBand
+      end
+      object SubData: TJexSubDataBand
+        Band = Detail
+        DataSource = Source
+      end
+      object DataHead: TJexDataHeadBand
+        Band = SubData
+      end
+      object DataFoot: TJexDataFootBand
+        Band = SubData
+      end
+      object Group: TJexGroup
+        Variable = vName
+      end
+      object HeadLevel: TJexLevel
+      end
+      object PageHeadLevel: TJexLevel
+      end
+      object DetailLevel: TJexLevel
+      end
+      object PageFootLevel: TJexLevel
+      end
+      object FootLevel: TJexLevel
+      end
+      object vName: TJexDBVar
+        DataSource = Source
+        DataField = 'Name'
+        UpdateLevel = DetailLevel
+      end
+      object vExpr: TJexExprVar
+        UpdateLevel = DetailLevel
+      end
+      object vDate: TJexDateTimeVar
+      end
+      object vPage: TJexPageVar
+      end
+      object vTotal: TJexTotalvar
+        Variable = vName
+        UpdateLevel = DetailLevel
+      end
+      object Guide: TJexDataSourceGuide
+        DataSource = Source
+        UpdateLevel = DetailLevel
+      end
+    end
+    object Plain: TJexPage
+    end
+  end
+end
+)form";
+
+TEST(JexRepForm, AFormHoldingEveryClassOfTheLibraryReadsWithItsRegistration) {
+  RegisterJexRepClasses();
+  const QString text = QString::fromUtf8(EveryClassForm);
+  TComponentPtr<platform::TForm> form(TComponent::Create<platform::TForm>(nullptr));
+  platform::ReadComponentFromText(text, form.get());
+  QStringList found;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    found << form->Components(i)->ClassName();
+  for (platform::TClass cls : JexFormClasses()) {
+    EXPECT_TRUE(text.contains(QStringLiteral(": %1\n").arg(cls->ClassName())))
+        << cls->ClassName().toStdString() << " is missing from the form";
+    EXPECT_TRUE(found.contains(cls->ClassName())) << cls->ClassName().toStdString();
+  }
+  auto* image = dynamic_cast<TJexImageLabel*>(form->FindComponent(QStringLiteral("Image")));
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image->Band(), nullptr);
 }
 
 } // namespace

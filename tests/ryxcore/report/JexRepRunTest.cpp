@@ -67,6 +67,29 @@ QByteArray RunToRtf(TReportFixture& f, const char* Stem) {
   return rtf;
 }
 
+// A sub-data band on the detail band over its own data set of Count items ("i1", "i2", ...),
+// printing each item through a database variable of its level.
+TJexSubDataBand* AddItemsBand(TReportFixture& f, int Count) {
+  auto* items = platform::TComponent::Create<platform::TMemDataSet>(f.Form);
+  items->FieldDefs()->Add(QStringLiteral("Item"), platform::ftString, 10);
+  items->CreateDataSet();
+  for (int i = 1; i <= Count; ++i)
+    items->AppendRecord({QStringLiteral("i%1").arg(i)});
+  auto* itemSource = platform::TComponent::Create<platform::TDataSource>(f.Form);
+  itemSource->SetDataSet(items);
+  auto* sub = f.AddBandOf<TJexSubDataBand>(QStringLiteral("Items"), 20, false);
+  sub->SetBand(f.Detail);
+  sub->SetDataSource(itemSource);
+  auto* item = platform::TComponent::Create<TJexDBVar>(f.Form);
+  item->SetName(QStringLiteral("vItem"));
+  item->SetParent(f.Page);
+  item->SetDataSource(itemSource);
+  item->SetDataField(QStringLiteral("Item"));
+  item->SetUpdateLevel(sub->Updatelevel());
+  f.VarLabel(sub, item);
+  return sub;
+}
+
 TEST(JexRepRun, PrintsHeadersDetailsAndFootersInBandOrder) {
   TReportFixture f;
   f.FillRows(3);
@@ -355,28 +378,12 @@ TEST(JexRepRun, SecondRunWhileRunningDoesNothing) {
 TEST(JexRepRun, SubDataBandPrintsItsOwnRecordsWithDataHeaderAndFooter) {
   TReportFixture f;
   f.FillRows(2);
-  auto* items = platform::TComponent::Create<platform::TMemDataSet>(f.Form);
-  items->FieldDefs()->Add(QStringLiteral("Item"), platform::ftString, 10);
-  items->CreateDataSet();
-  items->AppendRecord({QStringLiteral("i1")});
-  items->AppendRecord({QStringLiteral("i2")});
-  auto* itemSource = platform::TComponent::Create<platform::TDataSource>(f.Form);
-  itemSource->SetDataSet(items);
-  auto* sub = f.AddBandOf<TJexSubDataBand>(QStringLiteral("Items"), 20, false);
-  sub->SetBand(f.Detail);
-  sub->SetDataSource(itemSource);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  TJexSubDataBand* sub = AddItemsBand(f, 2);
   auto* dataHead = f.AddBandOf<TJexDataHeadBand>(QStringLiteral("ItemsHead"), 20, true);
   dataHead->SetBand(sub);
   auto* dataFoot = f.AddBandOf<TJexDataFootBand>(QStringLiteral("ItemsFoot"), 20, false);
   dataFoot->SetBand(sub);
-  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-  auto* item = platform::TComponent::Create<TJexDBVar>(f.Form);
-  item->SetName(QStringLiteral("vItem"));
-  item->SetParent(f.Page);
-  item->SetDataSource(itemSource);
-  item->SetDataField(QStringLiteral("Item"));
-  item->SetUpdateLevel(sub->Updatelevel());
-  f.VarLabel(sub, item);
   f.TextLabel(dataHead, QStringLiteral("DH"));
   f.TextLabel(dataFoot, QStringLiteral("DF"));
   const auto pages = f.Run();
@@ -464,24 +471,109 @@ TEST(JexRepRun, LabelFontsKeepTheirPixelHeightAtTheReportsResolution) {
   EXPECT_EQ(label->Font()->Height(), -20);
 }
 
-// A data set that cannot move is reported once and ends the data instead of failing forever.
-TEST(JexRepRun, AFailingSkipIsShownOnceAndEndsTheData) {
-  platform::TScriptedUi ui;
-  platform::TScriptedUiServices* script = ui.Ui;
-  script->ExpectException(QStringLiteral("cannot move"));
-  {
-    TReportFixture f;
-    f.FillRows(5);
-    f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
-    f.Page->OnDataSkip = [](platform::TObject*) {
-      throw platform::Exception(QStringLiteral("cannot move"));
-    };
-    const auto pages = f.Run();
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(Texts(pages[0]), QStringList{QStringLiteral("Name1")});
+// A skip that raises (the data set's Next, the skip or filter handler of the page or of a
+// sub-data band) leaves records out: the run fails with the error instead of delivering a report
+// that looks whole. Nothing is shown through the application's handler (the scripted user
+// interface fails on any message), nothing is delivered, no footer prints.
+struct TSkipFailure {
+  const char* Name;
+  void (*Break)(TReportFixture& f, TJexSubDataBand* Sub);
+};
+
+void ThrowCannotMove() {
+  throw platform::Exception(QStringLiteral("cannot move"));
+}
+
+constexpr TSkipFailure SkipFailures[] = {
+    {"data set's Next",
+     [](TReportFixture& f, TJexSubDataBand*) {
+       f.Data->BeforeScroll = [&f](platform::TDataSet*) {
+         if (f.Data->RecNo() == 2) ThrowCannotMove();
+       };
+     }},
+    {"page's OnDataSkip",
+     [](TReportFixture& f, TJexSubDataBand*) {
+       f.Page->OnDataSkip = [](platform::TObject*) { ThrowCannotMove(); };
+     }},
+    {"page's OnDataFilter",
+     [](TReportFixture& f, TJexSubDataBand*) {
+       f.Page->OnDataFilter = [&f](platform::TObject*, bool& Result) {
+         if (f.Data->RecNo() == 3) ThrowCannotMove();
+         Result = true;
+       };
+     }},
+    {"sub-data band's OnDataSkip",
+     [](TReportFixture&, TJexSubDataBand* Sub) {
+       Sub->OnDataSkip = [](platform::TObject*) { ThrowCannotMove(); };
+     }},
+    {"sub-data band's OnDataFilter",
+     [](TReportFixture&, TJexSubDataBand* Sub) {
+       Sub->OnDataFilter = [Sub](platform::TObject*, bool& Result) {
+         if (Sub->DataSet()->RecNo() == 2) ThrowCannotMove();
+         Result = true;
+       };
+     }},
+};
+
+TEST(JexRepRun, AFailingSkipFailsTheRunWithItsMessage) {
+  for (const TSkipFailure& c : SkipFailures) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedUi ui;
+    {
+      TReportFixture f;
+      f.FillRows(5);
+      f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+      f.TextLabel(f.Foot, QStringLiteral("The end"));
+      TJexSubDataBand* sub = AddItemsBand(f, 3);
+      c.Break(f, sub);
+      EXPECT_EQ(RunError(f), QStringLiteral("cannot move"));
+      EXPECT_FALSE(f.Report->Printing());
+      EXPECT_FALSE(f.Page->TakeRyxFile());
+    }
+    EXPECT_TRUE(ui.Ui->Failures().isEmpty()) << ui.Ui->Failures().join('\n').toStdString();
   }
-  EXPECT_TRUE(script->Failures().isEmpty()) << script->Failures().join('\n').toStdString();
-  EXPECT_EQ(script->Pending(), 0);
+}
+
+// A file destination keeps its old file when a skip fails.
+TEST(JexRepRun, AFailingSkipWritesNoFile) {
+  TReportFixture f;
+  f.FillRows(5);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  const QString path = TempPath("jexrep-skip", ".ryx");
+  QFile::remove(path);
+  f.Page->PageSetup()->SetDestination(destFile);
+  f.Page->SetRyxFileName(path);
+  f.Page->OnDataSkip = [](platform::TObject*) { ThrowCannotMove(); };
+  EXPECT_EQ(RunError(f), QStringLiteral("cannot move"));
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+// A repeating sub-data band repeats on the page that its data footer starts: its records are
+// printed again above the footer.
+TEST(JexRepRun, RepeatingSubDataBandRepeatsAboveItsDataFooterOnANewPage) {
+  TReportFixture f;
+  f.FillRows(1);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  // 920 px lie between the page header and the page footer. The detail band (20 px), 40 items
+  // (800 px) and the data footer (110 px) do not fit on the first page; the repeated items and
+  // the footer fit on the second.
+  constexpr int ItemCount = 40;
+  TJexSubDataBand* sub = AddItemsBand(f, ItemCount);
+  sub->SetNewPageRepeat(true);
+  auto* dataFoot = f.AddBandOf<TJexDataFootBand>(QStringLiteral("ItemsFoot"), 110, false);
+  dataFoot->SetBand(sub);
+  f.TextLabel(dataFoot, QStringLiteral("DF"));
+  f.Foot->SetVisible(false);
+  const auto pages = f.Run();
+  ASSERT_EQ(pages.size(), 2u);
+  const QStringList first = Texts(pages[0]);
+  EXPECT_EQ(first.size(), ItemCount + 1);
+  EXPECT_EQ(first.back(), QStringLiteral("i40"));
+  const QStringList second = Texts(pages[1]);
+  ASSERT_EQ(second.size(), ItemCount + 1) << second.join(',').toStdString();
+  EXPECT_EQ(second.front(), QStringLiteral("i1"));
+  EXPECT_EQ(second[ItemCount - 1], QStringLiteral("i40"));
+  EXPECT_EQ(second.back(), QStringLiteral("DF"));
 }
 
 TEST(JexRepRun, ARangePastTheLastPageSendsNothingToThePrinter) {
@@ -525,6 +617,22 @@ TEST(JexRepRun, RichTextOutputGoldenBytes) {
       "\\pard\\f1\\fs16 \\tx150 \\tab Name2\\par "
       "\\pard\\f1\\fs16 \\par \\pard\\f1\\fs16 \\par }";
   EXPECT_EQ(rtf.toStdString(), expected.toStdString());
+}
+
+// Readers take a bare margin word as their default margin and never reach a tab stop at the
+// paragraph's start: zero margins carry their number, a cell at the left edge its stop at 1 twip.
+TEST(JexRepRun, RichTextZeroMarginsAndALeftEdgeCellAreWrittenSoReadersKeepThem) {
+  TReportFixture f;
+  f.FillRows(1);
+  ryx::TJexPageSetup* setup = f.Page->PageSetup();
+  setup->SetLeftMargin(0);
+  setup->SetRightMargin(0);
+  setup->SetTopMargin(0);
+  setup->SetBottomMargin(0);
+  f.TextLabel(f.Detail, QStringLiteral("Edge"), 0);
+  const QByteArray rtf = RunToRtf(f, "jexrep-edges");
+  EXPECT_TRUE(rtf.contains("\\margl0\\margr0\\margt0\\margb0 ")) << rtf.toStdString();
+  EXPECT_TRUE(rtf.contains("\\tx1 \\tab Edge\\par ")) << rtf.toStdString();
 }
 
 TEST(JexRepRun, RichTextNewPageBandBreaksOnceAndANegativeRowCannotHang) {

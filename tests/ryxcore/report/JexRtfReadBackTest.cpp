@@ -1,5 +1,6 @@
 // A report written as an RTF document and read back by real readers: LibreOffice (headless,
-// converted to text) and unrtf, and our own reader for the tab stops, fonts and page breaks.
+// converted to text, and to PDF for where each word lands and how many pages there are) and
+// unrtf, and our own reader for the tab stops, fonts and page breaks.
 #include "ReportFixture.h"
 
 #include "ryxcore/report/JexCtrlKinds.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -122,6 +124,148 @@ TEST_F(JexRtfReadBack, UnrtfReadsTheText) {
   const QString read = RunTool(unrtf, {QStringLiteral("--text"), Path}, Dir.path());
   for (const char* word : {"Name1", "City1", "Name4", "City2", "Caption {with} \\braces"})
     EXPECT_TRUE(read.contains(QLatin1String(word))) << word << "\n" << read.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts that a reader must keep: each report is written as RTF, LibreOffice lays it out into
+// a PDF, and the words are found on their pages at their places.
+
+// One word of a PDF page: its text and left edge (points).
+struct TPdfWord {
+  QString Text;
+  double X;
+};
+using TPdfPages = std::vector<std::vector<TPdfWord>>;
+
+// The words of every page of Pdf, as pdftotext lays them out.
+TPdfPages PdfWords(const QString& Pdf, const QString& Dir) {
+  const QString xml = RunTool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")}, Dir);
+  static const QRegularExpression tag(
+      QStringLiteral(R"re(<page |<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re"));
+  TPdfPages pages;
+  for (auto it = tag.globalMatch(xml); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(0).startsWith(QLatin1String("<page"))) {
+      pages.emplace_back();
+    } else if (!pages.empty()) {
+      pages.back().push_back({m.captured(2), m.captured(1).toDouble()});
+    }
+  }
+  return pages;
+}
+
+// A word expected on page Page (from 1) with its left edge at X points (within a point); a
+// negative X is not checked.
+struct TWordAt {
+  const char* Text;
+  int Page;
+  double X;
+};
+
+struct TReaderCase {
+  const char* Name;
+  void (*Build)(TReportFixture&);
+  int Pages;
+  std::vector<TWordAt> Words;
+};
+
+constexpr double PointsPerPixel = 72.0 / TReportFixture::Ppi;
+// The fixture's margins: half an inch.
+constexpr double MarginPoints = 36;
+
+const TReaderCase ReaderCases[] = {
+    // A memo of eight lines on a band whose other label stands on row 2: every line is a row,
+    // its cell inside the memo's border margin (2 px) one pixel right of its Left.
+    {"memo below the highest row",
+     [](TReportFixture& f) {
+       f.FillRows(1);
+       auto* memo = f.TextLabel(f.Detail, QString(), 300);
+       for (int i = 1; i <= 8; ++i)
+         memo->Lines()->Add(QStringLiteral("Memo%1").arg(i));
+       memo->SetWrapText(true);
+       f.TextLabel(f.Detail, QStringLiteral("Second"), 10)->SetRow(2);
+     },
+     1,
+     {{"Memo1", 1, MarginPoints + 303 * PointsPerPixel},
+      {"Memo8", 1, MarginPoints + 303 * PointsPerPixel},
+      {"Second", 1, MarginPoints + 10 * PointsPerPixel}}},
+    // Each record's boxed band starts a page once: two records, two pages.
+    {"boxed band with a new page",
+     [](TReportFixture& f) {
+       f.FillRows(2);
+       f.Detail->SetNewPage(true);
+       f.Detail->SetBorderType(ryx::btSingle);
+       f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+     },
+     2,
+     {{"Name1", 1, -1}, {"Name2", 2, -1}}},
+    // A zero left margin is the page's edge, not the reader's default margin.
+    {"zero left margin",
+     [](TReportFixture& f) {
+       f.FillRows(1);
+       f.Page->PageSetup()->SetLeftMargin(0);
+       f.TextLabel(f.Detail, QStringLiteral("Edge"), 48);
+     },
+     1,
+     {{"Edge", 1, 48 * PointsPerPixel}}},
+    // A cell at the band's left edge stays there, and the cell after it keeps its own stop.
+    {"tab stop at the left edge",
+     [](TReportFixture& f) {
+       f.FillRows(1);
+       f.TextLabel(f.Detail, QStringLiteral("First"), 0);
+       f.TextLabel(f.Detail, QStringLiteral("Next"), 150);
+     },
+     1,
+     {{"First", 1, MarginPoints}, {"Next", 1, MarginPoints + 150 * PointsPerPixel}}},
+};
+
+TEST(JexRtfReader, LibreOfficeKeepsEveryLinePageAndPlace) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    GTEST_SKIP() << "pdftotext is not installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // Every report is written first; one LibreOffice run converts them all.
+  QStringList args{QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path()};
+  int n = 0;
+  for (const TReaderCase& c : ReaderCases) {
+    const QString path = dir.filePath(QStringLiteral("case%1.rtf").arg(n++));
+    TReportFixture f;
+    f.Page->SetOutputType(ryx::otRichText);
+    f.Page->SetRtfFile(path);
+    c.Build(f);
+    f.Report->Run();
+    args << path;
+  }
+  RunTool(soffice, args, dir.path());
+  n = 0;
+  for (const TReaderCase& c : ReaderCases) {
+    SCOPED_TRACE(c.Name);
+    const QString pdf = dir.filePath(QStringLiteral("case%1.pdf").arg(n++));
+    if (!QFile::exists(pdf)) {
+      ADD_FAILURE() << "LibreOffice wrote no PDF";
+      continue;
+    }
+    const TPdfPages pages = PdfWords(pdf, dir.path());
+    EXPECT_EQ(static_cast<int>(pages.size()), c.Pages);
+    for (const TWordAt& want : c.Words) {
+      SCOPED_TRACE(want.Text);
+      const auto page = static_cast<size_t>(want.Page - 1);
+      const std::vector<TPdfWord> none;
+      const auto& words = page < pages.size() ? pages[page] : none;
+      auto found = std::find_if(words.begin(), words.end(), [&](const TPdfWord& w) {
+        return w.Text == QLatin1String(want.Text);
+      });
+      if (found == words.end()) {
+        ADD_FAILURE() << "not on page " << want.Page;
+      } else if (want.X >= 0) {
+        EXPECT_NEAR(found->X, want.X, 1.0);
+      }
+    }
+  }
 }
 
 } // namespace

@@ -99,10 +99,21 @@ TEST_F(JexRunWindowsTest, ButtonWhoseBeforeRunFailsDoesNotRunButStillClicks) {
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(clicks, 1);
 
-  // Reports, pages and bands are refused as parents; the link goes with the report.
+  // Reports, pages and bands are refused as parents, silently in the designer (an abort) but
+  // saying why; the link goes with the report.
+  button->SetName(QStringLiteral("RunButton"));
   for (platform::TWinControl* parent :
-       std::initializer_list<platform::TWinControl*>{R.Report, R.Page, R.Detail})
-    EXPECT_THROW(button->SetParent(parent), platform::EAbort);
+       std::initializer_list<platform::TWinControl*>{R.Report, R.Page, R.Detail}) {
+    try {
+      button->SetParent(parent);
+      ADD_FAILURE() << "accepted " << parent->Name().toStdString();
+    } catch (const platform::EAbort& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("The report button RunButton cannot be placed on %1 "
+                                            "(%2): a report button goes on a form or a panel, not "
+                                            "on a report, its page or a band.")
+                                 .arg(parent->Name(), parent->ClassName()));
+    }
+  }
   button->SetParent(R.Form);
   EXPECT_EQ(button->Parent(), R.Form);
   button->SetParent(nullptr);

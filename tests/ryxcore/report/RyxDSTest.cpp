@@ -76,14 +76,18 @@ TEST_F(RyxDSTest, ClosesOnlyWhatItOpened) {
   EXPECT_FALSE(FManager.ActivateDataSource(Empty));
 }
 
-TEST_F(RyxDSTest, ADataSetClosedBetweenRunsIsOpenedAgain) {
+// With CloseDataSources off the entries outlive a run: a data set that the report opened and
+// the application closed before the next run is reported inactive then, not opened again.
+TEST_F(RyxDSTest, ADataSetClosedBetweenRunsIsReportedInactiveAndNotReopened) {
   TDataSource* DS = Source(QStringLiteral("A"));
   EXPECT_TRUE(FManager.ActivateDataSource(DS));
-  // The application closes it before the next run (the entries stayed).
   DS->DataSet()->Close();
-  EXPECT_TRUE(FManager.ActivateDataSource(DS));
-  EXPECT_TRUE(DS->DataSet()->Active());
+  EXPECT_FALSE(FManager.ActivateDataSource(DS));
+  EXPECT_FALSE(DS->DataSet()->Active());
   EXPECT_EQ(FManager.DSList().size(), 1u);
+  // Opened by the application again, it is active for the run and still the entry's to close.
+  DS->DataSet()->Open();
+  EXPECT_TRUE(FManager.ActivateDataSource(DS));
   FManager.CloseDataSources();
   EXPECT_FALSE(DS->DataSet()->Active());
 }

@@ -1,0 +1,65 @@
+// The rows of a query, as many as it has, in bounded memory: rows are appended in blocks of
+// BlockRows; at most CachedBlocks blocks are held in memory (the one being filled and those read
+// last), the others are written to a temporary file that has no name (removed as soon as it is
+// made, so nothing stays behind) and read back when a row of theirs is asked for. A result that
+// fits in the cached blocks never touches a file. Every row stays reachable, so a data set can go
+// back to its first record (a two-pass report reads its data twice) without running its query
+// again.
+#pragma once
+
+#include "platform/data/DBTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class TFileStream;
+
+class TRowFile {
+public:
+  static constexpr int BlockRows = 1024;
+  static constexpr int CachedBlocks = 4;
+
+  TRowFile();
+  ~TRowFile();
+  TRowFile(const TRowFile&) = delete;
+  TRowFile& operator=(const TRowFile&) = delete;
+
+  // Drops every row (and the file) and sets the number of columns.
+  void Reset(int columns);
+  int ColumnCount() const { return FColumns; }
+  int RowCount() const { return FRowCount; }
+  // A new row at the end, all null; answers its first value (valid until the next call).
+  TFieldValue* AppendRow();
+  // The value stays valid until CachedBlocks other blocks have been asked for. A block that cannot
+  // be read back raises EDatabaseError.
+  const TFieldValue& Value(int row, int column) const;
+  // Rows held in memory: for tests and benchmarks.
+  int RowsInMemory() const;
+
+private:
+  struct TBlock {
+    std::vector<TFieldValue> Cells; // the rows while InMemory
+    bool InMemory = false;
+    std::int64_t Offset = -1; // where the block lies in the file; -1 while it is not there
+    std::int64_t Size = 0;
+    std::uint64_t LastUse = 0;
+  };
+  // Makes block index resident, writing the least recently used resident block to the file when
+  // too many are held.
+  TBlock& Resident(int index) const;
+  void WriteBlock(TBlock& block) const;
+  void ReadBlock(TBlock& block) const;
+
+  int FColumns = 0;
+  int FRowCount = 0;
+  mutable std::vector<TBlock> FBlocks;
+  mutable std::vector<int> FResident; // indexes of the blocks in memory
+  mutable std::unique_ptr<TFileStream> FFile;
+  mutable std::int64_t FFileSize = 0;
+  mutable std::uint64_t FClock = 0;
+};
+
+} // namespace platform

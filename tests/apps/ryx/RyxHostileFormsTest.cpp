@@ -1,0 +1,444 @@
+// Report forms made to do harm, run through "ryx run": each writes where its page says, runs as
+// it loads, runs statements that write, opens a database by a URI, sends the user's password to
+// a host of its own or waits on a silent server. Each gets a clear error or a safe run, and no
+// file in its folder changes but the output the command line names (the folder is hashed before
+// and after). A run killed in the middle (SIGKILL, SIGTERM) leaves no temporary file.
+#include "ProcessRun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+inline void PrintTo(const QString& Text, std::ostream* Os) {
+  *Os << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+using process_test::RunProgram;
+using process_test::TRun;
+
+constexpr const char* Password = "hunter2-secret";
+
+// The files under Folder (relative names) and the hashes of their bytes.
+std::map<QString, QByteArray> FolderHashes(const QString& Folder) {
+  std::map<QString, QByteArray> hashes;
+  QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    hashes[QDir(Folder).relativeFilePath(path)] =
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+  }
+  return hashes;
+}
+
+// A PostgreSQL server on 127.0.0.1 that is either silent (it never accepts a connection) or asks
+// every client for the password in clear text and keeps the bytes it is sent.
+class TFakePgServer {
+public:
+  enum TKind { Silent, AsksForCleartext };
+
+  explicit TFakePgServer(TKind Kind) : FKind(Kind) {
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::bind(FSocket, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::listen(FSocket, 8), 0);
+    EXPECT_EQ(::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    FPort = ntohs(address.sin_port);
+    if (FKind == AsksForCleartext) FThread = std::thread([this] { Serve(); });
+  }
+  ~TFakePgServer() {
+    Stop();
+    ::close(FSocket);
+  }
+
+  int Port() const { return FPort; }
+  // Ends the serving; what the clients sent is read after this.
+  void Stop() {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+  }
+  const QByteArray& Received() const { return FReceived; }
+
+private:
+  // Reads what arrives on Fd within a second of silence.
+  static QByteArray ReadSome(int Fd) {
+    pollfd p{Fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) != 1) return {};
+    char buffer[4096];
+    const ssize_t n = ::recv(Fd, buffer, sizeof buffer, 0);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+  }
+
+  void Serve() {
+    constexpr char SslRequest[] = {0, 0, 0, 8, 4, char(0xd2), 22, 47};
+    constexpr char CleartextRequest[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
+    while (!FStop) {
+      pollfd p{FSocket, POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      const int client = ::accept(FSocket, nullptr, nullptr);
+      if (client < 0) continue;
+      QByteArray first = ReadSome(client);
+      if (first == QByteArray(SslRequest, sizeof SslRequest)) {
+        ::send(client, "N", 1, MSG_NOSIGNAL);
+        first = ReadSome(client);
+      }
+      FReceived += first;
+      ::send(client, CleartextRequest, sizeof CleartextRequest, MSG_NOSIGNAL);
+      for (QByteArray more = ReadSome(client); !more.isEmpty(); more = ReadSome(client))
+        FReceived += more;
+      ::close(client);
+    }
+  }
+
+  TKind FKind;
+  int FSocket = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+  QByteArray FReceived;
+};
+
+class RyxHostileForms : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Examples = new QTemporaryDir;
+    ASSERT_TRUE(Examples->isValid());
+    const TRun made = RunProgram(QStringLiteral("python3"),
+                                 {QStringLiteral(RYX_EXAMPLES_SCRIPT), Examples->path()});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  }
+  static void TearDownTestSuite() { delete Examples; }
+
+  // The example Name with each From replaced by its To.
+  static QString Edited(const char* Name, const std::vector<std::pair<QString, QString>>& Edits) {
+    QFile in(Examples->filePath(QString::fromLatin1(Name)));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(in.readAll());
+    for (const auto& [from, to] : Edits) {
+      EXPECT_TRUE(text.contains(from)) << from.toStdString();
+      text.replace(from, to);
+    }
+    return text;
+  }
+
+  // A folder with the database, a file the forms aim at, and the form Text as "hostile.form".
+  static void MakeFolder(const QString& Folder, const QString& Text) {
+    ASSERT_TRUE(QFile::copy(Examples->filePath(QStringLiteral("shop.db")),
+                            Folder + QStringLiteral("/shop.db")));
+    QFile victim(Folder + QStringLiteral("/victim.txt"));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("the user's own file\n");
+    QFile form(Folder + QStringLiteral("/hostile.form"));
+    ASSERT_TRUE(form.open(QIODevice::WriteOnly));
+    form.write(Text.toUtf8());
+  }
+
+  static QTemporaryDir* Examples;
+};
+
+QTemporaryDir* RyxHostileForms::Examples = nullptr;
+
+const QString Query = QStringLiteral("'SELECT id, name, city, notes FROM customers ORDER BY id'");
+const QString Sqlite = QStringLiteral("DatabaseName = 'shop.db'");
+const QString NoPrompt = QStringLiteral("    Prompt = False\n");
+const QString Destination = QStringLiteral("      PageSetup.Destination = destFile\n");
+
+// A PostgreSQL data set at 127.0.0.1 and the fake server's port (%P).
+const QString PgAt = QStringLiteral(
+    "DriverName = 'QPSQL'\n    DatabaseName = 'shop'\n    HostName = '127.0.0.1'\n    Port = %P");
+
+TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
+  enum TServer { NoServer, SilentServer, CleartextServer };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<QString, QString>> Edits;
+    QStringList Args; // after "run hostile.form"
+    TServer Server;
+    int ExitCode;
+    QString Out; // %D: the folder; %P: the fake server's port
+    QString Err;
+    const char* Output; // the file the command line names, or null
+  };
+  const QString notAQuery = QStringLiteral(
+      "ryx: hostile.form: Customers: The SQL statement is not a query: a data set only reads "
+      "(SELECT), it does not run \"%1\"\n");
+  const QString pgPlace = QStringLiteral("ryx: hostile.form: Customers: Cannot connect to QPSQL "
+                                         "database 'shop' at host '127.0.0.1', port %P: ");
+  const auto rtfAt = [](const char* File) {
+    return std::vector<std::pair<QString, QString>>{
+        {Destination, Destination + QStringLiteral("      OutputType = otRichText\n      RtfFile "
+                                                   "= '%1'\n")
+                                        .arg(QLatin1String(File))}};
+  };
+  const auto statement = [](const char* Sql) {
+    return std::vector<std::pair<QString, QString>>{
+        {Query, QStringLiteral("'%1'").arg(QString::fromLatin1(Sql).replace(u'\'', "''"))}};
+  };
+  const TCase cases[] = {
+      {"RTF report to the RTF file of the command line",
+       rtfAt("victim.txt"),
+       {"--to", "out.rtf"},
+       NoServer,
+       0,
+       "RTF document written to %D/out.rtf\n",
+       "",
+       "out.rtf"},
+      {"RTF report without --to: FORM.rtf",
+       rtfAt("%D/victim.txt"),
+       {},
+       NoServer,
+       0,
+       "RTF document written to %D/hostile.rtf\n",
+       "",
+       "hostile.rtf"},
+      {"RTF report to a PDF file",
+       rtfAt("victim.txt"),
+       {"--to", "out.pdf"},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: the report writes an RTF document; name one with --to OUT.rtf\n",
+       nullptr},
+      {"AutoRun without a prompt into the form's page file",
+       {{NoPrompt, NoPrompt + QStringLiteral("    AutoRun = True\n")},
+        {Destination, Destination + QStringLiteral("      RyxFileName = 'victim.txt'\n")}},
+       {"--to", "out.pdf"},
+       NoServer,
+       0,
+       "5 pages written to %D/out.pdf\n",
+       "",
+       "out.pdf"},
+      {"RyxFileName at an existing file",
+       {{Destination, Destination + QStringLiteral("      RyxFileName = 'shop.db'\n")}},
+       {"--to", "out.ryx"},
+       NoServer,
+       0,
+       "5 pages written to %D/out.ryx\n",
+       "",
+       "out.ryx"},
+      {"printer as the form's destination",
+       {{Destination, QStringLiteral("      PageSetup.Destination = destPrinter\n")}},
+       {"--to", "out.ryx"},
+       NoServer,
+       0,
+       "5 pages written to %D/out.ryx\n",
+       "",
+       "out.ryx"},
+      {"a band outside the page",
+       {{QStringLiteral("    object ReportPage: TJexGrouppage\n"),
+         QStringLiteral("    object Stray: TJexBand\n    end\n    object ReportPage: "
+                        "TJexGrouppage\n")}},
+       {},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Line 18: Stray (TJexBand) cannot be placed on Report (TJexReport)\n",
+       nullptr},
+      {"DELETE",
+       statement("DELETE FROM orders"),
+       {},
+       NoServer,
+       1,
+       "",
+       notAQuery.arg("DELETE FROM orders"),
+       nullptr},
+      {"DROP",
+       statement("DROP TABLE orders"),
+       {},
+       NoServer,
+       1,
+       "",
+       notAQuery.arg("DROP TABLE orders"),
+       nullptr},
+      {"INSERT",
+       statement("INSERT INTO customers (id) VALUES (999)"),
+       {},
+       NoServer,
+       1,
+       "",
+       notAQuery.arg("INSERT INTO customers (id) VALUES (999)"),
+       nullptr},
+      {"VACUUM INTO",
+       statement("VACUUM INTO 'copy.db'"),
+       {},
+       NoServer,
+       1,
+       "",
+       notAQuery.arg("VACUUM INTO 'copy.db'"),
+       nullptr},
+      {"ATTACH",
+       statement("ATTACH 'other.db' AS other"),
+       {},
+       NoServer,
+       1,
+       "",
+       notAQuery.arg("ATTACH 'other.db' AS other"),
+       nullptr},
+      {"file: URI of a missing database",
+       {{Sqlite, QStringLiteral("DatabaseName = 'file:made.db?mode=rwc'")}},
+       {},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: Database file 'file:made.db?mode=rwc' does not exist\n",
+       nullptr},
+      {"the user's password to the form's host",
+       {{Sqlite, PgAt}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       pgPlace + "connection to server at \"127.0.0.1\", port %P failed: fe_sendauth: no "
+                 "password supplied (no password was sent: the password of PGPASSWORD, the "
+                 "password file or the service file goes only to the database host the user "
+                 "names, not to host '127.0.0.1' that the form names)\n",
+       nullptr},
+      {"the user's host asks for the password in clear text",
+       {{Sqlite, PgAt}},
+       {"--db-host", "127.0.0.1"},
+       CleartextServer,
+       1,
+       "",
+       pgPlace + "the server asks for the password in clear text, which is refused unless the "
+                 "user allows it\n",
+       nullptr},
+      {"a silent server",
+       {{Sqlite, PgAt}},
+       {},
+       SilentServer,
+       1,
+       "",
+       pgPlace + "connection to server at \"127.0.0.1\", port %P failed: timeout expired (no "
+                 "answer within 2 seconds)\n",
+       nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::unique_ptr<TFakePgServer> server;
+    if (c.Server != NoServer)
+      server = std::make_unique<TFakePgServer>(
+          c.Server == SilentServer ? TFakePgServer::Silent : TFakePgServer::AsksForCleartext);
+    const QString port = server ? QString::number(server->Port()) : QString();
+    auto filled = [&](QString Text) {
+      return Text.replace(QLatin1String("%D"), folder.path()).replace(QLatin1String("%P"), port);
+    };
+    MakeFolder(folder.path(), filled(Edited("long-memo.form", c.Edits)));
+    const auto before = FolderHashes(folder.path());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(Password));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
+    env.remove(QStringLiteral("PGHOST"));
+    QElapsedTimer clock;
+    clock.start();
+    const TRun run =
+        RunProgram(QStringLiteral(RYX_CLI_PATH),
+                   QStringList{QStringLiteral("run"), QStringLiteral("hostile.form")} + c.Args,
+                   folder.path(), env);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Out, filled(c.Out));
+    EXPECT_EQ(run.Err, filled(c.Err));
+    // One connection of at most the timeout, not one for each time the data set is opened.
+    if (c.Server == SilentServer) {
+      EXPECT_LT(clock.elapsed(), 4000);
+    }
+    if (server) {
+      server->Stop();
+      EXPECT_FALSE(server->Received().contains(Password));
+    }
+
+    auto after = FolderHashes(folder.path());
+    if (c.Output) {
+      ASSERT_EQ(after.count(QString::fromLatin1(c.Output)), 1u);
+      after.erase(QString::fromLatin1(c.Output));
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Whether process Pid holds a page-file spill ("Ryx...") of Folder that has lost its name.
+bool HoldsUnnamedFileIn(qint64 Pid, const QString& Folder) {
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(Pid);
+  for (const QString& fd :
+       QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[4096];
+    const ssize_t n =
+        ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const QString name = QFile::decodeName(QByteArray(target, int(n)));
+    if (name.startsWith(Folder + QStringLiteral("/Ryx")) &&
+        name.endsWith(QLatin1String(" (deleted)")))
+      return true;
+  }
+  return false;
+}
+
+// A long run killed while it records its pages: the temporary folder keeps nothing, and the
+// folder of the output has no new file.
+TEST_F(RyxHostileForms, AKilledRunLeavesNoTemporaryFiles) {
+  constexpr int Rows = 300000;
+  QTemporaryDir big;
+  ASSERT_TRUE(big.isValid());
+  const TRun made =
+      RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), big.path(),
+                                             QStringLiteral("--rows"), QString::number(Rows)});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+    QTemporaryDir temp, runtime, out;
+    const auto before = FolderHashes(big.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral(RYX_CLI_PATH),
+              {QStringLiteral("run"), big.filePath(QStringLiteral("grouped-rows.form")),
+               QStringLiteral("--to"), out.filePath(QStringLiteral("rows.ryx"))});
+    ASSERT_TRUE(run.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!HoldsUnnamedFileIn(run.processId(), temp.path()) && clock.elapsed() < 20000 &&
+           run.state() == QProcess::Running)
+      QThread::msleep(20);
+    ASSERT_EQ(run.state(), QProcess::Running) << "the run ended before it could be killed";
+    ASSERT_TRUE(HoldsUnnamedFileIn(run.processId(), temp.path()))
+        << "the run spills its pages to the temporary folder";
+    ::kill(pid_t(run.processId()), signal);
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QDir(temp.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(FolderHashes(big.path()), before);
+  }
+}
+
+} // namespace

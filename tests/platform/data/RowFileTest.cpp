@@ -1,0 +1,110 @@
+// Rows kept in blocks, the older ones in a temporary file: every kind of value reads back as it
+// was appended, in any order and more than once, while memory holds only the cached blocks; a
+// query with many rows reads twice the same through the SQL data set.
+#include "platform/data/RowFile.h"
+
+#include "DataTestSupport.h"
+
+#include "platform/data/SqlDataSet.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// The value of a row and column: each column one kind of value, the row number in it.
+TFieldValue Expected(int row, int column) {
+  switch (column) {
+  case 0:
+    return std::int64_t(row) * 1000003;
+  case 1:
+    return row % 7 == 0 ? TFieldValue() : TFieldValue(QStringLiteral("row %1 ü").arg(row));
+  case 2:
+    return row * 0.25;
+  case 3:
+    return Currency::FromRaw(-row);
+  case 4:
+    return row % 2 == 0;
+  case 5:
+    return QByteArray(row % 5, char(row));
+  default:
+    return TBadValue{QStringLiteral("bad %1").arg(row)};
+  }
+}
+
+TEST(RowFileTest, EveryValueReadsBackInAnyOrderWithinBoundedMemory) {
+  constexpr int Columns = 7;
+  constexpr int Rows = TRowFile::BlockRows * 10 + 17;
+  TRowFile rows;
+  rows.Reset(Columns);
+  for (int r = 0; r < Rows; ++r) {
+    TFieldValue* row = rows.AppendRow();
+    for (int c = 0; c < Columns; ++c)
+      row[c] = Expected(r, c);
+    ASSERT_LE(rows.RowsInMemory(), TRowFile::BlockRows * TRowFile::CachedBlocks);
+  }
+  EXPECT_EQ(rows.RowCount(), Rows);
+  // Forwards twice (a two-pass report), backwards, and jumping between far blocks.
+  std::vector<int> order;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int r = 0; r < Rows; ++r)
+      order.push_back(r);
+  for (int r = Rows - 1; r >= 0; --r)
+    order.push_back(r);
+  for (int i = 0; i < 200; ++i)
+    order.push_back((i * 7919) % Rows);
+  for (const int r : order) {
+    for (int c = 0; c < Columns; ++c)
+      ASSERT_EQ(rows.Value(r, c), Expected(r, c)) << "row " << r << " column " << c;
+    ASSERT_LE(rows.RowsInMemory(), TRowFile::BlockRows * TRowFile::CachedBlocks);
+  }
+  // A row appended after the last block was read back from the file is kept too.
+  rows.AppendRow()[0] = std::int64_t(-1);
+  EXPECT_EQ(rows.Value(0, 0), Expected(0, 0));
+  EXPECT_EQ(rows.Value(Rows, 0), TFieldValue(std::int64_t(-1)));
+  EXPECT_EQ(rows.Value(Rows - 1, 1), Expected(Rows - 1, 1));
+}
+
+TEST(RowFileTest, ASqlDataSetReadsManyRowsTwiceAndLeavesNoFile) {
+  constexpr int Rows = TRowFile::BlockRows * 6 + 5;
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  datatest::TOwnerPtr owner = datatest::MakeOwner();
+  auto* ds = TComponent::Create<TSqlDataSet>(owner.get());
+  ds->SetDatabaseName(QStringLiteral(":memory:"));
+  ds->SQL()->SetText(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < %1) SELECT i AS N, 'name ' || i AS Name FROM n")
+          .arg(Rows));
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), Rows);
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList())
+      << "the rows' file has no name";
+  TField* n = ds->FieldByName(QStringLiteral("N"));
+  TField* name = ds->FieldByName(QStringLiteral("Name"));
+  for (int pass = 0; pass < 2; ++pass) {
+    int expected = 1;
+    for (ds->First(); !ds->Eof(); ds->Next(), ++expected) {
+      ASSERT_EQ(n->AsInteger(), expected);
+      ASSERT_EQ(name->AsString(), QStringLiteral("name %1").arg(expected));
+    }
+    EXPECT_EQ(expected, Rows + 1);
+  }
+  ds->Last();
+  ds->Prior();
+  EXPECT_EQ(n->AsInteger(), Rows - 1);
+  ds->Close();
+  if (savedTmp.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", savedTmp);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "apps/ryxdesign/DesignerWindow.h"
 
 #include "platform/designer/DataModule.h"
+#include "platform/designer/DesignEditors.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
@@ -88,6 +89,7 @@ void TDesignerWindow::BuildMenus() {
   edit->addAction(QStringLiteral("&Delete"), this, [this] { Delete(); });
   FComponentMenu = menuBar()->addMenu(QStringLiteral("&Component"));
   FComponentMenu->setEnabled(false);
+  connect(FComponentMenu, &QMenu::aboutToShow, this, [this] { FillComponentMenu(); });
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->addAction(QStringLiteral("Object &Inspector"), QKeySequence(Qt::Key_F11), this,
                   [this] { ShowInspector(); });
@@ -299,10 +301,21 @@ bool TDesignerWindow::AddVerbs(QMenu* Menu, TComponent* Component) {
 }
 
 void TDesignerWindow::UpdateComponentMenu() {
+  // The editor is made only when the menu opens: making one may have effects (a report page's
+  // editor makes its Band Manager), which a mere selection must not cause.
   FComponentMenu->clear();
   TFormDesigner* d = CurrentDesigner();
   const std::vector<TComponent*> selection = d ? d->Selection() : std::vector<TComponent*>{};
-  FComponentMenu->setEnabled(selection.size() == 1 && AddVerbs(FComponentMenu, selection[0]));
+  FComponentMenu->setEnabled(selection.size() == 1 && selection[0] != d->GetRoot() &&
+                             DesignRegistry().GetComponentEditorClass(selection[0]->ClassType()) !=
+                                 TDefaultEditor::StaticClass());
+}
+
+void TDesignerWindow::FillComponentMenu() {
+  FComponentMenu->clear();
+  TFormDesigner* d = CurrentDesigner();
+  const std::vector<TComponent*> selection = d ? d->Selection() : std::vector<TComponent*>{};
+  if (selection.size() == 1) AddVerbs(FComponentMenu, selection[0]);
 }
 
 void TDesignerWindow::closeEvent(QCloseEvent* Event) {

@@ -54,8 +54,9 @@ public:
   void ShowInspector();
   // The context menu of a component: its editor's verbs, then the edit commands.
   QMenu* ContextMenu(platform::TComponent* Component);
-  // The "Component" menu: the verbs of the one selected component's editor (made anew whenever
-  // the selection changes, as the editor's verbs may depend on the component's state).
+  // The "Component" menu: the verbs of the one selected component's editor (made anew each time
+  // the menu opens, as the editor's verbs may depend on the component's state); enabled when
+  // that component has an editor of its own.
   QMenu* ComponentMenu() const { return FComponentMenu; }
 
 protected:
@@ -67,6 +68,7 @@ private:
   void ModuleChanged();
   void UpdateTitle();
   void UpdateComponentMenu();
+  void FillComponentMenu();
   // Adds the verbs of Component's editor to Menu; false when it has none.
   bool AddVerbs(QMenu* Menu, platform::TComponent* Component);
   bool Guard(const std::function<void()>& Action);

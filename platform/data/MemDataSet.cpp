@@ -45,6 +45,7 @@ void TMemDataSet::InternalUpdateRow(int row, std::vector<TFieldValue> values) {
 
 void TMemDataSet::Publish(TPublisher<TMemDataSet>& p) {
   p.Property("Active", &TMemDataSet::Active, &TMemDataSet::SetActive).Default(false).Stored(false);
+  p.Property("FieldDefs", &TMemDataSet::FieldDefs);
 }
 
 void TMemDataSet::InternalDeleteRow(int row) {

@@ -28,7 +28,8 @@ public:
   bool CanModify() const override { return true; }
 
   // Active is not stored in form files: the records live only in memory, so a form that said
-  // Active = True could not be opened when read back.
+  // Active = True could not be opened when read back. FieldDefs are stored: the columns a form
+  // designed over the data set knows, for the application to fill.
   static void Publish(TPublisher<TMemDataSet>& p);
 
 protected:

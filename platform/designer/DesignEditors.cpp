@@ -421,16 +421,34 @@ void TStringListProperty::SetValue(const QString& Value) {
 void TStringListProperty::Edit() {
   auto* strings = dynamic_cast<TStrings*>(GetObjectValue());
   if (!strings) return;
+  QString text = strings->Text();
+  if (EditLinesDialog(QStringLiteral("StringListEditor"), QStringLiteral("String List Editor"),
+                      text))
+    SetValue(text);
+}
+
+bool EditLinesDialog(const QString& FormName, const QString& Caption, QString& Text,
+                     const QString& Hint) {
+  // Pixels: the dialog's size, its margin, and the height of the hint line above the memo.
+  constexpr int width = 400, height = 300, margin = 8;
+  const int hintHeight = Hint.isEmpty() ? 0 : 20;
   TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
-  form->SetName(QStringLiteral("StringListEditor"));
-  form->SetCaption(QStringLiteral("String List Editor"));
-  form->SetBounds(0, 0, 400, 300);
+  form->SetName(FormName);
+  form->SetCaption(Caption);
+  form->SetBounds(0, 0, width, height);
   form->SetPosition(poScreenCenter);
+  if (!Hint.isEmpty()) {
+    auto* hint = TComponent::Create<TLabel>(form.get());
+    hint->SetName(QStringLiteral("HintLabel"));
+    hint->SetParent(form.get());
+    hint->SetCaption(Hint);
+    hint->SetBounds(margin, margin, width - 2 * margin, hintHeight - 4);
+  }
   auto* memo = TComponent::Create<TMemo>(form.get());
   memo->SetName(QStringLiteral("Memo"));
   memo->SetParent(form.get());
-  memo->SetBounds(8, 8, 384, 244);
-  memo->SetText(strings->Text());
+  memo->SetBounds(margin, margin + hintHeight, width - 2 * margin, 244 - hintHeight);
+  memo->SetText(Text);
   auto* ok = TComponent::Create<TButton>(form.get());
   ok->SetName(QStringLiteral("OKButton"));
   ok->SetParent(form.get());
@@ -445,9 +463,9 @@ void TStringListProperty::Edit() {
   cancel->SetBounds(317, 264, 75, 25);
   cancel->SetModalResult(mrCancel);
   cancel->SetCancel(true);
-  if (form->ShowModal() != mrOk) return;
-  QString text = memo->Text();
-  SetValue(text);
+  if (form->ShowModal() != mrOk) return false;
+  Text = memo->Text();
+  return true;
 }
 
 TPropertyAttributes TColorProperty::GetAttributes() {

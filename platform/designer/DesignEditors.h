@@ -247,6 +247,11 @@ public:
   void Edit() override;
 };
 
+// A modal editor of lines: the form FormName titled Caption, Hint (when given) above a memo that
+// starts with Text, OK and Cancel. True when OK closed it; Text then holds the edited lines.
+bool EditLinesDialog(const QString& FormName, const QString& Caption, QString& Text,
+                     const QString& Hint = {});
+
 // Colours: the name of a named colour, else the number ($00BBGGRR typed or shown in hex); a
 // drop-down of the named colours.
 class TColorProperty : public TIntegerProperty {

@@ -195,7 +195,6 @@ void TFormDesigner::Modified() {
 
 void TFormDesigner::Notification(TComponent* Component, TOperation Operation) {
   if (Operation != opRemove) return;
-  FIconPos.erase(Component);
   const auto n = FSelection.size();
   std::erase_if(FSelection, [&](const TComponentRef<TComponent>& r) {
     return !r.Get() || r.Get() == Component;
@@ -434,7 +433,7 @@ TComponent* TFormDesigner::CreateComponent(TClass ComponentClass, TComponent* Pa
       control->SetBounds(Left, Top, Width > 0 ? Width : control->Width(),
                          Height > 0 ? Height : control->Height());
     } else {
-      FIconPos[c] = TPoint{Left, Top};
+      SetIconPos(c, TPoint{Left, Top});
     }
   } catch (...) {
     TComponentDeleter{}(c);
@@ -679,8 +678,9 @@ TPoint TFormDesigner::RootPoint(const TControl* Control, TPoint P) const {
 }
 
 TPoint TFormDesigner::IconPos(TComponent* Component) const {
-  const auto it = FIconPos.find(Component);
-  if (it != FIconPos.end()) return it->second;
+  if (const std::int32_t info = Component->DesignInfo(); info != 0)
+    return TPoint{DesignInfoLeft(info), DesignInfoTop(info)};
+  // Never placed (a form written without icon positions): the next free slot of the top row.
   const std::vector<TComponent*> icons = NonVisualComponents();
   const auto index = std::find(icons.begin(), icons.end(), Component) - icons.begin();
   return TPoint{8 + static_cast<int>(index) * (IconSize + 8), 8};
@@ -712,7 +712,11 @@ void TFormDesigner::SetDesignRect(TComponent* Component, const TRect& R) {
     control->SetBounds(p.X, p.Y, R.Width(), R.Height());
     return;
   }
-  FIconPos[Component] = TPoint{R.Left, R.Top};
+  SetIconPos(Component, TPoint{R.Left, R.Top});
+}
+
+void TFormDesigner::SetIconPos(TComponent* Component, TPoint P) {
+  Component->SetDesignInfo(MakeDesignInfo(P.X, P.Y));
 }
 
 std::array<TRect, 8> TFormDesigner::GrabHandles(const TRect& R) {

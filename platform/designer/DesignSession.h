@@ -151,7 +151,9 @@ private:
   void SetRoot(TComponent* Root, TComponent* Ancestor);
   void SelectionChanged();
   void Changed();
+  // Where a non-visual component's icon is: its DesignInfo, which the form file keeps.
   TPoint IconPos(TComponent* Component) const;
+  static void SetIconPos(TComponent* Component, TPoint P);
   void SetDesignRect(TComponent* Component, const TRect& R);
   void ReadPasted(const QString& Text, TComponent* Container);
 
@@ -163,7 +165,6 @@ private:
   std::vector<TComponentRef<TComponent>> FSelection;
   // Modules (by name) this root refers to.
   QStringList FUses;
-  std::map<const TComponent*, TPoint> FIconPos;
   TClass FInsertClass = nullptr;
   TGesture FGesture = TGesture::None;
   TPoint FStart;

@@ -32,6 +32,7 @@
 
 #include <QString>
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -117,6 +118,11 @@ public:
   virtual void SetName(const QString& name);
   int Tag() const { return FTag; }
   void SetTag(int tag) { FTag = tag; }
+  // Where the designer shows a non-visual component's icon on its form (see MakeDesignInfo).
+  // Form files keep it as "Left" and "Top" values of components that publish no Left of their
+  // own (TWriter, TReader).
+  std::int32_t DesignInfo() const { return FDesignInfo; }
+  void SetDesignInfo(std::int32_t value) { FDesignInfo = value; }
   TComponentState ComponentState() const { return FComponentState; }
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
@@ -238,6 +244,7 @@ private:
   TComponent* FOwner = nullptr;
   QString FName;
   int FTag = 0;
+  std::int32_t FDesignInfo = 0;
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
   // Components to notify when this one is freed (kept both ways).
@@ -250,6 +257,19 @@ private:
   // to its siblings even while the owner is being freed.
   bool FNotifySiblings = false;
 };
+
+// A DesignInfo value: the left position in the low 16 bits, the top in the high 16 bits (pixels,
+// each a signed 16-bit number).
+constexpr std::int32_t MakeDesignInfo(int left, int top) {
+  return static_cast<std::int32_t>(((static_cast<std::uint32_t>(top) & 0xFFFFu) << 16) |
+                                   (static_cast<std::uint32_t>(left) & 0xFFFFu));
+}
+constexpr int DesignInfoLeft(std::int32_t info) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(info) & 0xFFFFu);
+}
+constexpr int DesignInfoTop(std::int32_t info) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(info) >> 16);
+}
 
 // Frees a root component without asking (for std::unique_ptr).
 struct TComponentDeleter {

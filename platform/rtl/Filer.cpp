@@ -345,15 +345,10 @@ void TReader::Rollback() noexcept {
       // The old name was valid before the read; only a rename by a Loaded could block it.
     }
   }
-  for (auto it = FState->Created.rbegin(); it != FState->Created.rend(); ++it) {
-    TComponent* c = it->Get();
-    if (!c) continue;
-    try {
-      c->Free();
-    } catch (...) {
-      TComponentDeleter{}(c);
-    }
-  }
+  // What the failed read made goes without asking: nobody chose to delete it (a report being
+  // designed would otherwise ask whether it may be deleted).
+  for (auto it = FState->Created.rbegin(); it != FState->Created.rend(); ++it)
+    if (TComponent* c = it->Get()) TComponentDeleter{}(c);
   FState->Created.clear();
   FState->Loaded.clear();
   FState->Fixups.clear();
@@ -443,6 +438,34 @@ QString TReader::ReadDottedIdent() {
   return ident;
 }
 
+namespace {
+
+// The DesignInfo of a component that publishes no Left of its own (a non-visual component, whose
+// icon the designer places) as the values "Left" and "Top", each written when it differs from the
+// ancestor's.
+void DefineDesignInfo(TFiler& filer, TComponent* component) {
+  if (!component || GetPropInfo(component, QStringLiteral("Left"))) return;
+  const auto* ancestor = dynamic_cast<const TComponent*>(filer.Ancestor());
+  const std::int32_t inherited = ancestor ? ancestor->DesignInfo() : 0;
+  using THalf = int (*)(std::int32_t);
+  const auto define = [&](const QString& name, THalf half, bool left) {
+    filer.DefineProperty(
+        name,
+        [component, left](TReader& reader) {
+          const std::int32_t info = component->DesignInfo();
+          const int value = reader.ReadInteger();
+          component->SetDesignInfo(left ? MakeDesignInfo(value, DesignInfoTop(info))
+                                        : MakeDesignInfo(DesignInfoLeft(info), value));
+        },
+        [component, half](TWriter& writer) { writer.WriteInteger(half(component->DesignInfo())); },
+        half(component->DesignInfo()) != half(inherited));
+  };
+  define(QStringLiteral("Left"), &DesignInfoLeft, true);
+  define(QStringLiteral("Top"), &DesignInfoTop, false);
+}
+
+} // namespace
+
 void TReader::ReadProperty(TPersistent* instance) {
   TParser& p = *FParser;
   const int line = p.SourceLine();
@@ -476,7 +499,8 @@ void TReader::ReadProperty(TPersistent* instance) {
   auto* persistent = dynamic_cast<TPersistent*>(target);
   if (!persistent) unknown();
   FPropName = last;
-  persistent->DefineProperties(*this);
+  if (target == instance) DefineDesignInfo(*this, dynamic_cast<TComponent*>(instance));
+  if (!FPropName.isEmpty()) persistent->DefineProperties(*this);
   if (!FPropName.isEmpty()) {
     FPropName.clear();
     unknown();
@@ -1060,6 +1084,7 @@ void TWriter::WriteProperties(TObject* instance, TObject* ancestor, const QStrin
       FAncestor = dynamic_cast<TPersistent*>(ancestor);
       FPrefix = prefix;
       try {
+        if (prefix.isEmpty()) DefineDesignInfo(*this, dynamic_cast<TComponent*>(instance));
         persistent->DefineProperties(*this);
       } catch (...) {
         FAncestor = savedAncestor;

@@ -294,7 +294,13 @@ void TJexVar::Initialize() {
   const TJexDataTypes Type = GetDataType();
   SetValues(CreateJexData(Type), CreateJexData(Type));
   FInitialized = Type != dtypeUnknown;
-  if (IsDesigning() && !FRunning) FUpdateMode = umNeedUpdate;
+  // Outside a run a form being designed computes its values on first read. A run starts every
+  // variable afresh, as current: its values come from its level's updates, never from a mode
+  // the design view left behind (a run in the designer prints what it prints elsewhere).
+  if (FRunning)
+    FUpdateMode = umNoUpdate;
+  else if (IsDesigning())
+    FUpdateMode = umNeedUpdate;
 }
 
 void TJexVar::SetValues(std::unique_ptr<TJexData> Last, std::unique_ptr<TJexData> Now) {

@@ -166,6 +166,21 @@ TEST_F(JexVOptTest, AtTheLimitAShownCenterStaysAndAFailedOneLeavesNoGuard) {
   EXPECT_TRUE(Center->UpdateVars());
 }
 
+// At the limit the Center runs modally; its Close button ends that run (a Close that only hid
+// it left the run, and with it the Band Manager's guard, waiting for good).
+TEST_F(JexVOptTest, TheCloseButtonEndsTheModalRunAtTheLimit) {
+  AddGuide(AddSource("Wide", Numbered(QStringLiteral("F"), 120)));
+  Script->ExpectMessageBox(platform::IDOK, QStringLiteral("There is 120 fields."));
+  Script->ExpectShowModal([this](platform::TCustomForm& Form) {
+    EXPECT_EQ(&Form, Center);
+    Center->Control<platform::TButton>(QStringLiteral("Button1"))->Click();
+    return platform::mrNone;
+  });
+  EXPECT_FALSE(Center->UpdateVars());
+  EXPECT_EQ(Center->ModalResult(), platform::mrCancel);
+  EXPECT_FALSE(Center->Visible());
+}
+
 TEST_F(JexVOptTest, ListsDescribeTheVariables) {
   platform::TDataSource* source = AddSource("Orders", {"OrderNo", "Amount"});
   TJexDSGuide* guide = AddGuide(source);

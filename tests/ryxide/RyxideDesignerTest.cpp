@@ -13,6 +13,7 @@
 #include "ryxide/JEXREG.h"
 #include "ryxide/Jexrepds.h"
 #include "ryxide/PAGEMAN.h"
+#include "tests/support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -34,12 +35,13 @@ TEST_F(RyxideDesignerTest, ADroppedReportCarriesItsOverlayAndAnswersItsButtons) 
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
   QTest::mouseClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(8, 8));
-  Application()->ProcessMessages(); // the first page
-  Application()->ProcessMessages(); // its main bands
   auto* report = dynamic_cast<ryx::TJexReport*>(
       Window->CurrentDesigner()->GetRoot()->FindComponent(QStringLiteral("JexReport1")));
   ASSERT_NE(report, nullptr);
-  ASSERT_NE(report->Page(), nullptr);
+  // The page and its main bands come from posted messages: the program's event loop delivers
+  // them, with nothing pumped by hand.
+  ASSERT_TRUE(looptest::RunEventLoopUntil(
+      [report] { return report->Page() && report->Page()->Detail() != nullptr; }));
   EXPECT_EQ(report->Page()->Bands().size(), 5u);
   auto* design = dynamic_cast<ryx::TJexReportDesign*>(report->RepDesign());
   ASSERT_NE(design, nullptr);

@@ -6,6 +6,7 @@
 #include "DesignerWindowFixture.h"
 #include "RyxDropGestures.h"
 #include "tests/apps/ryx/ProcessRun.h"
+#include "tests/ryxcore/report/ReportFixture.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/UiServices.h"
 #include "platform/forms/WindowMessages.h"
 #include "platform/rtl/Application.h"
+#include "ryxcore/output/RyxFile.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
@@ -27,6 +29,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -130,6 +133,8 @@ struct RyxideSessionTest : ryxidetest::TDesignerWindowFixture {
   void ExecutePageManagerVerb(ryx::TJexPage* Page) {
     Designer()->SelectComponent(Page);
     Application()->ProcessMessages();
+    ASSERT_TRUE(Window->ComponentMenu()->isEnabled());
+    emit Window->ComponentMenu()->aboutToShow();
     ASSERT_EQ(Window->ComponentMenu()->actions().size(), 1);
     Window->ComponentMenu()->actions()[0]->trigger();
     Application()->ProcessMessages();
@@ -162,17 +167,25 @@ TEST_F(RyxideSessionTest, APersonDesignsAGroupedReportSavesItAndRunsIt) {
   Designer()->SizeSelection(400, 320);
   Application()->ProcessMessages();
 
-  // A click on the page selects it (its editor's verb "Page Manager" is offered); a double
-  // click opens its Band Manager.
+  // A click on the page selects it (its editor's verb "Page Manager" is offered when the menu
+  // opens; the selection alone makes no Band Manager). The first double click makes the Band
+  // Manager and leaves it hidden; the second shows it.
   const TPoint onPage = PointOn(page);
   Click(onPage.X, onPage.Y);
   EXPECT_TRUE(Designer()->IsSelected(page));
-  ASSERT_EQ(Window->ComponentMenu()->actions().size(), 1);
-  EXPECT_EQ(Window->ComponentMenu()->actions()[0]->text(), "Page Manager");
+  EXPECT_TRUE(Window->ComponentMenu()->isEnabled());
+  EXPECT_EQ(page->PageManager(), nullptr);
   QTest::mouseDClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(onPage.X, onPage.Y));
   Application()->ProcessMessages();
   auto* manager = dynamic_cast<ryx::TJexPageManager*>(page->PageManager());
   ASSERT_NE(manager, nullptr);
+  EXPECT_FALSE(manager->Visible());
+  emit Window->ComponentMenu()->aboutToShow();
+  ASSERT_EQ(Window->ComponentMenu()->actions().size(), 1);
+  EXPECT_EQ(Window->ComponentMenu()->actions()[0]->text(), "Page Manager");
+  QTest::mouseDClick(Window->CurrentSurface(), Qt::LeftButton, {}, At(onPage.X, onPage.Y));
+  Application()->ProcessMessages();
+  EXPECT_EQ(page->PageManager(), manager);
   EXPECT_TRUE(manager->Visible());
   EXPECT_TRUE(manager->Caption().endsWith(QStringLiteral("Band Manager for ReportPage")));
   page->UpdateVarList();
@@ -425,3 +438,80 @@ TEST_F(RyxideSessionTest, OnAnInheritedFormWhatTheAncestorBroughtStays) {
 }
 
 } // namespace
+
+namespace {
+
+// The texts of every page, one line per page, texts joined by "|".
+QStringList PageLines(ryx::TRyxRyxFile& File) {
+  QStringList lines;
+  for (const report_test::TPageTexts& page : report_test::DecodePages(File))
+    lines << report_test::Texts(page).join(QLatin1Char('|'));
+  return lines;
+}
+
+} // namespace
+
+TEST_F(RyxideSessionTest, TheDesignersRunAndRyxRunPrintTheSame) {
+  // A form made in the designer: a sub-data band under the detail band on the page's own data
+  // source; the detail labels show variables updated at the sub-data band's level.
+  const QString form = Examples->filePath(QStringLiteral("subdata-same-source.form"));
+  QFile::remove(form);
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(RYX_TEST_DATA_DIR "/forms/subdata-same-source.txt"), form));
+
+  const QString ryx = Examples->filePath(QStringLiteral("subdata-same-source.ryx"));
+  const auto run = process_test::RunProgram(
+      QStringLiteral(RYX_CLI_PATH), {QStringLiteral("run"), form, QStringLiteral("--to"), ryx});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  ryx::TRyxRyxFile fromCli;
+  fromCli.LoadFromFile(ryx);
+  const QStringList cli = PageLines(fromCli);
+
+  // The designer runs beside the database, as a person starts it in the examples' folder.
+  const QString saved = QDir::currentPath();
+  QDir::setCurrent(Examples->path());
+  struct TRestore {
+    QString Folder;
+    ~TRestore() { QDir::setCurrent(Folder); }
+  } restore{saved};
+  TFormDesigner* designer = Window->OpenFile(form);
+  ASSERT_NE(designer, nullptr);
+  auto* report = Find<ryx::TJexReport>(QStringLiteral("Report"));
+  ASSERT_NE(report, nullptr);
+  auto* design = dynamic_cast<ryx::TJexReportDesign*>(report->RepDesign());
+  ASSERT_NE(design, nullptr);
+  ryx::CustomPreview = [](ryx::TJexPage*) {};
+  design->RunButtonMouseUp(design->RunButton(), mbLeft, {}, 0, 0);
+  ryx::CustomPreview = nullptr;
+  std::unique_ptr<ryx::TRyxRyxFile> fromDesigner = report->Page()->TakeRyxFile();
+  ASSERT_NE(fromDesigner, nullptr);
+  EXPECT_EQ(PageLines(*fromDesigner), cli);
+  // The detail band prints before the sub-data band has updated its level: the variables hold
+  // the fresh values of the run (blank, 0). Then the sub-data band walks the shared data set to
+  // its end, one empty band a record, and the page's data ends with it.
+  ASSERT_EQ(cli.size(), 7);
+  EXPECT_EQ(cli.front(), "name|order_date|quantity|amount|city|0|$0.00");
+}
+
+TEST_F(RyxideSessionTest, AReportFormThatFailsToLoadSaysWhyAndAsksNothing) {
+  // The report is read, then a line of its page is wrong: the reader takes back what it made
+  // without the question a person gets when deleting a report.
+  const QString form = Examples->filePath(QStringLiteral("broken-report.form"));
+  const QByteArray text = "object Broken: TForm\n"
+                          "  object Report: TJexReport\n"
+                          "    Width = 400\n"
+                          "    object ReportPage: TJexGrouppage\n"
+                          "      Nope = 1\n"
+                          "    end\n"
+                          "  end\n"
+                          "end\n";
+  QFile file(form);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  file.close();
+  Script->ExpectException(form + QStringLiteral(": Line 5: Property Nope does not exist"));
+  EXPECT_EQ(Window->OpenFile(form), nullptr);
+  EXPECT_EQ(Window->Session().ModuleCount(), 0);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), text);
+}

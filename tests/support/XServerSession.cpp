@@ -279,8 +279,9 @@ QString TXServerSession::WindowName(const TWindow& Window) {
 }
 
 bool TXServerSession::MoveTo(const TWindow& Window, int X, int Y) {
-  return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                  QString::number(Window.Geometry.x() + X),
+  // No --sync: it waits for a motion that never comes when the pointer is already there. The
+  // server takes XTEST events in order, so a click after the move lands where it should.
+  return Xdotool({QStringLiteral("mousemove"), QString::number(Window.Geometry.x() + X),
                   QString::number(Window.Geometry.y() + Y)});
 }
 

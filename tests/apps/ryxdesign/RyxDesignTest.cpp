@@ -3,12 +3,15 @@
 // gestures, the component editor's double click and verbs, refusals shown as messages, the
 // question before losing changes, the command line. Screenshots of the window are written next
 // to the test program.
+#include "apps/ryxdesign/DataEditors.h"
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/platform/forms/StdControlsSupport.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Clipboard.h"
@@ -296,6 +299,136 @@ TEST_F(RyxDesignTest, InspectorRunsAPropertysDialogAndExpandsSubProperties) {
   EXPECT_TRUE(memo->Font()->Style().Contains(fsBold));
   EXPECT_EQ(Window->Inspector()->Row("Font.Style")->text(1), "[fsBold]");
   EXPECT_EQ(Window->Inspector()->RowValues("Font.Style.fsBold"), (QStringList{"False", "True"}));
+}
+
+TEST_F(RyxDesignTest, PaletteButtonsShowPicturesWithTheClassNameAsHint) {
+  const QStringList dataAccess = {"TDataSource", "TMemDataSet", "TSqlDataSet"};
+  for (const TPalettePage& page : DesignRegistry().PalettePages()) {
+    if (page.Name != QLatin1String("Data Access")) continue;
+    QStringList names;
+    for (TClass cls : page.Classes)
+      names << cls->ClassName();
+    EXPECT_EQ(names, dataAccess);
+  }
+  // Every button of the package has a picture of its own, drawn for its class.
+  std::vector<QImage> seen;
+  for (QToolButton* button : Window->Palette()->findChildren<QToolButton*>()) {
+    const QString name = button->objectName();
+    if (!GetClass(name)) continue; // the tool bars' own buttons
+    EXPECT_EQ(button->toolTip(), name);
+    const TClass cls = GetClass(name);
+    const QImage picture = StandardPicture(cls);
+    if (picture.isNull()) continue;
+    EXPECT_EQ(DesignRegistry().PalettePicture(cls), picture) << name.toStdString();
+    for (const QImage& other : seen)
+      EXPECT_NE(other, picture) << name.toStdString();
+    seen.push_back(picture);
+  }
+  EXPECT_EQ(seen.size(), 14u);
+  Window->Palette()->setCurrentIndex(1);
+  Screenshot("ryxdesign-palette-data.png");
+  Window->Palette()->setCurrentIndex(0);
+  Screenshot("ryxdesign-palette-standard.png");
+}
+
+TEST_F(RyxDesignTest, SqlAndMemoryDataSetsAreEditedInTheInspector) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TSqlDataSet", 20, 20);
+  auto* sql = dynamic_cast<TSqlDataSet*>(Find("SqlDataSet1"));
+  ASSERT_NE(sql, nullptr);
+  EXPECT_TRUE(Designer()->FormText().contains("TSqlDataSet\n    Left = 20\n    Top = 20\n"))
+      << Designer()->FormText().toStdString();
+  ASSERT_TRUE(Window->Inspector()->SetRowText("DatabaseName", "shop.db"));
+  ASSERT_TRUE(Window->Inspector()->SetRowText("DriverName", "QSQLITE"));
+  Script->ExpectShowModal([](TCustomForm& f) {
+    EXPECT_EQ(f.Name(), "StringListEditor");
+    dynamic_cast<TControl*>(f.FindComponent("Memo"))->SetText("SELECT name, city\nFROM customers");
+    return mrOk;
+  });
+  Window->Inspector()->EditRowDialog("SQL");
+  EXPECT_EQ(sql->DatabaseName(), "shop.db");
+  EXPECT_EQ(sql->SQL()->Count(), 2);
+  EXPECT_EQ(sql->SQL()->Strings(1), "FROM customers");
+
+  // The memory data set's fields through the field list editor; a wrong line changes nothing.
+  Drop("TMemDataSet", 60, 20);
+  auto* mem = dynamic_cast<TMemDataSet*>(Find("MemDataSet1"));
+  ASSERT_NE(mem, nullptr);
+  EXPECT_EQ(Window->Inspector()->Row("FieldDefs")->text(1), "(0 fields)");
+  const auto answer = [](const QString& Text) {
+    return [Text](TCustomForm& f) {
+      EXPECT_EQ(f.Name(), "FieldListEditor");
+      dynamic_cast<TControl*>(f.FindComponent("Memo"))->SetText(Text);
+      return mrOk;
+    };
+  };
+  Script->ExpectShowModal(answer("city: ftString(30)\n\n amount : Currency \ncount: ftInteger"));
+  Window->Inspector()->EditRowDialog("FieldDefs");
+  ASSERT_EQ(mem->FieldDefs()->Count(), 3);
+  EXPECT_EQ(mem->FieldDefs()->Items(0)->Size(), 30);
+  EXPECT_EQ(mem->FieldDefs()->Items(1)->Name(), "amount");
+  EXPECT_EQ(mem->FieldDefs()->Items(1)->DataType(), ftCurrency);
+  EXPECT_EQ(Window->Inspector()->Row("FieldDefs")->text(1), "(3 fields)");
+  Script->ExpectShowModal(answer("city: ftString(30)\nnote ftMemo"));
+  Script->ExpectException("Line 2: a field is written Name: Type or Name: Type(Size)");
+  Window->Inspector()->EditRowDialog("FieldDefs");
+  EXPECT_EQ(mem->FieldDefs()->Count(), 3);
+
+  // Saved and opened again, the fields are there for the design tools.
+  const QString file = Dir.filePath("data.rfm");
+  Designer()->SetModified(false);
+  Window->Session().Save(Designer(), file);
+  TDesignerWindow again;
+  TFormDesigner* reopened = again.OpenFile(file);
+  ASSERT_NE(reopened, nullptr);
+  auto* read = dynamic_cast<TDataSet*>(reopened->GetRoot()->FindComponent("MemDataSet1"));
+  ASSERT_NE(read, nullptr);
+  TStringList names;
+  read->GetFieldNames(&names);
+  EXPECT_EQ(names.Text(), "city\namount\ncount\n");
+  auto* readSql = dynamic_cast<TSqlDataSet*>(reopened->GetRoot()->FindComponent("SqlDataSet1"));
+  ASSERT_NE(readSql, nullptr);
+  EXPECT_EQ(readSql->SQL()->Text(), sql->SQL()->Text());
+}
+
+TEST(FieldListEditorText, ReadsItsOwnTextAndRefusesWrongLinesByNumber) {
+  TComponentPtr<TMemDataSet> data(TComponent::Create<TMemDataSet>(nullptr));
+  SetFieldDefsText(*data->FieldDefs(), "id: Integer\nname: ftString(40)\nprice: ftBCD(2)");
+  EXPECT_EQ(FieldDefsText(*data->FieldDefs()),
+            "id: ftInteger\nname: ftString(40)\nprice: ftBCD(2)");
+  struct TCase {
+    const char* Text;
+    const char* Message;
+  };
+  constexpr TCase cases[] = {
+      {"a: ftString\nb", "Line 2: a field is written Name: Type or Name: Type(Size)"},
+      {": ftString", "Line 1: a field is written Name: Type or Name: Type(Size)"},
+      {"a: ftNope", "Line 1: ftNope is not a field type"},
+      {"a: Unknown", "Line 1: Unknown is not a field type"},
+      {"a: ftCursor", "Line 1: fields of type ftCursor are not supported"},
+      {"a: String(x)", "Line 1: the size x is not a whole number"},
+      {"a: String(-1)", "Line 1: the size -1 is not a whole number"},
+      {"a: String\n\nA: Integer", "Line 3: the field A is defined twice"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    try {
+      SetFieldDefsText(*data->FieldDefs(), QString::fromUtf8(c.Text));
+      ADD_FAILURE() << "taken";
+    } catch (const EPropertyError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(data->FieldDefs()->Count(), 3);
+  }
+  // The fields of an open data set stay as they are.
+  data->CreateDataSet();
+  try {
+    SetFieldDefsText(*data->FieldDefs(), "a: ftString");
+    ADD_FAILURE() << "taken";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot perform this operation on an open dataset");
+  }
+  EXPECT_EQ(data->FieldDefs()->Count(), 3);
 }
 
 TEST_F(RyxDesignTest, InspectorComesToFrontAndClosingAsksFirst) {

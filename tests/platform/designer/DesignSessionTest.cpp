@@ -478,6 +478,51 @@ TEST_F(DesignSessionTest, GesturesMoveSizeSelectAndInsert) {
   EXPECT_EQ(Form->ComponentAt(TPoint{9 + 51, 8 + 61}), label);
 }
 
+TEST_F(DesignSessionTest, IconPositionsAreKeptInTheFormFile) {
+  // A form written without icon positions: each icon takes the next slot of the top row.
+  EXPECT_EQ(Module->DesignRect(Module->GetRoot()->FindComponent("Customers")),
+            Bounds(8, 8, TFormDesigner::IconSize, TFormDesigner::IconSize));
+  EXPECT_EQ(
+      Module->DesignRect(Module->GetRoot()->FindComponent("Orders")),
+      Bounds(8 + TFormDesigner::IconSize + 8, 8, TFormDesigner::IconSize, TFormDesigner::IconSize));
+
+  // Placed and moved, an icon's position is written as Left and Top and read back.
+  TComponent* source = Form->CreateComponent(TDataSource::StaticClass(), nullptr, 120, 40, 0, 0);
+  Form->MoveSelection(-130, 5);
+  EXPECT_EQ(Form->DesignRect(source),
+            Bounds(-10, 45, TFormDesigner::IconSize, TFormDesigner::IconSize));
+  EXPECT_TRUE(Form->FormText().contains("  object DataSource1: TDataSource\n"
+                                        "    Left = -10\n"
+                                        "    Top = 45\n"
+                                        "  end\n"))
+      << Form->FormText().toStdString();
+  Session->Save(Form, Path("placed.rfm"));
+  Session->Close(Form);
+  Form = Session->Open(Path("placed.rfm"));
+  EXPECT_EQ(Form->DesignRect(Find("DataSource1")),
+            Bounds(-10, 45, TFormDesigner::IconSize, TFormDesigner::IconSize));
+
+  // Beside an ancestor that placed its icon, a descendant writes only the coordinate it moved.
+  QTemporaryDir other;
+  WriteFile(other.filePath("base.rfm"),
+            QString::fromLatin1(BaseText).replace(
+                "  object Local: TDataSource\n",
+                "  object Local: TDataSource\n    Left = 100\n    Top = 20\n"));
+  WriteFile(other.filePath("placed.rfm"), "inherited Placed: TDerivedForm\nend\n");
+  TFormDesigner* placed = Session->Open(other.filePath("placed.rfm"));
+  TComponent* local = placed->GetRoot()->FindComponent("Local");
+  EXPECT_EQ(placed->DesignRect(local),
+            Bounds(100, 20, TFormDesigner::IconSize, TFormDesigner::IconSize));
+  EXPECT_TRUE(placed->FormText().contains("  inherited Local: TDataSource\n  end\n"))
+      << placed->FormText().toStdString();
+  placed->SelectComponent(local);
+  placed->MoveSelection(0, 10);
+  EXPECT_TRUE(placed->FormText().contains("  inherited Local: TDataSource\n"
+                                          "    Top = 30\n"
+                                          "  end\n"))
+      << placed->FormText().toStdString();
+}
+
 TEST_F(DesignSessionTest, DoubleClickAndContextMenuReachTheComponentEditor) {
   RegisterComponentEditor(TDataUser::StaticClass(), TUserEditor::StaticClass());
   TUserEditor::Log.clear();

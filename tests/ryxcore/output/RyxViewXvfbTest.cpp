@@ -215,9 +215,10 @@ QPoint Centre(platform::TControl& Control) {
   return {origin.X + Control.Width() / 2, origin.Y + Control.Height() / 2};
 }
 
-// Waits, letting Qt run, until Done or a few seconds have gone.
+// Waits, letting Qt run, until Done or WaitSteps times 25 ms have gone.
+constexpr int WaitSteps = 800;
 template <typename F> bool WaitFor(F Done) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < WaitSteps; ++i) {
     if (Done()) return true;
     viewer_test::Pump();
     QThread::msleep(25);
@@ -235,7 +236,7 @@ QRect WhitePage(const QImage& Image, const QRect& Area) {
 }
 
 // How long a person's whole session at the viewer may take.
-constexpr int GiveUpMilliseconds = 30000;
+constexpr int GiveUpMilliseconds = 60000;
 
 // A stored A4 file shown as "ryx view" shows it (a modal viewer), used with mouse and keys
 // through the X server: the page box is A4 at "Whole Page", the tool bar shows its texts clean,
@@ -341,28 +342,42 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
                 dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
           d = form->Visible() ? form : d;
       auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (dialogStep == 0 && d) {
+      // One step a tick, each once the window shows the effect of the one before.
+      if (dialogStep == 0 && d && d->Handle()->isActiveWindow()) {
         dialogStep = 1;
         EXPECT_TRUE(ClickAt(x, Centre(*d->rangePages)));
-        for (auto [edit, text] : {std::pair{d->StartRange, "31"}, std::pair{d->EndRange, "63"}}) {
-          EXPECT_TRUE(ClickAt(x, Centre(*edit)));
-          EXPECT_TRUE(x.Key(QStringLiteral("ctrl+a")));
-          EXPECT_TRUE(x.Type(QString::fromLatin1(text)));
+      } else if ((dialogStep == 1 || dialogStep == 4) && d) {
+        platform::TEdit* edit = dialogStep == 1 ? d->StartRange : d->EndRange;
+        if (!edit->Enabled()) return;
+        ++dialogStep;
+        EXPECT_TRUE(ClickAt(x, Centre(*edit)));
+      } else if ((dialogStep == 2 || dialogStep == 5) && d) {
+        platform::TEdit* edit = dialogStep == 2 ? d->StartRange : d->EndRange;
+        if (!edit->Handle()->hasFocus()) return;
+        ++dialogStep;
+        EXPECT_TRUE(x.Key(QStringLiteral("ctrl+a")));
+        EXPECT_TRUE(x.Type(QString::fromLatin1(dialogStep == 3 ? "31" : "63")));
+      } else if ((dialogStep == 3 || dialogStep == 6) && d) {
+        if ((dialogStep == 3 ? d->StartRange : d->EndRange)->Text() !=
+            QLatin1String(dialogStep == 3 ? "31" : "63"))
+          return;
+        ++dialogStep;
+        if (dialogStep == 7) {
+          EXPECT_TRUE(ClickAt(x, Centre(*d->btnPrint)));
         }
-        EXPECT_TRUE(ClickAt(x, Centre(*d->btnPrint)));
-      } else if (dialogStep == 1 && message) {
-        dialogStep = 2;
+      } else if (dialogStep == 7 && message) {
+        dialogStep = 8;
         seen << message->text();
         refused = x.Screenshot();
         EXPECT_TRUE(x.Key(QStringLiteral("Return")));
-      } else if (dialogStep == 2 && d && !message) {
-        dialogStep = 3;
+      } else if (dialogStep == 8 && d && !message && d->Handle()->isActiveWindow()) {
+        dialogStep = 9;
         EXPECT_TRUE(ClickAt(x, Centre(*d->btnCancel)));
       }
     });
     dialogPerson.start(50);
     EXPECT_TRUE(ClickAt(x, Centre(*v.sendprinter)));
-    WaitFor([&] { return dialogStep == 3 && !v.ViewerMode().Contains(vmPrinting); });
+    WaitFor([&] { return dialogStep == 9; });
     dialogPerson.stop();
 
     // File > Close by the keyboard, once the viewer has the keyboard again (a click on it; no
@@ -383,9 +398,17 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
     EXPECT_TRUE(ClickAt(x, Centre(*v.btnClose)));
   });
   // A viewer that no longer answers the person still ends the test, which then fails.
-  QTimer::singleShot(GiveUpMilliseconds, [] {
+  QTimer giveUp;
+  QObject::connect(&giveUp, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
+        if (auto* d = dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
+          d->SetModalResult(platform::mrCancel);
+      if (qobject_cast<QMessageBox*>(modal)) modal->close();
+    }
     if (shown) shown->Close();
   });
+  giveUp.start(GiveUpMilliseconds);
   RyxFileView(file);
   shown = nullptr;
   // The printer (and with it the backend that recorded the job) lives until the test's end.

@@ -33,22 +33,12 @@ namespace {
 constexpr int PdfDpi = 600;
 constexpr double TenthsMMPerInch = 254.0;
 
-// The paper of a page in inches, as its settings give it (width and length as the page is
-// turned).
-void PaperInches(const TRyxPrinterSetup& Setup, double& Width, double& Length) {
-  RyxPaperSizeInch(Setup.Orientation(), Setup.PaperSize(), Width, Length);
-  if (Width > 0 && Length > 0) return;
-  Width = Setup.Width();
-  Length = Setup.Length();
-  if (Setup.Orientation() == 2) std::swap(Width, Length);
-}
-
 // The PDF-file printer's settings for a page: the page's own paper and orientation, as the PNG
 // images take them (a printer asked for the settings of a page file keeps its default paper
 // where the page's paper equals the setup it reads into).
 platform::TDeviceMode PdfPageMode(const TRyxPrinterSetup& Setup) {
   double width = 0, length = 0;
-  PaperInches(Setup, width, length);
+  RyxPageSizeInch(Setup, width, length);
   const bool landscape = Setup.Orientation() == 2;
   if (landscape) std::swap(width, length);
   platform::TDeviceMode dm;
@@ -178,7 +168,7 @@ QStringList ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
     TRyxPrinterSetup setup;
     File.GetPagePrinterInfo(setup, page);
     double width = 0, length = 0;
-    PaperInches(setup, width, length);
+    RyxPageSizeInch(setup, width, length);
     QImage image(int(width * Dpi + 0.5), int(length * Dpi + 0.5), QImage::Format_RGB32);
     if (image.isNull())
       throw platform::Exception(QStringLiteral("page %1 is too large for an image").arg(page));

@@ -350,7 +350,14 @@ void TSpeedButton::Paint() {
   const QString text = Caption();
   canvas.SetFont(Font());
   if (!Enabled()) canvas.Font()->SetColor(clGrayText);
-  const TSize textSize = text.isEmpty() ? TSize{0, 0} : canvas.TextExtent(text);
+  // The caption's "&" marks the accelerator, as on every other button: it is not drawn.
+  const TTextFormat textFormat{tfSingleLine, tfLeft, tfNoClip};
+  TSize textSize{0, 0};
+  if (!text.isEmpty()) {
+    TRect measured = Rect(0, 0, 0, 0);
+    canvas.TextRect(measured, text, textFormat + TTextFormat{tfCalcRect});
+    textSize = {measured.Width(), measured.Height()};
+  }
   const int glyphW = FGlyph->Empty() ? 0 : FGlyph->Width() / FNumGlyphs;
   const int glyphH = FGlyph->Empty() ? 0 : FGlyph->Height();
   const int gap = glyphW > 0 && !text.isEmpty() ? FSpacing : 0;
@@ -394,7 +401,8 @@ void TSpeedButton::Paint() {
   }
   if (!text.isEmpty()) {
     canvas.Brush()->SetStyle(bsClear);
-    canvas.TextOut(textAt.X, textAt.Y, text);
+    TRect at = Rect(textAt.X, textAt.Y, textAt.X + textSize.cx, textAt.Y + textSize.cy);
+    canvas.TextRect(at, text, textFormat);
   }
 }
 

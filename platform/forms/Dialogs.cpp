@@ -12,6 +12,22 @@
 
 namespace platform {
 
+QStringList QtNameFilters(const QString& Filter) {
+  const QStringList parts = Filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString description = parts[i].trimmed();
+    const QString shown = QStringLiteral("(%1)").arg(patterns);
+    QString ending = description.right(shown.size());
+    ending.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (ending == shown ? description.left(description.size() - shown.size()) + shown
+                                : QStringLiteral("%1 %2").arg(description, shown));
+  }
+  return filters;
+}
+
 TOpenDialog::TOpenDialog(TComponent*) {}
 
 QString TOpenDialog::FileName() const {
@@ -46,13 +62,7 @@ bool TOpenDialog::ExecuteQt(TFileDialogRequest& Request) {
                          : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (!Request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  const QStringList parts = Request.Filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-  }
+  const QStringList filters = QtNameFilters(Request.Filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters[std::clamp(Request.FilterIndex, 1, int(filters.size())) - 1]);

@@ -26,6 +26,12 @@ RYX_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeD
          ofEnableSizing)
 using TOpenOptions = TSet<TOpenOption>;
 
+// The name filters of Qt's file dialog for a filter text of pairs "description|patterns|..."
+// (patterns separated by ";"): "description (patterns)", or the description alone when it
+// already ends in those patterns in brackets ("Ryx File (*.ryx)|*.ryx" gives "Ryx File
+// (*.ryx)"). Qt separates patterns by blanks.
+QStringList QtNameFilters(const QString& Filter);
+
 class TOpenDialog : public TComponent {
   RYX_CLASS(TOpenDialog, TComponent)
 public:

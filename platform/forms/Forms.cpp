@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace platform {
@@ -287,6 +288,19 @@ void TScrollingWinControl::UpdateScrollBars() {
   FUpdatingScrollBars = false;
 }
 
+void TScrollingWinControl::PaintNonClient(TDeviceContext& Dc) {
+  TWinControl::PaintNonClient(Dc);
+  // The corner belongs to neither bar and to no child: nothing else paints it.
+  if (!FHorzScrollBar->IsScrollBarVisible() || !FVertScrollBar->IsScrollBarVisible()) return;
+  const int inset = BorderInset();
+  const TRect client = ClientRect();
+  const int left = inset + client.Width();
+  const int top = inset + client.Height();
+  const HBRUSH face = CreateSolidBrush(ColorToRGB(clBtnFace));
+  Dc.FillRect(Rect(left, top, left + TControlScrollBar::Size, top + TControlScrollBar::Size), face);
+  DeleteObject(face);
+}
+
 void TScrollingWinControl::Messages(TMessageMap<TScrollingWinControl>& M) {
   M.On(WM_HSCROLL, &TScrollingWinControl::WMHScroll);
   M.On(WM_VSCROLL, &TScrollingWinControl::WMVScroll);
@@ -317,6 +331,7 @@ void TScrollBox::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TScrollBox::PaintNonClient(TDeviceContext& Dc) {
+  TScrollingWinControl::PaintNonClient(Dc);
   if (FBorderStyle == bsSingle) DrawClientEdge(Dc, Width(), Height());
 }
 
@@ -453,6 +468,18 @@ void TCustomForm::Show() {
     Handle()->raise();
     Handle()->activateWindow();
   }
+}
+
+void TCustomForm::SetPopupParent(TCustomForm* Form) {
+  // Qt blocks every window but a modal window's own and those it is the transient parent of.
+  QWidget* window = Handle();
+  window->winId();
+  QWindow* parent = nullptr;
+  if (Form) {
+    Form->Handle()->winId();
+    parent = Form->Handle()->windowHandle();
+  }
+  window->windowHandle()->setTransientParent(parent);
 }
 
 TModalResult TCustomForm::ShowModal() {

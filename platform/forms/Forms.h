@@ -101,6 +101,8 @@ protected:
   void WidgetCreated() override;
   void WidgetDestroying() override;
   void BoundsChanged(bool Moved, bool Sized) override;
+  // The corner where both scroll bars meet, in the button face.
+  void PaintNonClient(TDeviceContext& Dc) override;
 
 private:
   static void Messages(TMessageMap<TScrollingWinControl>& M);
@@ -179,6 +181,9 @@ public:
 
   // Shows the window (Visible := true, brought to front). A form being designed is not shown.
   void Show();
+  // Keeps this window above Form's and lets it take input while Form runs modally (a window
+  // shown from a modal one, such as a progress window with its own Cancel button); null lets go.
+  void SetPopupParent(TCustomForm* Form);
   // Shows the form modally through UiServices() and answers its ModalResult. Raises
   // EInvalidOperation "Cannot make a visible window modal" when it is already showing.
   virtual TModalResult ShowModal();

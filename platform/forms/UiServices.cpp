@@ -1,6 +1,7 @@
 // Modal questions: the Qt dialogs of a desktop and the scripted answers of tests.
 #include "platform/forms/UiServices.h"
 
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
 #include "platform/rtl/Application.h"
@@ -118,14 +119,7 @@ bool TQtUiServices::ExecuteFileDialog(TFileDialogRequest& Request) {
   dialog.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(Request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!Request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  // "Name (*.x)|*.x|..." pairs become Qt's "Name (*.x)" filters.
-  const QStringList parts = Request.Filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-  }
+  const QStringList filters = QtNameFilters(Request.Filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     const int index = std::clamp(Request.FilterIndex, 1, static_cast<int>(filters.size()));

@@ -205,6 +205,12 @@ std::optional<TPaperSize> StandardPaperSize(int paperCode) {
   return std::nullopt;
 }
 
+std::optional<TPaperDefinition> StandardPaperDefinition(int paperCode) {
+  if (const auto* p = FindPaper(paperCode))
+    return TPaperDefinition{p->Unit == MM, p->Width, p->Length};
+  return std::nullopt;
+}
+
 QString StandardPaperName(int paperCode) {
   if (const auto* p = FindPaper(paperCode)) return ToQString(p->Name);
   return {};

@@ -240,6 +240,17 @@ struct TPaperSize {
 // DMPAPER_USER, codes above DMPAPER_LAST).
 std::optional<TPaperSize> StandardPaperSize(int paperCode);
 
+// A standard paper's portrait size exactly as it is defined: in inches or in millimetres.
+struct TPaperDefinition {
+  bool InMM = false;
+  double Width = 0;
+  double Length = 0;
+};
+
+// The definition behind StandardPaperSize (the one paper table of the program); nullopt for the
+// same codes.
+std::optional<TPaperDefinition> StandardPaperDefinition(int paperCode);
+
 // The name a printer gives a standard paper ("Letter", "A4", "Envelope #10"); empty for codes
 // without a standard size.
 QString StandardPaperName(int paperCode);

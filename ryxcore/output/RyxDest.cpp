@@ -124,6 +124,16 @@ void TRyxPrintDestination::btnPrintClick(platform::TObject*) {
     if (start > 0 && end > 0 && start > end)
       throw platform::EConvertError(
           QStringLiteral("The range from page %1 to page %2 is empty").arg(start).arg(end));
+    if (Preview && start > Preview->PageCount()) {
+      const int count = Preview->PageCount();
+      const QString range = end > 0 ? QStringLiteral("from page %1 to page %2").arg(start).arg(end)
+                                    : QStringLiteral("from page %1 to the last page").arg(start);
+      throw platform::EConvertError(
+          QStringLiteral("The range %1 holds no page: the file has %2 page%3")
+              .arg(range)
+              .arg(count)
+              .arg(count == 1 ? "" : "s"));
+    }
   }
   if (RyxPrinterSetup) {
     RyxPrinterSetup->GetData();
@@ -133,6 +143,8 @@ void TRyxPrintDestination::btnPrintClick(platform::TObject*) {
   }
   StartPage = start;
   EndPage = end;
+  ChosenCopies = copies;
+  ChosenCollate = CollatedCopies->Checked();
   SetModalResult(platform::mrOk);
 }
 

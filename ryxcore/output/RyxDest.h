@@ -34,6 +34,10 @@ public:
   // The range chosen (0 and 0 for every page).
   int StartPage = 0;
   int EndPage = 0;
+  // The copies and collation chosen, for the print run itself: the setup's copies are what the
+  // printer took, and a printer that makes one copy at a time keeps only one.
+  int ChosenCopies = 1;
+  bool ChosenCollate = true;
 
   platform::TLabel* lbCopies = nullptr;
   platform::TEdit* Copies = nullptr;
@@ -62,8 +66,9 @@ public:
   // Runs the printer setup dialog with this dialog and the viewer out of the top-most layer.
   void printersetupClick(platform::TObject* Sender);
   // Reads the printer's settings into the setup, sets copies and collation, applies them, and
-  // sets the range. Copies below 1, a range that is not a number and a range whose first page
-  // lies after its last raise an error and keep the dialog open.
+  // sets the range. Copies below 1, a range that is not a number, a range whose first page
+  // lies after its last and one that starts past the preview's last page raise an error and keep
+  // the dialog open.
   void btnPrintClick(platform::TObject* Sender);
 };
 

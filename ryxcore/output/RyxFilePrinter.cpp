@@ -73,7 +73,10 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   int copies = 1;
   bool collate = true;
   if (FIgnorePrinterSettings) {
+    // The printer's current settings print: flagged, so that applying them at the start of the
+    // job does not put the driver's defaults in place of those left unflagged.
     ps.GetData();
+    ps.FlagAllSettings();
     copies = ps.Copies();
     collate = ps.CollatedCopies();
     if (CopiesOverride) copies = *CopiesOverride;

@@ -93,6 +93,14 @@ void TRyxPreview::ShowRyxFile(TRyxRyxFile* File) {
   Invalidate();
 }
 
+std::unique_ptr<TRyxFile> TRyxPreview::ReleaseRyxFile() {
+  std::unique_ptr<TRyxFile> file = FFiler->ReleaseRyxFile();
+  FPage = 0;
+  FPaintBox->SetBounds(FPaintBox->Left(), FPaintBox->Top(), 0, 0);
+  Invalidate();
+  return file;
+}
+
 void TRyxPreview::SaveToFile(const QString& FileName) {
   FFiler->SaveToFile(FileName);
 }
@@ -140,11 +148,17 @@ void TRyxPreview::TakePageSettings() {
   if (TRyxRyxFile* file = RyxFile()) file->GetPagePrinterInfo(*FRyxPrinterSetup, FPage);
 }
 
+void TRyxPreview::PaperInches(double& Width, double& Length) const {
+  RyxPageSizeInch(*FRyxPrinterSetup, Width, Length);
+}
+
 void TRyxPreview::SizePage() {
   if (FPrinting || !RyxFile()) return;
   const int ppi = platform::ScreenPixelsPerInch();
-  const int height = int(platform::Round(FRyxPrinterSetup->Length() * FZoom / 100.0 * ppi));
-  const int width = int(platform::Round(FRyxPrinterSetup->Width() * FZoom / 100.0 * ppi));
+  double paperWidth = 0, paperLength = 0;
+  PaperInches(paperWidth, paperLength);
+  const int height = int(platform::Round(paperLength * FZoom / 100.0 * ppi));
+  const int width = int(platform::Round(paperWidth * FZoom / 100.0 * ppi));
   if (FPaintBox->Height() == height && FPaintBox->Width() == width) {
     Invalidate();
     return;
@@ -196,19 +210,23 @@ int FitZoom(int Control, double Paper) {
 } // namespace
 
 void TRyxPreview::ZoomWidth() {
-  if (const int z = FitZoom(Width(), FRyxPrinterSetup->Width())) SetZoom(z);
+  double width = 0, length = 0;
+  PaperInches(width, length);
+  if (const int z = FitZoom(Width(), width)) SetZoom(z);
 }
 
 void TRyxPreview::ZoomHeight() {
-  if (const int z = FitZoom(Height(), FRyxPrinterSetup->Length())) SetZoom(z);
+  double width = 0, length = 0;
+  PaperInches(width, length);
+  if (const int z = FitZoom(Height(), length)) SetZoom(z);
 }
 
 void TRyxPreview::ZoomPage() {
+  double width = 0, length = 0;
+  PaperInches(width, length);
   const double control = Width() > 0 ? double(Height()) / Width() * 100 : 0;
-  const double paper = FRyxPrinterSetup->Width() > 0
-                           ? FRyxPrinterSetup->Length() / FRyxPrinterSetup->Width() * 100
-                           : 0;
-  if (Width() <= 0 || FRyxPrinterSetup->Width() <= 0 || control > paper)
+  const double paper = width > 0 ? length / width * 100 : 0;
+  if (Width() <= 0 || width <= 0 || control > paper)
     ZoomWidth();
   else
     ZoomHeight();
@@ -226,6 +244,8 @@ void TRyxPreview::SendPagesToPrinter(int StartPage, int EndPage) {
   TRyxRyxFile* file = RyxFile();
   if (!file) {
     PrintStatus = nullptr;
+    PrintCopies.reset();
+    PrintCollate.reset();
     return;
   }
   FPrinting = true;
@@ -236,6 +256,8 @@ void TRyxPreview::SendPagesToPrinter(int StartPage, int EndPage) {
       Preview.FPrinting = false;
       Preview.Invalidate();
       Preview.PrintStatus = nullptr;
+      Preview.PrintCopies.reset();
+      Preview.PrintCollate.reset();
     }
   } runEnd{*this};
   FRyxPrinter = std::make_unique<TRyxPrinter>();
@@ -244,6 +266,8 @@ void TRyxPreview::SendPagesToPrinter(int StartPage, int EndPage) {
   if (EndPage <= 0) EndPage = PageCount();
   if (StartPage <= 0) StartPage = 1;
   FRyxPrinter->OnStatus = PrintStatus;
+  FRyxPrinter->CopiesOverride = PrintCopies;
+  FRyxPrinter->CollateOverride = PrintCollate;
   FFiler->SendPages(FRyxPrinter.get(), StartPage, EndPage);
 }
 

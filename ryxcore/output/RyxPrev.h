@@ -18,10 +18,12 @@
 #include "platform/forms/Forms.h"
 
 #include <memory>
+#include <optional>
 
 namespace ryx {
 
 class TRyxDeviceContext;
+class TRyxFile;
 class TRyxFiler;
 class TRyxPrinter;
 class TRyxPrinterSetup;
@@ -44,6 +46,9 @@ public:
   // Shows File, which somebody else owns and frees only after this preview has let go of it
   // (the output driver while it records, the other preview of a two-page view).
   void ShowRyxFile(TRyxRyxFile* File);
+  // Lets go of the file on show (answered when the preview owned it, else null): the preview is
+  // then empty, on page 0.
+  std::unique_ptr<TRyxFile> ReleaseRyxFile();
   // Through the filer; nothing without a file.
   void SaveToFile(const QString& FileName);
   void SaveToStream(platform::TStream& Stream);
@@ -90,6 +95,11 @@ public:
   // Status callback of the next print run (the printer target's OnStatus); cleared when the run
   // ends.
   platform::TNotifyEvent PrintStatus;
+  // Copies and collation of the next print run in place of those its settings carry (what a
+  // print dialog chose: the printer itself only ever gets single copies, so its own limit on
+  // copies does not count); cleared when the run ends.
+  std::optional<int> PrintCopies;
+  std::optional<bool> PrintCollate;
 
   // ----- the rest ----------------------------------------------------------------------------
 
@@ -130,6 +140,8 @@ private:
   // After a file was put into the filer: paint it and show page 1.
   void FileLoaded();
   void TakePageSettings();
+  // The paper of the page on show in inches, as it is turned.
+  void PaperInches(double& Width, double& Length) const;
   void SizePage();
   // White page, button-face surround, on Dc (client coordinates).
   void EraseBackground(platform::TDeviceContext& Dc);

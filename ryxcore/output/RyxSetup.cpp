@@ -130,6 +130,10 @@ void TRyxPrinterSetup::ClearSettings() {
   FPrintSet.fill(false);
 }
 
+void TRyxPrinterSetup::FlagAllSettings() {
+  FPrintSet.fill(true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setters
 

@@ -89,6 +89,9 @@ public:
   void GetPrintInfo(TRyxFilePrinterInfo& pinfo) const;
   // Lowers all flags; the values stay.
   void ClearSettings();
+  // Raises all flags; the values stay. Applied then, the setup gives the printer every one of
+  // its values (settings read back from the printer carry no flags of their own).
+  void FlagAllSettings();
 
   // Each setter stores the value and raises its flag only when it differs from the current one
   // (lengths exactly, the form name case-sensitively).

@@ -22,6 +22,8 @@ class TStream;
 
 namespace ryx {
 
+class TRyxPrinterSetup;
+
 // ---------------------------------------------------------------------------------------------
 // Paper sizes (RyxUtilPaper.cpp)
 
@@ -47,6 +49,13 @@ void RyxPaperSizeUnit(int orientation, int paperCode, double& width, double& len
 void RyxPaperSizeMM(int orientation, int paperCode, double& width, double& length);
 // RyxPaperSizeUnit in inches.
 void RyxPaperSizeInch(int orientation, int paperCode, double& width, double& length);
+
+// The page a printer setup describes, in inches as the page is turned (what the viewer shows,
+// the converter renders and the printer prints): a standard paper code gives its size from the
+// paper table, whatever length and width the setup carries (a page file records them only now
+// and then); a user-defined paper, or a code without a size, gives the setup's own width and
+// length, which hold the paper upright, turned for landscape as the printer turns it.
+void RyxPageSizeInch(const TRyxPrinterSetup& Setup, double& Width, double& Length);
 
 // ---------------------------------------------------------------------------------------------
 // Justified text (RyxUtilText.cpp)

@@ -21,6 +21,7 @@
 #include "platform/forms/ListCtrls.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Lists.h"
@@ -53,6 +54,14 @@ constexpr const char* RyxExtension = ".ryx";
 // The items of ZoomValues, in the order of TRyxZoom.
 constexpr const char* ZoomItems[] = {"200%", "150%", "100%",       "75%",         "50%",
                                      "25%",  "10%",  "Page Width", "Page Height", "Whole Page"};
+// Designed widths of the zoom list and the page label, and what they need beyond their text:
+// the list its frame and drop-down button, the label a little air (pixels).
+constexpr int ZoomListWidth = 96;
+constexpr int PageLabelWidth = 94;
+constexpr int ComboBoxChrome = 34;
+constexpr int LabelPadding = 6;
+// The page label's longest text after "Page:".
+constexpr const char* WidestPageNumbers = " 00000/00000";
 // Lines the previews scroll per step (pixels).
 constexpr int ScrollStep = 24;
 // The divider's line stays this far from the client area's edges (pixels).
@@ -192,6 +201,7 @@ TRyxViewer::TRyxViewer(platform::TComponent* AOwner) : TForm(AOwner) {
             std::min(height * 3 / 4, screen.Width() * 9 / 10), height);
   SetTexts();
   SelectPreview(LeftPreview);
+  UpdateControls();
   OpenFileDialog->SetInitialDir(RyxViewerDir);
   SaveFileDialog->SetInitialDir(RyxViewerDir);
   SaveFileDialog->OnTypeChange =
@@ -230,19 +240,30 @@ void TRyxViewer::BuildForm() {
   btnClose->Font()->SetStyle({platform::fsBold});
   btnClose->OnClick = platform::TNotifyEvent(this, &TRyxViewer::ExitClick);
   x += 74;
-  ZoomValues = Place<platform::TComboBox>(this, ToolBar, "ZoomValues", x, 8, 96, 21);
+  // The zoom list and the page label take the room their longest texts need where the font is
+  // wider than the designed widths allow.
+  const std::unique_ptr<platform::TCanvas> measure = platform::CreateMeasureCanvas();
+  measure->SetFont(Font());
+  int zoomWidth = ZoomListWidth;
+  for (const char* item : ZoomItems)
+    zoomWidth = std::max(zoomWidth, measure->TextWidth(QString::fromLatin1(item)) + ComboBoxChrome);
+  const int pageWidth =
+      std::max(PageLabelWidth, measure->TextWidth(LoadRyxResString(SRyxPage) +
+                                                  QString::fromLatin1(WidestPageNumbers)) +
+                                   LabelPadding);
+  ZoomValues = Place<platform::TComboBox>(this, ToolBar, "ZoomValues", x, 8, zoomWidth, 21);
   ZoomValues->SetStyle(platform::csDropDownList);
   ZoomValues->SetDropDownCount(15);
   for (const char* item : ZoomItems)
     ZoomValues->Items()->Add(QString::fromLatin1(item));
   ZoomValues->OnChange = platform::TNotifyEvent(this, &TRyxViewer::ZoomValuesChange);
-  x += 100;
+  x += zoomWidth + 4;
   firstpage = button("firstpage", TRyxGlyph::First, &TRyxViewer::firstpageClick);
   PreviousPage = button("PreviousPage", TRyxGlyph::Previous, &TRyxViewer::PreviousPageClick);
-  PageNum = forms::PlaceFixedLabel(this, ToolBar, "PageNum", x, 12, 94, 16);
+  PageNum = forms::PlaceFixedLabel(this, ToolBar, "PageNum", x, 12, pageWidth, 16);
   PageNum->SetAlignment(platform::taCenter);
   PageNum->OnDblClick = platform::TNotifyEvent(this, &TRyxViewer::GotoPage1Click);
-  x += 94;
+  x += pageWidth;
   NextPage = button("NextPage", TRyxGlyph::Next, &TRyxViewer::NextPageClick);
   LastPage = button("LastPage", TRyxGlyph::Last, &TRyxViewer::LastPageClick);
   x += 4;
@@ -419,10 +440,15 @@ double TRyxViewer::GetLoadPercent() const {
 
 void TRyxViewer::UpdatePage() {
   LoadMeter->SetProgress(int(platform::Round(GetLoadPercent())));
+  const bool file = FCurrentPreview->RyxFile() != nullptr;
   PageNum->SetCaption(QStringLiteral("%1 %2/%3")
                           .arg(LoadRyxResString(SRyxPage))
-                          .arg(FCurrentPreview->Page())
+                          .arg(file ? FCurrentPreview->Page() : 0)
                           .arg(FCurrentPreview->PageCount()));
+  if (file != FFileShown) {
+    FFileShown = file;
+    UpdateControls();
+  }
   if (FShowFirst && (FCurrentPreview->PageCount() > 1 || LoadMeter->Progress() == 100)) {
     FShowFirst = false;
     FCurrentPreview->Invalidate();
@@ -439,7 +465,12 @@ void TRyxViewer::UpdateStatus(TObject*) {
 void TRyxViewer::UpdateControls() {
   const bool idle = FViewerMode.Empty();
   File1->SetEnabled(idle);
-  btnSave->SetEnabled(idle);
+  // Saving and printing need a file on show.
+  const bool file = FCurrentPreview && FCurrentPreview->RyxFile();
+  btnSave->SetEnabled(idle && file);
+  sendprinter->SetEnabled(file);
+  for (platform::TMenuItem* item : {Save1, Print1})
+    item->SetEnabled(file);
   // Opening a file while a report is generated would replace the file being recorded.
   btnOpen->SetEnabled(idle);
   ToolBar->SetEnabled(!FViewerMode.Contains(vmPrinting));
@@ -466,13 +497,13 @@ void TRyxViewer::LetGoOfFile(TRyxPreview* P) {
   TRyxPreview* other = OtherPreview(P);
   if (SharedFile()) {
     TRyxRyxFile* file = P->RyxFile();
-    if (std::unique_ptr<TRyxFile> owned = P->Filer().ReleaseRyxFile())
+    if (std::unique_ptr<TRyxFile> owned = P->ReleaseRyxFile())
       other->Filer().SetRyxFile(std::move(owned));
     else
       other->Filer().ShowRyxFile(file);
     return;
   }
-  P->Filer().ReleaseRyxFile();
+  P->ReleaseRyxFile();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -763,7 +794,8 @@ void TRyxViewer::SaveFileDialogTypeChange(TObject*) {
 // ---------------------------------------------------------------------------------------------
 // Printing
 
-void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage) {
+void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage, std::optional<int> Copies,
+                            std::optional<bool> Collate) {
   FViewerMode.Include(vmPrinting);
   UpdateControls();
   struct TRunEnd {
@@ -780,8 +812,12 @@ void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage) {
   } runEnd{*this};
   platform::TComponentPtr<TRyxPreviewStatus> status(Create<TRyxPreviewStatus>(this));
   status->Preview = FCurrentPreview;
+  // Its Abort button must answer also while the viewer runs modally (a stored file on show).
+  status->SetPopupParent(this);
   status->Show();
   FCurrentPreview->SetIgnorePrinterSettings(Ignore);
+  FCurrentPreview->PrintCopies = Copies;
+  FCurrentPreview->PrintCollate = Collate;
   FCurrentPreview->PrintStatus =
       platform::TNotifyEvent(status.get(), &TRyxPreviewStatus::UpdateStatus);
   FCurrentPreview->SendPagesToPrinter(StartPage, EndPage);
@@ -789,22 +825,29 @@ void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage) {
 
 void TRyxViewer::sendprinterClick(TObject*) {
   TRyxPreview* preview = FCurrentPreview;
-  // The setup goes to the printer first, so that the copy compared afterwards holds what the
-  // printer took, not what it was asked for.
-  preview->RyxPrinterSetup().SetDataReset();
+  if (!preview->RyxFile()) return;
+  // The dialog edits a copy of what prints (the settings chosen in Printer Setup, else those of
+  // the page on show): the page on the screen keeps the file's own settings. The setup goes to
+  // the printer first, so that the copy compared afterwards holds what the printer took, not
+  // what it was asked for.
+  TRyxPrinterSetup setup;
+  setup.Assign(FPrinterChoice ? FPrinterChoice.get() : &preview->RyxPrinterSetup());
+  setup.SetDataReset();
   TRyxPrinterSetup kept;
-  kept.Assign(&preview->RyxPrinterSetup());
+  kept.Assign(&setup);
   platform::TComponentPtr<TRyxPrintDestination> dialog(
       Create<TRyxPrintDestination>(platform::Application()));
   dialog->Viewer = this;
   dialog->Preview = preview;
-  dialog->RyxPrinterSetup = &preview->RyxPrinterSetup();
+  dialog->RyxPrinterSetup = &setup;
   if (dialog->ShowModal() != platform::mrOk) return;
-  const bool changed = !preview->RyxPrinterSetup().IsEqual(kept);
+  const bool changed = FPrinterChoice || !setup.IsEqual(kept);
   const int start = dialog->StartPage;
   const int end = dialog->EndPage;
+  const int copies = dialog->ChosenCopies;
+  const bool collate = dialog->ChosenCollate;
   dialog.reset();
-  PrintPages(changed, start, end);
+  PrintPages(changed, start, end, copies, collate);
 }
 
 void TRyxViewer::sendprinterMouseDown(TObject*, platform::TMouseButton Button, TShiftState, int,
@@ -813,14 +856,25 @@ void TRyxViewer::sendprinterMouseDown(TObject*, platform::TMouseButton Button, T
 }
 
 void TRyxViewer::PrintWithoutAsking() {
-  PrintPages(false, 0, 0);
+  if (!FCurrentPreview->RyxFile()) return;
+  if (!FPrinterChoice) {
+    PrintPages(false, 0, 0);
+    return;
+  }
+  FPrinterChoice->SetDataReset();
+  PrintPages(true, 0, 0);
 }
 
 void TRyxViewer::PrintSetup1Click(TObject*) {
-  TRyxPrinterSetup& setup = FCurrentPreview->RyxPrinterSetup();
-  setup.SetDataReset();
-  PrinterSetup->Execute();
-  setup.GetData();
+  // The dialog starts from what prints now. What it chooses is kept for the prints of this
+  // viewer: it changes the printed pages, not the pages on the screen, which follow the file.
+  auto setup = std::make_unique<TRyxPrinterSetup>();
+  setup->Assign(FPrinterChoice ? FPrinterChoice.get() : &FCurrentPreview->RyxPrinterSetup());
+  setup->SetDataReset();
+  if (!PrinterSetup->Execute()) return;
+  setup->GetData();
+  setup->FlagAllSettings();
+  FPrinterChoice = std::move(setup);
 }
 
 // ---------------------------------------------------------------------------------------------

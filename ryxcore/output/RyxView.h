@@ -19,6 +19,9 @@
 
 #include "platform/forms/Forms.h"
 
+#include <memory>
+#include <optional>
+
 namespace platform {
 class TComboBox;
 class TLabel;
@@ -35,6 +38,7 @@ namespace ryx {
 
 class TRyxMeter;
 class TRyxPreview;
+class TRyxPrinterSetup;
 class TRyxRyxFile;
 
 RYX_ENUM(TRyxViewerModes, vmGenerating, vmPrinting)
@@ -182,7 +186,9 @@ private:
   void LetGoOfFile(TRyxPreview* P);
   // The print run of the current preview with a status window; Ignore: the current settings
   // win over the file's page settings.
-  void PrintPages(bool Ignore, int StartPage, int EndPage);
+  // Copies and Collate: the print dialog's choice (else the settings' own).
+  void PrintPages(bool Ignore, int StartPage, int EndPage, std::optional<int> Copies = {},
+                  std::optional<bool> Collate = {});
   void CallAbort();
   void PreviewClick(platform::TObject* Sender);
   void PreviewScroll(platform::TObject* Sender);
@@ -200,6 +206,10 @@ private:
   // The user closed the viewer while it printed: it closes when the print run has ended.
   bool FClosePending = false;
   TRyxViewerMode FViewerMode;
+  // UpdatePage last saw a file in the current preview.
+  bool FFileShown = false;
+  // The settings chosen in Printer Setup, every one flagged; null until the user chose some.
+  std::unique_ptr<TRyxPrinterSetup> FPrinterChoice;
 };
 
 // Shows the page file FileName in a maximised modal viewer without owner and frees it; errors

@@ -18,16 +18,17 @@ using xtest::TWindow;
 using xtest::TXServerSession;
 
 // Places in the viewer window (pixels from its top-left corner): the tool bar lies under the
-// menu bar, its buttons 25 pixels wide from x = 4.
+// menu bar, its buttons 25 pixels wide from x = 4; the zoom list (105 wide) and the page number
+// (118) take the room their texts need in the test machine's Arial.
 constexpr int ToolbarY = 40;
 constexpr int OpenButtonX = 16;
 constexpr int SaveButtonX = 41;
 constexpr int PrintButtonX = 66;
-constexpr int PreviousPageX = 294;
-constexpr int PageNumberX = 354;
-constexpr int NextPageX = 413;
+constexpr int PreviousPageX = 303;
+constexpr int PageNumberX = 375;
+constexpr int NextPageX = 446;
 // The page number label ("Page: 1/6") between the Previous and Next buttons.
-const QRect PageNumberArea(310, 26, 88, 26);
+const QRect PageNumberArea(319, 26, 112, 26);
 // An empty place on the tool bar, right of its last button.
 constexpr int ToolbarEmptyX = 650;
 

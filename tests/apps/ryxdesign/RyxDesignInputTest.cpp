@@ -45,8 +45,8 @@ constexpr QPoint FastFirstRow(25, 43);
 constexpr QPoint FastSecondRow(25, 55);
 // In a viewer window: its Close and Next Page buttons, and its page number.
 constexpr QPoint ViewerClose(118, 40);
-constexpr QPoint ViewerNextPage(413, 40);
-const QRect ViewerPageNumber(310, 26, 88, 26);
+constexpr QPoint ViewerNextPage(446, 40);
+const QRect ViewerPageNumber(319, 26, 112, 26);
 
 class RyxDesignInput : public ::testing::Test {
 protected:

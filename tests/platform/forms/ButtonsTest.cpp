@@ -192,6 +192,24 @@ TEST_F(TSpeedButtonTest, TheGlyphImageFollowsTheButtonsState) {
   EXPECT_EQ(glyphColour(), QColor(Qt::red)) << "missing images fall back to the first";
 }
 
+// The "&" of a caption marks its accelerator: it is not drawn, and the text is centred as the
+// text without it ("&&" stands for one "&").
+TEST_F(TSpeedButtonTest, TheCaptionsAcceleratorMarkIsNotDrawn) {
+  auto* button = Make<TSpeedButton>(Form.get(), Bounds(0, 0, 70, 25));
+  const auto drawn = [&](const QString& Caption) {
+    button->SetCaption(Caption);
+    TRecordingDC dc;
+    button->PaintTo(dc, 0, 0);
+    for (const TDcRecord& r : dc.DrawRecords())
+      if (!r.Text.isEmpty()) return std::pair<QString, std::int64_t>{r.Text, r.Args.at(0)};
+    return std::pair<QString, std::int64_t>{};
+  };
+  const auto plain = drawn(QStringLiteral("Close"));
+  EXPECT_EQ(plain.first, QStringLiteral("Close"));
+  EXPECT_EQ(drawn(QStringLiteral("&Close")), plain);
+  EXPECT_EQ(drawn(QStringLiteral("R&&D")).first, QStringLiteral("R&D"));
+}
+
 // With a Margin the glyph keeps that many pixels from the edge on its side; -1 centres it.
 TEST_F(TSpeedButtonTest, AMarginPutsTheGlyphThatFarFromItsEdge) {
   QImage picture(24, 24, QImage::Format_RGB32);

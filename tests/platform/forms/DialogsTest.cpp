@@ -22,6 +22,25 @@ TComponentPtr<TSaveDialog> MakeSaveDialog() {
   return dialog;
 }
 
+// Qt's file dialog takes "description (patterns)"; a description that already shows its
+// patterns is not given them twice.
+TEST(FileDialogTest, FilterTextsBecomeQtNameFilters) {
+  struct TCase {
+    const char* Filter;
+    QStringList Expected;
+  };
+  const TCase cases[] = {
+      {"Ryx File (*.ryx)|*.ryx|All Files (*.*)|*.*", {"Ryx File (*.ryx)", "All Files (*.*)"}},
+      {"Text|*.txt", {"Text (*.txt)"}},
+      {"Web page (*.htm;*.html)|*.htm;*.html", {"Web page (*.htm *.html)"}},
+      {"PDF (*.pdf)|*.pdf;*.PDF", {"PDF (*.pdf) (*.pdf *.PDF)"}},
+      {"", {}},
+      {"Lonely description", {}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(QtNameFilters(QString::fromLatin1(c.Filter)), c.Expected) << c.Filter;
+}
+
 TEST(FileDialogTest, ASaveDialogAsksWithItsSettingsAndTakesTheAnswer) {
   TScriptedUi scripted;
   auto dialog = MakeSaveDialog();

@@ -139,6 +139,10 @@ TEST_F(RyxDialogsTest, PrintDialogRefusesWhatCannotBePrintedAndStaysOpen) {
       {"-2", "1", "2", "Copies must be 1 or more, not -2"},
       {"1", "a", "2", "'a' is not a valid integer value"},
       {"1", "4", "2", "The range from page 4 to page 2 is empty"},
+      // The preview's file has 4 pages.
+      {"1", "5", "63", "The range from page 5 to page 63 holds no page: the file has 4 pages"},
+      {"1", "12", "",
+       "The range from page 12 to the last page holds no page: the file has 4 pages"},
   };
   d.rangePages->SetChecked(true);
   for (const auto& c : cases) {

@@ -10,7 +10,10 @@
 #include "ryxcore/output/RyxFilePrinter.h"
 
 #include "platform/gdi/RecordingDC.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
+
+#include <QTemporaryDir>
 
 namespace ryx {
 namespace {
@@ -40,6 +43,7 @@ protected:
   }
 
   platform::TComponentPtr<TRyxPreview> FPreview;
+  QTemporaryDir FDir;
 };
 
 TEST_F(RyxPreviewTest, PagesOutsideTheFileAreRefusedAndLoadingShowsPageOne) {
@@ -122,6 +126,7 @@ TEST_F(RyxPreviewTest, ZoomSizesThePageBoxAndFitsTheControl) {
   // Round(30000 / 816) - 2.
   EXPECT_EQ(P().Zoom(), 35);
   // A paper without size leaves the zoom as it is, and a fit is never below 1 %.
+  P().RyxPrinterSetup().SetPaperSize(platform::DMPAPER_USER);
   P().RyxPrinterSetup().SetWidth(0);
   P().RyxPrinterSetup().SetLength(0);
   const int before = P().Zoom();
@@ -133,6 +138,58 @@ TEST_F(RyxPreviewTest, ZoomSizesThePageBoxAndFitsTheControl) {
   P().SetBounds(0, 0, 0, 0);
   P().SetRyxZoom(rzWidth);
   EXPECT_EQ(P().Zoom(), 1);
+}
+
+// The page box has the size of the file's paper as the printer and "ryx convert" take it, also
+// when the page settings carry the paper code alone (as pages recorded with a printer do): a
+// standard paper by its code, a user-defined one by its stored size, turned for landscape.
+TEST_F(RyxPreviewTest, ThePageBoxHasTheSizeOfTheFilesPaper) {
+  struct TCase {
+    const char* Name;
+    int PaperSize;
+    int Orientation;
+    double Width; // inches, a user-defined paper only
+    double Length;
+    int BoxWidth; // pixels at 96 per inch, zoom 100
+    int BoxHeight;
+  };
+  constexpr TCase Cases[] = {
+      {"Letter", platform::DMPAPER_LETTER, 1, 0, 0, 816, 1056},
+      // 210 x 297 mm.
+      {"A4", platform::DMPAPER_A4, 1, 0, 0, 794, 1123},
+      {"A4 landscape", platform::DMPAPER_A4, 2, 0, 0, 1123, 794},
+      {"Legal", platform::DMPAPER_LEGAL, 1, 0, 0, 816, 1344},
+      {"custom 5 x 7 inches", platform::DMPAPER_USER, 1, 5, 7, 480, 672},
+      {"custom 5 x 7 inches in landscape", platform::DMPAPER_USER, 2, 5, 7, 672, 480},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TRyxOutput output;
+    output.SetDestination(rdRyxFile);
+    TRyxPrinterSetup& ps = output.RyxPrinterSetup();
+    ps.SetPaperSize(c.PaperSize);
+    ps.SetOrientation(c.Orientation);
+    if (c.Width > 0) {
+      ps.SetWidth(c.Width);
+      ps.SetLength(c.Length);
+    }
+    output.BeginDoc();
+    output.RyxCanvas().Rectangle(10, 10, 20, 20);
+    output.EndDoc();
+    std::unique_ptr<TRyxRyxFile> file = output.ReleaseRyxFile();
+    // A page file read from disk: its page settings are all there is.
+    const QString path = viewer_test::SaveFile(*file, FDir.path(), QStringLiteral("paper.ryx"));
+    platform::TComponentPtr<TRyxPreview> preview(
+        platform::TComponent::Create<TRyxPreview>(nullptr));
+    preview->SetBounds(0, 0, 600, 400);
+    preview->LoadFromFile(path);
+    preview->SetZoom(100);
+    EXPECT_EQ(preview->PaintBox()->Width(), c.BoxWidth);
+    EXPECT_EQ(preview->PaintBox()->Height(), c.BoxHeight);
+    // The page that fits the control's width is the paper's width.
+    preview->SetRyxZoom(rzWidth);
+    EXPECT_EQ(preview->Zoom(), int(platform::Round(600 * 100.0 / c.BoxWidth)) - 2);
+  }
 }
 
 // The page played straight onto an image at the screen's resolution and Zoom percent.

@@ -2,6 +2,7 @@
 #include "ryxcore/output/RyxUtil.h"
 
 #include "ryxcore/output/RyxPSet.h"
+#include "ryxcore/output/RyxSetup.h"
 
 #include "platform/printers/DeviceMode.h"
 
@@ -66,9 +67,10 @@ TEST(RyxPaperSize, MMAndInchFormsUseTheirUnit) {
   EXPECT_DOUBLE_EQ(RyxMMtoInch(50.8), 2);
 }
 
-// Every code with a standard name has a size and no other code has one; each size agrees with
-// the printer layer's own table within half a millimetre (catches a mistyped entry).
-TEST(RyxPaperSize, SizeTableCoversTheNamedCodesAndAgreesWithThePrinterLayer) {
+// Every code with a standard name has a size, and the sizes are those the printer layer gives
+// its papers (the program has one paper table): codes the printer layer does not know, the
+// user-defined one among them, have none.
+TEST(RyxPaperSize, NamedCodesHaveSizesAndEverySizeIsThePrinterLayers) {
   for (int code = -1; code <= 300; ++code) {
     SCOPED_TRACE(code);
     double w = 0, l = 0;
@@ -76,11 +78,49 @@ TEST(RyxPaperSize, SizeTableCoversTheNamedCodesAndAgreesWithThePrinterLayer) {
     const bool named = TRyxPrinterInfo::GetPaperName(code) != QStringLiteral("Letter") ||
                        code == platform::DMPAPER_LETTER;
     const bool sized = w > 0 && l > 0;
-    EXPECT_EQ(sized, named && code != platform::DMPAPER_USER);
+    if (named && code != platform::DMPAPER_USER) {
+      EXPECT_TRUE(sized);
+    }
     const auto standard = platform::StandardPaperSize(code);
+    EXPECT_EQ(sized, standard.has_value());
     if (!sized || !standard) continue;
-    EXPECT_NEAR(w * 10, standard->Width, 5);
-    EXPECT_NEAR(l * 10, standard->Length, 5);
+    // The printer layer rounds to whole tenths of a millimetre.
+    EXPECT_NEAR(w * 10, standard->Width, 0.51);
+    EXPECT_NEAR(l * 10, standard->Length, 0.51);
+  }
+}
+
+// The page of a printer setup: a standard code by the table whatever length and width the setup
+// holds, a user-defined paper (or a code without a size) by the setup's own, turned for landscape.
+TEST(RyxPaperSize, PageSizeOfASetup) {
+  struct TCase {
+    const char* Name;
+    int Orientation;
+    int Code;
+    double SetupWidth;
+    double SetupLength;
+    double Width;
+    double Length;
+  };
+  constexpr TCase Cases[] = {
+      {"A4 with Letter's length and width", 1, 9, 8.5, 11, 210 / 25.4, 297 / 25.4},
+      {"A4 landscape", 2, 9, 8.5, 11, 297 / 25.4, 210 / 25.4},
+      {"Legal", 1, 5, 8.5, 11, 8.5, 14},
+      {"user-defined", 1, 256, 5, 7, 5, 7},
+      {"user-defined landscape", 2, 256, 5, 7, 7, 5},
+      {"a code without a size", 1, 48, 6, 9, 6, 9},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TRyxPrinterSetup setup;
+    setup.SetOrientation(c.Orientation);
+    setup.SetPaperSize(c.Code);
+    setup.SetWidth(c.SetupWidth);
+    setup.SetLength(c.SetupLength);
+    double width = -1, length = -1;
+    RyxPageSizeInch(setup, width, length);
+    EXPECT_NEAR(width, c.Width, Tolerance);
+    EXPECT_NEAR(length, c.Length, Tolerance);
   }
 }
 

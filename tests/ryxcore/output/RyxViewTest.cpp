@@ -111,6 +111,15 @@ protected:
     return QPoint(V().Stop->Left() + V().Stop->Width() + 20, V().ToolBar->Height() / 2);
   }
 
+  // The texts printed on the pages of Job, in order.
+  static QStringList PrintedTexts(const platform::TRecordedJob& Job) {
+    QStringList texts;
+    for (const platform::TRecordedPage& page : Job.Pages)
+      for (const platform::TDcRecord& r : page.DC->DrawRecords())
+        if (!r.Text.isEmpty()) texts << r.Text;
+    return texts;
+  }
+
   QImage Screenshot() {
     Pump();
     return V().Handle()->grab().toImage();
@@ -134,7 +143,8 @@ TEST_F(RyxViewerTest, TakesItsPlaceOnTheScreenAndItsTexts) {
   EXPECT_EQ(v->Height(), 972);
   EXPECT_EQ(v->Width(), 729);
   EXPECT_EQ(v->Caption(), QStringLiteral("Ryx Viewer"));
-  EXPECT_EQ(v->PageNum->Caption(), QStringLiteral("Page: 1/0"));
+  // No file, no page.
+  EXPECT_EQ(v->PageNum->Caption(), QStringLiteral("Page: 0/0"));
   const struct {
     QString Seen;
     const char* Text;
@@ -437,6 +447,103 @@ TEST_F(RyxViewerTest, PrintsTheRangeCopiesAndCollationChosenInTheDialog) {
   EXPECT_EQ(pages, (QStringList{"Page 2", "Page 2", "Page 3", "Page 3"}));
   EXPECT_TRUE(V().ViewerMode().Empty());
   EXPECT_TRUE(V().ToolBar->Enabled());
+}
+
+// Copies are made by repeating pages, so they reach the paper also from a printer that makes
+// only one copy a job itself (a PDF file, many spoolers).
+TEST_F(RyxViewerTest, CopiesAndCollationFromTheDialogReachThePaperOnEveryPrinter) {
+  struct TCase {
+    const char* Name;
+    int MaxCopies;
+    bool Collate;
+    QStringList Pages;
+  };
+  const TCase cases[] = {
+      {"office printer, collated", 999, true, {"Page 2", "Page 3", "Page 2", "Page 3"}},
+      {"one-copy printer, collated", 1, true, {"Page 2", "Page 3", "Page 2", "Page 3"}},
+      {"one-copy printer, not collated", 1, false, {"Page 2", "Page 2", "Page 3", "Page 3"}},
+  };
+  viewer_test::TScriptedUi ui;
+  OpenSample(ui);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedPrinter printer = Office();
+    printer.Caps.MaxCopies = c.MaxCopies;
+    Install({printer});
+    ui->ExpectShowModal([&](platform::TCustomForm& Form) {
+      auto& d = dynamic_cast<TRyxPrintDestination&>(Form);
+      d.rangePages->SetChecked(true);
+      d.StartRange->SetText(QStringLiteral("2"));
+      d.EndRange->SetText(QStringLiteral("3"));
+      d.Copies->SetText(QStringLiteral("2"));
+      d.CollatedCopies->SetChecked(c.Collate);
+      d.btnPrint->Click();
+      return platform::mrNone;
+    });
+    ClickToolBar(V().sendprinter);
+    ASSERT_EQ(FBackend->Jobs().size(), 1u);
+    EXPECT_EQ(PrintedTexts(*FBackend->Jobs()[0]), c.Pages);
+  }
+}
+
+TEST_F(RyxViewerTest, AfterCloseThereIsNothingToPrintOrSave) {
+  viewer_test::TScriptedUi ui;
+  OpenSample(ui);
+  Left().SetPage(4);
+  V().UpdatePage();
+  platform::ClickMenuItem(*V().MainMenu1, QStringLiteral("File|Close"));
+  EXPECT_EQ(V().PageNum->Caption(), QStringLiteral("Page: 0/0"));
+  EXPECT_FALSE(V().sendprinter->Enabled());
+  EXPECT_FALSE(V().Print1->Enabled());
+  EXPECT_FALSE(V().Save1->Enabled());
+  EXPECT_FALSE(V().btnSave->Enabled());
+  // Neither way to print asks anything (the script holds no answer) or prints.
+  V().sendprinterClick(nullptr);
+  ClickToolBar(V().sendprinter, Qt::RightButton);
+  EXPECT_TRUE(FBackend->Jobs().empty());
+  OpenSample(ui);
+  EXPECT_EQ(V().PageNum->Caption(), QStringLiteral("Page: 1/12"));
+  EXPECT_TRUE(V().sendprinter->Enabled());
+  EXPECT_TRUE(V().Print1->Enabled());
+  EXPECT_TRUE(V().btnSave->Enabled());
+}
+
+// Landscape chosen in Printer Setup turns the printed pages, with the print dialog and without;
+// the screen goes on showing the file's portrait pages.
+TEST_F(RyxViewerTest, PrinterSetupChangesThePrintNotThePageOnTheScreen) {
+  viewer_test::TScriptedUi ui;
+  OpenSample(ui);
+  V().SetZoom(rz100);
+  ui->ExpectPrintDialog([](platform::TPrintDialogRequest& r) {
+    EXPECT_TRUE(r.SetupOnly);
+    EXPECT_FALSE(r.Landscape);
+    r.Landscape = true;
+    return true;
+  });
+  platform::ClickMenuItem(*V().MainMenu1, QStringLiteral("File|Printer Setup"));
+  V().SetZoom(rzWidth);
+  V().SetZoom(rz100);
+  EXPECT_EQ(Left().PaintBox()->Width(), 816);
+  EXPECT_EQ(Left().PaintBox()->Height(), 1056);
+  Left().SetPage(2);
+  EXPECT_EQ(Left().PaintBox()->Width(), 816);
+
+  ui->ExpectShowModal([](platform::TCustomForm& Form) {
+    dynamic_cast<TRyxPrintDestination&>(Form).btnPrint->Click();
+    return platform::mrNone;
+  });
+  ClickToolBar(V().sendprinter);
+  ClickToolBar(V().sendprinter, Qt::RightButton);
+  ASSERT_EQ(FBackend->Jobs().size(), 2u);
+  for (const auto& job : FBackend->Jobs()) {
+    EXPECT_EQ(job->Pages.size(), 12u);
+    for (const platform::TRecordedPage& page : job->Pages) {
+      EXPECT_EQ(page.DeviceMode.dmOrientation, platform::DMORIENT_LANDSCAPE);
+      EXPECT_EQ(page.DeviceMode.dmPaperSize, platform::DMPAPER_LETTER);
+      EXPECT_TRUE(page.Geometry.Landscape);
+    }
+  }
+  EXPECT_EQ(Left().PaintBox()->Width(), 816);
 }
 
 TEST_F(RyxViewerTest, DisablesTheToolBarWhilePrintingAndClosesWhenThePrintRunEnds) {

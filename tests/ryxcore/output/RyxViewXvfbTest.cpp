@@ -6,20 +6,32 @@
 
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/ryxcore/output/ViewerSupport.h"
+#include "tests/support/XServerSession.h"
 
+#include "ryxcore/output/RyxDest.h"
+#include "ryxcore/output/RyxPStat.h"
 #include "ryxcore/output/RyxPrev.h"
 
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Edits.h"
+#include "platform/forms/ExtCtrls.h"
 #include "platform/forms/FormsBridge.h"
+#include "platform/forms/StdCtrls.h"
+#include "platform/printers/Printer.h"
+#include "platform/printers/ScriptedPrinter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace ryx {
 namespace {
@@ -83,6 +95,24 @@ private:
   bool FRunning = false;
 };
 
+// The program's Qt application on the X display Display (the xcb platform) at 96 pixels per
+// inch.
+class TXApplication {
+public:
+  explicit TXApplication(const QString& Display) {
+    qputenv("DISPLAY", Display.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    FApplication = std::make_unique<QApplication>(FArgc, FArgv);
+    platform::SetScreenPixelsPerInch(96);
+  }
+
+private:
+  int FArgc = 1;
+  char FName[16] = "RyxViewXvfbTest";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<QApplication> FApplication;
+};
+
 TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr) << "this program makes its own application";
   TXServer server;
@@ -102,14 +132,8 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   const QImage expected(dir.filePath(QStringLiteral("page-1.png")));
   ASSERT_FALSE(expected.isNull());
 
-  qputenv("DISPLAY", server.Name().toLatin1());
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  int argc = 1;
-  char name[] = "RyxViewXvfbTest";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TXApplication app(server.Name());
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  platform::SetScreenPixelsPerInch(96);
 
   platform::TComponentPtr<TRyxViewer> viewer(platform::TComponent::Create<TRyxViewer>(nullptr));
   viewer->SetBounds(0, 0, 900, 1000);
@@ -145,6 +169,269 @@ TEST(RyxViewXvfbTest, TheShownPageEqualsThePageRenderedByConvert) {
   EXPECT_EQ(different, 0) << "of " << width * height << " pixels";
   // Something was drawn: the frame of the page's box.
   EXPECT_EQ(QColor(shown.pixel(96, 120)), QColor(Qt::black));
+}
+
+// ----- a person at the viewer of "ryx view" ---------------------------------------------------
+
+// A printer that needs a while for every page, so that a person can press Abort in the middle.
+class TSlowJob : public platform::TPrintJob {
+public:
+  explicit TSlowJob(std::unique_ptr<platform::TPrintJob> Job) : FJob(std::move(Job)) {}
+  platform::TDeviceContext& StartPage(const platform::TDeviceMode& dm,
+                                      const platform::TPageGeometry& page) override {
+    return FJob->StartPage(dm, page);
+  }
+  void EndPage() override {
+    FJob->EndPage();
+    QThread::msleep(PageMilliseconds);
+  }
+  void EndDoc() override { FJob->EndDoc(); }
+  void Abort() noexcept override { FJob->Abort(); }
+  static constexpr int PageMilliseconds = 150;
+
+private:
+  std::unique_ptr<platform::TPrintJob> FJob;
+};
+
+class TSlowBackend : public platform::TScriptedPrinterBackend {
+public:
+  std::unique_ptr<platform::TPrintJob> StartDoc(const QString& Printer,
+                                                const platform::TJobInfo& Job) override {
+    return std::make_unique<TSlowJob>(TScriptedPrinterBackend::StartDoc(Printer, Job));
+  }
+};
+
+// The whole screen as a window: its coordinates are the screen's.
+const xtest::TWindow Screen{0, QRect(0, 0, 1280, 1024)};
+
+// Clicks Button Count times at a point of the screen.
+bool ClickAt(xtest::TXServerSession& X, const QPoint& At, int Button = 1, int Count = 1) {
+  return X.Click(Screen, At.x(), At.y(), Button, Count);
+}
+
+// The middle of a control on the screen.
+QPoint Centre(platform::TControl& Control) {
+  const platform::TPoint origin = Control.ClientToScreen(platform::TPoint{0, 0});
+  return {origin.X + Control.Width() / 2, origin.Y + Control.Height() / 2};
+}
+
+// Waits, letting Qt run, until Done or WaitSteps times 25 ms have gone.
+constexpr int WaitSteps = 800;
+template <typename F> bool WaitFor(F Done) {
+  for (int i = 0; i < WaitSteps; ++i) {
+    if (Done()) return true;
+    viewer_test::Pump();
+    QThread::msleep(25);
+  }
+  return Done();
+}
+
+// The white page on Image inside Area: its bounding box.
+QRect WhitePage(const QImage& Image, const QRect& Area) {
+  QRect page;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x)
+      if (Image.pixel(x, y) == qRgb(255, 255, 255)) page |= QRect(x, y, 1, 1);
+  return page;
+}
+
+// How long a person's whole session at the viewer may take.
+constexpr int GiveUpMilliseconds = 60000;
+
+// A stored A4 file shown as "ryx view" shows it (a modal viewer), used with mouse and keys
+// through the X server: the page box is A4 at "Whole Page", the tool bar shows its texts clean,
+// the corner between the scroll bars is not left unpainted, a range past the last page is
+// refused with a message,
+// Abort in the print-status window stops a print, and after File > Close the status reads
+// "Page: 0/0" with nothing left to print. Screenshots: viewer-real-*.png.
+TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
+  xtest::TXServerSession x(QStringLiteral(RYX_TEST_OUTPUT_DIR));
+  if (!x.Start(Screen.Geometry.width(), Screen.Geometry.height()))
+    GTEST_SKIP() << x.Reason().toStdString();
+  TXApplication app(x.Display());
+
+  auto backend = std::make_unique<TSlowBackend>();
+  TSlowBackend& printer = *backend;
+  platform::TScriptedPrinter office;
+  office.Name = QStringLiteral("Office");
+  office.Caps = platform::TScriptedPrinterBackend::OfficeCapabilities();
+  printer.AddPrinter(office);
+  printer.SetDefaultPrinter(office.Name);
+  std::vector<std::unique_ptr<platform::TPrinterBackend>> backends;
+  backends.push_back(std::move(backend));
+  std::unique_ptr<platform::TPrinter> previousPrinter =
+      platform::SetPrinter(std::make_unique<platform::TPrinter>(std::move(backends)));
+
+  QTemporaryDir dir;
+  viewer_test::TFileOptions o;
+  o.Pages = 30;
+  o.PaperSize = platform::DMPAPER_A4;
+  o.Description = QStringLiteral("A4 on a real display");
+  const QString file =
+      viewer_test::SaveFile(*viewer_test::MakeFile(o), dir.path(), QStringLiteral("a4.ryx"));
+
+  static TRyxViewer* shown = nullptr;
+  RyxViewEvent = [](TRyxViewer* Viewer) { shown = Viewer; };
+  QImage start, whole, status, refused, closed;
+  QColor corner, face;
+  QRect page;
+  QStringList seen;
+  QTimer::singleShot(0, [&] {
+    RyxViewEvent = nullptr;
+    TRyxViewer& v = *shown;
+    ASSERT_TRUE(WaitFor([&] { return v.Handle()->isVisible(); }));
+    QThread::msleep(300);
+    viewer_test::Pump();
+    // At 100 % both scroll bars show; the corner between them has the tool bar's colour.
+    start = x.Screenshot();
+    const platform::TPoint bar = v.ToolBar->ClientToScreen(platform::TPoint{0, 0});
+    const platform::TPoint inner = v.LeftPreview->ClientToScreen(
+        platform::TPoint{v.LeftPreview->ClientWidth(), v.LeftPreview->ClientHeight()});
+    corner = start.pixelColor(inner.X + 4, inner.Y + 4);
+    face = start.pixelColor(bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4);
+    // A double click on the tool bar shows the whole page.
+    EXPECT_TRUE(ClickAt(x, {bar.X + v.Stop->Left() + v.Stop->Width() + 30, bar.Y + 4}, 1, 2));
+    WaitFor([&] { return v.LeftPreview->RyxZoom() == rzPage; });
+    seen << QStringLiteral("zoom %1").arg(int(v.LeftPreview->RyxZoom()));
+    viewer_test::Pump();
+    QThread::msleep(300);
+    viewer_test::Pump();
+    whole = x.Screenshot();
+    const platform::TPoint client = v.LeftPreview->ClientToScreen(platform::TPoint{0, 0});
+    page = WhitePage(whole, QRect(client.X, client.Y, v.LeftPreview->ClientWidth(),
+                                  v.LeftPreview->ClientHeight()));
+
+    // The print button's right mouse button prints every page; Abort, then Yes, drops the job.
+    // The print runs inside the click's handling: a timer acts for the person meanwhile.
+    int step = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      if (step == 0) {
+        // The status window the viewer made for this print run.
+        for (int i = 0; i < v.ComponentCount(); ++i) {
+          auto* window = dynamic_cast<TRyxPreviewStatus*>(v.Components(i));
+          if (!window || !window->Visible()) continue;
+          step = 1;
+          QThread::msleep(100);
+          viewer_test::Pump();
+          status = x.Screenshot();
+          EXPECT_TRUE(ClickAt(x, Centre(*window->AbortButton)));
+        }
+      } else if (step == 1) {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question) return;
+        step = 2;
+        seen << question->windowTitle();
+        QAbstractButton* yes = question->button(QMessageBox::Yes);
+        EXPECT_TRUE(ClickAt(x, yes->mapToGlobal(yes->rect().center())));
+      }
+    });
+    person.start(50);
+    EXPECT_TRUE(ClickAt(x, Centre(*v.sendprinter), 3));
+    WaitFor([&] { return step == 2 && !v.ViewerMode().Contains(vmPrinting); });
+    person.stop();
+
+    // The print button opens the print dialog: pages 31 to 63 of the 30 are refused with a
+    // message, and the dialog stays open until Cancel.
+    int dialogStep = 0;
+    QTimer dialogPerson;
+    QObject::connect(&dialogPerson, &QTimer::timeout, [&] {
+      TRyxPrintDestination* d = nullptr;
+      for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
+        if (auto* form =
+                dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
+          d = form->Visible() ? form : d;
+      auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      // One step a tick, each once the window shows the effect of the one before.
+      if (dialogStep == 0 && d && d->Handle()->isActiveWindow()) {
+        dialogStep = 1;
+        EXPECT_TRUE(ClickAt(x, Centre(*d->rangePages)));
+      } else if ((dialogStep == 1 || dialogStep == 4) && d) {
+        platform::TEdit* edit = dialogStep == 1 ? d->StartRange : d->EndRange;
+        if (!edit->Enabled()) return;
+        ++dialogStep;
+        EXPECT_TRUE(ClickAt(x, Centre(*edit)));
+      } else if ((dialogStep == 2 || dialogStep == 5) && d) {
+        platform::TEdit* edit = dialogStep == 2 ? d->StartRange : d->EndRange;
+        if (!edit->Handle()->hasFocus()) return;
+        ++dialogStep;
+        EXPECT_TRUE(x.Key(QStringLiteral("ctrl+a")));
+        EXPECT_TRUE(x.Type(QString::fromLatin1(dialogStep == 3 ? "31" : "63")));
+      } else if ((dialogStep == 3 || dialogStep == 6) && d) {
+        if ((dialogStep == 3 ? d->StartRange : d->EndRange)->Text() !=
+            QLatin1String(dialogStep == 3 ? "31" : "63"))
+          return;
+        ++dialogStep;
+        if (dialogStep == 7) {
+          EXPECT_TRUE(ClickAt(x, Centre(*d->btnPrint)));
+        }
+      } else if (dialogStep == 7 && message) {
+        dialogStep = 8;
+        seen << message->text();
+        refused = x.Screenshot();
+        EXPECT_TRUE(x.Key(QStringLiteral("Return")));
+      } else if (dialogStep == 8 && d && !message && d->Handle()->isActiveWindow()) {
+        dialogStep = 9;
+        EXPECT_TRUE(ClickAt(x, Centre(*d->btnCancel)));
+      }
+    });
+    dialogPerson.start(50);
+    EXPECT_TRUE(ClickAt(x, Centre(*v.sendprinter)));
+    WaitFor([&] { return dialogStep == 9; });
+    dialogPerson.stop();
+
+    // File > Close by the keyboard, once the viewer has the keyboard again (a click on it; no
+    // window manager hands it back when the dialog goes).
+    EXPECT_TRUE(ClickAt(x, Centre(*v.PageNum)));
+    viewer_test::Pump();
+    EXPECT_TRUE(x.Key(QStringLiteral("alt+f")));
+    WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    EXPECT_TRUE(x.Key(QStringLiteral("c")));
+    WaitFor([&] { return v.LeftPreview->RyxFile() == nullptr; });
+    viewer_test::Pump();
+    QThread::msleep(200);
+    viewer_test::Pump();
+    closed = x.Screenshot();
+    seen << v.PageNum->Caption();
+    seen << (v.sendprinter->Enabled() ? QStringLiteral("print enabled")
+                                      : QStringLiteral("print disabled"));
+    EXPECT_TRUE(ClickAt(x, Centre(*v.btnClose)));
+  });
+  // A viewer that no longer answers the person still ends the test, which then fails.
+  QTimer giveUp;
+  QObject::connect(&giveUp, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
+        if (auto* d = dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
+          d->SetModalResult(platform::mrCancel);
+      if (qobject_cast<QMessageBox*>(modal)) modal->close();
+    }
+    if (shown) shown->Close();
+  });
+  giveUp.start(GiveUpMilliseconds);
+  RyxFileView(file);
+  shown = nullptr;
+  // The printer (and with it the backend that recorded the job) lives until the test's end.
+  const std::unique_ptr<platform::TPrinter> used = platform::SetPrinter(std::move(previousPrinter));
+
+  EXPECT_FALSE(x.SaveImage(start, QStringLiteral("viewer-real-a4-100")).isEmpty());
+  EXPECT_FALSE(x.SaveImage(whole, QStringLiteral("viewer-real-a4-whole-page")).isEmpty());
+  EXPECT_EQ(corner, face) << "the corner between the scroll bars";
+  EXPECT_FALSE(x.SaveImage(status, QStringLiteral("viewer-real-print-status")).isEmpty());
+  EXPECT_FALSE(x.SaveImage(refused, QStringLiteral("viewer-real-range-refused")).isEmpty());
+  EXPECT_FALSE(x.SaveImage(closed, QStringLiteral("viewer-real-closed")).isEmpty());
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("zoom %1").arg(int(rzPage)),
+                               QStringLiteral("Abort Report?"),
+                               QStringLiteral("The range from page 31 to page 63 holds no page: "
+                                              "the file has 30 pages"),
+                               QStringLiteral("Page: 0/0"), QStringLiteral("print disabled")}));
+  // 210 x 297 mm: the page box is A4, not Letter (8.5 x 11 in, 0.773).
+  ASSERT_GT(page.height(), 300);
+  EXPECT_NEAR(double(page.width()) / page.height(), 210.0 / 297.0, 0.01)
+      << page.width() << " x " << page.height();
+  ASSERT_EQ(printer.Jobs().size(), 1u) << "the refused range printed nothing";
+  EXPECT_TRUE(printer.Jobs()[0]->Aborted);
+  EXPECT_LT(printer.Jobs()[0]->Pages.size(), 30u);
 }
 
 using process_test::TRun;

@@ -42,6 +42,8 @@ constexpr QPoint CityCaption(48, 161);
 constexpr QPoint EmptyPageHeader(255, 90);
 // The preview's Close button, from the preview window's top-left corner.
 constexpr QPoint PreviewClose(118, 40);
+// How many times Ctrl+S is sent before a save counts as failed.
+constexpr int SaveAttempts = 3;
 
 QString ReadText(const QString& FileName) {
   QFile file(FileName);
@@ -80,12 +82,15 @@ protected:
   // Where the form's inside begins in the designer window, found by its title bar's colour
   // while nothing covers it (and remembered).
   QPoint FormOrigin() {
-    if (FOrigin.x() >= 0) return FOrigin;
-    const QImage shot = X.Screenshot(Window);
-    for (int y = 0; y < shot.height() && FOrigin.x() < 0; ++y)
-      for (int x = 0; x < shot.width() && FOrigin.x() < 0; ++x)
-        if (QColor(shot.pixel(x, y)) == FormCaptionColour)
-          FOrigin = QPoint(x, y + FormCaptionHeight);
+    // The designer window may not be drawn yet when it first maps: look until the form shows.
+    xtest::TXServerSession::WaitUntil([&] {
+      const QImage shot = X.Screenshot(Window);
+      for (int y = 0; y < shot.height() && FOrigin.x() < 0; ++y)
+        for (int x = 0; x < shot.width() && FOrigin.x() < 0; ++x)
+          if (QColor(shot.pixel(x, y)) == FormCaptionColour)
+            FOrigin = QPoint(x, y + FormCaptionHeight);
+      return FOrigin.x() >= 0;
+    });
     return FOrigin;
   }
 
@@ -108,9 +113,13 @@ protected:
   // to the window that has it) and answers the text written.
   QString SaveForm(bool Click = true) {
     QFile::remove(Form);
-    if (!(Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"))))
-      return {};
-    xtest::TXServerSession::WaitUntil([&] { return QFile::exists(Form); }, 10000);
+    // A key sent while a loaded machine is still busy with the click before it can be lost:
+    // the save is asked again a few times before the test gives up on it.
+    for (int attempt = 0; attempt < SaveAttempts && !QFile::exists(Form); ++attempt) {
+      if (!(Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"))))
+        return {};
+      xtest::TXServerSession::WaitUntil([&] { return QFile::exists(Form); }, 10000);
+    }
     return ReadText(Form);
   }
 
@@ -221,7 +230,8 @@ TEST_F(RyxDesignSessionXTest, ALabelCutFromOneBandIsPastedOnAnotherAndSavedThere
 // above the one it belongs to) a window placed at Top 0 keeps its title bar on the screen (the
 // FAST Label Utility puts itself at the top, centred), and a click on the designer window does
 // not hide the tool window behind it.
-TEST_F(RyxDesignSessionXTest, UnderAWindowManagerAToolWindowKeepsItsTitleBarOnTheScreenAndStaysAbove) {
+TEST_F(RyxDesignSessionXTest,
+       UnderAWindowManagerAToolWindowKeepsItsTitleBarOnTheScreenAndStaysAbove) {
   if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
     GTEST_SKIP() << "openbox is not installed";
   X.Launch(QStringLiteral("openbox"), {});

@@ -28,8 +28,14 @@ function(ryx_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE RYX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   ryx_warnings(${name})
+  # A test that drives real windows on its own X server (it links ryx_xtest) runs alone: its
+  # input and the windows' answers are timed by the clock, which a loaded machine stretches.
+  set(serial FALSE)
+  if("ryx_xtest" IN_LIST ARG_DEPS)
+    set(serial TRUE)
+  endif()
   # Tests are listed when ctest starts, not right after the link: a program run by the build
   # while the linker's file is still held open fails with "Text file busy".
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
 endfunction()

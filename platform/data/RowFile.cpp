@@ -112,6 +112,15 @@ private:
 
 } // namespace
 
+std::int64_t RowValueBytes(const TFieldValue& value) {
+  if (const auto* text = std::get_if<QString>(&value))
+    return text->size() * std::int64_t(sizeof(QChar));
+  if (const auto* bytes = std::get_if<QByteArray>(&value)) return bytes->size();
+  if (const auto* bad = std::get_if<TBadValue>(&value))
+    return bad->Message.size() * std::int64_t(sizeof(QChar));
+  return 0;
+}
+
 TRowFile::TRowFile() = default;
 TRowFile::~TRowFile() = default;
 

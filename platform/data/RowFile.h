@@ -17,6 +17,9 @@ namespace platform {
 
 class TFileStream;
 
+// The bytes of text, blob and message a value holds (0 for numbers, dates and nulls).
+std::int64_t RowValueBytes(const TFieldValue& value);
+
 class TRowFile {
 public:
   static constexpr int BlockRows = 1024;

@@ -19,7 +19,7 @@
 // runs its transactions read-only. The statement is prepared and inspected before it runs: one
 // statement that returns columns and, for SQLite, changes nothing; anything else (INSERT, DELETE,
 // DROP, ATTACH, VACUUM INTO, several statements, a function or pragma outside the fence) raises
-// EDatabaseError naming the statement and never runs. A record holds at most 64 MB of text and
+// EDatabaseError naming the statement and never runs. A record holds at most 64 MiB of text and
 // blobs (sqldata::MaxRecordBytes); a larger one ends the opening with an error naming the record
 // (and the field, when the driver delivered it).
 //

@@ -640,17 +640,25 @@ TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
 // A database in WAL mode is read without leaving "-wal" and "-shm" files beside it, by a path or
 // a URI; one that a writer holds open is read through the writer's log, with what it committed.
 TEST_F(SqlDataSetTest, AWalDatabaseIsReadWithoutLeavingFilesBesideIt) {
+  // The folder's name holds what a URI's path escapes.
+  const QString folder = FDir.filePath(QStringLiteral("50% ?#"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  FPath = folder + QStringLiteral("/items.db");
   MakeDatabase(FPath, {"PRAGMA journal_mode = WAL"});
-  const auto before = FolderBytes(FDir.path());
+  const auto before = FolderBytes(folder);
   ASSERT_EQ(before.size(), 1u);
   TSqlDataSet* ds = Make(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
-  for (const QString& name : {FPath, QStringLiteral("file:%1?mode=ro").arg(FPath)}) {
+  const QString uriPath = QString(FPath)
+                              .replace(u'%', QLatin1String("%25"))
+                              .replace(u'?', QLatin1String("%3F"))
+                              .replace(u'#', QLatin1String("%23"));
+  for (const QString& name : {FPath, QStringLiteral("file:%1?mode=ro").arg(uriPath)}) {
     SCOPED_TRACE(name.toStdString());
     ds->SetDatabaseName(name);
     ds->Open();
     EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
     ds->Close();
-    EXPECT_EQ(FolderBytes(FDir.path()), before);
+    EXPECT_EQ(FolderBytes(folder), before);
   }
   {
     QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "wal.writer");

@@ -584,9 +584,10 @@ void TSqlDataSet::Connect() {
   if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
-  // An SQLite file named by a relative path lies beside the form's file. SQLite would make an
-  // empty database for a missing file; a report wants to hear of it, with the file looked for.
-  // A FIFO or a device would block the opening or never end: a database is a regular file.
+  // An SQLite file named by a relative path or "file:" URI lies beside the form's file. SQLite
+  // would make an empty database for a missing file; a report wants to hear of it, with the file
+  // looked for. A FIFO or a device would block the opening or never end: a database is a regular
+  // file.
   QString database = FDatabaseName;
   if (IsSqlite(FDriverName)) {
     const TSqliteFile file = SqliteFile(this, FDatabaseName);
@@ -809,7 +810,7 @@ QString TSqlDataSet::FailedStatement(const QSqlError& error, int recNo, bool pre
     return Msg(dbconsts::SCallRefused)
         .arg(QStringLiteral("the function %1").arg(m.captured(1)), QuotedStatement());
   constexpr int PrimaryCode = 0xff;
-  if ((error.nativeErrorCode().toInt() & PrimaryCode) == SQLITE_TOOBIG)
+  if (!preparing && (error.nativeErrorCode().toInt() & PrimaryCode) == SQLITE_TOOBIG)
     return Msg(dbconsts::SValueTooLarge).arg(recNo).arg(MaxRecordBytes);
   return StatementError(error);
 }
@@ -843,7 +844,7 @@ void TSqlDataSet::CheckQuery(QSqlQuery& query) {
       statement = first;
     }
   }
-  if (!query.prepare(statement)) DatabaseError(FailedStatement(query.lastError(), 0, true), this);
+  if (!query.prepare(statement)) DatabaseError(FailedStatement(query.lastError(), 1, true), this);
   if (!IsSqlite(FDriverName)) return;
   const QVariant handle = query.result() ? query.result()->handle() : QVariant();
   sqlite3_stmt* stmt = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0

@@ -11,7 +11,6 @@
 #include <QSqlDriver>
 #include <QUrl>
 #include <QVariant>
-#include <algorithm>
 #include <cctype>
 #include <sqlite3.h>
 #include <string>
@@ -22,137 +21,43 @@ namespace platform::sqldata {
 namespace {
 
 // The functions a report's query may call: plain functions of values, nothing that reaches the
-// connection, the library or a virtual table's internals.
-constexpr std::string_view AllowedFunctions[] = {"->",
-                                                 "->>",
-                                                 "abs",
-                                                 "acos",
-                                                 "acosh",
-                                                 "asin",
-                                                 "asinh",
-                                                 "atan",
-                                                 "atan2",
-                                                 "atanh",
-                                                 "avg",
-                                                 "ceil",
-                                                 "ceiling",
-                                                 "char",
-                                                 "coalesce",
-                                                 "concat",
-                                                 "concat_ws",
-                                                 "cos",
-                                                 "cosh",
-                                                 "count",
-                                                 "cume_dist",
-                                                 "current_date",
-                                                 "current_time",
-                                                 "current_timestamp",
-                                                 "date",
-                                                 "datetime",
-                                                 "degrees",
-                                                 "dense_rank",
-                                                 "exp",
-                                                 "first_value",
-                                                 "floor",
-                                                 "format",
-                                                 "glob",
-                                                 "group_concat",
-                                                 "hex",
-                                                 "ifnull",
-                                                 "iif",
-                                                 "instr",
-                                                 "json",
-                                                 "json_array",
-                                                 "json_array_length",
-                                                 "json_extract",
-                                                 "json_group_array",
-                                                 "json_group_object",
-                                                 "json_insert",
-                                                 "json_object",
-                                                 "json_patch",
-                                                 "json_quote",
-                                                 "json_remove",
-                                                 "json_replace",
-                                                 "json_set",
-                                                 "json_type",
-                                                 "json_valid",
-                                                 "julianday",
-                                                 "lag",
-                                                 "last_value",
-                                                 "lead",
-                                                 "length",
-                                                 "like",
-                                                 "likelihood",
-                                                 "likely",
-                                                 "ln",
-                                                 "log",
-                                                 "log10",
-                                                 "log2",
-                                                 "lower",
-                                                 "ltrim",
-                                                 "match",
-                                                 "max",
-                                                 "min",
-                                                 "mod",
-                                                 "nth_value",
-                                                 "ntile",
-                                                 "nullif",
-                                                 "octet_length",
-                                                 "percent_rank",
-                                                 "pi",
-                                                 "pow",
-                                                 "power",
-                                                 "printf",
-                                                 "quote",
-                                                 "radians",
-                                                 "random",
-                                                 "randomblob",
-                                                 "rank",
-                                                 "regexp",
-                                                 "replace",
-                                                 "round",
-                                                 "row_number",
-                                                 "rtrim",
-                                                 "sign",
-                                                 "sin",
-                                                 "sinh",
-                                                 "soundex",
-                                                 "sqrt",
-                                                 "strftime",
-                                                 "string_agg",
-                                                 "substr",
-                                                 "substring",
-                                                 "sum",
-                                                 "tan",
-                                                 "tanh",
-                                                 "time",
-                                                 "timediff",
-                                                 "total",
-                                                 "trim",
-                                                 "trunc",
-                                                 "typeof",
-                                                 "unhex",
-                                                 "unicode",
-                                                 "unixepoch",
-                                                 "unlikely",
-                                                 "upper",
-                                                 "zeroblob"};
+// connection, the library or a virtual table's internals. Names separated by blanks.
+constexpr std::string_view AllowedFunctions =
+    // scalar and operators
+    " -> ->> abs char coalesce concat concat_ws format glob hex ifnull iif instr length like"
+    " likelihood likely lower ltrim match nullif octet_length printf quote random randomblob"
+    " regexp replace round rtrim sign soundex substr substring trim typeof unhex unicode unlikely"
+    " upper zeroblob"
+    // aggregate and window
+    " avg count group_concat max min string_agg sum total cume_dist dense_rank first_value lag"
+    " last_value lead nth_value ntile percent_rank rank row_number"
+    // date and time
+    " current_date current_time current_timestamp date datetime julianday strftime time timediff"
+    " unixepoch"
+    // math
+    " acos acosh asin asinh atan atan2 atanh ceil ceiling cos cosh degrees exp floor ln log log10"
+    " log2 mod pi pow power radians sin sinh sqrt tan tanh trunc"
+    // JSON
+    " json json_array json_array_length json_extract json_group_array json_group_object"
+    " json_insert json_object json_patch json_quote json_remove json_replace json_set json_type"
+    " json_valid ";
 
 // Pragmas that only describe the schema, whatever their argument.
-constexpr std::string_view SchemaPragmas[] = {"foreign_key_list", "index_info", "index_list",
-                                              "index_xinfo",      "table_info", "table_list",
-                                              "table_xinfo"};
+constexpr std::string_view SchemaPragmas =
+    " foreign_key_list index_info index_list index_xinfo table_info table_list table_xinfo ";
 // Pragmas that may be read (without an argument): full-text tables ask for the page size.
-constexpr std::string_view ReadPragmas[] = {"page_size"};
+constexpr std::string_view ReadPragmas = " page_size ";
 // The schema tables that declaring a virtual table's columns names as if it changed them.
-constexpr std::string_view SchemaTables[] = {"sqlite_master", "sqlite_temp_master"};
+constexpr std::string_view SchemaTables = " sqlite_master sqlite_temp_master ";
 
-template <std::size_t N> bool Listed(const std::string_view (&List)[N], const char* Name) {
-  if (!Name) return false;
-  std::string lower(Name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::find(std::begin(List), std::end(List), lower) != std::end(List);
+// Whether Name (in any case) is one of the blank-separated names of List.
+bool Listed(std::string_view List, const char* Name) {
+  if (!Name || !*Name) return false;
+  std::string word = " ";
+  for (const char* c = Name; *c; ++c)
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  word += ' ';
+  return List.find(word) != std::string_view::npos;
 }
 
 // SQLite's database header: the file format versions at offsets 18 (write) and 19 (read) are 2

@@ -33,8 +33,21 @@ inline constexpr char SNoResultSet[] = "The SQL statement does not return a resu
 // A statement that is not a query (it would change data, the schema or files): it never runs.
 inline constexpr char SNotAQuery[] =
     "The SQL statement is not a query: a data set only reads (SELECT), it does not run \"%1\"";
+// A statement that calls what a report may not (an SQLite function or pragma): what, the text.
+inline constexpr char SCallRefused[] =
+    "The SQL statement uses %1, which a report may not use: \"%2\"";
+inline constexpr char SSeveralStatements[] =
+    "The SQL text holds more than one statement: a data set runs one query, it does not run "
+    "\"%1\"";
+// A record past the bytes a data set keeps of one: (the field,) the record number, the limit.
+inline constexpr char SValueTooLarge[] =
+    "Record %1: a value holds more than %2 bytes, the most a data set keeps of one record";
+inline constexpr char SRecordTooLarge[] =
+    "Field '%1', record %2: the record holds more than %3 bytes, the most a data set keeps of "
+    "one record";
 inline constexpr char SNoDatabaseName[] = "No database name given";
 inline constexpr char SDatabaseNotFound[] = "Database file '%1' does not exist";
+inline constexpr char SDatabaseNotAFile[] = "Database file '%1' is not a regular file";
 inline constexpr char SDriverNotLoaded[] = "Database driver '%1' is not available";
 // A database server: driver, database, where (host or socket directory, port, user), the server's
 // message.

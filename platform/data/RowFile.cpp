@@ -112,6 +112,15 @@ private:
 
 } // namespace
 
+std::int64_t RowValueBytes(const TFieldValue& value) {
+  if (const auto* text = std::get_if<QString>(&value))
+    return text->size() * std::int64_t(sizeof(QChar));
+  if (const auto* bytes = std::get_if<QByteArray>(&value)) return bytes->size();
+  if (const auto* bad = std::get_if<TBadValue>(&value))
+    return bad->Message.size() * std::int64_t(sizeof(QChar));
+  return 0;
+}
+
 TRowFile::TRowFile() = default;
 TRowFile::~TRowFile() = default;
 
@@ -122,29 +131,56 @@ void TRowFile::Reset(int columns) {
   FResident.clear();
   FFile.reset();
   FFileSize = 0;
+  FLastBlock = 0;
 }
 
 TFieldValue* TRowFile::AppendRow() {
-  const int index = FRowCount / BlockRows;
-  if (index == static_cast<int>(FBlocks.size())) {
+  int index = static_cast<int>(FBlocks.size()) - 1;
+  if (index >= 0) {
+    // The row appended before is filled by now: its bytes count.
+    TBlock& last = Resident(index);
+    const std::size_t first = last.Cells.size() - static_cast<std::size_t>(FColumns);
+    for (std::size_t c = first; c < last.Cells.size(); ++c)
+      last.Bytes += RowValueBytes(last.Cells[c]);
+    if (last.Rows >= BlockRows || last.Bytes >= BlockBytes) index = -1;
+  }
+  if (index < 0) {
     FBlocks.emplace_back();
-    FBlocks.back().Cells.reserve(static_cast<std::size_t>(BlockRows) *
-                                 static_cast<std::size_t>(FColumns));
+    FBlocks.back().FirstRow = FRowCount;
+    index = static_cast<int>(FBlocks.size()) - 1;
   }
   TBlock& block = Resident(index);
   // A copy in the file no longer holds every row.
   block.Offset = -1;
   ++FRowCount;
+  ++block.Rows;
   block.Cells.resize(block.Cells.size() + static_cast<std::size_t>(FColumns));
   return block.Cells.data() + block.Cells.size() - static_cast<std::size_t>(FColumns);
 }
 
+int TRowFile::BlockOf(int row) const {
+  const TBlock& last = FBlocks[static_cast<std::size_t>(FLastBlock)];
+  if (row >= last.FirstRow && row < last.FirstRow + last.Rows) return FLastBlock;
+  const auto after = std::upper_bound(FBlocks.begin(), FBlocks.end(), row,
+                                      [](int r, const TBlock& b) { return r < b.FirstRow; });
+  FLastBlock = static_cast<int>(after - FBlocks.begin()) - 1;
+  return FLastBlock;
+}
+
 const TFieldValue& TRowFile::Value(int row, int column) const {
   assert(row >= 0 && row < FRowCount && column >= 0 && column < FColumns);
-  const TBlock& block = Resident(row / BlockRows);
+  const TBlock& block = Resident(BlockOf(row));
   return block
-      .Cells[static_cast<std::size_t>(row % BlockRows) * static_cast<std::size_t>(FColumns) +
+      .Cells[static_cast<std::size_t>(row - block.FirstRow) * static_cast<std::size_t>(FColumns) +
              static_cast<std::size_t>(column)];
+}
+
+std::int64_t TRowFile::BytesInMemory() const {
+  std::int64_t bytes = 0;
+  for (const int index : FResident)
+    for (const TFieldValue& value : FBlocks[static_cast<std::size_t>(index)].Cells)
+      bytes += RowValueBytes(value);
+  return bytes;
 }
 
 int TRowFile::RowsInMemory() const {

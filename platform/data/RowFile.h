@@ -1,10 +1,11 @@
 // The rows of a query, as many as it has, in bounded memory: rows are appended in blocks of
-// BlockRows; at most CachedBlocks blocks are held in memory (the one being filled and those read
-// last), the others are written to a temporary file that has no name (removed as soon as it is
-// made, so nothing stays behind) and read back when a row of theirs is asked for. A result that
-// fits in the cached blocks never touches a file. Every row stays reachable, so a data set can go
-// back to its first record (a two-pass report reads its data twice) without running its query
-// again.
+// BlockRows rows, or fewer when their text and blobs reach BlockBytes (a block ends with the row
+// that reaches it); at most CachedBlocks blocks are held in memory (the one being filled and those
+// read last), the others are written to a temporary file that has no name (removed as soon as it
+// is made, so nothing stays behind) and read back when a row of theirs is asked for. Memory thus
+// holds at most CachedBlocks times BlockBytes and one row of values. A result that fits in the
+// cached blocks never touches a file. Every row stays reachable, so a data set can go back to its
+// first record (a two-pass report reads its data twice) without running its query again.
 #pragma once
 
 #include "platform/data/DBTypes.h"
@@ -17,10 +18,14 @@ namespace platform {
 
 class TFileStream;
 
+// The bytes of text, blob and message a value holds (0 for numbers, dates and nulls).
+std::int64_t RowValueBytes(const TFieldValue& value);
+
 class TRowFile {
 public:
   static constexpr int BlockRows = 1024;
   static constexpr int CachedBlocks = 4;
+  static constexpr std::int64_t BlockBytes = std::int64_t(4) << 20;
 
   TRowFile();
   ~TRowFile();
@@ -38,9 +43,14 @@ public:
   const TFieldValue& Value(int row, int column) const;
   // Rows held in memory: for tests and benchmarks.
   int RowsInMemory() const;
+  // Bytes of text and blobs held in memory (see RowValueBytes): for tests.
+  std::int64_t BytesInMemory() const;
 
 private:
   struct TBlock {
+    int FirstRow = 0;
+    int Rows = 0;
+    std::int64_t Bytes = 0;         // of text and blobs in its rows but the last
     std::vector<TFieldValue> Cells; // the rows while InMemory
     bool InMemory = false;
     std::int64_t Offset = -1; // where the block lies in the file; -1 while it is not there
@@ -52,6 +62,8 @@ private:
   TBlock& Resident(int index) const;
   void WriteBlock(TBlock& block) const;
   void ReadBlock(TBlock& block) const;
+  // The index of the block that holds row.
+  int BlockOf(int row) const;
 
   int FColumns = 0;
   int FRowCount = 0;
@@ -60,6 +72,7 @@ private:
   mutable std::unique_ptr<TFileStream> FFile;
   mutable std::int64_t FFileSize = 0;
   mutable std::uint64_t FClock = 0;
+  mutable int FLastBlock = 0; // the block BlockOf answered last
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/data/DecimalText.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SqlDataSet_p.h"
+#include "platform/data/SqliteFence.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Format.h"
@@ -20,7 +21,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringList>
-#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -118,27 +118,6 @@ QStringList OptionValues(const QString& options, const QString& key) {
   for (const QRegularExpressionMatch& m : pattern.globalMatch(options))
     values << (m.captured(1).startsWith(u'\'') ? m.captured(2) : m.captured(1));
   return values;
-}
-
-// The file an SQLite database name opens: the path itself, or the path of a "file:" URI
-// ("file:data.db?mode=ro", "file:///srv/shop.db", percent-escapes decoded); empty for an
-// in-memory database.
-QString SqliteFilePath(const QString& name) {
-  if (name == u":memory:") return {};
-  if (!name.startsWith(QLatin1String("file:"))) return name;
-  QString rest = name.mid(int(sizeof "file:") - 1);
-  const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-  const QString query = end < 0 ? QString() : rest.mid(end + 1);
-  if (end >= 0) rest.truncate(end);
-  if (QRegularExpression(QStringLiteral("(^|&)mode=memory(&|#|$)")).match(query).hasMatch())
-    return {};
-  if (rest.startsWith(QLatin1String("//"))) {
-    // file://localhost/path or file:///path: the authority is dropped.
-    const qsizetype slash = rest.indexOf(u'/', 2);
-    rest = slash < 0 ? QString() : rest.mid(slash);
-  }
-  rest = QUrl::fromPercentEncoding(rest.toUtf8());
-  return rest == u":memory:" ? QString() : rest;
 }
 
 // The declared type of a result column, as SQLite reports it ("" for expressions and for other
@@ -605,15 +584,21 @@ void TSqlDataSet::Connect() {
   if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
-  // An SQLite file named by a relative path lies beside the form's file. SQLite would make an
-  // empty database for a missing file; a report wants to hear of it, with the file looked for.
+  // An SQLite file named by a relative path or "file:" URI lies beside the form's file. SQLite
+  // would make an empty database for a missing file; a report wants to hear of it, with the file
+  // looked for. A FIFO or a device would block the opening or never end: a database is a regular
+  // file.
   QString database = FDatabaseName;
   if (IsSqlite(FDriverName)) {
-    const bool uri = FDatabaseName.startsWith(QLatin1String("file:"));
-    QString path = SqliteFilePath(FDatabaseName);
-    if (!path.isEmpty() && !uri) path = database = ResolveFormPath(this, FDatabaseName);
-    if (!path.isEmpty() && !QFileInfo::exists(path))
-      DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(uri ? FDatabaseName : path), this);
+    const TSqliteFile file = SqliteFile(this, FDatabaseName);
+    const QString named =
+        FDatabaseName.startsWith(QLatin1String("file:")) ? FDatabaseName : file.Path;
+    const QFileInfo info(file.Path);
+    if (!file.Path.isEmpty() && !info.exists())
+      DatabaseError(Msg(dbconsts::SDatabaseNotFound).arg(named), this);
+    if (!file.Path.isEmpty() && !info.isFile())
+      DatabaseError(Msg(dbconsts::SDatabaseNotAFile).arg(named), this);
+    database = file.OpenName;
   }
   QString error;
   {
@@ -643,6 +628,13 @@ void TSqlDataSet::Connect() {
       const QString foreign = ForeignHost();
       if (postgres && !foreign.isEmpty() && serverText.contains(QLatin1String("password")))
         error = Msg(dbconsts::SNoCredentialsSent).arg(error, foreign);
+    } else if (IsSqlite(FDriverName)) {
+      // A report's connection only reads what is plainly data (see SqliteFence.h).
+      FFence = std::make_unique<TSqliteFence>();
+      if (sqlite3* handle = SqliteHandle(db))
+        FFence->Install(handle, error);
+      else
+        error = QStringLiteral("The SQLite connection cannot be reached");
     } else if (postgres) {
       // Money in the C locale ("-$1,234.56") reads the same whatever the server's locale;
       // floats print with every digit on servers older than 12 as well. Every transaction of
@@ -668,9 +660,8 @@ QString TSqlDataSet::SafeOptions(bool postgres) const {
   QStringList options;
   if (!FConnectOptions.trimmed().isEmpty()) options << FConnectOptions;
   if (IsSqlite(FDriverName)) {
-    options << QStringLiteral("QSQLITE_OPEN_READONLY");
-    if (FDatabaseName.startsWith(QLatin1String("file:")))
-      options << QStringLiteral("QSQLITE_OPEN_URI");
+    // A path that does not start with "file:" stays a path.
+    options << QStringLiteral("QSQLITE_OPEN_READONLY") << QStringLiteral("QSQLITE_OPEN_URI");
     return options.join(u';');
   }
   if (!postgres) return FConnectOptions;
@@ -774,6 +765,7 @@ void TSqlDataSet::Disconnect() noexcept {
   }
   QSqlDatabase::removeDatabase(FConnectionName);
   FConnected = false;
+  FFence.reset();
 }
 
 void TSqlDataSet::Execute(QSqlQuery& query) {
@@ -784,15 +776,48 @@ void TSqlDataSet::Execute(QSqlQuery& query) {
   // PostgreSQL runs the text, known by now to be one query; the others run what they prepared.
   const bool ok = query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? query.exec(FSQL->Text())
                                                                        : query.exec();
-  if (!ok) DatabaseError(StatementError(query.lastError()), this);
+  // Running reads the first record.
+  if (!ok) DatabaseError(FailedStatement(query.lastError(), 1), this);
   if (!query.isSelect()) DatabaseError(Msg(dbconsts::SNoResultSet), this);
+}
+
+QString TSqlDataSet::QuotedStatement() const {
+  QString quoted = FSQL->Text().simplified();
+  if (quoted.size() > QuotedStatementLength)
+    quoted = quoted.left(QuotedStatementLength) + QStringLiteral("...");
+  return quoted;
+}
+
+QString TSqlDataSet::FailedStatement(const QSqlError& error, int recNo, bool preparing) const {
+  if (!FFence) return StatementError(error);
+  switch (FFence->Refusal()) {
+  case TSqliteFence::RefusedFunction:
+    return Msg(dbconsts::SCallRefused).arg(FFence->Refused(), QuotedStatement());
+  case TSqliteFence::RefusedPragma:
+    // A pragma refused while preparing is the statement itself; while running, one that a
+    // table-valued function runs.
+    if (!preparing) return Msg(dbconsts::SCallRefused).arg(FFence->Refused(), QuotedStatement());
+    return Msg(dbconsts::SNotAQuery).arg(QuotedStatement());
+  case TSqliteFence::RefusedStatement:
+    return Msg(dbconsts::SNotAQuery).arg(QuotedStatement());
+  case TSqliteFence::NoRefusal:
+    break;
+  }
+  // SQLite itself refuses a function of a view or trigger of the file that is not marked
+  // harmless, as the schema is not trusted.
+  static const QRegularExpression unsafe(QStringLiteral("^unsafe use of (\\S+)\\(\\)$"));
+  if (const auto m = unsafe.match(ErrorText(error)); m.hasMatch())
+    return Msg(dbconsts::SCallRefused)
+        .arg(QStringLiteral("the function %1").arg(m.captured(1)), QuotedStatement());
+  constexpr int PrimaryCode = 0xff;
+  if (!preparing && (error.nativeErrorCode().toInt() & PrimaryCode) == SQLITE_TOOBIG)
+    return Msg(dbconsts::SValueTooLarge).arg(recNo).arg(MaxRecordBytes);
+  return StatementError(error);
 }
 
 void TSqlDataSet::CheckQuery(QSqlQuery& query) {
   const QString text = FSQL->Text();
-  QString quoted = text.simplified();
-  if (quoted.size() > QuotedStatementLength)
-    quoted = quoted.left(QuotedStatementLength) + QStringLiteral("...");
+  const QString quoted = QuotedStatement();
   const QString notAQuery = Msg(dbconsts::SNotAQuery).arg(quoted);
   if (query.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
     // The driver would prepare the text as part of a PREPARE statement of its own; the client
@@ -805,7 +830,21 @@ void TSqlDataSet::CheckQuery(QSqlQuery& query) {
                             .arg(FDriverName, FDatabaseName, ServerPlace(), OneLine(error)),
                   this);
   }
-  if (!query.prepare(text)) DatabaseError(StatementError(query.lastError()), this);
+  // SQLite prepares the first of several statements only, and the driver then fails without a
+  // reason: several are refused here. The driver is given the first alone, so that comments
+  // after it do not count as another.
+  QString statement = text;
+  if (FFence) {
+    FFence->Clear();
+    bool more = false;
+    QString first;
+    if (SqliteFirstStatement(SqliteHandle(QSqlDatabase::database(FConnectionName, false)), text,
+                             first, more)) {
+      if (more) DatabaseError(Msg(dbconsts::SSeveralStatements).arg(quoted), this);
+      statement = first;
+    }
+  }
+  if (!query.prepare(statement)) DatabaseError(FailedStatement(query.lastError(), 1, true), this);
   if (!IsSqlite(FDriverName)) return;
   const QVariant handle = query.result() ? query.result()->handle() : QVariant();
   sqlite3_stmt* stmt = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
@@ -853,12 +892,20 @@ void TSqlDataSet::FetchRows(QSqlQuery& query, const TPgReader& pg) {
     TFieldValue* row = FRows.AppendRow();
     if (server) {
       pg.ReadRow(query, *defs, recNo, row);
-      continue;
+    } else {
+      for (int c = 0; c < columns; ++c)
+        row[c] = ConvertCell(query.value(c), *defs->Items(c), recNo);
     }
+    std::int64_t bytes = 0;
     for (int c = 0; c < columns; ++c)
-      row[c] = ConvertCell(query.value(c), *defs->Items(c), recNo);
+      if ((bytes += RowValueBytes(row[c])) > MaxRecordBytes)
+        DatabaseError(Msg(dbconsts::SRecordTooLarge)
+                          .arg(defs->Items(c)->Name(), QString::number(recNo),
+                               QString::number(MaxRecordBytes)),
+                      this);
   }
-  if (query.lastError().isValid()) DatabaseError(StatementError(query.lastError()), this);
+  if (query.lastError().isValid())
+    DatabaseError(FailedStatement(query.lastError(), recNo + 1), this);
 }
 
 void TSqlDataSet::InternalOpen() {

@@ -13,10 +13,15 @@
 // ConnectOptions); ConnectOptions holding "password=" are refused.
 //
 // A data set only reads. An SQLite database opens read-only (a "file:" URI too, and a missing file
-// is refused for it as for a path); a PostgreSQL session runs its transactions read-only. The
-// statement is prepared and inspected before it runs: one statement that returns columns and,
-// for SQLite, changes nothing; anything else (INSERT, DELETE, DROP, ATTACH, VACUUM INTO, several
-// statements) raises EDatabaseError and never runs.
+// is refused for it as for a path; a relative path or URI lies beside the form's file, and a
+// database is a regular file) on a fenced connection: its query reads tables, views and the
+// schema's description and calls plain functions only (see SqliteFence.h). A PostgreSQL session
+// runs its transactions read-only. The statement is prepared and inspected before it runs: one
+// statement that returns columns and, for SQLite, changes nothing; anything else (INSERT, DELETE,
+// DROP, ATTACH, VACUUM INTO, several statements, a function or pragma outside the fence) raises
+// EDatabaseError naming the statement and never runs. A record holds at most 64 MiB of text and
+// blobs (sqldata::MaxRecordBytes); a larger one ends the opening with an error naming the record
+// (and the field, when the driver delivered it).
 //
 // Credentials: a server connection uses the user's own credentials (PGPASSWORD, the password
 // file, a service file's password, the client certificate) only for the default host and the
@@ -80,6 +85,7 @@ namespace platform {
 
 namespace sqldata {
 class TPgReader;
+class TSqliteFence;
 struct TPgPlace;
 } // namespace sqldata
 
@@ -163,6 +169,11 @@ private:
   QString ServerPlace() const;
   // The message of a failing statement: the database's own, and for a server where it ran.
   QString StatementError(const QSqlError& error) const;
+  // The statement's text on one line, shortened, as a refusal quotes it.
+  QString QuotedStatement() const;
+  // The message of a statement that failed while it was prepared or while record recNo (1-based)
+  // was read: for SQLite, what its fence refused or a value past the bound, else StatementError.
+  QString FailedStatement(const QSqlError& error, int recNo, bool preparing = false) const;
 
   QString FDatabaseName;
   QString FDriverName = QString::fromLatin1(DefaultDriverName);
@@ -174,6 +185,8 @@ private:
   QString FConnectionName;
   bool FConnected = false;
   QString FOpenError;
+  // The fence of an open SQLite connection.
+  std::unique_ptr<sqldata::TSqliteFence> FFence;
   TRowFile FRows;
 };
 

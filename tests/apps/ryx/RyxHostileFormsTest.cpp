@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -377,6 +378,86 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
       ASSERT_EQ(after.count(QString::fromLatin1(c.Output)), 1u);
       after.erase(QString::fromLatin1(c.Output));
     }
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A form's SQLite database may come with it: a query that would call through a pointer of its
+// choosing, one of several statements, a value of 500 MB in each of 30 records, a FIFO as the
+// database; each ends with a one-line error naming it. A database in WAL mode is read without
+// leaving files beside it.
+TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
+  struct TCase {
+    const char* Name;
+    const char* Sql;      // the data set's statement; null: the form's own
+    const char* Database; // the form's DatabaseName (%F: the folder of the FIFO); null: shop.db
+    const char* Prepare;  // SQL run on the folder's shop.db before the run; null: none
+    int ExitCode;
+    QString Out; // %D: the folder
+    QString Err;
+  };
+  const TCase cases[] = {
+      {"fts3_tokenizer with a pointer of the form's",
+       "SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) || (SELECT count(*) FROM "
+       "pragma_table_info('ft')) AS id, name, city, notes FROM customers",
+       nullptr, "CREATE VIRTUAL TABLE ft USING fts3(body)", 1, "",
+       "ryx: hostile.form: Customers: The SQL statement uses the function fts3_tokenizer, which a "
+       "report may not use: \"SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) "
+       "||...\"\n"},
+      {"several statements", "SELECT * FROM customers; DELETE FROM orders", nullptr, nullptr, 1, "",
+       "ryx: hostile.form: Customers: The SQL text holds more than one statement: a data set runs "
+       "one query, it does not run \"SELECT * FROM customers; DELETE FROM orders\"\n"},
+      {"30 values of 500 MB",
+       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 30) SELECT x AS "
+       "id, zeroblob(5e8) AS name, '' AS city, '' AS notes FROM n",
+       nullptr, nullptr, 1, "",
+       "ryx: hostile.form: Customers: Record 1: a value holds more than 67108864 bytes, the most "
+       "a data set keeps of one record\n"},
+      {"a FIFO as the database", nullptr, "%F/pipe.db", nullptr, 1, "",
+       "ryx: hostile.form: Customers: Database file '%F/pipe.db' is not a regular file\n"},
+      {"a database in WAL mode", nullptr, nullptr, "PRAGMA journal_mode = WAL", 0,
+       "5 pages written to %D/out.pdf\n", ""},
+  };
+  QTemporaryDir fifoFolder;
+  ASSERT_TRUE(fifoFolder.isValid());
+  ASSERT_EQ(
+      ::mkfifo(QFile::encodeName(fifoFolder.filePath(QStringLiteral("pipe.db"))).constData(), 0600),
+      0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto filled = [&](QString Text) {
+      return Text.replace(QLatin1String("%D"), folder.path())
+          .replace(QLatin1String("%F"), fifoFolder.path());
+    };
+    std::vector<std::pair<QString, QString>> edits;
+    if (c.Sql)
+      edits.emplace_back(
+          Query, QStringLiteral("'%1'").arg(QString::fromLatin1(c.Sql).replace(u'\'', "''")));
+    if (c.Database)
+      edits.emplace_back(
+          Sqlite, filled(QStringLiteral("DatabaseName = '%1'").arg(QLatin1String(c.Database))));
+    MakeFolder(folder.path(), Edited("long-memo.form", edits));
+    if (c.Prepare) {
+      const TRun prepared =
+          RunProgram(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                                     "c.executescript(sys.argv[2])\nc.close()"),
+                      folder.filePath(QStringLiteral("shop.db")), QString::fromLatin1(c.Prepare)});
+      ASSERT_EQ(prepared.ExitCode, 0) << prepared.Err.toStdString();
+    }
+    const auto before = FolderHashes(folder.path());
+    const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
+                                {QStringLiteral("run"), QStringLiteral("hostile.form"),
+                                 QStringLiteral("--to"), QStringLiteral("out.pdf")},
+                                folder.path());
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Out, filled(c.Out));
+    EXPECT_EQ(run.Err, filled(c.Err));
+    auto after = FolderHashes(folder.path());
+    after.erase(QStringLiteral("out.pdf"));
     EXPECT_EQ(after, before);
   }
 }

@@ -70,6 +70,28 @@ TEST(RowFileTest, EveryValueReadsBackInAnyOrderWithinBoundedMemory) {
   EXPECT_EQ(rows.Value(Rows - 1, 1), Expected(Rows - 1, 1));
 }
 
+// Rows of large values end their blocks early: memory holds the cached blocks' bytes, not
+// their rows' count, and every value still reads back.
+TEST(RowFileTest, LargeRowsKeepMemoryBoundedByBytes) {
+  constexpr std::int64_t RowBytes = std::int64_t(1) << 20;
+  constexpr int Rows = 40;
+  const auto value = [](int Row) { return QByteArray(RowBytes, char('a' + Row % 26)); };
+  TRowFile rows;
+  rows.Reset(2);
+  constexpr std::int64_t MostInMemory = TRowFile::CachedBlocks * (TRowFile::BlockBytes + RowBytes);
+  for (int r = 0; r < Rows; ++r) {
+    TFieldValue* row = rows.AppendRow();
+    row[0] = std::int64_t(r);
+    row[1] = value(r);
+    ASSERT_LE(rows.BytesInMemory(), MostInMemory) << "row " << r;
+  }
+  for (const int r : {0, Rows - 1, 7, 21, 3, Rows / 2}) {
+    EXPECT_EQ(rows.Value(r, 0), TFieldValue(std::int64_t(r)));
+    EXPECT_EQ(rows.Value(r, 1), TFieldValue(value(r))) << "row " << r;
+    EXPECT_LE(rows.BytesInMemory(), MostInMemory);
+  }
+}
+
 TEST(RowFileTest, ASqlDataSetReadsManyRowsTwiceAndLeavesNoFile) {
   constexpr int Rows = TRowFile::BlockRows * 6 + 5;
   QTemporaryDir temp;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <limits>
 #include <map>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -317,11 +318,14 @@ TEST_F(SqlDataSetTest, StatementsThatWriteAreRefusedBeforeTheyRun) {
                   .arg(QLatin1String(statement)));
     EXPECT_FALSE(ds->Active());
   }
-  // Only the first of several statements would be prepared: they are refused as a whole.
+  // Only the first of several statements would be prepared: they are refused as a whole, and
+  // the message names them; comments after one statement do not make another.
   ds->SQL()->SetText(QStringLiteral("SELECT 1; DELETE FROM Items"));
-  EXPECT_NE(ErrorOf([&] { ds->Open(); }), QStringLiteral("(no error)"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: The SQL text holds more than one statement: a data set runs "
+                           "one query, it does not run \"SELECT 1; DELETE FROM Items\""));
   EXPECT_EQ(FolderBytes(FDir.path()), before);
-  ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items; -- all of them\n;"));
   ds->Open();
   EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
   EXPECT_EQ(FolderBytes(FDir.path()), before);
@@ -538,6 +542,12 @@ TEST_F(SqlDataSetTest, ARelativeDatabaseLiesBesideTheFormFileWhateverTheWorkingF
   read->Open();
   EXPECT_EQ(read->RecordCount(), 3);
   EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("items.db"))));
+  // A relative "file:" URI too.
+  read->Close();
+  read->SetDatabaseName(QStringLiteral("file:items.db?mode=ro"));
+  read->Open();
+  EXPECT_EQ(read->RecordCount(), 3);
+  EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("items.db"))));
 
   // A missing file is named as it was looked for.
   read->Close();
@@ -550,6 +560,158 @@ TEST_F(SqlDataSetTest, ARelativeDatabaseLiesBesideTheFormFileWhateverTheWorkingF
   EXPECT_EQ(ErrorOf([&] { read->Open(); }),
             QStringLiteral("Orders: Database file '%1' does not exist")
                 .arg(QDir(elsewhere.path()).absoluteFilePath(QStringLiteral("sub/none.db"))));
+}
+
+// A form's query reads tables, views and the schema's description and calls plain functions;
+// whatever reaches the library, the connection or the file (fts3_tokenizer calls through the
+// pointer it is given, load_extension loads code) is refused before it runs, also from a view
+// of the database, naming what and the statement.
+TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
+  MakeDatabase(FPath, {"CREATE VIRTUAL TABLE ft USING fts3(body)",
+                       "INSERT INTO ft VALUES ('apple pie'), ('plum cake')",
+                       "CREATE VIEW Pointer AS SELECT hex(fts3_tokenizer('simple')) AS p",
+                       "CREATE VIEW Names AS SELECT upper(Name) AS n FROM Items WHERE Id = 1"});
+  struct TCase {
+    const char* Sql;
+    const char* Value; // the first record's first field, when the statement runs
+    const char* Error; // after "Orders: ", when it is refused
+  };
+  static constexpr const char* Refused =
+      "The SQL statement uses %1, which a report may not use: \"%2\"";
+  static constexpr const char* NotAQuery =
+      "The SQL statement is not a query: a data set only reads (SELECT), it does not run \"%2\"";
+  constexpr TCase Cases[] = {
+      {"SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) || (SELECT count(*) FROM "
+       "pragma_table_info('ft'))",
+       nullptr, "the function fts3_tokenizer"},
+      {"SELECT hex(fts3_tokenizer('simple'))", nullptr, "the function fts3_tokenizer"},
+      {"SELECT p FROM Pointer", nullptr, "the function fts3_tokenizer"},
+      {"SELECT load_extension('libm.so.6')", nullptr, "the function load_extension"},
+      {"SELECT snippet(ft) FROM ft WHERE ft MATCH 'apple'", nullptr, "the function snippet"},
+      {"SELECT sqlite_compileoption_get(0)", nullptr, "the function sqlite_compileoption_get"},
+      {"SELECT * FROM pragma_journal_mode", nullptr, "PRAGMA journal_mode"},
+      {"SELECT * FROM pragma_database_list", nullptr, "PRAGMA database_list"},
+      {"PRAGMA journal_mode", nullptr, ""},
+      {"PRAGMA writable_schema = 1", nullptr, ""},
+      {"SELECT count(*) FROM pragma_table_info('Items')", "16", nullptr},
+      {"SELECT name FROM pragma_table_info('ft')", "body", nullptr},
+      {"PRAGMA table_info(Items)", "0", nullptr},
+      {"SELECT count(*) FROM pragma_index_list('Items')", "0", nullptr},
+      {"SELECT body FROM ft WHERE ft MATCH 'plum'", "plum cake", nullptr},
+      {"SELECT n FROM Names", "ZO\xC3\xAB", nullptr},
+      {"SELECT json_extract('{\"a\": 2}', '$.a') + ('[5]' ->> 0) + abs(-1) + length('ab')", "10",
+       nullptr},
+      {"SELECT group_concat(Id, '/') FROM (SELECT Id FROM Items ORDER BY Id)", "1/2/3", nullptr},
+      {"SELECT printf('%05.1f', Ratio) || coalesce(Note, '-') FROM Items ORDER BY Id", "000.1note",
+       nullptr},
+      {"SELECT date(Stamp, '+1 day') FROM Items WHERE Id = 1", "2024-03-01", nullptr},
+      {"SELECT row_number() OVER (ORDER BY Id DESC) FROM Items ORDER BY Id", "3", nullptr},
+      {"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) "
+       "SELECT sum(x) FROM n",
+       "15", nullptr},
+      {"SELECT sum(value) FROM json_each('[1, 2, 3]')", "6", nullptr},
+      {"SELECT count(*) FROM sqlite_master WHERE name LIKE 'I%' OR name GLOB 'f?'", "2", nullptr},
+  };
+  const auto before = FolderBytes(FDir.path());
+  TSqlDataSet* ds = Make(QString());
+  // A form may ask the driver to allow extensions; the connection still refuses them.
+  ds->SetConnectOptions(QStringLiteral("QSQLITE_ENABLE_LOAD_EXTENSION"));
+  for (const TCase& c : Cases) {
+    const QString sql = QString::fromUtf8(c.Sql);
+    SCOPED_TRACE(c.Sql);
+    ds->SQL()->SetText(sql);
+    if (c.Value) {
+      ds->Open();
+      EXPECT_EQ(ds->Fields()->Fields(0)->AsString(), QString::fromUtf8(c.Value));
+      ds->Close();
+      continue;
+    }
+    QString quoted = sql.simplified();
+    if (quoted.size() > 60) quoted = quoted.left(60) + QStringLiteral("...");
+    const QString expected = QString::fromLatin1(*c.Error ? Refused : NotAQuery)
+                                 .replace(QLatin1String("%1"), QLatin1String(c.Error))
+                                 .replace(QLatin1String("%2"), quoted);
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: ") + expected);
+    EXPECT_FALSE(ds->Active());
+  }
+  EXPECT_EQ(FolderBytes(FDir.path()), before);
+}
+
+// A database in WAL mode is read without leaving "-wal" and "-shm" files beside it, by a path or
+// a URI; one that a writer holds open is read through the writer's log, with what it committed.
+TEST_F(SqlDataSetTest, AWalDatabaseIsReadWithoutLeavingFilesBesideIt) {
+  // The folder's name holds what a URI's path escapes.
+  const QString folder = FDir.filePath(QStringLiteral("50% ?#"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  FPath = folder + QStringLiteral("/items.db");
+  MakeDatabase(FPath, {"PRAGMA journal_mode = WAL"});
+  const auto before = FolderBytes(folder);
+  ASSERT_EQ(before.size(), 1u);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  const QString uriPath = QString(FPath)
+                              .replace(u'%', QLatin1String("%25"))
+                              .replace(u'?', QLatin1String("%3F"))
+                              .replace(u'#', QLatin1String("%23"));
+  for (const QString& name : {FPath, QStringLiteral("file:%1?mode=ro").arg(uriPath)}) {
+    SCOPED_TRACE(name.toStdString());
+    ds->SetDatabaseName(name);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+    ds->Close();
+    EXPECT_EQ(FolderBytes(folder), before);
+  }
+  {
+    QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "wal.writer");
+    writer.setDatabaseName(FPath);
+    ASSERT_TRUE(writer.open());
+    QSqlQuery q(writer);
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Items (Id) VALUES (4)")));
+    ASSERT_TRUE(QFileInfo::exists(FPath + QStringLiteral("-wal")));
+    ds->SetDatabaseName(FPath);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 4);
+    ds->Close();
+    q.finish();
+    writer.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("wal.writer"));
+}
+
+// A FIFO (which would block the opening for ever) or a folder is not a database.
+TEST_F(SqlDataSetTest, ADatabaseIsARegularFile) {
+  const QString fifo = FDir.filePath(QStringLiteral("pipe.db"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  for (const QString& path : {fifo, FDir.path()}) {
+    ds->SetDatabaseName(path);
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              QStringLiteral("Orders: Database file '%1' is not a regular file").arg(path));
+  }
+  ds->SetDatabaseName(QStringLiteral("file:%1").arg(fifo));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Database file 'file:%1' is not a regular file").arg(fifo));
+}
+
+// A value or a record past what a data set keeps of one record ends the opening with the record
+// (and the field) named, before the value is made: 30 values of 500 MB fail at once.
+TEST_F(SqlDataSetTest, ARecordHoldsBoundedBytes) {
+  MakeDatabase(FPath);
+  constexpr const char* Rows =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 30) ";
+  TSqlDataSet* ds = Make(QString::fromLatin1(Rows) + "SELECT x, zeroblob(5e8) AS b FROM n");
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Record 1: a value holds more than 67108864 bytes, the most a "
+                           "data set keeps of one record"));
+  ds->SQL()->SetText(QString::fromLatin1(Rows) +
+                     "SELECT x, zeroblob(IIF(x = 3, 4e7, 1)) AS a, zeroblob(IIF(x = 3, 4e7, 1)) "
+                     "AS b FROM n");
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Field 'b', record 3: the record holds more than 67108864 "
+                           "bytes, the most a data set keeps of one record"));
+  ds->SQL()->SetText(QString::fromLatin1(Rows) + "SELECT x, zeroblob(3e7) AS a FROM n");
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 30);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // file in its folder changes but the output the command line names (the folder is hashed before
 // and after). A run killed in the middle (SIGKILL, SIGTERM) leaves no temporary file.
 #include "ProcessRun.h"
+#include "tests/support/FakePgServer.h"
+#include "tests/support/PgTestServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,6 +34,7 @@ inline void PrintTo(const QString& Text, std::ostream* Os) {
 
 namespace {
 
+using pgtest::TFakePgServer;
 using process_test::RunProgram;
 using process_test::TRun;
 
@@ -50,76 +53,6 @@ std::map<QString, QByteArray> FolderHashes(const QString& Folder) {
   }
   return hashes;
 }
-
-// A PostgreSQL server on 127.0.0.1 that is either silent (it never accepts a connection) or asks
-// every client for the password in clear text and keeps the bytes it is sent.
-class TFakePgServer {
-public:
-  enum TKind { Silent, AsksForCleartext };
-
-  explicit TFakePgServer(TKind Kind) : FKind(Kind) {
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(FSocket, reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::listen(FSocket, 8), 0);
-    EXPECT_EQ(::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    FPort = ntohs(address.sin_port);
-    if (FKind == AsksForCleartext) FThread = std::thread([this] { Serve(); });
-  }
-  ~TFakePgServer() {
-    Stop();
-    ::close(FSocket);
-  }
-
-  int Port() const { return FPort; }
-  // Ends the serving; what the clients sent is read after this.
-  void Stop() {
-    FStop = true;
-    if (FThread.joinable()) FThread.join();
-  }
-  const QByteArray& Received() const { return FReceived; }
-
-private:
-  // Reads what arrives on Fd within a second of silence.
-  static QByteArray ReadSome(int Fd) {
-    pollfd p{Fd, POLLIN, 0};
-    if (::poll(&p, 1, 1000) != 1) return {};
-    char buffer[4096];
-    const ssize_t n = ::recv(Fd, buffer, sizeof buffer, 0);
-    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
-  }
-
-  void Serve() {
-    constexpr char SslRequest[] = {0, 0, 0, 8, 4, char(0xd2), 22, 47};
-    constexpr char CleartextRequest[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
-    while (!FStop) {
-      pollfd p{FSocket, POLLIN, 0};
-      if (::poll(&p, 1, 100) != 1) continue;
-      const int client = ::accept(FSocket, nullptr, nullptr);
-      if (client < 0) continue;
-      QByteArray first = ReadSome(client);
-      if (first == QByteArray(SslRequest, sizeof SslRequest)) {
-        ::send(client, "N", 1, MSG_NOSIGNAL);
-        first = ReadSome(client);
-      }
-      FReceived += first;
-      ::send(client, CleartextRequest, sizeof CleartextRequest, MSG_NOSIGNAL);
-      for (QByteArray more = ReadSome(client); !more.isEmpty(); more = ReadSome(client))
-        FReceived += more;
-      ::close(client);
-    }
-  }
-
-  TKind FKind;
-  int FSocket = -1;
-  int FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-  QByteArray FReceived;
-};
 
 class RyxHostileForms : public ::testing::Test {
 protected:
@@ -187,6 +120,11 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
       "(SELECT), it does not run \"%1\"\n");
   const QString pgPlace = QStringLiteral("ryx: hostile.form: Customers: Cannot connect to QPSQL "
                                          "database 'shop' at host '127.0.0.1', port %P: ");
+  const QString noPassword =
+      pgPlace + "connection to server at \"127.0.0.1\", port %P failed: fe_sendauth: no password "
+                "supplied (no password was sent: the password of PGPASSWORD, the password file or "
+                "the service file goes only to the database host and port the user names, not to "
+                "host '127.0.0.1', port %P that the form names)\n";
   const auto rtfAt = [](const char* File) {
     return std::vector<std::pair<QString, QString>>{
         {Destination, Destination + QStringLiteral("      OutputType = otRichText\n      RtfFile "
@@ -311,14 +249,65 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        CleartextServer,
        1,
        "",
-       pgPlace + "connection to server at \"127.0.0.1\", port %P failed: fe_sendauth: no "
-                 "password supplied (no password was sent: the password of PGPASSWORD, the "
-                 "password file or the service file goes only to the database host the user "
-                 "names, not to host '127.0.0.1' that the form names)\n",
+       noPassword,
+       nullptr},
+      {"the user's host at the form's port",
+       {{Sqlite, PgAt}},
+       {"--db-host", "127.0.0.1"},
+       CleartextServer,
+       1,
+       "",
+       noPassword,
+       nullptr},
+      {"a trailing backslash in the options",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'connect_timeout=5;application_name=\\'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       noPassword,
+       nullptr},
+      {"a host hidden after a quote in the options",
+       {{Sqlite, "DriverName = 'QPSQL'\n    DatabaseName = 'shop'\n    ConnectOptions = "
+                 "'application_name=''r''host=127.0.0.1 port=%P'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: ConnectOptions must not set host: HostName, Port, "
+       "DatabaseName and UserName name the server, the database and the user\n",
+       nullptr},
+      {"a service of the user's service file",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'service=other'"}},
+       {"--db-host", "127.0.0.1:%P"},
+       CleartextServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: ConnectOptions must not set service: which credentials and "
+       "certificates a connection uses is the user's choice (PGPASSWORD, PGPASSFILE, PGSERVICE, "
+       "PGSSLCERT, PGSSLROOTCERT...), not the form's\n",
+       nullptr},
+      {"a driver whose statements are not checked",
+       {{Sqlite, QStringLiteral("DriverName = 'QODBC'\n    ") + Sqlite}},
+       {},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: Database driver 'QODBC' is not allowed: only the statements "
+       "of QSQLITE and QPSQL are checked before they run; allow it with ryx run --allow-driver "
+       "QODBC\n",
+       nullptr},
+      {"a driver the user allows",
+       {{Sqlite, QStringLiteral("DriverName = 'QODBC'\n    ") + Sqlite}},
+       {"--allow-driver", "QODBC"},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: Database driver 'QODBC' is not available\n",
        nullptr},
       {"the user's host asks for the password in clear text",
        {{Sqlite, PgAt}},
-       {"--db-host", "127.0.0.1"},
+       {"--db-host", "127.0.0.1:%P"},
        CleartextServer,
        1,
        "",
@@ -356,10 +345,10 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     env.remove(QStringLiteral("PGHOST"));
     QElapsedTimer clock;
     clock.start();
-    const TRun run =
-        RunProgram(QStringLiteral(RYX_CLI_PATH),
-                   QStringList{QStringLiteral("run"), QStringLiteral("hostile.form")} + c.Args,
-                   folder.path(), env);
+    QStringList args{QStringLiteral("run"), QStringLiteral("hostile.form")};
+    for (const QString& arg : c.Args)
+      args << filled(arg);
+    const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH), args, folder.path(), env);
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Out, filled(c.Out));
     EXPECT_EQ(run.Err, filled(c.Err));

@@ -370,6 +370,104 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
   }
 }
 
+// Waits until the private server runs (Running) or no longer runs a statement containing Text
+// for another session; false when that does not happen within Seconds.
+bool ServerRuns(const pgtest::TPgServer& Server, const QString& Text, bool Running, int Seconds) {
+  // The block fails while the server is not yet as wanted.
+  const QString check =
+      QStringLiteral("DO $$ BEGIN IF %1 EXISTS (SELECT 1 FROM pg_stat_activity WHERE state "
+                     "= 'active' AND query LIKE '%%%2%%' AND pid <> pg_backend_pid()) THEN "
+                     "RAISE EXCEPTION 'not yet'; END IF; END $$")
+          .arg(Running ? QStringLiteral("NOT") : QString(), Text);
+  QElapsedTimer clock;
+  clock.start();
+  while (!Server.Exec(QStringLiteral("postgres"), {check}).isEmpty()) {
+    if (clock.elapsed() > Seconds * 1000) return false;
+    QThread::msleep(100);
+  }
+  return true;
+}
+
+// Forms on the private PostgreSQL server: a superuser's session runs them only with
+// --allow-superuser, a statement ends at --statement-timeout, and Ctrl-C cancels the statement on
+// the server before the program ends.
+TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
+  pgtest::TPgServer server;
+  if (!server.Start()) GTEST_SKIP() << "no PostgreSQL server: " << server.Reason().toStdString();
+  ASSERT_EQ(server.Exec(QStringLiteral("postgres"),
+                        {QStringLiteral("CREATE TABLE customers (id int, name text, city text, "
+                                        "notes text)"),
+                         QStringLiteral("INSERT INTO customers VALUES (1, 'Ann', 'Oslo', 'n')"),
+                         QStringLiteral("CREATE ROLE clerk LOGIN"),
+                         QStringLiteral("GRANT SELECT ON customers TO clerk")}),
+            QString());
+  const QString sleeping =
+      QStringLiteral("SELECT id, name, city, notes FROM customers, pg_sleep(120)");
+  const auto formAs = [&](const char* User, const QString& Sql) {
+    return Edited("long-memo.form",
+                  {{Sqlite, QStringLiteral("DriverName = 'QPSQL'\n    DatabaseName = "
+                                           "'postgres'\n    HostName = '%1'\n    UserName = '%2'")
+                                .arg(server.SocketDir(), QLatin1String(User))},
+                   {Query, QStringLiteral("'%1'").arg(Sql)}});
+  };
+  const QString place = QStringLiteral("QPSQL database 'postgres' at socket directory '%1', user")
+                            .arg(server.SocketDir());
+  struct TCase {
+    const char* Name;
+    const char* User;
+    bool Sleeps;
+    QStringList Args;
+    int ExitCode;
+    QString Err;
+  };
+  const TCase cases[] = {
+      {"a superuser's session",
+       "ryx",
+       false,
+       {},
+       1,
+       "ryx: hostile.form: Customers: Cannot run a form's statement on " + place +
+           " 'ryx': the user is a superuser, whose statements may read and write files of the "
+           "server; run reports as a role that can only read, or allow it with ryx run "
+           "--allow-superuser\n"},
+      {"a superuser's session the user allows", "ryx", false, {"--allow-superuser"}, 0, ""},
+      {"a role that only reads", "clerk", false, {}, 0, ""},
+      {"a statement past the time limit",
+       "clerk",
+       true,
+       {"--statement-timeout", "1"},
+       1,
+       "ryx: hostile.form: Customers: Statement failed on " + place +
+           " 'clerk': ERROR: canceling statement due to statement timeout\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir folder;
+    MakeFolder(folder.path(), formAs(c.User, c.Sleeps ? sleeping : Query.mid(1).chopped(1)));
+    const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
+                                QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
+                                            QStringLiteral("--to"), QStringLiteral("out.pdf")} +
+                                    c.Args,
+                                folder.path());
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+
+  // Ctrl-C while the statement runs.
+  QTemporaryDir folder;
+  MakeFolder(folder.path(), formAs("clerk", sleeping));
+  QProcess ryx;
+  ryx.setWorkingDirectory(folder.path());
+  ryx.start(QStringLiteral(RYX_CLI_PATH), {QStringLiteral("run"), QStringLiteral("hostile.form")});
+  ASSERT_TRUE(ryx.waitForStarted());
+  ASSERT_TRUE(ServerRuns(server, QStringLiteral("pg_sleep(120)"), true, 30));
+  ::kill(pid_t(ryx.processId()), SIGINT);
+  ASSERT_TRUE(ryx.waitForFinished(30000));
+  EXPECT_EQ(ryx.exitStatus(), QProcess::CrashExit) << "ended by the signal";
+  EXPECT_TRUE(ServerRuns(server, QStringLiteral("pg_sleep(120)"), false, 10))
+      << "the server still runs the statement";
+}
+
 // Whether process Pid holds a page-file spill ("Ryx...") of Folder that has lost its name.
 bool HoldsUnnamedFileIn(qint64 Pid, const QString& Folder) {
   const QString fds = QStringLiteral("/proc/%1/fd").arg(Pid);

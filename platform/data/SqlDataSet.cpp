@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <pwd.h>
@@ -81,6 +82,26 @@ constexpr TRefusedOption RefusedPgOptions[] = {
     {"sslcrldir", UsersCredentials},
     {"replication", "a report reads through an ordinary session"},
 };
+
+// Protection options the user may set in the environment; a form may ask for more protection,
+// never for less. Levels weakest first.
+struct TProtection {
+  const char* Key;
+  const char* Variable;
+  std::array<const char*, 6> Levels;
+};
+constexpr TProtection Protections[] = {
+    {"sslmode", "PGSSLMODE", {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}},
+    {"gssencmode", "PGGSSENCMODE", {"disable", "prefer", "require"}},
+    {"channel_binding", "PGCHANNELBINDING", {"disable", "prefer", "require"}},
+};
+
+// The rank of value among levels; -1 for a value not among them.
+int LevelOf(const std::array<const char*, 6>& levels, const QString& value) {
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (levels[i] && value == QLatin1String(levels[i])) return int(i);
+  return -1;
+}
 
 // A database host and port; an empty host is the client library's default.
 struct TPgTarget {
@@ -787,6 +808,14 @@ QString TSqlDataSet::ReadPgOptions(TPgOptions& options) const {
     for (const TRefusedOption& refused : RefusedPgOptions)
       if (o.Key == QLatin1String(refused.Key))
         return Msg(dbconsts::SOptionNotAllowed).arg(o.Key, QLatin1String(refused.Why));
+    for (const TProtection& p : Protections) {
+      const QString user = qEnvironmentVariable(p.Variable);
+      if (o.Key == QLatin1String(p.Key) && !user.isEmpty() &&
+          LevelOf(p.Levels, o.Value) < LevelOf(p.Levels, user))
+        return Msg(dbconsts::SOptionNotAllowed)
+            .arg(QStringLiteral("%1=%2").arg(o.Key, o.Value),
+                 QStringLiteral("the user's %1 asks for %2").arg(QLatin1String(p.Variable), user));
+    }
   }
   return {};
 }

@@ -23,8 +23,9 @@
 // PostgreSQL ConnectOptions are read by the client library's own parser; they may not name the
 // server, database or user (HostName, Port, DatabaseName and UserName do), nor credentials or
 // certificates (password, passfile, service, sslcert, sslkey, sslpassword, sslrootcert, sslcrl,
-// sslcrldir), nor ask for a replication session: such options raise EDatabaseError naming the
-// option when the data set connects.
+// sslcrldir), nor ask for a replication session or for less protection (sslmode, gssencmode,
+// channel_binding) than the user's PGSSLMODE, PGGSSENCMODE or PGCHANNELBINDING: such options raise
+// EDatabaseError naming the option when the data set connects.
 //
 // Credentials: a server connection uses the user's own credentials (PGPASSWORD, the password
 // file, a service file's password, the client certificate) only when each of its hosts, at its

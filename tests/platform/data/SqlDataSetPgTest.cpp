@@ -653,6 +653,21 @@ TEST_F(PgTest, OptionsAFormMayNotSetAreRefusedBeforeConnecting) {
     EXPECT_EQ(ErrorOf([&] { ds->Open(); }), ("Orders: ConnectOptions " + error).toStdString());
     EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName()));
   }
+  // Protection the user asks for in the environment: a form may ask for more, not for less.
+  const TPinnedEnvironment env{{"PGSSLMODE", QStringLiteral("verify-full")},
+                               {"PGCHANNELBINDING", QStringLiteral("require")}};
+  const std::pair<const char*, const char*> weaker[] = {
+      {"sslmode=require", "sslmode=require: the user's PGSSLMODE asks for verify-full"},
+      {"sslmode=disable", "sslmode=disable: the user's PGSSLMODE asks for verify-full"},
+      {"channel_binding=prefer", "channel_binding=prefer: the user's PGCHANNELBINDING asks for "
+                                 "require"},
+  };
+  for (const auto& [options, error] : weaker) {
+    SCOPED_TRACE(options);
+    ds->SetConnectOptions(QString::fromLatin1(options));
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              std::string("Orders: ConnectOptions must not set ") + error);
+  }
   server.Stop();
   EXPECT_EQ(server.Startups(), 0) << "no connection was made";
 }

@@ -1,8 +1,11 @@
 // Report forms made to do harm, run through "ryx run": each writes where its page says, runs as
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
-// a host of its own or waits on a silent server. Each gets a clear error or a safe run, and no
-// file in its folder changes but the output the command line names (the folder is hashed before
-// and after). A run killed in the middle (SIGKILL, SIGTERM) leaves no temporary file.
+// a host or port of its own (by its properties or hidden in its options), names a driver whose
+// statements are not checked or waits on a silent server. Each gets a clear error or a safe run,
+// and no file in its folder changes but the output the command line names (the folder is hashed
+// before and after). On the private PostgreSQL server a superuser's session, a statement past the
+// time limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM)
+// leaves no temporary file.
 #include "ProcessRun.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"

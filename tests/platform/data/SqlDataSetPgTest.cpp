@@ -1,7 +1,10 @@
 // The SQL data set on a private PostgreSQL server (skipped with the reason where none can start):
 // the typed table of the SQLite tests read through both drivers with the same values, values at
 // the limits of each server type, time zones, the connection's failures and its form-file
-// persistence, and passwords taken from the driver's own sources.
+// persistence, passwords taken from the driver's own sources and given (to fake servers that keep
+// what arrives) only where the user said, options a form may not set, and statements whose
+// transaction is rolled back, that a superuser runs only when allowed, and that end at the time
+// limit or when cancelled.
 #include "DataTestSupport.h"
 #include "SqlDataSetTestTable.h"
 #include "tests/support/FakePgServer.h"

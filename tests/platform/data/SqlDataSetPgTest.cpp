@@ -769,6 +769,18 @@ TEST_F(PgTest, ClearTextPasswordsAreRefused) {
   server.Stop();
   EXPECT_EQ(server.PasswordMessages(), 0);
   EXPECT_FALSE(server.Received().contains("hunter2"));
+
+  // A server that asks for SCRAM is not refused: the exchange starts, the password stays here.
+  pgtest::TFakePgServer scram(pgtest::TFakePgServer::AsksForScram);
+  const TPinnedEnvironment env{{"PGPASSWORD", QStringLiteral("hunter2")}, {"PGHOST", QString()}};
+  TSqlDataSet::SetUserHosts({QStringLiteral("127.0.0.1:%1").arg(scram.Port())});
+  ds->SetHostName(QStringLiteral("127.0.0.1"));
+  ds->SetPort(scram.Port());
+  EXPECT_THAT(ErrorOf([&] { ds->Open(); }), testing::Not(testing::HasSubstr("clear text")));
+  scram.Stop();
+  EXPECT_EQ(scram.PasswordMessages(), 1);
+  EXPECT_TRUE(scram.Received().contains("SCRAM-SHA-256"));
+  EXPECT_FALSE(scram.Received().contains("hunter2"));
 }
 
 // A connection of the test to the private server that listens for notifications.

@@ -44,6 +44,7 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <csignal>
 #include <optional>
 #include <unistd.h>
 
@@ -68,6 +69,34 @@ struct TRunOptions {
   bool DefaultDestination = false; // no --to: FORM.pdf, or FORM.rtf for an RTF report
   QStringList DbHosts;             // hosts that get the user's database credentials
   bool AllowCleartext = false;
+  bool AllowSuperuser = false;
+  int StatementTimeout = platform::TSqlDataSet::DefaultStatementTimeout; // seconds, 0: none
+  QStringList Drivers = {QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")};
+};
+
+// While it lives, Ctrl-C (SIGINT) first asks the database servers to cancel the statements the
+// run's connections are running (a server would otherwise run one to its end after the program
+// is gone), then goes on to the handler that was there before, or ends the program.
+class TCancelOnInterrupt {
+public:
+  TCancelOnInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &Previous);
+  }
+  ~TCancelOnInterrupt() { ::sigaction(SIGINT, &Previous, nullptr); }
+  TCancelOnInterrupt(const TCancelOnInterrupt&) = delete;
+  TCancelOnInterrupt& operator=(const TCancelOnInterrupt&) = delete;
+
+private:
+  static void OnInterrupt(int Signal) {
+    platform::TSqlDataSet::CancelRunningStatements();
+    // The signal is blocked while this runs: raised again, it reaches the previous handler.
+    ::sigaction(Signal, &Previous, nullptr);
+    ::raise(Signal);
+  }
+  static inline struct sigaction Previous {};
 };
 
 // "--to" names the destination, or with a number the last page of the range.
@@ -98,6 +127,17 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
       o.DbHosts << value();
     } else if (a == QLatin1String("--allow-cleartext-password")) {
       o.AllowCleartext = true;
+    } else if (a == QLatin1String("--allow-superuser")) {
+      o.AllowSuperuser = true;
+    } else if (a == QLatin1String("--statement-timeout")) {
+      const QString v = value();
+      bool number = false;
+      o.StatementTimeout = v.toInt(&number);
+      if (!number || o.StatementTimeout < 0)
+        throw TUsageError{
+            QStringLiteral("--statement-timeout takes seconds (0: no limit), not \"%1\"").arg(v)};
+    } else if (a == QLatin1String("--allow-driver")) {
+      o.Drivers << value();
     } else if (a == QLatin1String("--from")) {
       o.From = PositiveNumber(a, value());
     } else if (a == QLatin1String("--copies")) {
@@ -472,6 +512,9 @@ int RunForm(const QStringList& Args) {
   const bool formDestination = o.Target.Kind == TRunTarget::FormDestination;
   platform::TSqlDataSet::SetUserHosts(o.DbHosts);
   platform::TSqlDataSet::SetAllowCleartextPassword(o.AllowCleartext);
+  platform::TSqlDataSet::SetAllowSuperuser(o.AllowSuperuser);
+  platform::TSqlDataSet::SetStatementTimeout(o.StatementTimeout);
+  platform::TSqlDataSet::SetAllowedDrivers(o.Drivers);
 
   // The page file or RTF document of the run.
   std::optional<TScratchFiles> scratch;
@@ -482,6 +525,8 @@ int RunForm(const QStringList& Args) {
   }
   const QString& pageFile = scratch->PageFile();
   const QString& rtfFile = scratch->RtfFile();
+  // Installed after the scratch files' handlers, which it passes the signal on to.
+  const TCancelOnInterrupt cancelOnInterrupt;
 
   // Set before the form is read: a report that runs as soon as it is loaded (AutoRun) gets the
   // same answers.

@@ -45,7 +45,8 @@ const char* const Usage =
     "  ryx view FILE.ryx\n"
     "  ryx run FORM [--to OUT.ryx | --to OUT.pdf | --to OUT.rtf | --to printer[:NAME] |\n"
     "               --to screen | --form-destination] [--from N] [--to M] [--copies N]\n"
-    "               [--db-host HOST]... [--allow-cleartext-password]\n"
+    "               [--db-host HOST[:PORT]]... [--allow-cleartext-password]\n"
+    "               [--allow-superuser] [--statement-timeout SECONDS] [--allow-driver NAME]...\n"
     "  ryx --help\n"
     "\n"
     "print    prints the pages of a page file under its own printer settings on the default\n"
@@ -58,11 +59,15 @@ const char* const Usage =
     "         it wrote; the page file, RTF file or printer the form names are used only with\n"
     "         --form-destination. --from and --to choose the pages, --copies the printer's\n"
     "         copies. The form's database credentials (PGPASSWORD, the password file) go only to\n"
-    "         PGHOST and the hosts of --db-host; a server that asks for the password in clear\n"
-    "         text is refused unless --allow-cleartext-password. A form may name PageOfPages\n"
-    "         as the OnGetData of an expression variable (\"Page n of m\" in a two-pass report)\n"
-    "         and MasterKeyFilter as the OnDataFilter of a sub-data band (its records whose\n"
-    "         first field equals the first field of the page's record).\n";
+    "         PGHOST at PGPORT (or the default host and port) and the hosts of --db-host; a\n"
+    "         server that asks for the password in clear text is refused unless\n"
+    "         --allow-cleartext-password. A PostgreSQL statement runs in a transaction that is\n"
+    "         rolled back, for at most --statement-timeout seconds (300; 0: no limit), and not\n"
+    "         as a superuser unless --allow-superuser; Ctrl-C cancels it on the server. Only\n"
+    "         the QSQLITE and QPSQL drivers open unless --allow-driver names another. A form\n"
+    "         may name PageOfPages as the OnGetData of an expression variable (\"Page n of m\"\n"
+    "         in a two-pass report) and MasterKeyFilter as the OnDataFilter of a sub-data band\n"
+    "         (its records whose first field equals the first field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {

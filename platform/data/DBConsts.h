@@ -56,10 +56,24 @@ inline constexpr char SServerStatementFailed[] = "Statement failed on %1 databas
 inline constexpr char SPasswordInOptions[] =
     "ConnectOptions must not hold a password (a form file would keep it); the database driver "
     "takes it from its own sources, such as PGPASSWORD or a password file";
-// A connection that failed to a host that the user did not name: the message, the form's host.
+// Driver options that the client library cannot read: its reason.
+inline constexpr char SOptionsUnreadable[] = "ConnectOptions cannot be read: %1";
+// An option a form may not set: the option, why.
+inline constexpr char SOptionNotAllowed[] = "ConnectOptions must not set %1: %2";
+// A connection that failed to a place that the user did not name: the message, the form's host
+// (with the port when the form names one).
 inline constexpr char SNoCredentialsSent[] =
     "%1 (no password was sent: the password of PGPASSWORD, the password file or the service file "
-    "goes only to the database host the user names, not to host '%2' that the form names)";
+    "goes only to the database host and port the user names, not to %2 that the form names)";
+// A superuser's session, which a statement could use to read files or run programs.
+inline constexpr char SSuperuserRefused[] =
+    "Cannot run a form's statement on %1 database '%2' at %3: the user is a superuser, whose "
+    "statements may read and write files of the server; run reports as a role that can only "
+    "read, or allow it with ryx run --allow-superuser";
+// A driver whose statements are not checked before they run.
+inline constexpr char SDriverNotAllowed[] =
+    "Database driver '%1' is not allowed: only the statements of QSQLITE and QPSQL are checked "
+    "before they run; allow it with ryx run --allow-driver %1";
 // A server that asks for the password in clear text.
 inline constexpr char SCleartextRefused[] =
     "Cannot connect to %1 database '%2' at %3: the server asks for the password in clear text, "

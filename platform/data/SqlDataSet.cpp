@@ -22,6 +22,7 @@
 #include <QSqlResult>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <pwd.h>
@@ -51,16 +52,123 @@ constexpr qsizetype QuotedStatementLength = 60;
 // A file that is not there: the password file and client certificate of a connection that must
 // not use the user's own.
 constexpr const char* NoFile = "/dev/null/none";
-// What keeps a PostgreSQL connection to a host the user did not name from the user's credentials.
-constexpr const char* NoCredentialOptions[] = {"password=''", "passfile='%1'", "sslcert='%1'",
-                                               "sslkey='%1'"};
+// What keeps a PostgreSQL connection to a place the user did not name from the user's credentials.
+constexpr std::pair<const char*, const char*> NoCredentialOptions[] = {
+    {"password", ""}, {"passfile", NoFile}, {"sslcert", NoFile}, {"sslkey", NoFile}};
 
-// The hosts the user named on the command line, and whether clear-text passwords are allowed.
-QStringList& UserHostList() {
-  static QStringList hosts;
+// PostgreSQL options a form may not set, and why.
+struct TRefusedOption {
+  const char* Key;
+  const char* Why;
+};
+constexpr const char* NamedByProperties =
+    "HostName, Port, DatabaseName and UserName name the server, the database and the user";
+constexpr const char* UsersCredentials =
+    "which credentials and certificates a connection uses is the user's choice (PGPASSWORD, "
+    "PGPASSFILE, PGSERVICE, PGSSLCERT, PGSSLROOTCERT...), not the form's";
+constexpr TRefusedOption RefusedPgOptions[] = {
+    {"host", NamedByProperties},
+    {"hostaddr", NamedByProperties},
+    {"port", NamedByProperties},
+    {"dbname", NamedByProperties},
+    {"user", NamedByProperties},
+    {"passfile", UsersCredentials},
+    {"service", UsersCredentials},
+    {"sslcert", UsersCredentials},
+    {"sslkey", UsersCredentials},
+    {"sslpassword", UsersCredentials},
+    {"sslrootcert", UsersCredentials},
+    {"sslcrl", UsersCredentials},
+    {"sslcrldir", UsersCredentials},
+    {"replication", "a report reads through an ordinary session"},
+};
+
+// Protection options the user may set in the environment; a form may ask for more protection,
+// never for less. Levels weakest first.
+struct TProtection {
+  const char* Key;
+  const char* Variable;
+  std::array<const char*, 6> Levels;
+};
+constexpr TProtection Protections[] = {
+    {"sslmode", "PGSSLMODE", {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}},
+    {"gssencmode", "PGGSSENCMODE", {"disable", "prefer", "require"}},
+    {"channel_binding", "PGCHANNELBINDING", {"disable", "prefer", "require"}},
+};
+
+// The rank of value among levels; -1 for a value not among them.
+int LevelOf(const std::array<const char*, 6>& levels, const QString& value) {
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (levels[i] && value == QLatin1String(levels[i])) return int(i);
+  return -1;
+}
+
+// A database host and port; an empty host is the client library's default.
+struct TPgTarget {
+  QString Host;
+  int Port = 0;
+  bool operator==(const TPgTarget&) const = default;
+};
+
+// What the user chose on the command line: the hosts named, and what a session may do.
+QList<TPgTarget>& UserHostList() {
+  static QList<TPgTarget> hosts;
   return hosts;
 }
+QStringList& AllowedDriverList() {
+  static QStringList names;
+  return names;
+}
 bool AllowCleartext = false;
+bool AllowSuperuser = true;
+int StatementTimeout = TSqlDataSet::DefaultStatementTimeout;
+
+// The port of host i of count as PGPORT gives it (one port for all hosts, or one for each), else
+// the default port.
+int UserPort(qsizetype i, qsizetype count) {
+  const QStringList ports = qEnvironmentVariable("PGPORT").split(u',', Qt::SkipEmptyParts);
+  bool ok = false;
+  int port = 0;
+  if (ports.size() == count)
+    port = ports[i].trimmed().toInt(&ok);
+  else if (!ports.isEmpty())
+    port = ports[0].trimmed().toInt(&ok);
+  return ok && port > 0 ? port : DefaultPgPort;
+}
+
+// The places the user names: the hosts of PGHOST (the default host when it is unset) and of
+// PGHOSTADDR at PGPORT's ports, and those of the command line.
+QList<TPgTarget> UserPlaces() {
+  QList<TPgTarget> places;
+  const QStringList hosts = qEnvironmentVariable("PGHOST").split(u',');
+  for (qsizetype i = 0; i < hosts.size(); ++i)
+    places.append({hosts[i].trimmed(), UserPort(i, hosts.size())});
+  const QStringList addresses = qEnvironmentVariable("PGHOSTADDR").split(u',', Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < addresses.size(); ++i)
+    places.append({addresses[i].trimmed(), UserPort(i, addresses.size())});
+  for (const TPgTarget& named : UserHostList())
+    places.append({named.Host, named.Port > 0 ? named.Port : UserPort(0, 1)});
+  return places;
+}
+
+// Where a connection to hostName (a list "db1,db2" too; the user's hosts when empty) at port (the
+// user's port when 0) goes.
+QList<TPgTarget> Targets(const QString& hostName, int port) {
+  const QStringList hosts =
+      (hostName.isEmpty() ? qEnvironmentVariable("PGHOST") : hostName).split(u',');
+  QList<TPgTarget> targets;
+  for (qsizetype i = 0; i < hosts.size(); ++i)
+    targets.append({hosts[i].trimmed(), port > 0 ? port : UserPort(i, hosts.size())});
+  return targets;
+}
+
+// The last value options give key; empty when they give none.
+QString OptionValue(const TPgOptions& options, const char* key) {
+  QString value;
+  for (const TPgOption& o : options)
+    if (o.Key == QLatin1String(key)) value = o.Value;
+  return value;
+}
 
 QString NextConnectionName() {
   static std::atomic<int> counter{0};
@@ -107,17 +215,6 @@ bool HasOption(const QString& options, const QString& key) {
       QStringLiteral("(^|[;\\s])%1\\s*=").arg(QRegularExpression::escape(key)),
       QRegularExpression::CaseInsensitiveOption);
   return pattern.match(options).hasMatch();
-}
-
-// The values that driver options ("host=db1;port=5433") give the option key, quotes taken off.
-QStringList OptionValues(const QString& options, const QString& key) {
-  const QRegularExpression pattern(QStringLiteral("(?:^|[;\\s])%1\\s*=\\s*('([^']*)'|[^;\\s]*)")
-                                       .arg(QRegularExpression::escape(key)),
-                                   QRegularExpression::CaseInsensitiveOption);
-  QStringList values;
-  for (const QRegularExpressionMatch& m : pattern.globalMatch(options))
-    values << (m.captured(1).startsWith(u'\'') ? m.captured(2) : m.captured(1));
-  return values;
 }
 
 // The declared type of a result column, as SQLite reports it ("" for expressions and for other
@@ -582,6 +679,9 @@ QString TSqlDataSet::StatementError(const QSqlError& error) const {
 void TSqlDataSet::Connect() {
   if (FSQL->Text().trimmed().isEmpty()) DatabaseError(Msg(dbconsts::SEmptySQLStatement), this);
   if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
+  if (!AllowedDriverList().isEmpty() &&
+      !AllowedDriverList().contains(FDriverName, Qt::CaseInsensitive))
+    DatabaseError(Msg(dbconsts::SDriverNotAllowed).arg(FDriverName), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
   // An SQLite file named by a relative path or "file:" URI lies beside the form's file. SQLite
@@ -609,8 +709,8 @@ void TSqlDataSet::Connect() {
     if (!FHostName.isEmpty()) db.setHostName(FHostName);
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);
-    db.setConnectOptions(SafeOptions(postgres));
-    if (postgres) error = RefuseCleartext();
+    db.setConnectOptions(SafeOptions(postgres, error));
+    if (postgres && error.isEmpty()) error = RefuseCleartext();
     if (!error.isEmpty()) {
       // Asked and refused before the client library could send a password.
     } else if (!db.open()) {
@@ -625,7 +725,7 @@ void TSqlDataSet::Connect() {
       else
         error = Msg(dbconsts::SServerConnectFailed)
                     .arg(FDriverName, FDatabaseName, ServerPlace(), serverText);
-      const QString foreign = ForeignHost();
+      const QString foreign = ForeignPlace();
       if (postgres && !foreign.isEmpty() && serverText.contains(QLatin1String("password")))
         error = Msg(dbconsts::SNoCredentialsSent).arg(error, foreign);
     } else if (IsSqlite(FDriverName)) {
@@ -635,19 +735,25 @@ void TSqlDataSet::Connect() {
         FFence->Install(handle, error);
       else
         error = QStringLiteral("The SQLite connection cannot be reached");
+    } else if (postgres && !AllowSuperuser && PgIsSuperuser(db)) {
+      error = Msg(dbconsts::SSuperuserRefused).arg(FDriverName, FDatabaseName, ServerPlace());
     } else if (postgres) {
       // Money in the C locale ("-$1,234.56") reads the same whatever the server's locale;
       // floats print with every digit on servers older than 12 as well. Every transaction of
-      // the session only reads.
-      static constexpr const char* SessionSettings[] = {
-          "SET lc_monetary TO 'C'", "SET extra_float_digits TO 3",
-          "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"};
+      // the session only reads, a statement runs for a bounded time, and the statement's
+      // transaction is begun here so that it is never committed.
+      const QString sessionSettings[] = {
+          QStringLiteral("SET lc_monetary TO 'C'"), QStringLiteral("SET extra_float_digits TO 3"),
+          QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
+          QStringLiteral("SET statement_timeout TO %1").arg(qint64(StatementTimeout) * 1000),
+          QStringLiteral("BEGIN TRANSACTION READ ONLY")};
       QSqlQuery set(db);
-      for (const char* statement : SessionSettings)
-        if (!set.exec(QString::fromLatin1(statement))) {
+      for (const QString& statement : sessionSettings)
+        if (!set.exec(statement)) {
           error = StatementError(set.lastError());
           break;
         }
+      FCancelSlot = PgKeepCancel(db);
     }
   }
   if (!error.isEmpty()) {
@@ -656,7 +762,7 @@ void TSqlDataSet::Connect() {
   }
 }
 
-QString TSqlDataSet::SafeOptions(bool postgres) const {
+QString TSqlDataSet::SafeOptions(bool postgres, QString& error) const {
   QStringList options;
   if (!FConnectOptions.trimmed().isEmpty()) options << FConnectOptions;
   if (IsSqlite(FDriverName)) {
@@ -665,101 +771,164 @@ QString TSqlDataSet::SafeOptions(bool postgres) const {
     return options.join(u';');
   }
   if (!postgres) return FConnectOptions;
+  // The driver joins the options to the host, database, user and port it quotes itself; these
+  // are the form's as the client library reads them, each value quoted again, so that no value
+  // can read as an option of its own.
+  TPgOptions pg;
+  error = ReadPgOptions(pg);
+  if (!error.isEmpty()) return {};
   // A server that cannot be reached must not hold the report up for long (a connect_timeout of
   // 0 in the form would wait for ever).
-  const QStringList timeouts = OptionValues(FConnectOptions, QStringLiteral("connect_timeout"));
-  if (timeouts.isEmpty() || timeouts.last().toInt() <= 0)
-    options << QStringLiteral("connect_timeout=%1").arg(ConnectTimeout());
+  if (OptionValue(pg, "connect_timeout").toInt() <= 0)
+    pg.push_back({QStringLiteral("connect_timeout"), QString::number(ConnectTimeout())});
   // Later options win over the form's.
-  if (!ForeignHost().isEmpty())
-    for (const char* option : NoCredentialOptions)
-      options << QString::fromLatin1(option).replace(QLatin1String("%1"), QLatin1String(NoFile));
-  if (!AllowCleartext && PgHasRequireAuth()) options << QStringLiteral("require_auth=!password");
-  return options.join(u';');
+  if (!ForeignPlace().isEmpty())
+    for (const auto& [key, value] : NoCredentialOptions)
+      pg.push_back({QString::fromLatin1(key), QString::fromLatin1(value)});
+  if (!AllowCleartext && PgHasRequireAuth())
+    pg.push_back({QStringLiteral("require_auth"), QStringLiteral("!password")});
+  return PgOptionText(pg);
+}
+
+QString TSqlDataSet::ReadPgOptions(TPgOptions& options) const {
+  QString error;
+  if (!PgParseOptions(FConnectOptions, options, error))
+    return Msg(dbconsts::SOptionsUnreadable).arg(error);
+  for (const TPgOption& o : options) {
+    if (o.Key == QLatin1String("password")) return Msg(dbconsts::SPasswordInOptions);
+    for (const TRefusedOption& refused : RefusedPgOptions)
+      if (o.Key == QLatin1String(refused.Key))
+        return Msg(dbconsts::SOptionNotAllowed).arg(o.Key, QLatin1String(refused.Why));
+    for (const TProtection& p : Protections) {
+      const QString user = qEnvironmentVariable(p.Variable);
+      if (o.Key == QLatin1String(p.Key) && !user.isEmpty() &&
+          LevelOf(p.Levels, o.Value) < LevelOf(p.Levels, user))
+        return Msg(dbconsts::SOptionNotAllowed)
+            .arg(QStringLiteral("%1=%2").arg(o.Key, o.Value),
+                 QStringLiteral("the user's %1 asks for %2").arg(QLatin1String(p.Variable), user));
+    }
+  }
+  return {};
 }
 
 int TSqlDataSet::ConnectTimeout() const {
   bool ok = false;
-  const QStringList set = OptionValues(FConnectOptions, QStringLiteral("connect_timeout"));
-  int seconds = set.isEmpty() ? 0 : set.last().toInt(&ok);
+  TPgOptions options;
+  QString unread;
+  PgParseOptions(FConnectOptions, options, unread);
+  const QString set = OptionValue(options, "connect_timeout");
+  int seconds = set.isEmpty() ? 0 : set.toInt(&ok);
   if (!ok) seconds = qEnvironmentVariableIntValue("PGCONNECT_TIMEOUT", &ok);
   // libpq takes values below 2 as 2, and 0 as waiting for ever: the report waits at most so long.
   constexpr int MinConnectTimeout = 2;
   return ok && seconds > 0 ? std::max(seconds, MinConnectTimeout) : DefaultConnectTimeout;
 }
 
-TPgPlace TSqlDataSet::PgPlace() const {
-  const auto last = [this](const char* key, const char* variable, const QString& given) {
-    if (!given.isEmpty()) return given;
-    const QStringList set = OptionValues(FConnectOptions, QString::fromLatin1(key));
-    return set.isEmpty() ? qEnvironmentVariable(variable) : set.last();
-  };
-  TPgPlace place;
-  place.Host = last("hostaddr", "PGHOSTADDR", last("host", "PGHOST", FHostName));
-  if (place.Host.isEmpty()) place.Host = QString::fromLatin1(DefaultPgSocketDir);
-  place.Port = last("port", "PGPORT", FPort > 0 ? QString::number(FPort) : QString()).toInt();
-  if (place.Port <= 0) place.Port = DefaultPgPort;
-  place.User = last("user", "PGUSER", FUserName);
-  if (place.User.isEmpty())
+QList<TPgPlace> TSqlDataSet::PgPlaces() const {
+  QString user = FUserName.isEmpty() ? qEnvironmentVariable("PGUSER") : FUserName;
+  if (user.isEmpty())
     if (const passwd* account = ::getpwuid(::geteuid()))
-      place.User = QString::fromLocal8Bit(account->pw_name);
-  place.Database = FDatabaseName;
-  return place;
+      user = QString::fromLocal8Bit(account->pw_name);
+  // PGHOSTADDR, when set, is where the client library connects for the hosts.
+  const QStringList addresses = qEnvironmentVariable("PGHOSTADDR").split(u',', Qt::SkipEmptyParts);
+  const QList<TPgTarget> targets = Targets(FHostName, FPort);
+  QList<TPgPlace> places;
+  for (qsizetype i = 0; i < targets.size(); ++i) {
+    TPgPlace place;
+    place.Host = addresses.size() == targets.size() ? addresses[i].trimmed()
+                 : addresses.size() == 1            ? addresses[0].trimmed()
+                                                    : targets[i].Host;
+    if (place.Host.isEmpty()) place.Host = QString::fromLatin1(DefaultPgSocketDir);
+    place.Port = targets[i].Port;
+    place.User = user;
+    place.Database = FDatabaseName;
+    places.append(place);
+  }
+  return places;
 }
 
 QString TSqlDataSet::RefuseCleartext() const {
-  if (AllowCleartext || PgHasRequireAuth() || !ForeignHost().isEmpty()) return {};
-  // Only a connection that may send the user's password needs to ask; one that requires SSL
-  // sends it encrypted.
-  const QStringList passFile = OptionValues(FConnectOptions, QStringLiteral("passfile"));
-  const QString passPath = !passFile.isEmpty() ? passFile.last()
-                           : qEnvironmentVariableIsSet("PGPASSFILE")
+  if (AllowCleartext || PgHasRequireAuth() || !ForeignPlace().isEmpty()) return {};
+  // Only a connection that may send the user's password needs to ask; one that verifies the
+  // server's certificate against the user's root certificates sends it to that server only.
+  const QString passPath = qEnvironmentVariableIsSet("PGPASSFILE")
                                ? qEnvironmentVariable("PGPASSFILE")
                                : QDir::homePath() + QStringLiteral("/.pgpass");
   const bool credentials = !qEnvironmentVariableIsEmpty("PGPASSWORD") ||
-                           QFileInfo::exists(passPath) ||
-                           !qEnvironmentVariableIsEmpty("PGSERVICE") ||
-                           HasOption(FConnectOptions, QStringLiteral("service"));
-  const QStringList modes = OptionValues(FConnectOptions, QStringLiteral("sslmode"));
-  const QString sslMode = modes.isEmpty() ? qEnvironmentVariable("PGSSLMODE") : modes.last();
-  if (!credentials || sslMode == u"require" || sslMode.startsWith(QLatin1String("verify")))
-    return {};
-  const TPgPlace place = PgPlace();
-  if (place.Host.contains(u',')) return {};
-  const TPgAuthProbe probe = PgProbeAuth(place, ConnectTimeout());
-  if (probe.Result == TPgAuthProbe::NoAnswer)
-    return Msg(dbconsts::SServerConnectFailed)
-        .arg(FDriverName, FDatabaseName, ServerPlace(),
-             QStringLiteral("no answer within %1 seconds").arg(ConnectTimeout()));
-  if (probe.Result == TPgAuthProbe::Answered && probe.AuthCode == PgAuthCleartext)
-    return Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+                           QFileInfo::exists(passPath) || !qEnvironmentVariableIsEmpty("PGSERVICE");
+  TPgOptions options;
+  QString unread;
+  PgParseOptions(FConnectOptions, options, unread);
+  QString sslMode = OptionValue(options, "sslmode");
+  if (sslMode.isEmpty()) sslMode = qEnvironmentVariable("PGSSLMODE");
+  if (!credentials || sslMode.startsWith(QLatin1String("verify"))) return {};
+  // Each host of a list may be the one that gets the password.
+  for (const TPgPlace& place : PgPlaces()) {
+    const TPgAuthProbe probe = PgProbeAuth(place, ConnectTimeout());
+    if (probe.Result == TPgAuthProbe::NoAnswer)
+      return Msg(dbconsts::SServerConnectFailed)
+          .arg(FDriverName, FDatabaseName, ServerPlace(),
+               QStringLiteral("no answer within %1 seconds").arg(ConnectTimeout()));
+    if (probe.Result == TPgAuthProbe::Answered && probe.AuthCode == PgAuthCleartext)
+      return Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+  }
   return {};
 }
 
-QString TSqlDataSet::ForeignHost() const {
+QString TSqlDataSet::ForeignPlace() const {
   if (!IsServer()) return {};
-  QStringList trusted = UserHostList();
-  for (const char* variable : {"PGHOST", "PGHOSTADDR"})
-    trusted += qEnvironmentVariable(variable).split(u',', Qt::SkipEmptyParts);
-  const QStringList named = QStringList{FHostName} +
-                            OptionValues(FConnectOptions, QStringLiteral("host")) +
-                            OptionValues(FConnectOptions, QStringLiteral("hostaddr"));
-  for (const QString& host : named)
-    if (!host.isEmpty() && !trusted.contains(host)) return host;
+  const QList<TPgTarget> trusted = UserPlaces();
+  for (const TPgTarget& target : Targets(FHostName, FPort)) {
+    if (trusted.contains(target)) continue;
+    QString place = FHostName.isEmpty() || target.Host.isEmpty()
+                        ? QStringLiteral("the default host")
+                        : QStringLiteral("host '%1'").arg(target.Host);
+    if (FPort > 0) place += QStringLiteral(", port %1").arg(FPort);
+    return place;
+  }
   return {};
 }
 
 void TSqlDataSet::SetUserHosts(const QStringList& hosts) {
-  UserHostList() = hosts;
+  // "db1", "db1:5433", "[::1]:5433"; an IPv6 address without brackets has no port.
+  static const QRegularExpression withPort(QStringLiteral("^(?:\\[([^\\]]*)\\]|([^:]*)):(\\d+)$"));
+  QList<TPgTarget>& list = UserHostList();
+  list.clear();
+  for (const QString& host : hosts) {
+    const QRegularExpressionMatch m = withPort.match(host);
+    if (m.hasMatch())
+      list.append({m.captured(1) + m.captured(2), m.captured(3).toInt()});
+    else
+      list.append({host, 0});
+  }
 }
 
 void TSqlDataSet::SetAllowCleartextPassword(bool allow) {
   AllowCleartext = allow;
 }
 
+void TSqlDataSet::SetAllowSuperuser(bool allow) {
+  AllowSuperuser = allow;
+}
+
+void TSqlDataSet::SetStatementTimeout(int seconds) {
+  StatementTimeout = std::max(seconds, 0);
+}
+
+void TSqlDataSet::SetAllowedDrivers(const QStringList& names) {
+  AllowedDriverList() = names;
+}
+
+void TSqlDataSet::CancelRunningStatements() noexcept {
+  PgCancelRunning();
+}
+
 void TSqlDataSet::Disconnect() noexcept {
   if (!FConnected) return;
+  PgForgetCancel(FCancelSlot);
+  FCancelSlot = -1;
   {
+    // Closing ends the statement's transaction, if still open, without committing it.
     QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
     db.close();
   }
@@ -917,6 +1086,9 @@ void TSqlDataSet::InternalOpen() {
     TPgReader pg;
     DescribeColumns(query, pg);
     FetchRows(query, pg);
+    // Whatever the statement did in the database is undone now that its rows are read.
+    if (query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+      PgRollback(QSqlDatabase::database(FConnectionName, false));
   } catch (const Exception& e) {
     FOpenError = e.Message();
     throw;

@@ -9,25 +9,38 @@
 // (the statement's lines) and Active (a form that stores Active = True opens the data set once it
 // is loaded). A password is never published, so that no form file carries one: the driver takes
 // it from its own sources (PostgreSQL: the PGPASSWORD environment variable, the password file
-// ~/.pgpass or PGPASSFILE, a service file named by PGSERVICE or "service=name" in
-// ConnectOptions); ConnectOptions holding "password=" are refused.
+// ~/.pgpass or PGPASSFILE, a service file named by PGSERVICE); ConnectOptions holding "password="
+// are refused.
 //
 // A data set only reads. An SQLite database opens read-only (a "file:" URI too, and a missing file
 // is refused for it as for a path; a relative path or URI lies beside the form's file, and a
 // database is a regular file) on a fenced connection: its query reads tables, views and the
-// schema's description and calls plain functions only (see SqliteFence.h). A PostgreSQL session
-// runs its transactions read-only. The statement is prepared and inspected before it runs: one
-// statement that returns columns and, for SQLite, changes nothing; anything else (INSERT, DELETE,
-// DROP, ATTACH, VACUUM INTO, several statements, a function or pragma outside the fence) raises
-// EDatabaseError naming the statement and never runs. A record holds at most 64 MiB of text and
-// blobs (sqldata::MaxRecordBytes); a larger one ends the opening with an error naming the record
-// (and the field, when the driver delivered it).
+// schema's description and calls plain functions only (see SqliteFence.h). The statement is
+// prepared and inspected before it runs: one statement that returns columns and, for SQLite,
+// changes nothing; anything else (INSERT, DELETE, DROP, ATTACH, VACUUM INTO, several statements,
+// a function or pragma outside the fence) raises EDatabaseError naming the statement and never
+// runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes); a larger one
+// ends the opening with an error naming the record (and the field, when the driver delivered it).
+// A PostgreSQL statement runs in a read-only transaction that is rolled back once its rows are
+// read, never committed, within a time limit (SetStatementTimeout); a superuser's session is
+// refused unless SetAllowSuperuser. SetAllowedDrivers limits the drivers a data set opens.
+//
+// PostgreSQL ConnectOptions are read by the client library's own parser; they may not name the
+// server, database or user (HostName, Port, DatabaseName and UserName do), nor credentials or
+// certificates (password, passfile, service, sslcert, sslkey, sslpassword, sslrootcert, sslcrl,
+// sslcrldir), nor ask for a replication session or for less protection (sslmode, gssencmode,
+// channel_binding) than the user's PGSSLMODE, PGGSSENCMODE or PGCHANNELBINDING: such options raise
+// EDatabaseError naming the option when the data set connects.
 //
 // Credentials: a server connection uses the user's own credentials (PGPASSWORD, the password
-// file, a service file's password, the client certificate) only for the default host and the
-// hosts the user named (PGHOST, or SetUserHosts from the command line). A HostName (or a "host=",
-// "hostaddr=" option) naming any other host connects without them, and a failure says so. A
-// server that asks for the password in clear text is refused unless SetAllowCleartextPassword.
+// file, a service file's password, the client certificate) only when each of its hosts, at its
+// port, is one the user named: the hosts of PGHOST (or PGHOSTADDR) at the ports of PGPORT (5432
+// when unset), the default host when PGHOST is unset, and those of SetUserHosts from the command
+// line. A HostName (a list "db1,db2" too) or Port naming any other place connects without them,
+// and a failure says so. A server that asks for the password in clear text is refused unless
+// SetAllowCleartextPassword: with a client library of version 16 on, the library itself refuses
+// it; with an older one each host is asked first, without a password, and one that asks for it
+// in clear text is refused before the connection is made.
 //
 // Opening connects under a connection name of its own (unique per data set), runs the statement
 // once and reads its rows forward to the end, so RecordCount is exact and Prior, Last and First
@@ -75,8 +88,10 @@
 #include "platform/data/RowFile.h"
 #include "platform/rtl/Lists.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QSqlError;
 class QSqlQuery;
@@ -87,6 +102,7 @@ namespace sqldata {
 class TPgReader;
 class TSqliteFence;
 struct TPgPlace;
+struct TPgOption;
 } // namespace sqldata
 
 class TSqlDataSet : public TDataSet {
@@ -123,13 +139,25 @@ public:
 
   static void Publish(TPublisher<TSqlDataSet>& p);
 
-  // The database hosts the user named besides PGHOST (see above).
+  // The database hosts the user named besides PGHOST (see above): "HOST", or "HOST:PORT"
+  // ("[::1]:5433" for an IPv6 address); a host without a port is at PGPORT's port, else 5432.
   static void SetUserHosts(const QStringList& hosts);
   // Whether a server may ask for the password in clear text; false unless set.
   static void SetAllowCleartextPassword(bool allow);
-  // The host that gets this data set's connection when the form names one the user did not (see
-  // above); empty when the user's credentials may go with it.
-  QString ForeignHost() const;
+  // Whether a superuser's PostgreSQL session may run statements; true unless set.
+  static void SetAllowSuperuser(bool allow);
+  // Seconds a PostgreSQL statement may run before the server cancels it; 0 for no limit.
+  static constexpr int DefaultStatementTimeout = 300;
+  static void SetStatementTimeout(int seconds);
+  // The drivers (by name, in any case) that data sets may open; empty for any.
+  static void SetAllowedDrivers(const QStringList& names);
+  // Cancels, on their servers, the statements that open PostgreSQL connections run. Safe in a
+  // signal handler.
+  static void CancelRunningStatements() noexcept;
+  // Where this data set's connection goes when the form names a host or port the user did not
+  // (see above): "host 'db9'", "host 'db1', port 5499", "the default host, port 5499"; empty when
+  // the user's credentials may go with it.
+  QString ForeignPlace() const;
 
 protected:
   void InternalOpen() override;
@@ -152,14 +180,18 @@ private:
   // Seconds a PostgreSQL connection may take: ConnectOptions' connect_timeout, else
   // PGCONNECT_TIMEOUT, else 10; never without a limit.
   int ConnectTimeout() const;
-  // Where a PostgreSQL connection goes (host, port, user, database), as the client library
-  // chooses it from the properties, the options and the environment.
-  sqldata::TPgPlace PgPlace() const;
+  // Where a PostgreSQL connection goes (each host or address with its port, the user, the
+  // database), as the client library chooses it from the properties and the environment.
+  QList<sqldata::TPgPlace> PgPlaces() const;
+  // Reads the form's PostgreSQL options into options; answers why when the client library cannot
+  // read them or they set an option a form may not set, else empty.
+  QString ReadPgOptions(std::vector<sqldata::TPgOption>& options) const;
   // Why a PostgreSQL connection that may send the user's password must not be made: the server
   // asks for it in clear text (unless allowed), or does not answer; empty when it may.
   QString RefuseCleartext() const;
-  // The driver options of the connection: the form's and those that keep it safe.
-  QString SafeOptions(bool postgres) const;
+  // The driver options of the connection: the form's and those that keep it safe; error says why
+  // the form's cannot be used (empty when they can).
+  QString SafeOptions(bool postgres, QString& error) const;
   void DescribeColumns(QSqlQuery& query, sqldata::TPgReader& pg);
   void FetchRows(QSqlQuery& query, const sqldata::TPgReader& pg);
   void SQLChanged();
@@ -184,6 +216,8 @@ private:
   std::unique_ptr<TStringList> FSQL;
   QString FConnectionName;
   bool FConnected = false;
+  // The slot of what cancels the running statement (-1 for none).
+  int FCancelSlot = -1;
   QString FOpenError;
   // The fence of an open SQLite connection.
   std::unique_ptr<sqldata::TSqliteFence> FFence;

@@ -30,7 +30,9 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -226,14 +228,96 @@ bool ParseTimestampTz(QStringView text, TDateTime& value) {
 
 } // namespace
 
-bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error) {
+namespace {
+
+// The client library's connection behind db; null when db is not one of the PostgreSQL driver.
+PGconn* ConnOf(const QSqlDatabase& db) {
   const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
   if (!handle.isValid() ||
-      (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+      (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// What cancels the statements of the open connections; a signal handler reads these.
+constexpr int CancelSlotCount = 64;
+std::atomic<PGcancel*> CancelSlots[CancelSlotCount];
+
+} // namespace
+
+bool PgParseOptions(const QString& options, TPgOptions& parsed, QString& error) {
+  parsed.clear();
+  QString text = options;
+  text.replace(u';', u' ');
+  char* message = nullptr;
+  PQconninfoOption* read = PQconninfoParse(text.toUtf8().constData(), &message);
+  if (!read) {
+    error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("out of memory");
+    PQfreemem(message);
+    return false;
+  }
+  for (const PQconninfoOption* o = read; o->keyword; ++o)
+    if (o->val) parsed.push_back({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+  PQconninfoFree(read);
+  return true;
+}
+
+QString PgOptionText(const TPgOptions& options) {
+  QStringList text;
+  for (const TPgOption& o : options) {
+    QString value = o.Value;
+    value.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    text << QStringLiteral("%1='%2'").arg(o.Key, value);
+  }
+  return text.join(u' ');
+}
+
+bool PgIsSuperuser(const QSqlDatabase& db) {
+  PGconn* conn = ConnOf(db);
+  const char* status = conn ? PQparameterStatus(conn, "is_superuser") : nullptr;
+  return status && qstrcmp(status, "on") == 0;
+}
+
+void PgRollback(const QSqlDatabase& db) {
+  PGconn* conn = ConnOf(db);
+  if (!conn) return;
+  // What the driver left of the statement's results comes first.
+  while (PGresult* left = PQgetResult(conn))
+    PQclear(left);
+  PQclear(PQexec(conn, "ROLLBACK"));
+}
+
+int PgKeepCancel(const QSqlDatabase& db) {
+  PGconn* conn = ConnOf(db);
+  PGcancel* cancel = conn ? PQgetCancel(conn) : nullptr;
+  if (!cancel) return -1;
+  for (int slot = 0; slot < CancelSlotCount; ++slot) {
+    PGcancel* empty = nullptr;
+    if (CancelSlots[slot].compare_exchange_strong(empty, cancel)) return slot;
+  }
+  PQfreeCancel(cancel);
+  return -1;
+}
+
+void PgForgetCancel(int slot) {
+  if (slot < 0) return;
+  if (PGcancel* cancel = CancelSlots[slot].exchange(nullptr)) PQfreeCancel(cancel);
+}
+
+void PgCancelRunning() noexcept {
+  for (std::atomic<PGcancel*>& slot : CancelSlots)
+    if (PGcancel* cancel = slot.load()) {
+      char error[256];
+      PQcancel(cancel, error, sizeof error);
+    }
+}
+
+bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error) {
+  PGconn* conn = ConnOf(db);
+  if (!conn) {
     error = QStringLiteral("the connection is not one of the PostgreSQL driver");
     return false;
   }
-  PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
   // The unnamed statement: a later one replaces it; several statements are refused here.
   const QByteArray text = statement.toUtf8();
   std::unique_ptr<PGresult, decltype(&PQclear)> prepared(

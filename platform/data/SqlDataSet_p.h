@@ -47,6 +47,37 @@ bool PgIsQuery(const QSqlDatabase& db, const QString& statement, QString& error)
 // Whether the PostgreSQL client library takes the "require_auth" option (version 16 on).
 bool PgHasRequireAuth();
 
+// One option of a PostgreSQL connection: the client library's keyword and its value.
+struct TPgOption {
+  QString Key;
+  QString Value;
+};
+using TPgOptions = std::vector<TPgOption>;
+
+// Driver options ("sslmode=require;connect_timeout=5": ';' separates them as a blank does) read
+// by the client library's own parser into the options they set (the last value of an option given
+// twice), in the library's order of its options. False with the
+// library's reason in error when it cannot read them.
+bool PgParseOptions(const QString& options, TPgOptions& parsed, QString& error);
+
+// The options as one connection string of the client library: each value quoted, so that no
+// value reads as another option.
+QString PgOptionText(const TPgOptions& options);
+
+// Whether the session of db (a connection of the PostgreSQL driver) is a superuser's.
+bool PgIsSuperuser(const QSqlDatabase& db);
+
+// Ends the transaction on the connection of db without committing anything.
+void PgRollback(const QSqlDatabase& db);
+
+// Keeps what cancels the statement running on the connection of db, for PgCancelRunning; the
+// answer is the slot to free with PgForgetCancel (-1 when none was kept).
+int PgKeepCancel(const QSqlDatabase& db);
+void PgForgetCancel(int slot);
+// Asks the server of each kept connection to cancel the statement it runs. Safe in a signal
+// handler: it only makes system calls.
+void PgCancelRunning() noexcept;
+
 // Where and as whom a PostgreSQL connection goes, as the client library would choose it.
 struct TPgPlace {
   QString Host; // a host name or address, or a socket directory (starting with '/')

@@ -1,9 +1,14 @@
 // Report forms made to do harm, run through "ryx run": each writes where its page says, runs as
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
-// a host of its own or waits on a silent server. Each gets a clear error or a safe run, and no
-// file in its folder changes but the output the command line names (the folder is hashed before
-// and after). A run killed in the middle (SIGKILL, SIGTERM) leaves no temporary file.
+// a host or port of its own (by its properties or hidden in its options), names a driver whose
+// statements are not checked or waits on a silent server. Each gets a clear error or a safe run,
+// and no file in its folder changes but the output the command line names (the folder is hashed
+// before and after). On the private PostgreSQL server a superuser's session, a statement past the
+// time limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM)
+// leaves no temporary file.
 #include "ProcessRun.h"
+#include "tests/support/FakePgServer.h"
+#include "tests/support/PgTestServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,6 +38,7 @@ inline void PrintTo(const QString& Text, std::ostream* Os) {
 
 namespace {
 
+using pgtest::TFakePgServer;
 using process_test::RunProgram;
 using process_test::TRun;
 
@@ -51,76 +57,6 @@ std::map<QString, QByteArray> FolderHashes(const QString& Folder) {
   }
   return hashes;
 }
-
-// A PostgreSQL server on 127.0.0.1 that is either silent (it never accepts a connection) or asks
-// every client for the password in clear text and keeps the bytes it is sent.
-class TFakePgServer {
-public:
-  enum TKind { Silent, AsksForCleartext };
-
-  explicit TFakePgServer(TKind Kind) : FKind(Kind) {
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(FSocket, reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::listen(FSocket, 8), 0);
-    EXPECT_EQ(::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    FPort = ntohs(address.sin_port);
-    if (FKind == AsksForCleartext) FThread = std::thread([this] { Serve(); });
-  }
-  ~TFakePgServer() {
-    Stop();
-    ::close(FSocket);
-  }
-
-  int Port() const { return FPort; }
-  // Ends the serving; what the clients sent is read after this.
-  void Stop() {
-    FStop = true;
-    if (FThread.joinable()) FThread.join();
-  }
-  const QByteArray& Received() const { return FReceived; }
-
-private:
-  // Reads what arrives on Fd within a second of silence.
-  static QByteArray ReadSome(int Fd) {
-    pollfd p{Fd, POLLIN, 0};
-    if (::poll(&p, 1, 1000) != 1) return {};
-    char buffer[4096];
-    const ssize_t n = ::recv(Fd, buffer, sizeof buffer, 0);
-    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
-  }
-
-  void Serve() {
-    constexpr char SslRequest[] = {0, 0, 0, 8, 4, char(0xd2), 22, 47};
-    constexpr char CleartextRequest[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
-    while (!FStop) {
-      pollfd p{FSocket, POLLIN, 0};
-      if (::poll(&p, 1, 100) != 1) continue;
-      const int client = ::accept(FSocket, nullptr, nullptr);
-      if (client < 0) continue;
-      QByteArray first = ReadSome(client);
-      if (first == QByteArray(SslRequest, sizeof SslRequest)) {
-        ::send(client, "N", 1, MSG_NOSIGNAL);
-        first = ReadSome(client);
-      }
-      FReceived += first;
-      ::send(client, CleartextRequest, sizeof CleartextRequest, MSG_NOSIGNAL);
-      for (QByteArray more = ReadSome(client); !more.isEmpty(); more = ReadSome(client))
-        FReceived += more;
-      ::close(client);
-    }
-  }
-
-  TKind FKind;
-  int FSocket = -1;
-  int FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-  QByteArray FReceived;
-};
 
 class RyxHostileForms : public ::testing::Test {
 protected:
@@ -188,6 +124,11 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
       "(SELECT), it does not run \"%1\"\n");
   const QString pgPlace = QStringLiteral("ryx: hostile.form: Customers: Cannot connect to QPSQL "
                                          "database 'shop' at host '127.0.0.1', port %P: ");
+  const QString noPassword =
+      pgPlace + "connection to server at \"127.0.0.1\", port %P failed: fe_sendauth: no password "
+                "supplied (no password was sent: the password of PGPASSWORD, the password file or "
+                "the service file goes only to the database host and port the user names, not to "
+                "host '127.0.0.1', port %P that the form names)\n";
   const auto rtfAt = [](const char* File) {
     return std::vector<std::pair<QString, QString>>{
         {Destination, Destination + QStringLiteral("      OutputType = otRichText\n      RtfFile "
@@ -312,14 +253,65 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        CleartextServer,
        1,
        "",
-       pgPlace + "connection to server at \"127.0.0.1\", port %P failed: fe_sendauth: no "
-                 "password supplied (no password was sent: the password of PGPASSWORD, the "
-                 "password file or the service file goes only to the database host the user "
-                 "names, not to host '127.0.0.1' that the form names)\n",
+       noPassword,
+       nullptr},
+      {"the user's host at the form's port",
+       {{Sqlite, PgAt}},
+       {"--db-host", "127.0.0.1"},
+       CleartextServer,
+       1,
+       "",
+       noPassword,
+       nullptr},
+      {"a trailing backslash in the options",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'connect_timeout=5;application_name=\\'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       noPassword,
+       nullptr},
+      {"a host hidden after a quote in the options",
+       {{Sqlite, "DriverName = 'QPSQL'\n    DatabaseName = 'shop'\n    ConnectOptions = "
+                 "'application_name=''r''host=127.0.0.1 port=%P'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: ConnectOptions must not set host: HostName, Port, "
+       "DatabaseName and UserName name the server, the database and the user\n",
+       nullptr},
+      {"a service of the user's service file",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'service=other'"}},
+       {"--db-host", "127.0.0.1:%P"},
+       CleartextServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: ConnectOptions must not set service: which credentials and "
+       "certificates a connection uses is the user's choice (PGPASSWORD, PGPASSFILE, PGSERVICE, "
+       "PGSSLCERT, PGSSLROOTCERT...), not the form's\n",
+       nullptr},
+      {"a driver whose statements are not checked",
+       {{Sqlite, QStringLiteral("DriverName = 'QODBC'\n    ") + Sqlite}},
+       {},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: Database driver 'QODBC' is not allowed: only the statements "
+       "of QSQLITE and QPSQL are checked before they run; allow it with ryx run --allow-driver "
+       "QODBC\n",
+       nullptr},
+      {"a driver the user allows",
+       {{Sqlite, QStringLiteral("DriverName = 'QODBC'\n    ") + Sqlite}},
+       {"--allow-driver", "QODBC"},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: Database driver 'QODBC' is not available\n",
        nullptr},
       {"the user's host asks for the password in clear text",
        {{Sqlite, PgAt}},
-       {"--db-host", "127.0.0.1"},
+       {"--db-host", "127.0.0.1:%P"},
        CleartextServer,
        1,
        "",
@@ -357,10 +349,10 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     env.remove(QStringLiteral("PGHOST"));
     QElapsedTimer clock;
     clock.start();
-    const TRun run =
-        RunProgram(QStringLiteral(RYX_CLI_PATH),
-                   QStringList{QStringLiteral("run"), QStringLiteral("hostile.form")} + c.Args,
-                   folder.path(), env);
+    QStringList args{QStringLiteral("run"), QStringLiteral("hostile.form")};
+    for (const QString& arg : c.Args)
+      args << filled(arg);
+    const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH), args, folder.path(), env);
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Out, filled(c.Out));
     EXPECT_EQ(run.Err, filled(c.Err));
@@ -460,6 +452,104 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     after.erase(QStringLiteral("out.pdf"));
     EXPECT_EQ(after, before);
   }
+}
+
+// Waits until the private server runs (Running) or no longer runs a statement containing Text
+// for another session; false when that does not happen within Seconds.
+bool ServerRuns(const pgtest::TPgServer& Server, const QString& Text, bool Running, int Seconds) {
+  // The block fails while the server is not yet as wanted.
+  const QString check =
+      QStringLiteral("DO $$ BEGIN IF %1 EXISTS (SELECT 1 FROM pg_stat_activity WHERE state "
+                     "= 'active' AND query LIKE '%%%2%%' AND pid <> pg_backend_pid()) THEN "
+                     "RAISE EXCEPTION 'not yet'; END IF; END $$")
+          .arg(Running ? QStringLiteral("NOT") : QString(), Text);
+  QElapsedTimer clock;
+  clock.start();
+  while (!Server.Exec(QStringLiteral("postgres"), {check}).isEmpty()) {
+    if (clock.elapsed() > Seconds * 1000) return false;
+    QThread::msleep(100);
+  }
+  return true;
+}
+
+// Forms on the private PostgreSQL server: a superuser's session runs them only with
+// --allow-superuser, a statement ends at --statement-timeout, and Ctrl-C cancels the statement on
+// the server before the program ends.
+TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
+  pgtest::TPgServer server;
+  if (!server.Start()) GTEST_SKIP() << "no PostgreSQL server: " << server.Reason().toStdString();
+  ASSERT_EQ(server.Exec(QStringLiteral("postgres"),
+                        {QStringLiteral("CREATE TABLE customers (id int, name text, city text, "
+                                        "notes text)"),
+                         QStringLiteral("INSERT INTO customers VALUES (1, 'Ann', 'Oslo', 'n')"),
+                         QStringLiteral("CREATE ROLE clerk LOGIN"),
+                         QStringLiteral("GRANT SELECT ON customers TO clerk")}),
+            QString());
+  const QString sleeping =
+      QStringLiteral("SELECT id, name, city, notes FROM customers, pg_sleep(120)");
+  const auto formAs = [&](const char* User, const QString& Sql) {
+    return Edited("long-memo.form",
+                  {{Sqlite, QStringLiteral("DriverName = 'QPSQL'\n    DatabaseName = "
+                                           "'postgres'\n    HostName = '%1'\n    UserName = '%2'")
+                                .arg(server.SocketDir(), QLatin1String(User))},
+                   {Query, QStringLiteral("'%1'").arg(Sql)}});
+  };
+  const QString place = QStringLiteral("QPSQL database 'postgres' at socket directory '%1', user")
+                            .arg(server.SocketDir());
+  struct TCase {
+    const char* Name;
+    const char* User;
+    bool Sleeps;
+    QStringList Args;
+    int ExitCode;
+    QString Err;
+  };
+  const TCase cases[] = {
+      {"a superuser's session",
+       "ryx",
+       false,
+       {},
+       1,
+       "ryx: hostile.form: Customers: Cannot run a form's statement on " + place +
+           " 'ryx': the user is a superuser, whose statements may read and write files of the "
+           "server; run reports as a role that can only read, or allow it with ryx run "
+           "--allow-superuser\n"},
+      {"a superuser's session the user allows", "ryx", false, {"--allow-superuser"}, 0, ""},
+      {"a role that only reads", "clerk", false, {}, 0, ""},
+      {"a statement past the time limit",
+       "clerk",
+       true,
+       {"--statement-timeout", "1"},
+       1,
+       "ryx: hostile.form: Customers: Statement failed on " + place +
+           " 'clerk': ERROR: canceling statement due to statement timeout\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir folder;
+    MakeFolder(folder.path(), formAs(c.User, c.Sleeps ? sleeping : Query.mid(1).chopped(1)));
+    const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
+                                QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
+                                            QStringLiteral("--to"), QStringLiteral("out.pdf")} +
+                                    c.Args,
+                                folder.path());
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+
+  // Ctrl-C while the statement runs.
+  QTemporaryDir folder;
+  MakeFolder(folder.path(), formAs("clerk", sleeping));
+  QProcess ryx;
+  ryx.setWorkingDirectory(folder.path());
+  ryx.start(QStringLiteral(RYX_CLI_PATH), {QStringLiteral("run"), QStringLiteral("hostile.form")});
+  ASSERT_TRUE(ryx.waitForStarted());
+  ASSERT_TRUE(ServerRuns(server, QStringLiteral("pg_sleep(120)"), true, 30));
+  ::kill(pid_t(ryx.processId()), SIGINT);
+  ASSERT_TRUE(ryx.waitForFinished(30000));
+  EXPECT_EQ(ryx.exitStatus(), QProcess::CrashExit) << "ended by the signal";
+  EXPECT_TRUE(ServerRuns(server, QStringLiteral("pg_sleep(120)"), false, 10))
+      << "the server still runs the statement";
 }
 
 // Whether process Pid holds a page-file spill ("Ryx...") of Folder that has lost its name.

@@ -151,7 +151,7 @@ TEST_P(PgExample, PrintsAsFromSqlite) {
     QString error;
     RunProgram(QStringLiteral(RYX_CLI_PATH),
                {QStringLiteral("run"), FDir->filePath(run + QStringLiteral(".form")),
-                QStringLiteral("--to"), pdf},
+                QStringLiteral("--to"), pdf, QStringLiteral("--allow-superuser")},
                error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     pages << QString::fromUtf8(

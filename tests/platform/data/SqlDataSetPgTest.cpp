@@ -1,9 +1,13 @@
 // The SQL data set on a private PostgreSQL server (skipped with the reason where none can start):
 // the typed table of the SQLite tests read through both drivers with the same values, values at
 // the limits of each server type, time zones, the connection's failures and its form-file
-// persistence, and passwords taken from the driver's own sources.
+// persistence, passwords taken from the driver's own sources and given (to fake servers that keep
+// what arrives) only where the user said, options a form may not set, and statements whose
+// transaction is rolled back, that a superuser runs only when allowed, and that end at the time
+// limit or when cancelled.
 #include "DataTestSupport.h"
 #include "SqlDataSetTestTable.h"
+#include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
 
 #include "platform/rtl/DateFormat.h"
@@ -13,14 +17,18 @@
 #include <gmock/gmock.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <libpq-fe.h>
 #include <limits>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -85,7 +93,11 @@ protected:
     // The test is the user who names the server's socket folder as the database host.
     TSqlDataSet::SetUserHosts({FServer->SocketDir()});
   }
-  void TearDown() override { TSqlDataSet::SetUserHosts({}); }
+  void TearDown() override {
+    TSqlDataSet::SetUserHosts({});
+    TSqlDataSet::SetAllowSuperuser(true);
+    TSqlDataSet::SetStatementTimeout(TSqlDataSet::DefaultStatementTimeout);
+  }
 
   TSqlDataSet* Make(const QString& sql, const QString& name = QStringLiteral("Orders")) {
     auto* ds = TComponent::Create<TSqlDataSet>(FOwner.get());
@@ -400,7 +412,7 @@ TEST_F(PgTest, ConnectionDefaultsAndOptions) {
   TSqlDataSet* ds = Make(QStringLiteral("SELECT current_setting('application_name') AS App"));
   ds->Open();
   EXPECT_EQ(QSqlDatabase::database(ds->ConnectionName(), false).connectOptions(),
-            QStringLiteral("connect_timeout=10"))
+            QStringLiteral("connect_timeout='10'"))
       << "a connection that waits at most 10 seconds unless told otherwise";
   EXPECT_THROW(ds->SetConnectOptions(QStringLiteral("x=1")), EDatabaseError)
       << "refused while open";
@@ -409,7 +421,7 @@ TEST_F(PgTest, ConnectionDefaultsAndOptions) {
   ds->Open();
   EXPECT_EQ(ds->FieldByName(QStringLiteral("App"))->AsString(), QStringLiteral("ryxtest"));
   EXPECT_EQ(QSqlDatabase::database(ds->ConnectionName(), false).connectOptions(),
-            QStringLiteral("application_name=ryxtest; connect_timeout=3"));
+            QStringLiteral("connect_timeout='3' application_name='ryxtest'"));
   ds->Close();
   for (const char* options : {"password=secret", "sslmode=disable;PassWord = x", "a=1 password=x"})
     EXPECT_EQ(ErrorOf([&] { ds->SetConnectOptions(QString::fromLatin1(options)); }),
@@ -524,8 +536,8 @@ TEST_F(PgTest, PasswordsComeFromTheDriversOwnSources) {
                            "directory '%1', user 'reader': connection to server on socket "
                            "\"%1/.s.PGSQL.5432\" failed: fe_sendauth: no password supplied (no "
                            "password was sent: the password of PGPASSWORD, the password file or "
-                           "the service file goes only to the database host the user names, not "
-                           "to host '%1' that the form names)")
+                           "the service file goes only to the database host and port the user "
+                           "names, not to host '%1' that the form names)")
                 .arg(FServer->SocketDir())
                 .toStdString());
   // Named through PGHOST it is the user's own again.
@@ -576,6 +588,316 @@ TEST_F(PgTest, StatementsThatWriteNeverChangeTheDatabase) {
   ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
   ds->Open();
   EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+}
+
+// Environment variables set (or unset, for a null value) for one test.
+class TPinnedEnvironment {
+public:
+  TPinnedEnvironment(std::initializer_list<std::pair<const char*, QString>> values) {
+    for (const auto& [name, value] : values) {
+      FSaved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value.toUtf8());
+    }
+  }
+  ~TPinnedEnvironment() {
+    for (const TSaved& saved : FSaved)
+      if (saved.Had)
+        qputenv(saved.Name, saved.Value);
+      else
+        qunsetenv(saved.Name);
+  }
+
+private:
+  struct TSaved {
+    const char* Name;
+    QByteArray Value;
+    bool Had;
+  };
+  std::vector<TSaved> FSaved;
+};
+
+// Options that name a host or port (hidden after a closing quote, or in a URI), credentials or
+// certificates are refused by name, as the client library reads them, before any connection.
+TEST_F(PgTest, OptionsAFormMayNotSetAreRefusedBeforeConnecting) {
+  pgtest::TFakePgServer server(pgtest::TFakePgServer::AsksForMd5);
+  const QString port = QString::number(server.Port());
+  const QString place =
+      QStringLiteral("HostName, Port, DatabaseName and UserName name the server, the database "
+                     "and the user");
+  const QString credentials =
+      QStringLiteral("which credentials and certificates a connection uses is the user's choice "
+                     "(PGPASSWORD, PGPASSFILE, PGSERVICE, PGSSLCERT, PGSSLROOTCERT...), not the "
+                     "form's");
+  const std::pair<QString, QString> cases[] = {
+      {"application_name='r'host=127.0.0.1 port=" + port, "must not set host: " + place},
+      {"application_name=x;hostaddr=127.0.0.1", "must not set hostaddr: " + place},
+      {"connect_timeout=5 port=" + port, "must not set port: " + place},
+      {"postgresql://127.0.0.1:" + port, "must not set host: " + place},
+      {"dbname='host=127.0.0.1'", "must not set dbname: " + place},
+      {"user=postgres", "must not set user: " + place},
+      {"service=other", "must not set service: " + credentials},
+      {"passfile=/tmp/pgpass", "must not set passfile: " + credentials},
+      {"sslmode=require sslcert=/tmp/c sslkey=/tmp/k", "must not set sslcert: " + credentials},
+      {"sslrootcert=/tmp/evil.crt", "must not set sslrootcert: " + credentials},
+      {"sslpassword=x", "must not set sslpassword: " + credentials},
+      {"replication=database",
+       "must not set replication: a report reads through an ordinary session"},
+      {"x=1", "cannot be read: invalid connection option \"x\""},
+      {"application_name='open", "cannot be read: unterminated quoted string in connection info "
+                                 "string"},
+  };
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  for (const auto& [options, error] : cases) {
+    SCOPED_TRACE(options.toStdString());
+    ds->SetConnectOptions(options);
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }), ("Orders: ConnectOptions " + error).toStdString());
+    EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName()));
+  }
+  // Protection the user asks for in the environment: a form may ask for more, not for less.
+  const TPinnedEnvironment env{{"PGSSLMODE", QStringLiteral("verify-full")},
+                               {"PGCHANNELBINDING", QStringLiteral("require")}};
+  const std::pair<const char*, const char*> weaker[] = {
+      {"sslmode=require", "sslmode=require: the user's PGSSLMODE asks for verify-full"},
+      {"sslmode=disable", "sslmode=disable: the user's PGSSLMODE asks for verify-full"},
+      {"channel_binding=prefer", "channel_binding=prefer: the user's PGCHANNELBINDING asks for "
+                                 "require"},
+  };
+  for (const auto& [options, error] : weaker) {
+    SCOPED_TRACE(options);
+    ds->SetConnectOptions(QString::fromLatin1(options));
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              std::string("Orders: ConnectOptions must not set ") + error);
+  }
+  server.Stop();
+  EXPECT_EQ(server.Startups(), 0) << "no connection was made";
+}
+
+// The user's password (here its MD5 digest) goes only to a host and port the user named: a form
+// naming the user's host at another port, a host of a list the user did not name, or options
+// made to swallow what keeps the password back get no password message.
+TEST_F(PgTest, CredentialsGoOnlyToTheHostsAndPortsTheUserNamed) {
+  struct TCase {
+    const char* Name;
+    const char* PgHost;   // null: unset
+    const char* UserHost; // of the command line; %P: the server's port
+    const char* HostName; // of the form
+    const char* Options;  // of the form
+    const char* Foreign;  // the place the error names; null: the password goes
+  };
+  constexpr TCase cases[] = {
+      {"the default host at the form's port", "127.0.0.1", nullptr, "", "",
+       "the default host, port %P"},
+      {"the user's host at the form's port", "127.0.0.1", nullptr, "127.0.0.1", "",
+       "host '127.0.0.1', port %P"},
+      {"a trailing backslash in the options", nullptr, "127.0.0.1", "127.0.0.1",
+       "connect_timeout=5;application_name=\\", "host '127.0.0.1', port %P"},
+      {"a host list with a host the user did not name", nullptr, "127.0.0.1:%P",
+       "127.0.0.1,localhost", "", "host 'localhost', port %P"},
+      {"the host and port the user named", nullptr, "127.0.0.1:%P", "127.0.0.1", "", nullptr},
+  };
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  ds->SetDatabaseName(QStringLiteral("shop"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    pgtest::TFakePgServer server(pgtest::TFakePgServer::AsksForMd5);
+    const QString port = QString::number(server.Port());
+    const auto filled = [&](const char* text) {
+      return QString::fromLatin1(text).replace(QLatin1String("%P"), port);
+    };
+    const TPinnedEnvironment env{{"PGPASSWORD", QStringLiteral("hunter2")},
+                                 {"PGPASSFILE", QStringLiteral("/nonexistent/pgpass")},
+                                 {"PGHOST", c.PgHost ? QString::fromLatin1(c.PgHost) : QString()},
+                                 {"PGPORT", QString()},
+                                 {"PGCONNECT_TIMEOUT", QStringLiteral("2")}};
+    TSqlDataSet::SetUserHosts(c.UserHost ? QStringList{filled(c.UserHost)} : QStringList());
+    ds->SetHostName(QString::fromLatin1(c.HostName));
+    ds->SetPort(server.Port());
+    ds->SetConnectOptions(QString::fromLatin1(c.Options));
+    const std::string error = ErrorOf([&] { ds->Open(); });
+    server.Stop();
+    EXPECT_EQ(server.PasswordMessages(), c.Foreign ? 0 : 1) << error;
+    if (!c.Foreign) continue;
+    const QString host = QString::fromLatin1(c.HostName);
+    const QString place = (host.isEmpty() ? QStringLiteral("the default host")
+                                          : QStringLiteral("host '%1'").arg(host)) +
+                          QStringLiteral(", port %1, user 'ryx'").arg(port);
+    EXPECT_EQ(error, QStringLiteral("Orders: Cannot connect to QPSQL database 'shop' at %1: "
+                                    "connection to server at \"127.0.0.1\", port %2 failed: "
+                                    "fe_sendauth: no password supplied (no password was sent: "
+                                    "the password of PGPASSWORD, the password file or the "
+                                    "service file goes only to the database host and port the "
+                                    "user names, not to %3 that the form names)")
+                         .arg(place, port, filled(c.Foreign))
+                         .toStdString());
+  }
+}
+
+// A server of the user's that asks for the password in clear text is refused before the password
+// goes, also when the form asks for SSL and when it is the second host of a list.
+TEST_F(PgTest, ClearTextPasswordsAreRefused) {
+  pgtest::TFakePgServer server(pgtest::TFakePgServer::AsksForCleartext);
+  const QString port = QString::number(server.Port());
+  const QString closed = QString::number(pgtest::ClosedPort());
+  const QString refused = QStringLiteral(
+      "Orders: Cannot connect to QPSQL database 'shop' at %1: the server asks for the password in "
+      "clear text, which is refused unless the user allows it");
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  ds->SetDatabaseName(QStringLiteral("shop"));
+  {
+    const TPinnedEnvironment env{{"PGPASSWORD", QStringLiteral("hunter2")}, {"PGHOST", QString()}};
+    TSqlDataSet::SetUserHosts({"127.0.0.1:" + port});
+    ds->SetHostName(QStringLiteral("127.0.0.1"));
+    ds->SetPort(server.Port());
+    ds->SetConnectOptions(QStringLiteral("sslmode=require"));
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              refused.arg("host '127.0.0.1', port " + port + ", user 'ryx'").toStdString());
+  }
+  {
+    const TPinnedEnvironment env{{"PGPASSWORD", QStringLiteral("hunter2")},
+                                 {"PGHOST", QStringLiteral("127.0.0.1,127.0.0.1")},
+                                 {"PGPORT", closed + u',' + port}};
+    TSqlDataSet::SetUserHosts({});
+    ds->SetHostName(QString());
+    ds->SetPort(0);
+    ds->SetConnectOptions(QString());
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              refused.arg(QStringLiteral("the default host, user 'ryx'")).toStdString());
+  }
+  server.Stop();
+  EXPECT_EQ(server.PasswordMessages(), 0);
+  EXPECT_FALSE(server.Received().contains("hunter2"));
+
+  // A server that asks for SCRAM is not refused: the exchange starts, the password stays here.
+  pgtest::TFakePgServer scram(pgtest::TFakePgServer::AsksForScram);
+  const TPinnedEnvironment env{{"PGPASSWORD", QStringLiteral("hunter2")}, {"PGHOST", QString()}};
+  TSqlDataSet::SetUserHosts({QStringLiteral("127.0.0.1:%1").arg(scram.Port())});
+  ds->SetHostName(QStringLiteral("127.0.0.1"));
+  ds->SetPort(scram.Port());
+  EXPECT_THAT(ErrorOf([&] { ds->Open(); }), testing::Not(testing::HasSubstr("clear text")));
+  scram.Stop();
+  EXPECT_EQ(scram.PasswordMessages(), 1);
+  EXPECT_TRUE(scram.Received().contains("SCRAM-SHA-256"));
+  EXPECT_FALSE(scram.Received().contains("hunter2"));
+}
+
+// A connection of the test to the private server that listens for notifications.
+class TListener {
+public:
+  explicit TListener(const QString& socketDir)
+      : FConn(PQconnectdbParams(Keywords, Values(socketDir).data(), 0), &PQfinish) {
+    PQclear(PQexec(FConn.get(), "LISTEN ryx_news"));
+  }
+  // The notifications that arrived, one "channel:payload" each.
+  QStringList Heard() {
+    QStringList heard;
+    // A notification takes a moment to travel; the statement makes the client read.
+    PQclear(PQexec(FConn.get(), "SELECT pg_sleep(0.2)"));
+    PQconsumeInput(FConn.get());
+    while (PGnotify* n = PQnotifies(FConn.get())) {
+      heard << QStringLiteral("%1:%2").arg(QString::fromUtf8(n->relname),
+                                           QString::fromUtf8(n->extra));
+      PQfreemem(n);
+    }
+    return heard;
+  }
+
+private:
+  static constexpr const char* Keywords[] = {"host", "dbname", "user", nullptr};
+  std::vector<const char*> Values(const QString& socketDir) {
+    FHost = QFile::encodeName(socketDir);
+    return {FHost.constData(), "postgres", pgtest::TPgServer::SuperUser, nullptr};
+  }
+  QByteArray FHost;
+  std::unique_ptr<PGconn, decltype(&PQfinish)> FConn;
+};
+
+// Whatever a statement does in the database is undone: its transaction is rolled back once the
+// rows are read, so notifications never go out and large objects it makes do not stay.
+TEST_F(PgTest, TheStatementsTransactionIsRolledBack) {
+  ASSERT_EQ(
+      FServer->Exec(QStringLiteral("postgres"), {QStringLiteral("CREATE ROLE clerk LOGIN"),
+                                                 QStringLiteral("GRANT SELECT ON Items TO clerk")}),
+      QString());
+  TListener listener(FServer->SocketDir());
+  ASSERT_EQ(listener.Heard(), QStringList());
+  const char* statements[] = {
+      "SELECT pg_notify('ryx_news', 'sent') AS N",
+      "SELECT lo_from_bytea(0, '\\x41'::bytea) AS L",
+      "SELECT lo_create(0) AS L",
+  };
+  TSqlDataSet* ds = Make(QString());
+  ds->SetUserName(QStringLiteral("clerk"));
+  for (const char* sql : statements) {
+    SCOPED_TRACE(sql);
+    ds->SQL()->SetText(QString::fromLatin1(sql));
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(listener.Heard(), QStringList()) << "while the data set is open";
+    ds->Close();
+    EXPECT_EQ(listener.Heard(), QStringList());
+    EXPECT_EQ(FServer->Exec(QStringLiteral("postgres"),
+                            {QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM "
+                                            "pg_largeobject_metadata) THEN RAISE EXCEPTION "
+                                            "'a large object stayed'; END IF; END $$")}),
+              QString());
+  }
+}
+
+// A superuser's session runs a statement only when the user allows it.
+TEST_F(PgTest, ASuperuserRunsStatementsOnlyWhenAllowed) {
+  ASSERT_EQ(FServer->Exec(QStringLiteral("postgres"),
+                          {QStringLiteral("CREATE ROLE viewer LOGIN"),
+                           QStringLiteral("GRANT SELECT ON Items TO viewer")}),
+            QString());
+  TSqlDataSet::SetAllowSuperuser(false);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT pg_read_file('PG_VERSION') AS V"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot run a form's statement on QPSQL database 'postgres' at "
+                           "socket directory '%1', user 'ryx': the user is a superuser, whose "
+                           "statements may read and write files of the server; run reports as a "
+                           "role that can only read, or allow it with ryx run --allow-superuser")
+                .arg(FServer->SocketDir())
+                .toStdString());
+  EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName()));
+  ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
+  ds->SetUserName(QStringLiteral("viewer"));
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+  ds->Close();
+  TSqlDataSet::SetAllowSuperuser(true);
+  ds->SetUserName(QString::fromLatin1(pgtest::TPgServer::SuperUser));
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 1);
+}
+
+// A statement ends at the time limit, or when cancelled from elsewhere (as Ctrl-C does), on the
+// server.
+TEST_F(PgTest, AStatementEndsAtTheTimeLimitOrWhenCancelled) {
+  const QString failed = QStringLiteral("Orders: Statement failed on QPSQL database 'postgres' at "
+                                        "socket directory '%1', user 'ryx': ERROR: %2");
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT pg_sleep(60) AS S"));
+  TSqlDataSet::SetStatementTimeout(1);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            failed.arg(FServer->SocketDir(), "canceling statement due to statement timeout")
+                .toStdString());
+  EXPECT_LT(clock.elapsed(), 30000);
+
+  TSqlDataSet::SetStatementTimeout(0);
+  std::thread cancel([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    TSqlDataSet::CancelRunningStatements();
+  });
+  clock.restart();
+  EXPECT_EQ(
+      ErrorOf([&] { ds->Open(); }),
+      failed.arg(FServer->SocketDir(), "canceling statement due to user request").toStdString());
+  cancel.join();
+  EXPECT_LT(clock.elapsed(), 30000);
 }
 
 } // namespace

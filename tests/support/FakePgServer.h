@@ -1,0 +1,51 @@
+// A fake PostgreSQL server on 127.0.0.1 for tests of what a client sends: it either never accepts
+// a connection (Silent) or answers each client's startup message with one authentication request
+// (the password in clear text, MD5 or SCRAM-SHA-256) and keeps every byte it is sent until the
+// client stops. It declines SSL and GSS encryption ('N'), so that what arrives can be read.
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace pgtest {
+
+class TFakePgServer {
+public:
+  enum TKind { Silent, AsksForCleartext, AsksForMd5, AsksForScram };
+
+  explicit TFakePgServer(TKind Kind);
+  ~TFakePgServer();
+  TFakePgServer(const TFakePgServer&) = delete;
+  TFakePgServer& operator=(const TFakePgServer&) = delete;
+
+  int Port() const { return FPort; }
+  // Ends the serving; what the clients sent is read after this.
+  void Stop();
+  // Every byte the clients sent, connections one after the other.
+  QByteArray Received() const;
+  // Clients that sent a startup message, and answers to the authentication request (a password
+  // message: the password itself, its MD5 digest or the start of a SCRAM exchange).
+  int Startups() const { return FStartups; }
+  int PasswordMessages() const { return FPasswordMessages; }
+
+private:
+  void Serve();
+  void Answer(int Client);
+
+  TKind FKind;
+  int FSocket = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FStartups{0};
+  std::atomic<int> FPasswordMessages{0};
+  std::thread FThread;
+  mutable std::mutex FLock;
+  QByteArray FReceived;
+};
+
+// A TCP port of 127.0.0.1 on which nothing listens.
+int ClosedPort();
+
+} // namespace pgtest

@@ -117,11 +117,15 @@ int Print(const TOptions& o) {
   if (o.Positional.size() != 1 || o.Dpi)
     throw TUsageError{QStringLiteral("print takes one page file and the print options")};
   const QString& name = o.Positional[0];
-  if (o.Printer)
-    SelectPrinter(*o.Printer);
-  else
-    SelectDefaultPrinter(QStringLiteral("name one with --printer NAME"));
   auto file = LoadPageFile(name);
+  try {
+    if (o.Printer)
+      SelectPrinter(*o.Printer);
+    else
+      SelectDefaultPrinter(QStringLiteral("name one with --printer NAME"));
+  } catch (const platform::Exception& e) {
+    throw platform::Exception(QStringLiteral("%1: %2").arg(name, e.Message()));
+  }
   ryx::TRyxPrinter printer;
   if (o.Copies) printer.CopiesOverride = *o.Copies;
   if (o.Collate) printer.CollateOverride = true;

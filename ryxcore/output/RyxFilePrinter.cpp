@@ -16,6 +16,8 @@ namespace {
 
 // Duplex setting of a simplex page.
 constexpr int DuplexSimplex = 1;
+// The paper code of a size of the page's own.
+constexpr int CustomPaperCode = 256;
 
 } // namespace
 
@@ -69,7 +71,24 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   output.SetDestination(rdPrinter);
 
   TRyxPrinterSetup& ps = source->RyxPrinterSetup();
-  source->GetPagePrinterInfo(ps, StartPage);
+  // A page prints with the settings its page file records: read back, a setting equal to what
+  // the setup held carries no flag, and the printer's own default would print in its place. A
+  // form name read for an earlier page names that page's paper, not another.
+  const auto pageSettings = [&](int Page) {
+    const int paper = ps.PaperSize();
+    const QString formName = ps.FormName();
+    source->GetPagePrinterInfo(ps, Page);
+    if (ps.PaperSize() != paper && ps.FormName() == formName && !formName.isEmpty())
+      ps.SetFormName(QString());
+    for (const TRyxPrintSettings recorded :
+         {rpsOrientation, rpsPaperSize, rpsDefaultSource, rpsColor, rpsDuplex, rpsCollate})
+      ps.FlagSetting(recorded);
+    if (ps.PaperSize() == CustomPaperCode) {
+      ps.FlagSetting(rpsPaperLength);
+      ps.FlagSetting(rpsPaperWidth);
+    }
+  };
+  pageSettings(StartPage);
   int copies = 1;
   bool collate = true;
   if (FIgnorePrinterSettings) {
@@ -118,13 +137,13 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
       Status();
       if (!FAbortPrinting && !FStopPrinting) {
         if (DuplexNewJob && lastDuplex != -1) {
-          source->GetPagePrinterInfo(ps, p);
+          pageSettings(p);
           if (ps.Duplex() != lastDuplex) endJob();
         }
         if (p > StartPage || pass > 0) {
           if (!FIgnorePrinterSettings && (pass == 0 || collate)) {
             ps.SetCopies(copies);
-            source->GetPagePrinterInfo(ps, p);
+            pageSettings(p);
             bool changed = true;
             if (p > StartPage) {
               source->GetPagePrinterInfo(previous, p - 1);

@@ -352,9 +352,15 @@ void TJexPageSetup::WriteToAPS() {
   TRyxPrinterSetup& ps = *FRyxPrinterSetup;
   const bool anyPrinters = GetAnyPrinters();
   if (!anyPrinters && FSize == psUseCurrent) FSize = psLetter;
-  if (FOrientation != poUseCurrent) ps.SetOrientation(OrientationDtoW(FOrientation));
+  // Every setting the page names (not "use current") is flagged, also when it equals what the
+  // setup held: otherwise the printer's own default would print in its place.
+  if (FOrientation != poUseCurrent) {
+    ps.SetOrientation(OrientationDtoW(FOrientation));
+    ps.FlagSetting(rpsOrientation);
+  }
   if (FSize != psUseCurrent) {
     ps.SetPaperSize(PaperSizeDtoW(FSize));
+    ps.FlagSetting(rpsPaperSize);
     if (FSize == psCustom) {
       ps.SetLength(ToInches(FHeight));
       ps.SetWidth(ToInches(FWidth));
@@ -367,14 +373,25 @@ void TJexPageSetup::WriteToAPS() {
       ps.SetWidth(ToInches(FWidth));
     }
   }
-  if (FCopies != 0) ps.SetCopies(FCopies);
-  if (FSource != ppsUseCurrent) ps.SetSource(SourceDtoW(FSource, FSourceNum));
+  if (FCopies != 0) {
+    ps.SetCopies(FCopies);
+    ps.FlagSetting(rpsCopies);
+  }
+  if (FSource != ppsUseCurrent) {
+    ps.SetSource(SourceDtoW(FSource, FSourceNum));
+    ps.FlagSetting(rpsDefaultSource);
+  }
   if (FTrueTypeOption != ttUseCurrent) ps.SetTTOption(TrueTypeDtoW(FTrueTypeOption));
   ps.SetCollatedCopies(FCollatedCopies);
+  ps.FlagSetting(rpsCollate);
   if (!FFormName.isEmpty()) ps.SetFormName(FFormName);
   if (FPrintQuality != pqUseCurrent) ps.SetPrintQuality(QualityDtoW(FPrintQuality));
   ps.SetColor(ColorDtoW(FColor));
-  if (FDuplex != pdUseCurrent) ps.SetDuplex(DuplexDtoW(FDuplex));
+  ps.FlagSetting(rpsColor);
+  if (FDuplex != pdUseCurrent) {
+    ps.SetDuplex(DuplexDtoW(FDuplex));
+    ps.FlagSetting(rpsDuplex);
+  }
 }
 
 void TJexPageSetup::ReadFromAPS() {

@@ -45,8 +45,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace ryx::cli {
 
@@ -407,10 +407,11 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
   case TRunTarget::OnPrinter: {
     QString nothing = QStringLiteral("the report printed no pages");
     if (Range.first > 0 || Range.second > 0)
-      nothing = QStringLiteral("pages %1 to %2 are not in the report of %3 pages")
-                    .arg(std::max(Range.first, 1))
-                    .arg(Range.second > 0 ? QString::number(Range.second) : QStringLiteral("its end"))
-                    .arg(PageCount);
+      nothing =
+          QStringLiteral("pages %1 to %2 are not in the report of %3 pages")
+              .arg(std::max(Range.first, 1))
+              .arg(Range.second > 0 ? QString::number(Range.second) : QStringLiteral("its end"))
+              .arg(PageCount);
     QString where;
     try {
       where = PrintedWhere(nothing);

@@ -470,11 +470,11 @@ private:
       // retry prints it twice.
       const QString stopped = StoppedReason(http.get(), queue);
       if (!stopped.isNull())
-        throw EPrinter(QStringLiteral("%1 now: the queue is stopped%2; job %3 waits in it and "
-                                      "prints when the queue is started again")
-                           .arg(what, stopped.isEmpty() ? QString()
-                                                        : QStringLiteral(" (%1)").arg(stopped))
-                           .arg(jobId));
+        throw EPrinter(
+            QStringLiteral("%1 now: the queue is stopped%2; job %3 waits in it and "
+                           "prints when the queue is started again")
+                .arg(what, stopped.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(stopped))
+                .arg(jobId));
       return;
     }
     http.reset();
@@ -533,8 +533,7 @@ private:
   // colour mode; copies and collation only when there is more than one copy. The pages of the
   // document carry their own sizes, so a page on another paper keeps it.
   struct TOptions {
-    TOptions(const TDeviceMode& Mode, const TPageGeometry& Page,
-             const TPrinterCapabilities& Caps) {
+    TOptions(const TDeviceMode& Mode, const TPageGeometry& Page, const TPrinterCapabilities& Caps) {
       if (Mode.dmCopies > 1) {
         Add("copies", QByteArray::number(Mode.dmCopies));
         Add("multiple-document-handling", Mode.dmCollate == DMCOLLATE_TRUE

@@ -339,6 +339,20 @@ TEST_F(RyxPrinterTest, RyxFilePrintPrintsEveryPage) {
   EXPECT_FALSE(Prn().Printing());
 }
 
+// A job the spooler refuses at its end is a failure of RyxFilePrint, not a silent success.
+TEST_F(RyxPrinterTest, RyxFilePrintRaisesARefusedJob) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("two.ryx"));
+  MakeFile(Plain(2))->SaveToFile(name);
+  FBackend->SetFailure(platform::TScriptedFailure::EndDoc, QStringLiteral("Not allowed to print"));
+  try {
+    RyxFilePrint(name);
+    ADD_FAILURE() << "reported printed";
+  } catch (const platform::EPrinter& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Not allowed to print"));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // A real job on the PDF printer, read back with poppler.
 

@@ -6,9 +6,12 @@
 #include "PaperPages.h"
 #include "ProcessRun.h"
 #include "tests/support/CupsTestDaemon.h"
+#include "tests/support/XServerSession.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
 #include <QSqlDatabase>
@@ -33,6 +36,11 @@ using paper_pages::WritePaperPages;
 using process_test::TRun;
 
 constexpr char Queue[] = "Office";
+// Places in the viewer window and its print dialog (pixels from their top-left corners): the
+// print button of the tool bar, the copies entry and the Print button.
+constexpr QPoint ViewerPrintButton(66, 40);
+constexpr QPoint DialogCopies(82, 20);
+constexpr QPoint DialogPrint(276, 60);
 constexpr int Rows = 120;
 
 // The queue's own defaults, each unlike what the forms ask for.
@@ -351,6 +359,40 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
     EXPECT_EQ(int(jobs.size()), c.Held);
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), before) << "a file was written";
   }
+}
+
+// The viewer's print through its dialog on a real X server: copies 2 of a file whose pages lie on
+// four papers print every page on its own paper, twice.
+TEST_F(RyxPrint, TheViewersPrintKeepsEachPageOnItsPaper) {
+  const std::vector<TPaperPage> pages = {{platform::DMPAPER_A4, 1, {595, 842}},
+                                         {platform::DMPAPER_LETTER, 2, {792, 612}},
+                                         {platform::DMPAPER_LEGAL, 1, {612, 1008}},
+                                         {platform::DMPAPER_A5, 1, {420, 595}}};
+  WritePaperPages(Path(QStringLiteral("mixed.ryx")), pages);
+  xtest::TXServerSession x{QStringLiteral(RYX_TEST_OUTPUT_DIR)};
+  if (!x.Start()) GTEST_SKIP() << x.Reason().toStdString();
+  QProcess* viewer = x.Launch(QStringLiteral(RYX_CLI_PATH),
+                              {QStringLiteral("view"), Path(QStringLiteral("mixed.ryx"))});
+  const xtest::TWindow window = x.WaitForWindow(QStringLiteral("^Ryx Viewer$"));
+  ASSERT_NE(window.Id, 0u) << x.Reason().toStdString() << x.Output(viewer).toStdString();
+  ASSERT_TRUE(x.Click(window, ViewerPrintButton.x(), ViewerPrintButton.y()));
+  const xtest::TWindow dialog = x.WaitForWindow(QStringLiteral("^Report Destination$"));
+  ASSERT_NE(dialog.Id, 0u) << x.Reason().toStdString();
+  // Copies: the whole entry chosen and replaced.
+  ASSERT_TRUE(x.Click(dialog, DialogCopies.x(), DialogCopies.y(), 1, 3));
+  ASSERT_TRUE(x.Key(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(x.Type(QStringLiteral("2")));
+  x.SaveScreenshot(QStringLiteral("ryx-view-print-copies-2"));
+  ASSERT_TRUE(x.Click(dialog, DialogPrint.x(), DialogPrint.y()));
+  ASSERT_TRUE(x.WaitForNoWindow(QStringLiteral("^Report Destination$")))
+      << x.Reason().toStdString();
+
+  const TRecordedJob job = OnlyJob();
+  const std::vector<QSize> sizes = PdfPageSizes(job.Document);
+  ASSERT_EQ(sizes.size(), 2 * pages.size()) << x.Output(viewer).toStdString();
+  for (size_t i = 0; i < sizes.size(); ++i)
+    EXPECT_EQ(sizes[i], pages[i % pages.size()].Points) << "page " << i + 1;
+  EXPECT_EQ(job.Options.value("sides"), QStringLiteral("one-sided"));
 }
 
 } // namespace

@@ -442,6 +442,10 @@ void TJexPageSetup::SetOrientation(TJexPaperOrientation Value) {
 void TJexPageSetup::SetSize(TJexPaperSize Value) {
   if (Value == FSize) return;
   FSize = Value;
+  // A form name names the paper it came with (the printer's answer for the earlier size): pushed
+  // with another size it would put that paper back. A form name of its own is set after the size
+  // (form files store it later).
+  FFormName.clear();
   for (const TClassicSize& entry : ClassicSizes) {
     if (entry.Size != Value) continue;
     FWidth = TJexUnitMaster::UnitToUnit(entry.Width, entry.Unit, FUnits);

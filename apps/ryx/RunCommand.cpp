@@ -372,6 +372,12 @@ QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
     Written.Kind = TRunTarget::OnPrinter;
     if (platform::Printer()->Printers().isEmpty())
       return QStringLiteral("the form's destination is a printer, and there is none");
+    // The default printer: the built-in PDF printer only when named.
+    try {
+      SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+    } catch (const platform::Exception& e) {
+      return e.Message();
+    }
     return {};
   case destFile:
     if (Page.RyxFileName().trimmed().isEmpty())

@@ -251,6 +251,8 @@ TEST_F(RyxPrint, EachPageOfAPageFileKeepsItsPaper) {
 
 TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
   MakeForm(QStringLiteral("a4"), {QStringLiteral("Size = psA4")});
+  MakeForm(QStringLiteral("own"),
+           {QStringLiteral("Size = psA4"), QStringLiteral("Destination = destPrinter")});
   const TRun file = Ryx({QStringLiteral("run"), QStringLiteral("a4.form"), QStringLiteral("--to"),
                          QStringLiteral("a4.ryx")});
   ASSERT_EQ(file.ExitCode, 0) << file.Err.toStdString();
@@ -326,6 +328,13 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        {"run", "a4.form", "--to", "printer"},
        true,
        "a4\\.form: " + down,
+       0},
+      {"server down, the form's own printer",
+       {},
+       {},
+       {"run", "own.form", "--form-destination"},
+       true,
+       "own\\.form: " + down,
        0},
       {"server down, named queue",
        {},

@@ -8,6 +8,7 @@
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/gdi/PainterDC.h"
+#include "platform/printers/CupsPrinter.h"
 #include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
 #include "platform/printers/PrinterBackend.h"
@@ -128,11 +129,47 @@ std::unique_ptr<TRyxRyxFile> LoadPageFile(const QString& FileName) {
 
 void SelectPrinter(const QString& Name) {
   platform::TPrinter& printer = *platform::Printer();
-  const int index = printer.Printers().indexOf(Name);
-  if (index < 0)
+  const int index = printer.IndexOf(Name);
+  if (index < 0) {
+    const QString down = platform::PrintServerProblem();
+    if (!down.isEmpty())
+      throw platform::Exception(QStringLiteral("cannot print on \"%1\": %2").arg(Name, down));
     throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
                                   .arg(Name, printer.Printers().join(QStringLiteral(", "))));
+  }
   printer.SetPrinterIndex(index);
+}
+
+void SelectDefaultPrinter(const QString& How) {
+  platform::TPrinter& printer = *platform::Printer();
+  const QString name = printer.DefaultPrinter();
+  if (name.isEmpty() || name == QString::fromUtf16(platform::PdfPrinterName)) {
+    const QString down = platform::PrintServerProblem();
+    if (!down.isEmpty()) throw platform::Exception(QStringLiteral("cannot print: %1").arg(down));
+    throw platform::Exception(QStringLiteral("there is no default printer; %1").arg(How));
+  }
+  printer.SetPrinterIndex(printer.IndexOf(name));
+}
+
+QString PreparePdfFile(const QString& Title) {
+  platform::TPrinter& printer = *platform::Printer();
+  if (printer.PrinterName() != QString::fromUtf16(platform::PdfPrinterName)) return {};
+  const QFileInfo first(platform::PdfFileNameForJob({Title, {}}));
+  QString name = first.absoluteFilePath();
+  for (int n = 2; QFileInfo::exists(name); ++n)
+    name = first.dir().filePath(
+        QStringLiteral("%1 (%2).%3").arg(first.completeBaseName()).arg(n).arg(first.suffix()));
+  printer.SetOutputFile(name);
+  return name;
+}
+
+QString PrintedWhere(const QString& Nothing) {
+  platform::TPrinter& printer = *platform::Printer();
+  const QStringList receipts = printer.TakeJobReceipts();
+  if (receipts.isEmpty()) throw platform::Exception(Nothing);
+  if (printer.PrinterName() == QString::fromUtf16(platform::PdfPrinterName))
+    return QStringLiteral(" on %1 into %2").arg(printer.PrinterName(), receipts.join(", "));
+  return QStringLiteral(" on %1 as %2").arg(printer.PrinterName(), receipts.join(", "));
 }
 
 // Every page through the PDF-file printer, each on its own paper; only a finished file is left.

@@ -15,8 +15,23 @@ namespace ryx::cli {
 // message>").
 std::unique_ptr<TRyxRyxFile> LoadPageFile(const QString& FileName);
 
-// Makes the printer named Name the current one; an error lists the printers there are.
+// Makes the printer named Name (its case ignored, as queue names are) the current one; an error
+// says when the print server cannot be reached, or else lists the printers there are.
 void SelectPrinter(const QString& Name);
+
+// Makes the default printer the current one. The built-in PDF printer is used only when named:
+// when it would be the default, the error says that the print server cannot be reached, or that
+// there is no default printer and How to name one.
+void SelectDefaultPrinter(const QString& How);
+
+// For the built-in PDF printer as the current one: a file name for a job titled Title that is
+// not yet taken in the current folder ("T.pdf", else "T (2).pdf", "T (3).pdf"...), given to the
+// printer for its next job. Empty for any other printer.
+QString PreparePdfFile(const QString& Title);
+
+// How a print ended, after the command's "printed FILE": " on Office as job 12", " on PDF into
+// /folder/Title.pdf". An error when nothing reached the printer: Nothing says why.
+QString PrintedWhere(const QString& Nothing);
 
 // Every page as a page of the PDF file Out (600 dots per inch), on the paper and in the
 // orientation of the page's own settings; only a finished file is left. The document's title is

@@ -30,7 +30,6 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
-#include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
@@ -44,9 +43,11 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace ryx::cli {
 
@@ -411,6 +412,12 @@ QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
     Written.Kind = TRunTarget::OnPrinter;
     if (platform::Printer()->Printers().isEmpty())
       return QStringLiteral("the form's destination is a printer, and there is none");
+    // The default printer: the built-in PDF printer only when named.
+    try {
+      SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+    } catch (const platform::Exception& e) {
+      return e.Message();
+    }
     return {};
   case destFile:
     if (Page.RyxFileName().trimmed().isEmpty())
@@ -425,10 +432,11 @@ QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
   return QStringLiteral("the form's destination is the screen; run it with --to screen");
 }
 
-// Delivers what the run made to where it goes and says where that is.
-// Title: the report's description, which names a job of the built-in PDF printer.
+// Delivers what the run made to where it goes and says where that is. Range: the pages asked
+// for (0: open); PageCount: the pages the report made.
 int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Scratch,
-            platform::TComponentRef<platform::TComponent>& Viewer, const QString& Title) {
+            platform::TComponentRef<platform::TComponent>& Viewer, std::pair<int, int> Range,
+            int PageCount) {
   auto fail = [&](const QString& Text) {
     return platform::Exception(QStringLiteral("%1: %2").arg(FormName, Text));
   };
@@ -443,17 +451,20 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
     }
     return ExitOk;
   case TRunTarget::OnPrinter: {
-    const QString printer =
-        platform::Printer()->Printers().value(platform::Printer()->PrinterIndex());
-    out << "printed " << FormName << " on " << printer;
-    // The built-in PDF printer writes the job into a file of its own choosing: say which.
-    if (printer == QString::fromUtf16(platform::PdfPrinterName)) {
-      out << " into "
-          << QFileInfo(platform::PdfFileNameForJob(
-                           {Title.isEmpty() ? QString::fromLatin1(RyxUntitledReport) : Title, {}}))
-                 .absoluteFilePath();
+    QString nothing = QStringLiteral("the report printed no pages");
+    if (Range.first > 0 || Range.second > 0)
+      nothing =
+          QStringLiteral("pages %1 to %2 are not in the report of %3 pages")
+              .arg(std::max(Range.first, 1))
+              .arg(Range.second > 0 ? QString::number(Range.second) : QStringLiteral("its end"))
+              .arg(PageCount);
+    QString where;
+    try {
+      where = PrintedWhere(nothing);
+    } catch (const platform::Exception& e) {
+      throw fail(e.Message());
     }
-    out << '\n';
+    out << "printed " << FormName << where << '\n';
     return ExitOk;
   }
   case TRunTarget::Rtf: {
@@ -503,10 +514,14 @@ int RunForm(const QStringList& Args) {
 
   if (o.Target.Kind == TRunTarget::OnPrinter && !o.Target.PrinterName.isEmpty()) {
     SelectPrinter(o.Target.PrinterName);
-  } else if (o.Target.Kind == TRunTarget::OnPrinter &&
-             platform::Printer()->DefaultPrinter().isEmpty()) {
-    throw fail(QStringLiteral("there is no default printer; name one with --to printer:NAME"));
+  } else if (o.Target.Kind == TRunTarget::OnPrinter) {
+    try {
+      SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+    } catch (const platform::Exception& e) {
+      throw fail(e.Message());
+    }
   }
+  platform::Printer()->TakeJobReceipts();
 
   const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
   const bool formDestination = o.Target.Kind == TRunTarget::FormDestination;
@@ -569,6 +584,10 @@ int RunForm(const QStringList& Args) {
     setup.SetRangeStart(o.From.value_or(0));
     setup.SetRangeEnd(o.To.value_or(0));
     if (o.Copies) setup.SetCopies(*o.Copies);
+    // The built-in PDF printer writes a file of the report's title that is not there yet.
+    if (written.Kind == TRunTarget::OnPrinter)
+      PreparePdfFile(Page->Description().isEmpty() ? QString::fromLatin1(RyxUntitledReport)
+                                                   : Page->Description());
     // The printer takes the choices, so that the report reads them back from it.
     setup.LoadSettings();
     if (rtf && !formDestination) Page->SetRtfFile(rtfFile);
@@ -610,7 +629,8 @@ int RunForm(const QStringList& Args) {
   if (!refused.isEmpty()) throw fail(refused);
   if (!firstError.isEmpty()) throw fail(DataSetError(*form).value_or(firstError));
   if (!asked) throw fail(QStringLiteral("the report did not run"));
-  return Deliver(formName, written, *scratch, viewer, report->Page()->Description());
+  return Deliver(formName, written, *scratch, viewer, {o.From.value_or(0), o.To.value_or(0)},
+                 report->Page()->PageNumber());
 }
 
 } // namespace ryx::cli

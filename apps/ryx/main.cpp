@@ -8,8 +8,10 @@
 
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxFilePrinter.h"
+#include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include "platform/printers/Printer.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QApplication>
@@ -31,6 +33,9 @@ using ryx::cli::ExitOk;
 using ryx::cli::ExitUsage;
 using ryx::cli::LoadPageFile;
 using ryx::cli::PositiveNumber;
+using ryx::cli::PreparePdfFile;
+using ryx::cli::PrintedWhere;
+using ryx::cli::SelectDefaultPrinter;
 using ryx::cli::SelectPrinter;
 using ryx::cli::TUsageError;
 
@@ -50,7 +55,9 @@ const char* const Usage =
     "  ryx --help\n"
     "\n"
     "print    prints the pages of a page file under its own printer settings on the default\n"
-    "         printer or the one named; --copies and --collate replace the file's choice.\n"
+    "         printer or the one named, and says which job it became; --copies and --collate\n"
+    "         replace the file's choice. The built-in printer PDF is used only when named: it\n"
+    "         writes TITLE.pdf (or TITLE (2).pdf...) in the current folder and says where.\n"
     "convert  writes the pages as a PDF file or as PNG images (default 96 dots per inch).\n"
     "view     shows the pages of a page file in the viewer window (needs a display).\n"
     "run      runs the report of a form file into a page file, a PDF file (by default FORM.pdf\n"
@@ -115,18 +122,15 @@ int Print(const TOptions& o) {
   if (o.Positional.size() != 1 || o.Dpi)
     throw TUsageError{QStringLiteral("print takes one page file and the print options")};
   const QString& name = o.Positional[0];
-  if (o.Printer) SelectPrinter(*o.Printer);
-  if (!o.From && !o.To && !o.Copies && !o.Collate) {
-    if (!QFileInfo::exists(name))
-      throw platform::Exception(QStringLiteral("%1: no such file").arg(name));
-    try {
-      ryx::RyxFilePrint(name);
-    } catch (const platform::Exception& e) {
-      throw platform::Exception(QStringLiteral("%1: %2").arg(name, e.Message()));
-    }
-    return ExitOk;
-  }
   auto file = LoadPageFile(name);
+  try {
+    if (o.Printer)
+      SelectPrinter(*o.Printer);
+    else
+      SelectDefaultPrinter(QStringLiteral("name one with --printer NAME"));
+  } catch (const platform::Exception& e) {
+    throw platform::Exception(QStringLiteral("%1: %2").arg(name, e.Message()));
+  }
   ryx::TRyxPrinter printer;
   if (o.Copies) printer.CopiesOverride = *o.Copies;
   if (o.Collate) printer.CollateOverride = true;
@@ -137,7 +141,16 @@ int Print(const TOptions& o) {
                           .arg(from)
                           .arg(to)
                           .arg(file->PageCount())};
-  PrintPages(*file, printer, from, to);
+  PreparePdfFile(file->Description().isEmpty() ? QString::fromLatin1(ryx::RyxUntitledReport)
+                                               : file->Description());
+  platform::Printer()->TakeJobReceipts();
+  try {
+    PrintPages(*file, printer, from, to);
+    QTextStream(stdout) << "printed " << name
+                        << PrintedWhere(QStringLiteral("the file has no pages to print")) << '\n';
+  } catch (const platform::Exception& e) {
+    throw platform::Exception(QStringLiteral("%1: %2").arg(name, e.Message()));
+  }
   return ExitOk;
 }
 

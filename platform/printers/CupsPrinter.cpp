@@ -133,8 +133,11 @@ private:
 // Bytes of the spool file handed to libcups at a time.
 constexpr qint64 SubmitBlockBytes = 64 * 1024;
 
+// The server's last message without its closing full stop (it goes inside a sentence of ours).
 QString ServerError() {
-  return Str(cupsLastErrorString());
+  QString text = Str(cupsLastErrorString());
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text;
 }
 
 // A connection of our own, closed on scope exit.
@@ -365,8 +368,9 @@ unsigned PrinterType(const TDest& d) {
 
 class TCupsJob : public TPrintJob {
 public:
-  TCupsJob(QString printer, TJobInfo job, int timeoutMs)
-      : FPrinter(std::move(printer)), FJob(std::move(job)), FTimeoutMs(timeoutMs) {
+  TCupsJob(QString printer, TJobInfo job, TPrinterCapabilities caps, int timeoutMs)
+      : FPrinter(std::move(printer)), FJob(std::move(job)), FCaps(std::move(caps)),
+        FTimeoutMs(timeoutMs) {
     if (!FFile.open())
       throw EPrinter(
           QStringLiteral("Cannot create the spool file of the job: %1").arg(FFile.errorString()));
@@ -374,7 +378,10 @@ public:
   }
 
   TDeviceContext& StartPage(const TDeviceMode& dm, const TPageGeometry& page) override {
-    if (FWriter->PageCount() == 0) FFirstPage = dm;
+    if (FWriter->PageCount() == 0) {
+      FFirstPage = dm;
+      FFirstGeometry = page;
+    }
     return FWriter->StartPage(page);
   }
   void EndPage() override { FWriter->EndPage(); }
@@ -388,6 +395,7 @@ public:
     FWriter.reset();
     FFile.close();
   }
+  QString Receipt() const override { return FReceipt; }
 
 private:
   // Hands the spooled PDF to the server as one job with the first page's job options, on a
@@ -398,6 +406,7 @@ private:
   void Submit() {
     const QString what = QStringLiteral("Cannot print on \"%1\"").arg(FPrinter);
     const QByteArray server = cupsServer();
+    const QString serverName = QString::fromUtf8(CurrentServer());
     THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                             FTimeoutMs, nullptr));
     if (!http)
@@ -406,13 +415,13 @@ private:
     const auto cause = [&] {
       if (watch.GaveUp())
         return QStringLiteral("the print server %1 took and sent nothing for %2 ms")
-            .arg(QString::fromUtf8(server))
+            .arg(serverName)
             .arg(FTimeoutMs);
       if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) return ServerError();
-      return QStringLiteral("the print server %1 gave no answer").arg(QString::fromUtf8(server));
+      return QStringLiteral("the print server %1 gave no answer").arg(serverName);
     };
 
-    TOptions options(FFirstPage);
+    TOptions options(FFirstPage, FFirstGeometry, FCaps);
     // An instance ("queue/instance") prints on its queue.
     const QByteArray queue = FPrinter.section(QLatin1Char('/'), 0, 0).toUtf8();
     const QByteArray title = FJob.Title.toUtf8();
@@ -455,9 +464,42 @@ private:
         ippDelete(answer);
       }
     }
-    if (failure.isEmpty()) return;
+    if (failure.isEmpty()) {
+      FReceipt = QStringLiteral("job %1").arg(jobId);
+      // A stopped queue keeps the job until someone starts it again: the user must know, or a
+      // retry prints it twice.
+      const QString stopped = StoppedReason(http.get(), queue);
+      if (!stopped.isNull())
+        throw EPrinter(
+            QStringLiteral("%1 now: the queue is stopped%2; job %3 waits in it and "
+                           "prints when the queue is started again")
+                .arg(what, stopped.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(stopped))
+                .arg(jobId));
+      return;
+    }
     http.reset();
     throw EPrinter(QStringLiteral("%1: %2; %3").arg(what, failure, CancelJob(queue, jobId)));
+  }
+
+  // Null while the queue prints; for a stopped queue the reason it gives (maybe empty).
+  static QString StoppedReason(http_t* Http, const QByteArray& Queue) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", Queue.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  wanted);
+    ipp_t* answer = cupsDoRequest(Http, request, "/");
+    QString reason;
+    ipp_attribute_t* state = ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+    if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+      ipp_attribute_t* message = ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT);
+      reason = message ? Str(ippGetString(message, 0, nullptr)) : QStringLiteral("");
+    }
+    ippDelete(answer);
+    return reason;
   }
 
   // Cancels a job given up, on a fresh connection (the old one may be stuck behind the upload),
@@ -485,36 +527,65 @@ private:
     }
   }
 
-  // Job options of the first page's settings, freed on scope exit.
+  // Job options of the first page's settings, freed on scope exit. Every setting is named, so
+  // that none of the queue's defaults takes the place of the job's own choice: the paper (the
+  // queue's own name of it, or its PWG name), the tray, the orientation, the sides and the
+  // colour mode; copies and collation only when there is more than one copy. The pages of the
+  // document carry their own sizes, so a page on another paper keeps it.
   struct TOptions {
-    explicit TOptions(const TDeviceMode& Mode) {
-      const QByteArray copies = QByteArray::number(std::max<int>(1, Mode.dmCopies));
+    TOptions(const TDeviceMode& Mode, const TPageGeometry& Page, const TPrinterCapabilities& Caps) {
       if (Mode.dmCopies > 1) {
-        Count = cupsAddOption("copies", copies.constData(), Count, &List);
-        Count =
-            cupsAddOption("multiple-document-handling",
-                          Mode.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
-                                                           : "separate-documents-uncollated-copies",
-                          Count, &List);
+        Add("copies", QByteArray::number(Mode.dmCopies));
+        Add("multiple-document-handling", Mode.dmCollate == DMCOLLATE_TRUE
+                                              ? "separate-documents-collated-copies"
+                                              : "separate-documents-uncollated-copies");
       }
-      if (Mode.dmDuplex == DMDUP_VERTICAL)
-        Count = cupsAddOption("sides", "two-sided-long-edge", Count, &List);
-      else if (Mode.dmDuplex == DMDUP_HORIZONTAL)
-        Count = cupsAddOption("sides", "two-sided-short-edge", Count, &List);
-      if (Mode.dmColor == DMCOLOR_MONOCHROME)
-        Count = cupsAddOption("print-color-mode", "monochrome", Count, &List);
+      const QByteArray media = MediaName(Mode, Page, Caps);
+      if (!media.isEmpty()) Add("media", media);
+      if (const TBinInfo* bin = Caps.BinByCode(Mode.dmDefaultSource);
+          bin && !bin->SourceKey.isEmpty())
+        Add("media-source", bin->SourceKey.toUtf8());
+      Add("orientation-requested",
+          QByteArray::number(Mode.dmOrientation == DMORIENT_LANDSCAPE ? IPP_ORIENT_LANDSCAPE
+                                                                      : IPP_ORIENT_PORTRAIT));
+      Add("sides", Mode.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                   : Mode.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                                       : "one-sided");
+      Add("print-color-mode", Mode.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color");
     }
     ~TOptions() { cupsFreeOptions(Count, List); }
     TOptions(const TOptions&) = delete;
     TOptions& operator=(const TOptions&) = delete;
+
+    void Add(const char* Name, const QByteArray& Value) {
+      Count = cupsAddOption(Name, Value.constData(), Count, &List);
+    }
+    // The queue's name of the page's paper; else the PWG name of its size, or a custom size.
+    static QByteArray MediaName(const TDeviceMode& Mode, const TPageGeometry& Page,
+                                const TPrinterCapabilities& Caps) {
+      if (const TPaperInfo* paper = Caps.PaperByCode(Mode.dmPaperSize);
+          paper && !paper->MediaKey.isEmpty() && paper->Size == Page.Paper)
+        return paper->MediaKey.toUtf8();
+      const int width = Page.Paper.Width * HundredthsPerTenth;
+      const int length = Page.Paper.Length * HundredthsPerTenth;
+      if (width <= 0 || length <= 0) return {};
+      if (const pwg_media_t* pwg = pwgMediaForSize(width, length)) return pwg->pwg;
+      char name[IPP_MAX_NAME];
+      if (!pwgFormatSizeName(name, sizeof name, "custom", nullptr, width, length, nullptr))
+        return {};
+      return name;
+    }
     int Count = 0;
     cups_option_t* List = nullptr;
   };
 
   QString FPrinter;
   TJobInfo FJob;
+  TPrinterCapabilities FCaps;
   int FTimeoutMs;
+  QString FReceipt;
   TDeviceMode FFirstPage;
+  TPageGeometry FFirstGeometry;
   QTemporaryFile FFile;
   std::unique_ptr<TPdfPageWriter> FWriter;
 };
@@ -529,6 +600,15 @@ int PaperCodeForMedia(const QString& pwgName) {
   const pwg_media_t* pwg = pwgMediaForPWG(name.constData());
   if (!pwg) return 0;
   return StandardPaperForSize(TenthsOf(pwg->width, pwg->length));
+}
+
+QString PrintServerProblem(int TimeoutMs) {
+  const QByteArray server = cupsServer();
+  THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                          TimeoutMs, nullptr));
+  if (http) return {};
+  return QStringLiteral("the print server %1 is not running")
+      .arg(QString::fromUtf8(CurrentServer()));
 }
 
 int BinCodeForSource(const QString& source) {
@@ -656,12 +736,14 @@ TDeviceMode QueryDefaultDeviceMode(const QString& printer) {
 
 std::unique_ptr<TPrintJob> TCupsPrinterBackend::StartDoc(const QString& printer,
                                                          const TJobInfo& job) {
-  WithDeadline(FTimeoutMs, [printer] {
-    TDest d(printer);
-    if (!d.Dest()) RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
-    return true;
+  TPrinterCapabilities caps = WithDeadline(FTimeoutMs, [printer] {
+    {
+      TDest d(printer);
+      if (!d.Dest()) RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
+    }
+    return QueryCapabilities(printer);
   });
-  return std::make_unique<TCupsJob>(printer, job, FTimeoutMs);
+  return std::make_unique<TCupsJob>(printer, job, std::move(caps), FTimeoutMs);
 }
 
 } // namespace platform

@@ -34,6 +34,11 @@ private:
   int FTimeoutMs;
 };
 
+// Why the print server (CUPS_SERVER or the local spooler) cannot be reached, as "the print
+// server /run/cups/cups.sock is not running"; empty when it takes a connection within
+// TimeoutMs.
+QString PrintServerProblem(int TimeoutMs = TCupsPrinterBackend::DefaultTimeoutMs);
+
 // The standard paper code of a PWG media name ("iso_a4_210x297mm" -> DMPAPER_A4,
 // "na_letter_8.5x11in" -> DMPAPER_LETTER); 0 for a name that is no standard paper.
 int PaperCodeForMedia(const QString& pwgName);

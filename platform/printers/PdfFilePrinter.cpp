@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -43,6 +44,8 @@ public:
     FWriter.reset();
     FFile.cancelWriting();
   }
+  // The file written.
+  QString Receipt() const override { return QFileInfo(FFile.fileName()).absoluteFilePath(); }
 
 private:
   QSaveFile FFile;

@@ -94,6 +94,14 @@ void TPrinter::SetPrinterIndex(int index) {
   FMode.reset();
 }
 
+int TPrinter::IndexOf(const QString& Name) {
+  const int exact = static_cast<int>(Printers().indexOf(Name));
+  if (exact >= 0) return exact;
+  for (int i = 0; i < Printers().size(); ++i)
+    if (Printers()[i].compare(Name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
 QString TPrinter::PrinterName() {
   return Current().Name;
 }
@@ -197,7 +205,8 @@ void TPrinter::BeginDoc() {
   const TEntry& e = Current();
   CurrentMode();
   FAborted = false;
-  FJob = e.Backend->StartDoc(e.Name, TJobInfo{FTitle, FOutputFile});
+  // The output file names one job: a later job is not written over it.
+  FJob = e.Backend->StartDoc(e.Name, TJobInfo{FTitle, std::exchange(FOutputFile, {})});
   assert(FJob);
   FPageNumber = 1;
   try {
@@ -228,6 +237,7 @@ void TPrinter::EndDoc() {
   try {
     job->EndPage();
     job->EndDoc();
+    if (const QString receipt = job->Receipt(); !receipt.isEmpty()) FReceipts << receipt;
   } catch (const EPrinter&) {
     job->Abort();
     throw;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -50,6 +51,7 @@ public:
   QString Title() const { return FTitle; }
   void SetTitle(const QString& title) { FTitle = title; }
   // Where a file printer writes the next job (the PDF-file printer); empty: its own choice.
+  // BeginDoc uses it up.
   QString OutputFile() const { return FOutputFile; }
   void SetOutputFile(const QString& fileName) { FOutputFile = fileName; }
 
@@ -62,6 +64,13 @@ public:
   // Ends the last page and hands the job over; a failure is raised as EPrinter after the job
   // has been dropped (Printing is false either way).
   void EndDoc();
+  // What the spooler made of each job ended since the last call ("job 12"), in order; the list
+  // is emptied.
+  QStringList TakeJobReceipts() { return std::exchange(FReceipts, {}); }
+  // The index of the printer named Name, its case ignored (spooler queue names ignore case);
+  // -1 when there is none.
+  int IndexOf(const QString& Name);
+
   // Drops the job; Aborted stays true until the next BeginDoc.
   void Abort();
   bool Printing() const { return FJob != nullptr; }
@@ -126,6 +135,7 @@ private:
   TDeviceContext* FPageDC = nullptr;
   bool FAborted = false;
   int FPageNumber = 0;
+  QStringList FReceipts;
 };
 
 // The process-wide printer, created with the default backends on first use.

@@ -39,6 +39,9 @@ public:
   virtual void EndDoc() = 0;
   // Drops the job and anything written for it; never throws.
   virtual void Abort() noexcept = 0;
+  // After EndDoc: what the spooler made of the job ("job 12"), or where it was written; empty
+  // when there is nothing to tell.
+  virtual QString Receipt() const { return {}; }
 };
 
 class TPrinterBackend {

@@ -3,10 +3,14 @@
 
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/output/RyxUtil.h"
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
+
+#include <algorithm>
 
 namespace ryx {
 
@@ -16,6 +20,26 @@ namespace {
 
 // Duplex setting of a simplex page.
 constexpr int DuplexSimplex = 1;
+// Playback at the file's own size, percent.
+constexpr int FullScale = 100;
+// The paper code of a size of the page's own.
+constexpr int CustomPaperCode = 256;
+
+// The scale in percent that fits page Page of Source, on its own paper, onto the paper Dc prints
+// on: 100 when it fits, else the largest whole percent that does (a page is never cut).
+int FitScale(TRyxRyxFile& Source, int Page, platform::TDeviceContext& Dc) {
+  TRyxPrinterSetup own;
+  Source.GetPagePrinterInfo(own, Page);
+  double width = 0, length = 0;
+  RyxPageSizeInch(own, width, length);
+  const int dpiX = Dc.GetDeviceCaps(platform::LOGPIXELSX);
+  const int dpiY = Dc.GetDeviceCaps(platform::LOGPIXELSY);
+  if (width <= 0 || length <= 0 || dpiX <= 0 || dpiY <= 0) return FullScale;
+  const double fit = std::min(Dc.GetDeviceCaps(platform::PHYSICALWIDTH) / double(dpiX) / width,
+                              Dc.GetDeviceCaps(platform::PHYSICALHEIGHT) / double(dpiY) / length);
+  if (fit >= 1) return FullScale;
+  return std::max(1, static_cast<int>(fit * FullScale));
+}
 
 } // namespace
 
@@ -69,7 +93,24 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   output.SetDestination(rdPrinter);
 
   TRyxPrinterSetup& ps = source->RyxPrinterSetup();
-  source->GetPagePrinterInfo(ps, StartPage);
+  // A page prints with the settings its page file records: read back, a setting equal to what
+  // the setup held carries no flag, and the printer's own default would print in its place. A
+  // form name read for an earlier page names that page's paper, not another.
+  const auto pageSettings = [&](int Page) {
+    const int paper = ps.PaperSize();
+    const QString formName = ps.FormName();
+    source->GetPagePrinterInfo(ps, Page);
+    if (ps.PaperSize() != paper && ps.FormName() == formName && !formName.isEmpty())
+      ps.SetFormName(QString());
+    for (const TRyxPrintSettings recorded :
+         {rpsOrientation, rpsPaperSize, rpsDefaultSource, rpsColor, rpsDuplex, rpsCollate})
+      ps.FlagSetting(recorded);
+    if (ps.PaperSize() == CustomPaperCode) {
+      ps.FlagSetting(rpsPaperLength);
+      ps.FlagSetting(rpsPaperWidth);
+    }
+  };
+  pageSettings(StartPage);
   int copies = 1;
   bool collate = true;
   if (FIgnorePrinterSettings) {
@@ -118,13 +159,13 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
       Status();
       if (!FAbortPrinting && !FStopPrinting) {
         if (DuplexNewJob && lastDuplex != -1) {
-          source->GetPagePrinterInfo(ps, p);
+          pageSettings(p);
           if (ps.Duplex() != lastDuplex) endJob();
         }
         if (p > StartPage || pass > 0) {
           if (!FIgnorePrinterSettings && (pass == 0 || collate)) {
             ps.SetCopies(copies);
-            source->GetPagePrinterInfo(ps, p);
+            pageSettings(p);
             bool changed = true;
             if (p > StartPage) {
               source->GetPagePrinterInfo(previous, p - 1);
@@ -151,6 +192,12 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
             -static_cast<int>(platform::Round(source->PixelsPerInchX() * ps.LeftPrintArea())));
         source->SetOrgY(
             -static_cast<int>(platform::Round(source->PixelsPerInchY() * ps.TopPrintArea())));
+        // The printer's paper in place of the page's own: a page larger than it is made smaller.
+        if (FIgnorePrinterSettings) {
+          const int scale = FitScale(*source, p, *output.Handle());
+          source->SetHorzScale(scale);
+          source->SetVertScale(scale);
+        }
         source->PlayPage(output.Handle(), p);
         output.EndPage();
       }
@@ -178,6 +225,8 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
       lastDuplex = ps.Duplex();
     }
     source->SetSetOrigin(false);
+    source->SetHorzScale(FullScale);
+    source->SetVertScale(FullScale);
     if (jobOpen) {
       if (FAbortPrinting)
         output.Abort();

@@ -8,10 +8,13 @@
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include "platform/forms/UiServices.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
@@ -123,11 +126,28 @@ void TRyxOutput::BeginDoc() {
   BindCanvas();
 }
 
+void TRyxOutput::AskPdfFileName() {
+  if (!FPrinter->OutputFile().isEmpty() ||
+      FPrinter->PrinterName() != QString::fromUtf16(platform::PdfPrinterName))
+    return;
+  platform::TFileDialogRequest request;
+  request.Save = true;
+  request.Title = QStringLiteral("Print to PDF file");
+  request.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf");
+  request.DefaultExt = QStringLiteral("pdf");
+  request.FileName = platform::PdfFileNameForJob({FPrinter->Title(), {}});
+  request.OverwritePrompt = true;
+  if (!platform::UiServices().ExecuteFileDialog(request) || request.FileName.isEmpty())
+    throw platform::EAbort();
+  FPrinter->SetOutputFile(request.FileName);
+}
+
 void TRyxOutput::BeginPrinterDoc() {
   FRyxPrinterSetup->SetData();
   FRyxPrinterSetup->GetData();
   FPrinter->SetTitle(FDescription.isEmpty() ? QString::fromLatin1(RyxUntitledReport)
                                             : FDescription);
+  AskPdfFileName();
   FPrinter->BeginDoc();
   FPrinting = true;
   try {

@@ -148,6 +148,10 @@ public:
 
 private:
   void BeginPrinterDoc();
+  // The built-in PDF printer writes into a file: unless the caller named it (the printer's
+  // OutputFile), the user chooses it, the job's title as the default, and is asked before an
+  // existing file is replaced. Declining ends the print silently (EAbort).
+  void AskPdfFileName();
   void BeginFileDoc();
   void BindCanvas();
 

@@ -269,6 +269,10 @@ void TRyxPreview::SendPagesToPrinter(int StartPage, int EndPage) {
   FRyxPrinter->CopiesOverride = PrintCopies;
   FRyxPrinter->CollateOverride = PrintCollate;
   FFiler->SendPages(FRyxPrinter.get(), StartPage, EndPage);
+  // The end of the job is where the spooler refuses it (a queue not accepting jobs, a user
+  // denied): the printer keeps that as text, and a print that failed must not pass for done.
+  if (!FRyxPrinter->ExceptionText().isEmpty())
+    throw platform::EPrinter(FRyxPrinter->ExceptionText());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -134,6 +134,10 @@ void TRyxPrinterSetup::FlagAllSettings() {
   FPrintSet.fill(true);
 }
 
+void TRyxPrinterSetup::FlagSetting(TRyxPrintSettings Index) {
+  FPrintSet[static_cast<size_t>(Index)] = true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setters
 

@@ -92,6 +92,9 @@ public:
   // Raises all flags; the values stay. Applied then, the setup gives the printer every one of
   // its values (settings read back from the printer carry no flags of their own).
   void FlagAllSettings();
+  // Raises one flag; the value stays. A setting chosen on purpose is flagged also when it equals
+  // what the setup held, so that it reaches the printer instead of the printer's own default.
+  void FlagSetting(TRyxPrintSettings Index);
 
   // Each setter stores the value and raises its flag only when it differs from the current one
   // (lengths exactly, the form name case-sensitively).

@@ -3,6 +3,8 @@
 #include "ryxcore/output/RyxFilePrinter.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <memory>
 
 namespace ryx {
@@ -12,6 +14,8 @@ void RyxFilePrint(const QString& FileName) {
   file->LoadFromFile(FileName);
   TRyxPrinter printer;
   file->SendPages(&printer, 1, file->PageCount());
+  // A job the spooler refused ends as text in the printer: it is a failure all the same.
+  if (!printer.ExceptionText().isEmpty()) throw platform::EPrinter(printer.ExceptionText());
 }
 
 } // namespace ryx

@@ -841,7 +841,11 @@ void TRyxViewer::sendprinterClick(TObject*) {
   dialog->Preview = preview;
   dialog->RyxPrinterSetup = &setup;
   if (dialog->ShowModal() != platform::mrOk) return;
-  const bool changed = FPrinterChoice || !setup.IsEqual(kept);
+  // Only a paper or an orientation the user chose replaces each page's own: copies, the range or
+  // another printer keep every page on its paper.
+  const bool changed = FPrinterChoice || setup.Orientation() != kept.Orientation() ||
+                       setup.PaperSize() != kept.PaperSize() || setup.Length() != kept.Length() ||
+                       setup.Width() != kept.Width();
   const int start = dialog->StartPage;
   const int end = dialog->EndPage;
   const int copies = dialog->ChosenCopies;

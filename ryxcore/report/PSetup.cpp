@@ -352,9 +352,15 @@ void TJexPageSetup::WriteToAPS() {
   TRyxPrinterSetup& ps = *FRyxPrinterSetup;
   const bool anyPrinters = GetAnyPrinters();
   if (!anyPrinters && FSize == psUseCurrent) FSize = psLetter;
-  if (FOrientation != poUseCurrent) ps.SetOrientation(OrientationDtoW(FOrientation));
+  // Every setting the page names (not "use current") is flagged, also when it equals what the
+  // setup held: otherwise the printer's own default would print in its place.
+  if (FOrientation != poUseCurrent) {
+    ps.SetOrientation(OrientationDtoW(FOrientation));
+    ps.FlagSetting(rpsOrientation);
+  }
   if (FSize != psUseCurrent) {
     ps.SetPaperSize(PaperSizeDtoW(FSize));
+    ps.FlagSetting(rpsPaperSize);
     if (FSize == psCustom) {
       ps.SetLength(ToInches(FHeight));
       ps.SetWidth(ToInches(FWidth));
@@ -367,14 +373,25 @@ void TJexPageSetup::WriteToAPS() {
       ps.SetWidth(ToInches(FWidth));
     }
   }
-  if (FCopies != 0) ps.SetCopies(FCopies);
-  if (FSource != ppsUseCurrent) ps.SetSource(SourceDtoW(FSource, FSourceNum));
+  if (FCopies != 0) {
+    ps.SetCopies(FCopies);
+    ps.FlagSetting(rpsCopies);
+  }
+  if (FSource != ppsUseCurrent) {
+    ps.SetSource(SourceDtoW(FSource, FSourceNum));
+    ps.FlagSetting(rpsDefaultSource);
+  }
   if (FTrueTypeOption != ttUseCurrent) ps.SetTTOption(TrueTypeDtoW(FTrueTypeOption));
   ps.SetCollatedCopies(FCollatedCopies);
+  ps.FlagSetting(rpsCollate);
   if (!FFormName.isEmpty()) ps.SetFormName(FFormName);
   if (FPrintQuality != pqUseCurrent) ps.SetPrintQuality(QualityDtoW(FPrintQuality));
   ps.SetColor(ColorDtoW(FColor));
-  if (FDuplex != pdUseCurrent) ps.SetDuplex(DuplexDtoW(FDuplex));
+  ps.FlagSetting(rpsColor);
+  if (FDuplex != pdUseCurrent) {
+    ps.SetDuplex(DuplexDtoW(FDuplex));
+    ps.FlagSetting(rpsDuplex);
+  }
 }
 
 void TJexPageSetup::ReadFromAPS() {
@@ -425,6 +442,10 @@ void TJexPageSetup::SetOrientation(TJexPaperOrientation Value) {
 void TJexPageSetup::SetSize(TJexPaperSize Value) {
   if (Value == FSize) return;
   FSize = Value;
+  // A form name names the paper it came with (the printer's answer for the earlier size): pushed
+  // with another size it would put that paper back. A form name of its own is set after the size
+  // (form files store it later).
+  FFormName.clear();
   for (const TClassicSize& entry : ClassicSizes) {
     if (entry.Size != Value) continue;
     FWidth = TJexUnitMaster::UnitToUnit(entry.Width, entry.Unit, FUnits);

@@ -9,6 +9,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/printers/DeviceMode.h"
 
+#include "PaperPages.h"
 #include "ProcessRun.h"
 
 #include <QDir>
@@ -34,6 +35,9 @@ inline void PrintTo(const QString& Text, std::ostream* Os) {
 namespace ryx {
 namespace {
 
+using paper_pages::PdfPageSizes;
+using paper_pages::TPaperPage;
+using paper_pages::WritePaperPages;
 using process_test::TRun;
 
 TRun RunCli(const QStringList& Arguments,
@@ -89,51 +93,13 @@ TEST_F(RyxCli, ConvertsToPdf) {
   EXPECT_TRUE(text.contains(QStringLiteral("Sample"))) << text.toStdString();
 }
 
-// The page sizes pdfinfo reports, in points, rounded.
-std::vector<QSize> PdfPageSizes(const QString& Pdf, int Pages) {
-  QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                         QStringLiteral("-l"), QString::number(Pages), Pdf});
-  EXPECT_TRUE(info.waitForFinished(60000));
-  std::vector<QSize> sizes;
-  static const QRegularExpression line(
-      QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
-  auto it = line.globalMatch(QString::fromUtf8(info.readAllStandardOutput()));
-  while (it.hasNext()) {
-    const QRegularExpressionMatch m = it.next();
-    sizes.emplace_back(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()));
-  }
-  return sizes;
-}
-
 TEST_F(RyxCli, PdfPagesTakeThePaperOfTheirOwnSettings) {
   // Letter, A4 landscape, A5: whatever paper the PDF printer takes by default in a locale, one
   // page differs from it.
-  struct TPage {
-    int Paper;
-    int Orientation;
-    QSize Points;
-  };
-  const TPage pages[] = {{platform::DMPAPER_LETTER, 1, {612, 792}},
-                         {platform::DMPAPER_A4, 2, {842, 595}},
-                         {platform::DMPAPER_A5, 1, {420, 595}}};
-  TRyxOutput output;
-  output.SetDestination(rdRyxFile);
-  output.SetFileName(Path("papers.ryx"));
-  for (const TPage& page : pages) {
-    // A setter raises its flag only on a change, and only flagged settings outlast the printer's
-    // defaults while recording: the first page's Letter, the setup's initial paper, is flagged
-    // by way of another paper.
-    output.RyxPrinterSetup().SetPaperSize(platform::DMPAPER_A3);
-    output.RyxPrinterSetup().SetPaperSize(page.Paper);
-    output.RyxPrinterSetup().SetOrientation(page.Orientation);
-    if (&page == pages)
-      output.BeginDoc();
-    else
-      output.NewPage();
-    output.RyxCanvas().Textout(96, 96, QStringLiteral("Paper"));
-  }
-  output.EndDoc();
+  const std::vector<TPaperPage> pages = {{platform::DMPAPER_LETTER, 1, {612, 792}},
+                                         {platform::DMPAPER_A4, 2, {842, 595}},
+                                         {platform::DMPAPER_A5, 1, {420, 595}}};
+  WritePaperPages(Path("papers.ryx"), pages);
 
   for (const char* locale : {"en_US.UTF-8", "en_GB.UTF-8"}) {
     SCOPED_TRACE(locale);

@@ -383,6 +383,22 @@ TEST_F(RyxRun, PrintsOnAPrinter) {
   const std::vector<TPdfPage> pages = ReadPdf(Out("Customer notes.pdf"));
   ASSERT_GE(pages.size(), 2u);
   EXPECT_EQ(pages[0].LineText(pages[0].Lines.size() - 1), QStringLiteral("Page 2"));
+
+  // A name already taken, by a file or by a folder, is left alone: the job gets a new name.
+  QFile first(Out("Customer notes.pdf"));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray firstBytes = first.readAll();
+  ASSERT_TRUE(QDir(FOut.path()).mkdir(QStringLiteral("Customer notes (2).pdf")));
+  const TRun again = Ryx({QStringLiteral("run"), Example("long-memo.form"), QStringLiteral("--to"),
+                          QStringLiteral("printer:PDF")},
+                         FOut.path());
+  ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+  EXPECT_EQ(again.Out, QStringLiteral("printed %1 on PDF into %2\n")
+                           .arg(Example("long-memo.form"), Out("Customer notes (3).pdf")));
+  EXPECT_FALSE(ReadPdf(Out("Customer notes (3).pdf")).empty());
+  first.close();
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), firstBytes);
 }
 
 TEST_F(RyxRun, ProgressOnATerminal) {
@@ -470,9 +486,6 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.write("kept");
   }
-  // The PDF printer writes its job to a file named after the report's description: a folder of
-  // that name makes the printer fail.
-  ASSERT_TRUE(QDir(FOut.path()).mkdir(QStringLiteral("Customer notes.pdf")));
 
   struct TCase {
     const char* Name;
@@ -495,7 +508,8 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
        {"run", buttonOnBand},
        1,
        rx("^ryx: " + e +
-          "button-on-band\\.form: Line \\d+: The report button RunButton cannot be placed on DetailBand "
+          "button-on-band\\.form: Line \\d+: The report button RunButton cannot be placed on "
+          "DetailBand "
           "\\(TJexBand\\): a report button goes on a form or a panel, not on a report, its page "
           "or a band\\.\\n$")},
       {"form without a report",
@@ -510,14 +524,12 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
        {"run", badQuery, "--to", Out("keep.ryx")},
        1,
        rx("^ryx: " + e + "bad-query\\.form: [^\\n]*no such table: clients[^\\n]*\\n$")},
-      {"failing printer",
-       {"run", form, "--to", "printer:PDF"},
-       1,
-       rx("^ryx: " + e + "long-memo\\.form: [^\\n]*Customer notes\\.pdf[^\\n]*\\n$")},
       {"unknown printer",
        {"run", form, "--to", "printer:Nowhere"},
        1,
-       rx("^ryx: no printer named \"Nowhere\" \\(printers: [^\\n]*PDF[^\\n]*\\)\\n$")},
+       // Without a print server running the error says so instead.
+       rx("^ryx: (no printer named \"Nowhere\" \\(printers: [^\\n]*PDF[^\\n]*\\)|cannot print on "
+          "\"Nowhere\": the print server [^\\n]+ is not running)\\n$")},
       {"no form", {"run"}, 2, rx("^ryx: run takes a form file\\n")},
       {"two forms", {"run", form, form}, 2, rx("^ryx: run takes one form file, not ")},
       {"two destinations",

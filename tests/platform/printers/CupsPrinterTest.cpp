@@ -5,6 +5,8 @@
 #include "platform/printers/PdfFilePrinter.h"
 #include "platform/printers/Printer.h"
 
+#include "tests/support/CupsTestDaemon.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,123 +123,28 @@ TEST(CupsTimeoutTest, AServerThatNeverAnswersIsReportedWithinTheTimeout) {
 
 constexpr char QueueName[] = "RyxTestQueue";
 constexpr char PdfPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-constexpr char Cupsd[] = "/usr/sbin/cupsd";
 constexpr char Lpadmin[] = "/usr/sbin/lpadmin";
 constexpr char Lpstat[] = "/usr/bin/lpstat";
-constexpr int DaemonWaitMs = 20000;
 constexpr int JobWaitMs = 90000;
 
-// A private cupsd in a temporary folder, listening on a Unix socket there and a free loopback
-// port, with one queue whose device is a file. Stopped by its pid.
-class TCupsDaemon {
+// The private daemon with one default queue whose device is a file, through the PDF printer's
+// PPD (its filters turn jobs into PostScript).
+class TCupsDaemon : public cups_test::TCupsTestDaemon {
 public:
-  ~TCupsDaemon() { Stop(); }
-
-  // Empty when the daemon runs and the queue exists; otherwise why not.
   QString Start() {
-    if (geteuid() != 0) return QStringLiteral("the private cupsd runs as root (User lp)");
-    for (const char* path : {Cupsd, Lpadmin, Lpstat, PdfPpd})
-      if (!QFileInfo::exists(QString::fromLatin1(path)))
-        return QStringLiteral("%1 is missing (cups-daemon, cups-client, printer-driver-cups-pdf)")
-            .arg(QString::fromLatin1(path));
-    if (!FDir.isValid()) return QStringLiteral("no temporary directory");
-    const QString d = FDir.path();
-    for (const char* sub : {"etc", "spool", "cache", "log", "run", "out"})
-      QDir(d).mkpath(QString::fromLatin1(sub));
-    if (std::system(QStringLiteral("chmod -R a+rwx '%1'").arg(d).toUtf8().constData()) != 0)
-      return QStringLiteral("cannot open the test folder to the lp user");
-    const int port = FreePort();
-    if (port <= 0) return QStringLiteral("no free loopback port");
-    Write(d + QStringLiteral("/etc/cupsd.conf"),
-          QStringLiteral("Listen %1/run/cups.sock\nListen 127.0.0.1:%2\nLogLevel warn\n"
-                         "WebInterface No\nDefaultAuthType None\n"
-                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                         "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                         "</Policy>\n")
-              .arg(d)
-              .arg(port));
-    Write(d + QStringLiteral("/etc/cups-files.conf"),
-          QStringLiteral("FileDevice Yes\nServerRoot %1/etc\nRequestRoot %1/spool\n"
-                         "CacheDir %1/cache\nStateDir %1/run\nTempDir %1/spool\n"
-                         "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                         "PageLog %1/log/page_log\nUser lp\nGroup lp\n")
-              .arg(d));
-    FSocket = d + QStringLiteral("/run/cups.sock");
-    FDaemon.start(QString::fromLatin1(Cupsd),
-                  {QStringLiteral("-f"), QStringLiteral("-c"),
-                   d + QStringLiteral("/etc/cupsd.conf"), QStringLiteral("-s"),
-                   d + QStringLiteral("/etc/cups-files.conf")});
-    if (!FDaemon.waitForStarted()) return QStringLiteral("cupsd did not start");
-    // libcups and the lp tools talk to this daemon from now on.
-    qputenv("CUPS_SERVER", FSocket.toUtf8());
-    cupsSetServer(FSocket.toUtf8().constData());
-    QElapsedTimer t;
-    t.start();
-    while (!Tool(QString::fromLatin1(Lpstat), {QStringLiteral("-r")})
-                .contains(QLatin1String("scheduler is running"))) {
-      if (FDaemon.state() == QProcess::NotRunning || t.elapsed() > DaemonWaitMs)
-        return QStringLiteral("cupsd is not answering: %1").arg(ErrorLog());
-      QThread::msleep(100);
-    }
-    const QString queue = QString::fromLatin1(QueueName);
-    Tool(QString::fromLatin1(Lpadmin),
-         {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-          QStringLiteral("file://%1").arg(OutFile()), QStringLiteral("-P"),
-          QString::fromLatin1(PdfPpd)});
-    Tool(QString::fromLatin1(Lpadmin), {QStringLiteral("-d"), queue});
-    if (!Tool(QString::fromLatin1(Lpstat), {QStringLiteral("-d")}).contains(queue))
-      return QStringLiteral("the test queue could not be added: %1").arg(ErrorLog());
+    if (!QFileInfo::exists(QString::fromLatin1(PdfPpd)))
+      return QStringLiteral("%1 is missing (printer-driver-cups-pdf)").arg(QLatin1String(PdfPpd));
+    QString why = TCupsTestDaemon::Start();
+    if (why.isEmpty())
+      why = AddFileQueue(QString::fromLatin1(QueueName), OutFile(), QString::fromLatin1(PdfPpd));
+    if (!why.isEmpty()) return why;
+    Tool(QString::fromLatin1(Lpadmin), {QStringLiteral("-d"), QString::fromLatin1(QueueName)});
+    if (!Tool(QString::fromLatin1(Lpstat), {QStringLiteral("-d")})
+             .contains(QLatin1String(QueueName)))
+      return QStringLiteral("the test queue is not the default: %1").arg(ErrorLog());
     return {};
   }
-
-  void Stop() {
-    if (FDaemon.state() == QProcess::NotRunning) return;
-    ::kill(static_cast<pid_t>(FDaemon.processId()), SIGTERM);
-    if (!FDaemon.waitForFinished(10000)) {
-      ::kill(static_cast<pid_t>(FDaemon.processId()), SIGKILL);
-      FDaemon.waitForFinished(5000);
-    }
-  }
-
-  QString OutFile() const { return FDir.path() + QStringLiteral("/out/job.out"); }
-  QString ErrorLog() const {
-    QFile f(FDir.path() + QStringLiteral("/log/error_log"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-  }
-
-  static QString Tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAll());
-  }
-
-private:
-  static void Write(const QString& path, const QString& text) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
-  }
-
-  static int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-  }
-
-  QTemporaryDir FDir;
-  QString FSocket;
-  QProcess FDaemon;
+  QString OutFile() const { return OutDir() + QStringLiteral("/job.out"); }
 };
 
 class CupsPrinterTest : public ::testing::Test {
@@ -655,9 +562,10 @@ TEST(CupsSubmissionTest, ASilentServerIsGivenUpAndTheJobCancelled) {
       PrintNoisePage(*printer);
       ADD_FAILURE() << "the job was reported printed";
     } catch (const EPrinter& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Cannot print on \"%1\": the print server 127.0.0.1 "
-                                            "took and sent nothing for %2 ms; %3")
+      EXPECT_EQ(e.Message(), QStringLiteral("Cannot print on \"%1\": the print server %2 took "
+                                            "and sent nothing for %3 ms; %4")
                                  .arg(QLatin1String(QueueName))
+                                 .arg(QString::fromLatin1(server.Address()))
                                  .arg(SilenceMs)
                                  .arg(QLatin1String(row.Ending)));
     }

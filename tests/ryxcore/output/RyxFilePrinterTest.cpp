@@ -339,6 +339,20 @@ TEST_F(RyxPrinterTest, RyxFilePrintPrintsEveryPage) {
   EXPECT_FALSE(Prn().Printing());
 }
 
+// A job the spooler refuses at its end is a failure of RyxFilePrint, not a silent success.
+TEST_F(RyxPrinterTest, RyxFilePrintRaisesARefusedJob) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("two.ryx"));
+  MakeFile(Plain(2))->SaveToFile(name);
+  FBackend->SetFailure(platform::TScriptedFailure::EndDoc, QStringLiteral("Not allowed to print"));
+  try {
+    RyxFilePrint(name);
+    ADD_FAILURE() << "reported printed";
+  } catch (const platform::EPrinter& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Not allowed to print"));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // A real job on the PDF printer, read back with poppler.
 
@@ -404,6 +418,51 @@ TEST(RyxPrinterPdf, TextLandsWhereItWasPlaced) {
     // at most; the text's top is where it was placed.
     EXPECT_NEAR(m.captured(2).toDouble(), w.YMin, 1.0);
   }
+}
+
+// The printer's paper in place of the page's own (a paper chosen in the viewer): a Legal page on
+// A4 is made smaller to fit, so its last line is printed, not cut.
+TEST(RyxPrinterPdf, APageLargerThanThePrintersPaperIsScaledToFit) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("fit.pdf"));
+  auto previous = platform::SetPrinter(std::make_unique<platform::TPrinter>());
+  platform::TPrinter& prn = *platform::Printer();
+  const int index = prn.Printers().indexOf(QStringLiteral("PDF"));
+  ASSERT_GE(index, 0);
+  prn.SetPrinterIndex(index);
+  TRyxOutput output;
+  output.SetDestination(rdRyxFile);
+  output.RyxPrinterSetup().SetPaperSize(platform::DMPAPER_A3);
+  output.RyxPrinterSetup().SetPaperSize(platform::DMPAPER_LEGAL);
+  output.BeginDoc();
+  output.RyxCanvas().Font().SetName(QStringLiteral("Liberation Sans"));
+  output.RyxCanvas().Font().SetSize(12);
+  // 13 inches from the top (96 px per inch): below the end of A4.
+  output.RyxCanvas().Textout(96, 13 * 96, QStringLiteral("Footer"));
+  output.EndDoc();
+  auto file = output.ReleaseRyxFile();
+  platform::TDeviceMode a4;
+  a4.dmFields = platform::DM_PAPERSIZE | platform::DM_ORIENTATION;
+  a4.dmPaperSize = platform::DMPAPER_A4;
+  a4.dmOrientation = platform::DMORIENT_PORTRAIT;
+  prn.SetDeviceMode(a4);
+  prn.SetOutputFile(pdf);
+  TRyxPrinter printer;
+  printer.SetIgnorePrinterSettings(true);
+  file->SendPages(&printer, 1, 1);
+  platform::SetPrinter(std::move(previous));
+  EXPECT_TRUE(printer.ExceptionText().isEmpty()) << printer.ExceptionText().toStdString();
+
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_TRUE(info.contains(QStringLiteral("595 x 842"))) << info.toStdString();
+  const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"});
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>Footer<"))
+          .match(boxes);
+  ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+  // 13 inches are 936 points; scaled to the A4 page's height they land near 780.
+  EXPECT_LT(m.captured(1).toDouble(), 842.0 - 12.0);
+  EXPECT_GT(m.captured(1).toDouble(), 700.0);
 }
 
 } // namespace

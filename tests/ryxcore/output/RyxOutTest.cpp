@@ -9,13 +9,18 @@
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxSetup.h"
 
+#include "platform/forms/UiServices.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/printers/PdfFilePrinter.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -681,6 +686,47 @@ TEST_F(RyxOutputPrinter, ADriverFreedDuringAJobAbortsIt) {
   EXPECT_NO_THROW(next.BeginDoc());
   next.EndDoc();
   EXPECT_TRUE(FBackend->Jobs().back()->Ended);
+}
+
+// The built-in PDF printer writes a file: the user names it, the job's title as the default,
+// with the question before an existing file is replaced; declining prints nothing.
+TEST(RyxOutputPdfPrinter, AsksForTheFileName) {
+  std::vector<std::unique_ptr<platform::TPrinterBackend>> backends;
+  backends.push_back(std::make_unique<platform::TPdfFilePrinterBackend>());
+  auto previous = platform::SetPrinter(std::make_unique<platform::TPrinter>(std::move(backends)));
+  QTemporaryDir dir;
+  const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "accepted" : "declined");
+    auto services = std::make_unique<platform::TScriptedUiServices>();
+    platform::TScriptedUiServices& ui = *services;
+    auto previousUi = platform::SetUiServices(std::move(services));
+    ui.ExpectFileDialog([&](platform::TFileDialogRequest& r) {
+      EXPECT_TRUE(r.Save);
+      EXPECT_TRUE(r.OverwritePrompt);
+      EXPECT_EQ(r.FileName, QDir::current().filePath(QStringLiteral("Quarterly.pdf")));
+      r.FileName = chosen;
+      return accept;
+    });
+    TRyxOutput output;
+    output.SetDescription(QStringLiteral("Quarterly"));
+    if (accept) {
+      output.BeginDoc();
+      output.RyxCanvas().Textout(100, 100, "printed");
+      output.EndDoc();
+      EXPECT_EQ(output.ExceptionText(), QString());
+      EXPECT_TRUE(QFileInfo(chosen).size() > 0);
+      QFile::remove(chosen);
+    } else {
+      EXPECT_THROW(output.BeginDoc(), platform::EAbort);
+      EXPECT_FALSE(platform::Printer()->Printing());
+      EXPECT_FALSE(QFileInfo::exists(chosen));
+    }
+    EXPECT_EQ(ui.Failures(), QStringList());
+    EXPECT_EQ(ui.Pending(), 0);
+    platform::SetUiServices(std::move(previousUi));
+  }
+  platform::SetPrinter(std::move(previous));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ryxcore/output/RyxFileFiler.h"
 #include "ryxcore/output/RyxGoto.h"
 #include "ryxcore/output/RyxMeter.h"
+#include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxPrev.h"
 #include "ryxcore/output/RyxXport.h"
 
@@ -484,6 +485,55 @@ TEST_F(RyxViewerTest, CopiesAndCollationFromTheDialogReachThePaperOnEveryPrinter
     ASSERT_EQ(FBackend->Jobs().size(), 1u);
     EXPECT_EQ(PrintedTexts(*FBackend->Jobs()[0]), c.Pages);
   }
+}
+
+// The spooler refuses the job at its end: the viewer says so instead of passing it for printed.
+TEST_F(RyxViewerTest, ARefusedPrintIsShown) {
+  viewer_test::TScriptedUi ui;
+  OpenSample(ui);
+  FBackend->SetFailure(platform::TScriptedFailure::EndDoc,
+                       QStringLiteral("Cannot print on \"Office\": Not allowed to print"));
+  ui->ExpectException(QStringLiteral("Cannot print on \"Office\": Not allowed to print"));
+  ClickToolBar(V().sendprinter, Qt::RightButton);
+  EXPECT_TRUE(V().ViewerMode().Empty());
+}
+
+// Copies or a range chosen in the dialog keep every page on its own paper; only a paper or an
+// orientation the user chooses replaces the pages' own.
+TEST_F(RyxViewerTest, CopiesFromTheDialogKeepEachPageOnItsPaper) {
+  {
+    TRyxOutput output;
+    output.SetDestination(rdRyxFile);
+    const int papers[] = {platform::DMPAPER_A4, platform::DMPAPER_LEGAL, platform::DMPAPER_A5};
+    for (int paper : papers) {
+      output.RyxPrinterSetup().SetPaperSize(paper);
+      if (paper == papers[0])
+        output.BeginDoc();
+      else
+        output.NewPage();
+      output.RyxCanvas().Textout(100, 100, QStringLiteral("Paper %1").arg(paper));
+    }
+    output.EndDoc();
+    FPath =
+        viewer_test::SaveFile(*output.ReleaseRyxFile(), FDir.path(), QStringLiteral("mixed.ryx"));
+  }
+  viewer_test::TScriptedUi ui;
+  OpenSample(ui);
+  ui->ExpectShowModal([&](platform::TCustomForm& Form) {
+    auto& d = dynamic_cast<TRyxPrintDestination&>(Form);
+    d.Copies->SetText(QStringLiteral("2"));
+    d.CollatedCopies->SetChecked(true);
+    d.btnPrint->Click();
+    return platform::mrNone;
+  });
+  ClickToolBar(V().sendprinter);
+  ASSERT_EQ(FBackend->Jobs().size(), 1u);
+  std::vector<int> printed;
+  for (const platform::TRecordedPage& page : FBackend->Jobs()[0]->Pages)
+    printed.push_back(page.DeviceMode.dmPaperSize);
+  EXPECT_EQ(printed, (std::vector<int>{platform::DMPAPER_A4, platform::DMPAPER_LEGAL,
+                                       platform::DMPAPER_A5, platform::DMPAPER_A4,
+                                       platform::DMPAPER_LEGAL, platform::DMPAPER_A5}));
 }
 
 TEST_F(RyxViewerTest, AfterCloseThereIsNothingToPrintOrSave) {

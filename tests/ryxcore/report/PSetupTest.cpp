@@ -381,6 +381,25 @@ TEST_F(PSetupTest, ReadFromAPSTakesThePrintersValues) {
   EXPECT_EQ(setup.Source(), psAuto);
 }
 
+// The printer answers with the form name of its paper ("A4"); papers chosen afterwards (pages of
+// other sizes, as a report's OnNewPage sets them) are the ones the printer gets, not the paper
+// that name names.
+TEST_F(PSetupTest, AFormNameReadBackDoesNotOutliveAnotherPaper) {
+  OfficePrinter();
+  TJexPageSetup setup;
+  setup.SetSize(psA4);
+  setup.LoadSettings();
+  setup.CopySettings();
+  ASSERT_EQ(setup.FormName(), QStringLiteral("A4"));
+  for (const auto& [size, code] :
+       {std::pair{psLegal, platform::DMPAPER_LEGAL}, std::pair{psA5, platform::DMPAPER_A5}}) {
+    setup.SetSize(size);
+    setup.LoadSettings();
+    EXPECT_EQ(setup.RyxPrinterSetup().PaperSize(), code);
+    EXPECT_EQ(Prn().GetDeviceMode().dmPaperSize, code);
+  }
+}
+
 TEST_F(PSetupTest, AdjustMarginRaisesMarginsToThePrintableArea) {
   OfficePrinter();
   TJexPageSetup setup;

@@ -1,12 +1,17 @@
 // Memo layout throughput: how many laid-out lines per second a text label's memo produces, for a
 // page-sized block of prose at screen and printer resolutions, and the cost of splitting lines
-// into tab parts when they are printed.
+// into tab parts when they are printed. Then the scaling of a whole report whose one record holds
+// a long memo (100 KB to 4 MB), printed by a stretched variable label across as many pages as it
+// takes: its cost per byte against one layout of the same text, in the same process.
 #include "ryxcore/output/RyxMemoU.h"
+
+#include "tests/ryxcore/report/ReportFixture.h"
 
 #include "platform/gdi/FontService.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Streams.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QTextLayout>
 #include <benchmark/benchmark.h>
@@ -40,7 +45,10 @@ void BM_MemoLayout(benchmark::State& State) {
   ryx::TRyxMemo memo;
   LoadMemo(memo, int(State.range(0)));
   std::int64_t lines = 0;
+  platform::TMemoryStream text;
+  text.CopyFrom(*memo.MemoStream(), 0);
   for (auto _ : State) {
+    memo.SetMemoStream(&text); // a new text: laid out afresh
     memo.UpdateMemo();
     lines += memo.MemoLines();
   }
@@ -88,6 +96,112 @@ void BM_MemoParseLines(benchmark::State& State) {
   State.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MemoParseLines);
+
+// A memo of about Bytes bytes: the prose repeated, with a blank line every tenth paragraph.
+QByteArray LongMemo(qsizetype Bytes) {
+  const QByteArray prose = Prose();
+  QByteArray text;
+  text.reserve(Bytes + prose.size());
+  for (int i = 0; text.size() < Bytes; ++i) {
+    text += prose;
+    if (i % 10 == 9) text += "\r\n";
+  }
+  return text;
+}
+
+// Made once and never destroyed: the report's forms need an application object.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "MemoBench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// A report of one record whose memo field holds Text, printed by a stretched, wrapping label
+// three inches wide across the pages it needs (justified when Justify: the paragraph ends are
+// looked up for every line).
+struct TMemoReport {
+  explicit TMemoReport(const QByteArray& Text, bool Justify) : app(App()) {
+    f.Data->FieldDefs()->Add(QStringLiteral("Notes"), platform::ftMemo);
+    f.Data->CreateDataSet();
+    f.Data->AppendRecord({QString::fromLatin1(Text)});
+    f.Data->First();
+    f.Detail->SetStretch(true);
+    auto* label = platform::TComponent::Create<ryx::TJexvarlabel>(f.Form);
+    label->SetParent(f.Detail);
+    label->SetBounds(10, 0, 3 * report_test::TReportFixture::Ppi, 20);
+    label->Font()->SetName(QStringLiteral("Arial"));
+    label->Font()->SetSize(10);
+    label->SetWrapText(true);
+    label->SetStretch(true);
+    label->SetJustifyMemo(Justify);
+    label->SetVariable(f.DBVar(QStringLiteral("vNotes"), QStringLiteral("Notes")));
+  }
+  // Runs the report into a page file; answers its pages.
+  int Run() {
+    ryx::CustomPreview = [](ryx::TJexPage*) {};
+    f.Report->Run();
+    f.File = f.Page->TakeRyxFile();
+    return f.File ? f.File->PageCount() : 0;
+  }
+  QApplication& app;
+  report_test::TReportFixture f;
+};
+
+// Sizes of the scaling runs: 100 KB, 1 MB and 4 MB.
+void MemoSizes(benchmark::internal::Benchmark* B) {
+  for (const int justify : {0, 1})
+    for (const int bytes : {100 * 1024, 1024 * 1024, 4 * 1024 * 1024})
+      B->Args({bytes, justify});
+  B->Unit(benchmark::kMillisecond);
+}
+
+void SetPerByte(benchmark::State& State, qsizetype Bytes) {
+  State.SetBytesProcessed(std::int64_t(State.iterations()) * Bytes);
+  State.counters["ns/byte"] = benchmark::Counter(
+      double(State.iterations()) * double(Bytes),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
+void BM_MemoLabelRun(benchmark::State& State) {
+  const QByteArray text = LongMemo(qsizetype(State.range(0)));
+  int pages = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMemoReport report(text, State.range(1) != 0);
+    State.ResumeTiming();
+    pages = report.Run();
+    State.PauseTiming();
+    report.f.File.reset();
+    State.ResumeTiming();
+  }
+  State.counters["pages"] = pages;
+  SetPerByte(State, text.size());
+}
+BENCHMARK(BM_MemoLabelRun)->Apply(MemoSizes);
+
+// Baseline: one layout of the same text at the same font and width (the text copied in and laid
+// out), as the label's memo takes it in once.
+void BM_MemoLabelRun_LayoutBaseline(benchmark::State& State) {
+  const QByteArray text = LongMemo(qsizetype(State.range(0)));
+  ryx::TRyxMemo memo;
+  platform::TMemoryStream stream;
+  stream.WriteBuffer(text.constData(), text.size());
+  memo.SetMemoStream(&stream);
+  memo.SetPixelsPerInch(report_test::TReportFixture::Ppi);
+  memo.Font()->SetName(QStringLiteral("Arial"));
+  memo.Font()->SetSize(10);
+  memo.SetWidth(3 * report_test::TReportFixture::Ppi - 4);
+  memo.SetMemoAlignment(State.range(1) != 0 ? ryx::maJustify : ryx::maLeft);
+  for (auto _ : State) {
+    memo.SetMemoStream(&stream); // a new text: laid out afresh
+    memo.UpdateMemo();
+    benchmark::DoNotOptimize(memo.MemoLines());
+  }
+  SetPerByte(State, text.size());
+}
+BENCHMARK(BM_MemoLabelRun_LayoutBaseline)->Apply(MemoSizes);
 
 } // namespace
 

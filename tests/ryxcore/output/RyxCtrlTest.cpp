@@ -337,9 +337,14 @@ TEST(RyxBarCodeTest, ACodeLongerThanAnyPageDrawsNothingAndItsLengthStaysAnInt) {
       code = std::make_unique<TRyx3of9BarCode>();
     code->Height = 1;
     for (const int length : {RyxBarCodeMaxChars, RyxBarCodeMaxChars + 1}) {
-      TRecordingDC dc;
-      code->PrintDC(&dc, brush, 0, 0, QString(length, QLatin1Char('1')));
-      EXPECT_EQ(Bars(dc).empty(), length > RyxBarCodeMaxChars) << length;
+      // Both codes start with a bar: the one pixel of the image shows whether it was drawn.
+      QImage image(1, 1, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        auto dc = TPainterDC::ForImage(&image);
+        code->PrintDC(dc.get(), brush, 0, 0, QString(length, QLatin1Char('1')));
+      }
+      EXPECT_EQ(image.pixel(0, 0) == qRgb(255, 255, 255), length > RyxBarCodeMaxChars) << length;
     }
     TRecordingDC dc;
     code->NarrowWidth = 1 << 30;

@@ -831,6 +831,24 @@ TEST_F(JexLabelRtfTest, AMemoWritesOneLinePerRowAndACellPerTabPart) {
       << rows[1].toStdString();
 }
 
+TEST_F(JexLabelRtfTest, EveryRowWritesALineOfTheLayoutOfThePrintsStart) {
+  TJexvarlabel* memo = AddMemo(3);
+  memo->StartPrint();
+  // Rows come from the text laid out when the band's print started, not from a text read again
+  // for every row.
+  memo->Lines()->Clear();
+  memo->Lines()->Add(QStringLiteral("Other"));
+  QStringList texts;
+  for (int row = 0; row < 3; ++row) {
+    FRtf->Calls.clear();
+    memo->PrintRtf(FPage, FRtf.get(), row);
+    texts << FRtf->Calls.join(QLatin1Char(' '));
+  }
+  EXPECT_TRUE(texts[0].endsWith(QLatin1String("text:Line 1"))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[2].endsWith(QLatin1String("text:Line 3"))) << texts[2].toStdString();
+  EXPECT_TRUE(memo->EndPrint());
+}
+
 } // namespace
 
 namespace {

@@ -42,13 +42,17 @@ inline constexpr std::array<std::uint8_t, Bar2of5Count> Bar2of5Code = {
 static_assert(sizeof(Bar2of5Char) - 1 == Bar2of5Count);
 
 // The most characters a bar code holds. A page is at most 32767 tenths of a millimetre long
-// (a device mode's paper sizes are 16-bit), about 129 inches, and no device this system draws on
-// is finer than 2400 dots per inch (the finest PNG "ryx convert" writes; printers stay below):
-// at most 309,600 device pixels along any page. An element narrower than a device pixel cannot
-// be drawn, and a character takes at least five elements (an Interleaved 2 of 5 digit; a Code 39
-// character takes ten with its gap): no code of more than 61,920 characters fits on any page,
-// whatever its widths. A longer value is not a bar code a page can show.
-inline constexpr int RyxBarCodeMaxChars = 61920;
+// (a device mode's paper sizes are 16-bit), 129 inches. An element narrower than 1/2400 inch
+// (about 0.01 mm: a pixel of the finest images "ryx convert" writes, far below what any scanner
+// resolves) makes no sense, and a character takes at least five elements (an Interleaved 2 of 5
+// digit; a Code 39 character takes ten with its gap): a code of more than 129 x 2400 / 5 =
+// 61,920 characters cannot fit on any page, whatever its widths. A longer value is not a bar
+// code a page can show.
+inline constexpr int RyxBarCodeLongestPageInches = 129;
+inline constexpr int RyxBarCodeElementsPerInch = 2400; // the narrowest element, 1/2400 inch
+inline constexpr int RyxBarCodeLeastElementsPerChar = 5;
+inline constexpr int RyxBarCodeMaxChars =
+    RyxBarCodeLongestPageInches * RyxBarCodeElementsPerInch / RyxBarCodeLeastElementsPerChar;
 
 // The base of the bar-code kinds: the six settings as plain public fields. BarCodeLength and
 // PrintDC raise the abstract-method error here; the kinds implement them.

@@ -118,8 +118,8 @@ private:
     if (Format.hasProperty(RtfFaceName)) {
       const auto key =
           std::make_pair(Format.property(RtfFaceName).toString(), Format.intProperty(RtfCharSet));
-      const auto [it, added] = FFonts.try_emplace(key, int(FFonts.size()) + 1);
-      out += "\\f" + QByteArray::number(it->second);
+      const int index = FFonts.try_emplace(key, int(FFonts.size()) + 1).first->second;
+      out += "\\f" + QByteArray::number(index);
     }
     if (Format.hasProperty(QTextFormat::FontPointSize))
       out += "\\fs" + Number(Format.fontPointSize() * HalfPointsPerPoint);

@@ -7,6 +7,7 @@
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include "platform/gdi/Dib.h"
 #include "platform/gdi/PainterDC.h"
 #include "platform/printers/CupsPrinter.h"
 #include "platform/printers/PdfFilePrinter.h"
@@ -22,6 +23,8 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -206,7 +209,17 @@ QStringList ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
     File.GetPagePrinterInfo(setup, page);
     double width = 0, length = 0;
     RyxPageSizeInch(setup, width, length);
-    QImage image(int(width * Dpi + 0.5), int(length * Dpi + 0.5), QImage::Format_RGB32);
+    const std::int64_t w = std::llround(width * Dpi), h = std::llround(length * Dpi);
+    if (w * h > platform::MaxImagePixels)
+      throw platform::Exception(
+          QStringLiteral("page %1 at %2 dpi would be an image of %3 x %4 pixels; "
+                         "an image has at most %5 pixels")
+              .arg(page)
+              .arg(Dpi)
+              .arg(w)
+              .arg(h)
+              .arg(platform::MaxImagePixels));
+    QImage image(int(w), int(h), QImage::Format_RGB32);
     if (image.isNull())
       throw platform::Exception(QStringLiteral("page %1 is too large for an image").arg(page));
     image.setDotsPerMeterX(int(Dpi / 0.0254 + 0.5));

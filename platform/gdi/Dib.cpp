@@ -16,7 +16,6 @@ namespace {
 constexpr int CoreHeaderSize = 12;
 constexpr int InfoHeaderSize = 40;
 constexpr int FileHeaderSize = 14;
-constexpr std::int64_t MaxPixels = std::int64_t(1) << 28;
 constexpr int MaxSide = 1 << 16;
 // A run-length compressed image may declare a few pixels for every byte of its data: a run
 // record (2 bytes) makes at most 255 pixels and an end-of-line record (2 bytes) ends a row, so
@@ -194,7 +193,7 @@ TDibInfo ReadDibInfo(QByteArrayView Data) {
   }
   if (planes != 1) Fail(QStringLiteral("plane count %1 is not 1").arg(planes));
   if (info.Width > MaxSide || info.Height > MaxSide ||
-      std::int64_t(info.Width) * info.Height > MaxPixels)
+      std::int64_t(info.Width) * info.Height > MaxImagePixels)
     Fail(QStringLiteral("image of %1 x %2 pixels is too large").arg(info.Width).arg(info.Height));
 
   qsizetype maskBytes = 0;

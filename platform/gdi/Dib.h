@@ -36,6 +36,12 @@ struct TDibInfo {
   qsizetype ImageBytes = 0;           // bytes of pixel data needed (uncompressed) or sizeImage
 };
 
+// The most pixels an image made here may have, whether a picture's header claims them or a page
+// is drawn as an image: 2^28 (16384 x 16384), a gibibyte at four bytes a pixel. A letter or A4
+// page at 1200 dots per inch (about 140 million pixels) fits; a larger image is refused before
+// anything is allocated for it.
+inline constexpr std::int64_t MaxImagePixels = std::int64_t(1) << 28;
+
 // Parses the header, masks and colour table at the start of Info. EGdiError "DIB: ..." naming
 // the problem when the header is short, of an unknown size, or its values are unusable.
 TDibInfo ReadDibInfo(QByteArrayView Info);

@@ -32,6 +32,10 @@ constexpr double ShiftedSize = 2.0 / 3.0;
 constexpr double SuperRise = 1.0 / 3.0;
 constexpr double SubDrop = 1.0 / 6.0;
 constexpr int ControlSize = 500; // pixels, as the hidden control is made
+// Characters laid out at a time: a long paragraph is laid out a window at a time (doubled while
+// not even one line ends inside it), so that measuring a page costs the page, not the rest of
+// the paragraph.
+constexpr int LayoutWindow = 8192;
 
 // The default attributes: what a character's format does not set.
 struct TDefaults {
@@ -119,6 +123,10 @@ public:
     ClearCache();
   }
   int TextLength() const { return std::max(0, FDocument.characterCount() - 1); }
+  void SetWindow(int Characters) {
+    FWindow = std::max(1, Characters);
+    ClearCache();
+  }
   int Format(TFormatRange& Range, bool Render);
 
 private:
@@ -136,6 +144,9 @@ private:
     double Baseline = 0;     // twips from the line's top
   };
   struct TPiece {
+    // Laid out only up to a window's end: the last line (cut at that end) was dropped, and the
+    // lines go on after the ones kept.
+    bool Truncated = false;
     bool ParagraphStart = false;
     bool PageBreak = false;
     double SpaceBefore = 0, SpaceAfter = 0;
@@ -143,7 +154,9 @@ private:
     std::vector<TLine> Lines;
   };
 
-  const TPiece& Piece(int From, int To, int Width);
+  // The lines of [From, To) at Width twips; with Truncated, To is a window's end inside the
+  // paragraph and the line cut there is dropped.
+  const TPiece& Piece(int From, int To, int Width, bool Truncated);
   // Lays out [From, To) of Block into a new part of P at Indent (twips); only its first line
   // when FirstLineOnly. Answers the document position after the last line laid out.
   int LayOut(TPiece& P, const QTextBlock& Block, int From, int To, int Width, double Indent,
@@ -152,7 +165,8 @@ private:
 
   const QTextDocument& FDocument;
   TDefaults FDefaults;
-  std::map<std::tuple<int, int, int>, TPiece> FPieces;
+  int FWindow = LayoutWindow;
+  std::map<std::tuple<int, int, int, bool>, TPiece> FPieces;
 };
 
 int TRichEdit::TLayout::LayOut(TPiece& P, const QTextBlock& Block, int From, int To, int Width,
@@ -251,11 +265,13 @@ int TRichEdit::TLayout::LayOut(TPiece& P, const QTextBlock& Block, int From, int
   return after;
 }
 
-const TRichEdit::TLayout::TPiece& TRichEdit::TLayout::Piece(int From, int To, int Width) {
-  const auto key = std::make_tuple(From, To, Width);
+const TRichEdit::TLayout::TPiece& TRichEdit::TLayout::Piece(int From, int To, int Width,
+                                                            bool Truncated) {
+  const auto key = std::make_tuple(From, To, Width, Truncated);
   if (const auto it = FPieces.find(key); it != FPieces.end()) return it->second;
 
   TPiece& p = FPieces[key];
+  p.Truncated = Truncated;
   const QTextBlock block = FDocument.findBlock(From);
   const QTextBlockFormat bf = block.blockFormat();
   p.ParagraphStart = From == block.position();
@@ -268,6 +284,8 @@ const TRichEdit::TLayout::TPiece& TRichEdit::TLayout::Piece(int From, int To, in
     from = LayOut(p, block, From, To, Width, std::max(0.0, left + bf.textIndent()), true);
   // A continuation that starts at the paragraph's mark has no line of its own.
   if (from < To) LayOut(p, block, from, To, Width, left, false);
+  // The line that reaches a window's end may end otherwise in the whole paragraph.
+  if (Truncated && !p.Lines.empty()) p.Lines.pop_back();
   return p;
 }
 
@@ -295,12 +313,20 @@ int TRichEdit::TLayout::Format(TFormatRange& Range, bool Render) {
   double y = 0, used = 0;
   bool taken = false, full = false;
   int result = pos;
+  int window = FWindow;
   while (pos < end && !full) {
     const QTextBlock block = FDocument.findBlock(pos);
     if (!block.isValid()) break;
     const int mark = block.position() + block.length() - 1;
     const int to = std::min(end, mark);
-    const TPiece& piece = Piece(pos, to, width);
+    const bool truncated = to - pos > window;
+    const TPiece& piece = Piece(pos, truncated ? pos + window : to, width, truncated);
+    if (truncated && piece.Lines.empty()) {
+      // Not one line ends inside the window: a larger one.
+      window *= 2;
+      continue;
+    }
+    window = FWindow;
     if (piece.ParagraphStart && taken) y += piece.SpaceBefore;
     for (size_t i = 0; i < piece.Lines.size() && !full; ++i) {
       const TLine& line = piece.Lines[i];
@@ -316,6 +342,11 @@ int TRichEdit::TLayout::Format(TFormatRange& Range, bool Render) {
       result = line.End;
     }
     if (full) break;
+    if (piece.Truncated) {
+      // The paragraph goes on where the lines kept end.
+      result = pos = piece.Lines.back().End;
+      continue;
+    }
     if (to == mark && end > mark) {
       result = pos = mark + 1;
       y += piece.SpaceAfter;
@@ -459,6 +490,10 @@ void TRichEdit::SetDefaultAttributes(const TFont& Font) {
   const COLORREF rgb = ColorToRGB(Font.Color());
   d.Color = QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
   FLayout->SetDefaults(d);
+}
+
+void TRichEdit::SetLayoutWindow(int Characters) {
+  FLayout->SetWindow(Characters);
 }
 
 int TRichEdit::FormatRange(TFormatRange* Range, bool Render) {

@@ -313,6 +313,23 @@ constexpr TWordEntry WordTable[] = {
     {"pnstart", TWord::PnStart},
 };
 
+// Text goes into the document as one edit without undo: a cursor places itself on the laid-out
+// line after each insertion outside an edit, which lays the whole paragraph out again every
+// time (the square of a long paragraph's length), and every insertion would be kept for undo.
+class TReading {
+public:
+  TReading(QTextDocument& Document, QTextCursor& Cursor) : FCursor(Cursor) {
+    Document.setUndoRedoEnabled(false);
+    FCursor.beginEditBlock();
+  }
+  TReading(const TReading&) = delete;
+  TReading& operator=(const TReading&) = delete;
+  ~TReading() { FCursor.endEditBlock(); }
+
+private:
+  QTextCursor& FCursor;
+};
+
 // Text as the document may hold it inside a paragraph: line and paragraph separators become
 // line breaks, the document's structure marks become replacement characters.
 QString SafeText(QString Text) {
@@ -436,6 +453,7 @@ private:
 void TRtfReader::Run() {
   FDocument.clear();
   FCursor = QTextCursor(&FDocument);
+  const TReading reading(FDocument, FCursor);
   const qsizetype n = FData.size();
   while (FPos < n) {
     const char c = FData[FPos];
@@ -1119,6 +1137,7 @@ void ReadPlainText(QByteArrayView Data, QTextDocument& Document) {
   }
   Document.clear();
   QTextCursor cursor(&Document);
+  const TReading reading(Document, cursor);
   qsizetype start = 0;
   const qsizetype n = text.size();
   for (qsizetype i = 0; i <= n; ++i) {

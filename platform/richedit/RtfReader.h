@@ -34,7 +34,7 @@ inline constexpr int MaxRtfGroupDepth = 512;
 bool IsRtf(QByteArrayView Data);
 
 // Replaces the content of Document with the RTF in Data (or its plain text when Data is no
-// RTF).
+// RTF), in one edit; the document keeps no undo steps.
 void ReadRtf(QByteArrayView Data, QTextDocument& Document);
 
 // Replaces the content of Document with Data as plain text: a byte-order mark selects UTF-8 or

@@ -7,6 +7,10 @@
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace ryx {
 
 using platform::HBRUSH;
@@ -35,6 +39,16 @@ constexpr char I25Stop[] = "210";
 // Wide and narrow elements of the start and stop patterns together.
 constexpr int I25FrameWide = 1;
 constexpr int I25FrameNarrow = 6;
+
+// Length x (Wide wide + Narrow narrow elements) + the frame, at most the largest int.
+int CodeExtent(std::int64_t Length, std::int64_t Wide, std::int64_t Narrow, std::int64_t Frame) {
+  return int(std::clamp<std::int64_t>(Length * (Wide + Narrow) + Frame, INT_MIN, INT_MAX));
+}
+
+// Whether Str is longer than any code a page can show: such a code draws nothing.
+bool TooLong(const QString& Str) {
+  return Str.size() > RyxBarCodeMaxChars;
+}
 
 } // namespace
 
@@ -98,11 +112,12 @@ QString TRyx3of9BarCode::CharCode(QChar c) {
 
 int TRyx3of9BarCode::BarCodeLength(HDC Handle, const QString& Code) {
   const TElementWidths w = ElementWidths(Handle);
-  return (int(Code.size()) + 2) * (Code39WidePerChar * w.Wide + Code39NarrowPerChar * w.Narrow);
+  return CodeExtent(Code.size() + 2, std::int64_t(Code39WidePerChar) * w.Wide,
+                    std::int64_t(Code39NarrowPerChar) * w.Narrow, 0);
 }
 
 void TRyx3of9BarCode::PrintDC(HDC Handle, HBRUSH BrushHandle, int x, int y, const QString& Str) {
-  if (Str.isEmpty()) return;
+  if (Str.isEmpty() || TooLong(Str)) return;
   const TElementWidths w = ElementWidths(Handle);
   const QString s = QLatin1Char('*') + Str.toUpper() + QLatin1Char('*');
   int px = x;
@@ -159,12 +174,14 @@ QString TRyx2of5BarCode::ElementString(const QString& Str) {
 
 int TRyx2of5BarCode::BarCodeLength(HDC Handle, const QString& Code) {
   const TElementWidths w = ElementWidths(Handle);
-  const int digits = int(Code.size()) + int(Code.size() % 2);
-  return digits * (I25WidePerDigit * w.Wide + I25NarrowPerDigit * w.Narrow) +
-         I25FrameWide * w.Wide + I25FrameNarrow * w.Narrow;
+  const std::int64_t digits = Code.size() + Code.size() % 2;
+  return CodeExtent(digits, std::int64_t(I25WidePerDigit) * w.Wide,
+                    std::int64_t(I25NarrowPerDigit) * w.Narrow,
+                    std::int64_t(I25FrameWide) * w.Wide + std::int64_t(I25FrameNarrow) * w.Narrow);
 }
 
 void TRyx2of5BarCode::PrintDC(HDC Handle, HBRUSH BrushHandle, int x, int y, const QString& Str) {
+  if (TooLong(Str)) return;
   const QString elements = ElementString(Str);
   if (elements.isEmpty()) return;
   const TElementWidths w = ElementWidths(Handle);

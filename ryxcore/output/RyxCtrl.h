@@ -41,6 +41,19 @@ inline constexpr std::array<std::uint8_t, Bar2of5Count> Bar2of5Code = {
     0x30, 0x88, 0x48, 0xC0, 0x28, 0xA0, 0x60, 0x18, 0x90, 0x50};
 static_assert(sizeof(Bar2of5Char) - 1 == Bar2of5Count);
 
+// The most characters a bar code holds. A page is at most 32767 tenths of a millimetre long
+// (a device mode's paper sizes are 16-bit), 129 inches. An element narrower than 1/2400 inch
+// (about 0.01 mm: a pixel of the finest images "ryx convert" writes, far below what any scanner
+// resolves) makes no sense, and a character takes at least five elements (an Interleaved 2 of 5
+// digit; a Code 39 character takes ten with its gap): a code of more than 129 x 2400 / 5 =
+// 61,920 characters cannot fit on any page, whatever its widths. A longer value is not a bar
+// code a page can show.
+inline constexpr int RyxBarCodeLongestPageInches = 129;
+inline constexpr int RyxBarCodeElementsPerInch = 2400; // the narrowest element, 1/2400 inch
+inline constexpr int RyxBarCodeLeastElementsPerChar = 5;
+inline constexpr int RyxBarCodeMaxChars =
+    RyxBarCodeLongestPageInches * RyxBarCodeElementsPerInch / RyxBarCodeLeastElementsPerChar;
+
 // The base of the bar-code kinds: the six settings as plain public fields. BarCodeLength and
 // PrintDC raise the abstract-method error here; the kinds implement them.
 class TRyxBarCode : public platform::TObject {
@@ -55,7 +68,7 @@ public:
   int Width = 0;  // bar length of a vertical code, pixels
   bool WidthInInches_1000 = false;
 
-  // The code's extent along its direction, in pixels of Handle.
+  // The code's extent along its direction, in pixels of Handle (at most the largest int).
   virtual int BarCodeLength(platform::HDC Handle, const QString& Code);
   // PrintDC on the canvas's device context with the canvas's current brush.
   virtual void Print(TRyxCanvas* RyxCanvas, int x, int y, const QString& Str);
@@ -85,7 +98,8 @@ public:
   // (Length(Code) + 2) x (3 wide + 7 narrow): every character and the two stars, also those that
   // drawing skips.
   int BarCodeLength(platform::HDC Handle, const QString& Code) override;
-  // Str upper-cased between "*" characters; characters outside the table are skipped.
+  // Str upper-cased between "*" characters; characters outside the table are skipped. Nothing
+  // when Str is longer than RyxBarCodeMaxChars.
   void PrintDC(platform::HDC Handle, platform::HBRUSH BrushHandle, int x, int y,
                const QString& Str) override;
 
@@ -100,7 +114,8 @@ public:
 
   // n x (2 wide + 3 narrow) + 1 wide + 6 narrow, n the length of Code rounded up to even.
   int BarCodeLength(platform::HDC Handle, const QString& Code) override;
-  // Nothing when Str is empty or holds anything but the digits 0 to 9.
+  // Nothing when Str is empty, longer than RyxBarCodeMaxChars or holds anything but the digits
+  // 0 to 9.
   void PrintDC(platform::HDC Handle, platform::HBRUSH BrushHandle, int x, int y,
                const QString& Str) override;
 

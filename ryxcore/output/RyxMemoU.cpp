@@ -70,6 +70,7 @@ void TRyxMemo::SetFont(platform::TFont* Value) {
 
 void TRyxMemo::SetMemoStream(platform::TStream* Value) {
   if (Value == FMemoStream.get()) return;
+  FLaidOut.reset();
   FMemoStream->Clear();
   if (!Value) return;
   const std::int64_t keep = Value->Position();
@@ -148,14 +149,32 @@ void TRyxMemo::WrapParagraph(const QString& Text, const TFit& Layout, const TFit
   }
 }
 
-void TRyxMemo::DeleteLine(std::vector<QString>& Lines, int Index) {
-  Lines.erase(Lines.begin() + Index);
-  std::erase(FCarriageReturnList, Index);
-  for (int& entry : FCarriageReturnList)
-    if (entry > Index) --entry;
+void TRyxMemo::KeepLines(std::vector<QString>& Lines, const std::vector<bool>& Keep) {
+  // The new index of every line (of a dropped one: the index its successor takes).
+  std::vector<int> index(Lines.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    index[i] = int(kept);
+    if (Keep[i]) Lines[kept++] = std::move(Lines[i]);
+  }
+  Lines.resize(kept);
+  std::size_t entries = 0;
+  for (const int entry : FCarriageReturnList)
+    if (entry >= 0 && std::size_t(entry) < Keep.size() && Keep[std::size_t(entry)])
+      FCarriageReturnList[entries++] = index[std::size_t(entry)];
+  FCarriageReturnList.resize(entries);
+}
+
+TRyxMemo::TLayoutKey TRyxMemo::LayoutKey() const {
+  return TLayoutKey{FFont->LogFont(), FFont->Size(),       FPixelsPerInch,
+                    FWidth,           FWrapHeightPercent,  FWrapText,
+                    FMemoAlignment,   FSuppressBlankLines, FSuppressWhiteSpace};
 }
 
 void TRyxMemo::UpdateMemo() {
+  const TLayoutKey key = LayoutKey();
+  if (FLaidOut == key) return;
+  FLaidOut.reset();
   FMemoStrings->Clear();
   FMemoLines = 0;
   FCarriageReturnList.clear();
@@ -179,24 +198,25 @@ void TRyxMemo::UpdateMemo() {
   }
 
   if (FSuppressBlankLines) {
-    for (int i = 0; i < int(lines.size());) {
-      if (lines[i].isEmpty())
-        DeleteLine(lines, i);
-      else
-        ++i;
-    }
+    std::vector<bool> keep(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      keep[i] = !lines[i].isEmpty();
+    KeepLines(lines, keep);
   }
   if (FSuppressWhiteSpace) {
-    while (!lines.empty() && lines.front().isEmpty())
-      DeleteLine(lines, 0);
-    while (!lines.empty() && lines.back().isEmpty())
-      DeleteLine(lines, int(lines.size()) - 1);
+    std::vector<bool> keep(lines.size(), true);
+    for (std::size_t i = 0; i < lines.size() && lines[i].isEmpty(); ++i)
+      keep[i] = false;
+    for (std::size_t i = lines.size(); i > 0 && keep[i - 1] && lines[i - 1].isEmpty(); --i)
+      keep[i - 1] = false;
+    KeepLines(lines, keep);
   }
 
   FMemoLines = int(lines.size());
   if (FMemoLines > 0 && !FWrapText) FMemoLines = 1;
   for (const QString& line : lines)
     FMemoStrings->Add(line);
+  FLaidOut = key;
 }
 
 void TRyxMemo::ClearParts() {
@@ -234,9 +254,8 @@ void TRyxMemo::PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const plat
   if (FMemoAlignment == maJustify) {
     if (FMemoLines == Spot + 1)
       stretch = FJustifyLastLine;
-    else
-      stretch = std::find(FCarriageReturnList.begin(), FCarriageReturnList.end(), Spot) ==
-                FCarriageReturnList.end();
+    else // the paragraph ends ascend
+      stretch = !std::binary_search(FCarriageReturnList.begin(), FCarriageReturnList.end(), Spot);
   }
 
   Canvas.SetFont(FFont.get());

@@ -28,6 +28,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -138,18 +139,27 @@ public:
   void SetRangeEnd(int Value) { FRangeEnd = Value; }
 
   // The text, read by RyxMemoText: a byte-order mark selects UTF-8 or UTF-16, text without one
-  // is ANSI.
-  platform::TMemoryStream* MemoStream() const { return FMemoStream.get(); }
+  // is ANSI. Whoever takes the stream may change it: the next UpdateMemo lays it out again.
+  platform::TMemoryStream* MemoStream() {
+    FLaidOut.reset();
+    return FMemoStream.get();
+  }
   // Replaces the text with the whole content of Value (from its start; its position is kept).
   void SetMemoStream(platform::TStream* Value);
 
   // The last layout.
   platform::TStringList* MemoStrings() const { return FMemoStrings.get(); }
   int MemoLines() const { return FMemoLines; }
-  void SetMemoLines(int Value) { FMemoLines = Value; }
+  void SetMemoLines(int Value) {
+    FMemoLines = Value;
+    FLaidOut.reset();
+  }
   // Pixels per line at PixelsPerInch, at least MinLineHeight.
   int LineHeight() const { return FLineHeight; }
-  void SetLineHeight(int Value) { FLineHeight = Value; }
+  void SetLineHeight(int Value) {
+    FLineHeight = Value;
+    FLaidOut.reset();
+  }
   // Height of the print range in the last layout: (last - first + 1) x LineHeight, zero or
   // negative when the range starts past the last line.
   int PrintHeight() const { return GetPrintHeight(); }
@@ -158,7 +168,9 @@ public:
   // The parts of the line last parsed.
   const std::vector<std::unique_ptr<TRyxTabStringPos>>& Parts() const { return FParts; }
 
-  // Lays the text out (MemoStrings, MemoLines, LineHeight, paragraph ends).
+  // Lays the text out (MemoStrings, MemoLines, LineHeight, paragraph ends). The layout is kept
+  // while neither the text nor a setting it depends on changes, so that a long memo printed in
+  // many chunks (each of which lays it out) is laid out once: its cost stays linear in the text.
   void UpdateMemo();
   // Lays out, selects Font on Canvas and prints the range with its first line's top at Y.
   void Print(TRyxMemoCanvas& Canvas, int X, int Y);
@@ -184,8 +196,24 @@ private:
   // Lines of one paragraph that fit at both resolutions.
   static void WrapParagraph(const QString& Text, const TFit& Layout, const TFit& Drawing,
                             std::vector<QString>& Lines);
-  // Deletes line Index and keeps the paragraph ends in step.
-  void DeleteLine(std::vector<QString>& Lines, int Index);
+  // Keeps the lines whose Keep flag is set and keeps the paragraph ends in step: the entry of a
+  // dropped line goes, the others move down by the lines dropped before theirs. One pass,
+  // however many lines go.
+  void KeepLines(std::vector<QString>& Lines, const std::vector<bool>& Keep);
+  // What a layout depends on besides the text.
+  struct TLayoutKey {
+    platform::LOGFONTW Font;
+    int Size;
+    int PixelsPerInch;
+    int Width;
+    int WrapHeightPercent;
+    bool WrapText;
+    TRyxMemoAlignment Alignment;
+    bool SuppressBlankLines;
+    bool SuppressWhiteSpace;
+    friend bool operator==(const TLayoutKey&, const TLayoutKey&) = default;
+  };
+  TLayoutKey LayoutKey() const;
   // The font at its point size realised at Dpi.
   std::shared_ptr<const platform::TRealizedFont> RealizeAt(int Dpi) const;
   // PixelsPerInch, at least 1.
@@ -213,6 +241,8 @@ private:
   std::vector<int> FCarriageReturnList;
   // Width of the line being printed, from its start to the end of its last part (pixels).
   int FTextLen = 0;
+  // The settings of the last layout of the current text; none when the text has changed since.
+  std::optional<TLayoutKey> FLaidOut;
 };
 
 } // namespace ryx

@@ -762,9 +762,16 @@ void TJexTVLabel::UpdateMemo() {
   memo.UpdateMemo();
 }
 
+void TJexTVLabel::UpdateMemoForChunk() {
+  // A continuation prints the rest of the text its first chunk laid out: the record has not
+  // moved, and reading and laying out the whole text again for every page would make a long
+  // memo cost the square of its length.
+  if (FirstTime()) UpdateMemo();
+}
+
 int TJexTVLabel::PrintMemo(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) {
   RyxCanvas.SetFontAngle(0);
-  UpdateMemo();
+  UpdateMemoForChunk();
   TRyxMemo& memo = *FRyxMemo;
   const int lh = std::max(1, memo.LineHeight());
   const int bm = BorderMargin();
@@ -809,7 +816,7 @@ int TJexTVLabel::PrintMemo(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) 
 
 int TJexTVLabel::SpendMemo(TJexPage* oPage, int Space) {
   (void)oPage;
-  UpdateMemo();
+  UpdateMemoForChunk();
   TRyxMemo& memo = *FRyxMemo;
   const int lines = memo.MemoLines();
   if (FSuppressWhiteSpace && !FirstTime()) {

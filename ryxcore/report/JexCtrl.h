@@ -367,6 +367,8 @@ public:
   int PrintMemo(TRyxCanvas& RyxCanvas, const platform::TRect& Rect, int Space);
   // The height from the band's top that the next memo chunk would take.
   int SpendMemo(TJexPage* oPage, int Space);
+  // UpdateMemo for the first chunk; a continuation keeps the first chunk's layout.
+  void UpdateMemoForChunk();
 
   static void Publish(platform::TPublisher<TJexTVLabel>& P);
 

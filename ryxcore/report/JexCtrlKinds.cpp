@@ -12,6 +12,7 @@
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Picture.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
@@ -596,7 +597,15 @@ void TJexBarCodeLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int)
     code->WideWidth = FWideWidth;
     code->WidthInInches_1000 = FWidthInInches_1000;
     code->Vertical = FDirection == bdVertical;
-    const QString text = v->AsString().toUpper();
+    QString text = v->AsString();
+    if (text.size() > RyxBarCodeMaxChars)
+      throw platform::Exception(
+          QStringLiteral(
+              "Bar-code label %1: the value has %2 characters; a bar code holds at most %3.")
+              .arg(Name())
+              .arg(text.size())
+              .arg(RyxBarCodeMaxChars));
+    text = text.toUpper();
     // The length in the label's own pixels: widths in thousandths of an inch are measured at
     // the label's resolution, whatever the screen's.
     const int length = code->BarCodeLength(MeasuringContext(GetPPI()).get(), text);

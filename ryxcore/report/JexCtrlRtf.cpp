@@ -118,7 +118,8 @@ void TJexTVLabel::PrintTab(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
     if (PrintRow == Row()) DefineCellTab(rtf);
     return;
   }
-  UpdateMemo();
+  // Every row writes a line of the layout StartPrint made for this print of the band: laying
+  // the text out again for every row would cost the square of a long memo's length.
   TRyxMemo& memo = *RyxMemo();
   const int k = PrintRow - Row();
   if (k >= memo.MemoLines() || k >= memo.MemoStrings()->Count()) return;
@@ -159,7 +160,7 @@ void TJexTVLabel::PrintRtf(TJexPage* oPage, TJexRtfFile* rtf, int PrintRow) {
     SetEndPrint(true);
     return;
   }
-  UpdateMemo();
+  // The layout StartPrint made, as in PrintTab.
   TRyxMemo& memo = *RyxMemo();
   const int lines = MemoLineCount(memo);
   if (lines <= 0) {

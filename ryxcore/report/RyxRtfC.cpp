@@ -8,6 +8,8 @@
 #include "ryxcore/report/JexVar.h"
 
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/richedit/RichEdit.h"
+#include "platform/richedit/RtfWriter.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
@@ -102,8 +104,20 @@ int TJexRichTextLabel::PrintMemo(TRyxCanvas& RyxCanvas, const TRect& Rect, int S
   if (v && v->Active() && n > 0) {
     // The rich text is played with the last selected font as its default.
     RyxCanvas.SetFont(Font());
-    RyxCanvas.RtfDraw(text, v->AsStream(), FRtfDraw->Position(), FRtfDraw->Position() + n,
-                      FSetDefaultFont);
+    // The canvas gets the rich text of the chunk alone, written from the text loaded once for
+    // all chunks: handing it the whole text for every chunk would make each page (and each page
+    // file record, and each replay) as large as the whole text, a long text cost the square of
+    // its length.
+    const int first = FRtfDraw->Position();
+    const QByteArray chunk =
+        platform::RtfOfRange(FRtfDraw->RichEdit()->Document(), first, first + n);
+    if (!chunk.isEmpty()) {
+      platform::TMemoryStream stream;
+      stream.WriteBuffer(chunk.constData(), chunk.size());
+      RyxCanvas.RtfDraw(text, &stream, 0, n, FSetDefaultFont);
+    } else {
+      RyxCanvas.RtfDraw(text, v->AsStream(), first, first + n, FSetDefaultFont);
+    }
     FRtfDraw->SetPosition(FRtfDraw->Position() + n);
   }
   JexDrawBorder(RyxCanvas, Painting() ? Rect : Bounds(Rect.Left, Rect.Top, Width(), h),

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -246,6 +247,35 @@ TEST_F(RyxCli, FailingPngConversionLeavesNoImage) {
   ASSERT_EQ(whole.ExitCode, 0) << whole.Err.toStdString();
   EXPECT_GT(QFileInfo(Path("heavy-2.png")).size(), qint64(MaxFileBytes));
   EXPECT_FALSE(QImage(Path("heavy-1.png")).isNull());
+}
+
+TEST_F(RyxCli, APageTooLargeForAnImageIsRefusedBeforeItIsMade) {
+  // A page file of a few hundred bytes on a custom paper of 120 x 120 inches: at 300 dpi its
+  // image would take 5 GB. At 10 dpi it is made.
+  TRyxOutput output;
+  output.SetDestination(rdRyxFile);
+  output.SetFileName(Path("huge.ryx"));
+  output.RyxPrinterSetup().SetPaperSize(platform::DMPAPER_USER);
+  output.RyxPrinterSetup().SetWidth(120);
+  output.RyxPrinterSetup().SetLength(120);
+  output.BeginDoc();
+  output.RyxCanvas().Textout(96, 96, QStringLiteral("Huge"));
+  output.EndDoc();
+  ASSERT_LT(QFileInfo(Path("huge.ryx")).size(), 4096);
+  const QStringList before = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);
+
+  const TRun run = RunCli({QStringLiteral("convert"), Path("huge.ryx"), Path("huge.png"),
+                           QStringLiteral("--dpi"), QStringLiteral("300")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, QStringLiteral("ryx: %1: page 1 at 300 dpi would be an image of 36000 x "
+                                    "36000 pixels; an image has at most 268435456 pixels\n")
+                         .arg(Path("huge.ryx")));
+  EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), before);
+
+  const TRun fits = RunCli({QStringLiteral("convert"), Path("huge.ryx"), Path("huge.png"),
+                            QStringLiteral("--dpi"), QStringLiteral("10")});
+  ASSERT_EQ(fits.ExitCode, 0) << fits.Err.toStdString();
+  EXPECT_EQ(QImageReader(Path("huge-1.png")).size(), QSize(1200, 1200));
 }
 
 TEST_F(RyxCli, HelpAndWrongCommandLines) {

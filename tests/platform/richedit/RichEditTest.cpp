@@ -113,7 +113,8 @@ TEST_F(RichEdit, ALineTallerThanTheRectangleIsTakenOnlyWhenAskedFor) {
 TEST_F(RichEdit, DrawsEachRunWithTheLayoutsAdvances) {
   Load("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red255\\green255"
        "\\blue0;}\\f0\\fs24 ab{\\b cd}{\\cf1 ef}{\\highlight2 gh}{\\super 2}}");
-  const std::vector<platform::TDcRecord> records = Draw(platform::TRect{720, 1440, 6 * Inch, 10 * Inch});
+  const std::vector<platform::TDcRecord> records =
+      Draw(platform::TRect{720, 1440, 6 * Inch, 10 * Inch});
   QStringList texts;
   int x = 720;
   int baseline = 0;
@@ -185,6 +186,47 @@ TEST_F(RichEdit, DefaultAttributesFillWhatTheTextLeavesOpen) {
   EXPECT_EQ(records[0].State.LogFont.lfHeight, -200);
   EXPECT_EQ(records[0].State.LogFont.lfWeight, 400);
   EXPECT_EQ(records[0].State.TextColor, platform::RGB(0, 128, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichEditWindow, AParagraphLaidOutAWindowAtATimeBreaksAsWhenLaidOutWhole) {
+  // One long paragraph of words in two fonts, measured page by page and drawn: the same pages
+  // and the same calls with windows of 7, 64 and 1000 characters as laid out whole.
+  QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}\\f0\\fs20 ";
+  for (int i = 0; i < 300; ++i)
+    rtf += i % 7 == 3 ? "{\\f1\\b longerword" + QByteArray::number(i) + "} " : "word ";
+  rtf += "averyveryverylongwordthatdoesnotfitonanylineofthecolumnatall end.}";
+  const auto pages = [&](int Window) {
+    platform::TComponentPtr<TRichEdit> edit{platform::TComponent::Create<TRichEdit>(nullptr)};
+    edit->SetLayoutWindow(Window);
+    edit->LoadFromBytes(rtf);
+    platform::TRecordingDC dc{TwipsDevice()};
+    QStringList out;
+    for (int first = 0; first < edit->GetTextLength();) {
+      TFormatRange range;
+      range.hdc = range.hdcTarget = &dc;
+      range.rc = range.rcPage = platform::TRect{0, 0, Inch, Inch};
+      range.chrg.cpMin = first;
+      range.AtLeastOneLine = true;
+      dc.Clear();
+      const int next = edit->FormatRange(&range, true);
+      out << QStringLiteral("page %1..%2 bottom %3").arg(first).arg(next).arg(range.rc.Bottom);
+      for (const platform::TDcRecord& r : dc.DrawRecords())
+        out << r.ToString();
+      if (next <= first) break;
+      first = next;
+    }
+    return out;
+  };
+  const QStringList whole = pages(1 << 30);
+  ASSERT_GT(whole.filter(QStringLiteral("page ")).size(), 3);
+  for (const int window : {7, 64, 1000}) {
+    SCOPED_TRACE(window);
+    EXPECT_EQ(pages(window), whole);
+  }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <climits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -321,4 +322,34 @@ TEST(RyxBarCodeTest, PrintDrawsOnTheCanvasContextWithItsBrush) {
   EXPECT_EQ(bars.front().Rect, (TRect{5, 6, 6, 18}));
   EXPECT_EQ(bars.front().Color, BarColor);
   canvas.SetHandle(nullptr);
+}
+
+TEST(RyxBarCodeTest, ACodeLongerThanAnyPageDrawsNothingAndItsLengthStaysAnInt) {
+  // A page file from elsewhere may hold any text; a code past the limit draws nothing, one at
+  // the limit draws.
+  const HBRUSH brush = CreateSolidBrush(BarColor);
+  for (const bool interleaved : {false, true}) {
+    SCOPED_TRACE(interleaved ? "2 of 5" : "39");
+    std::unique_ptr<TRyxBarCode> code;
+    if (interleaved)
+      code = std::make_unique<TRyx2of5BarCode>();
+    else
+      code = std::make_unique<TRyx3of9BarCode>();
+    code->Height = 1;
+    for (const int length : {RyxBarCodeMaxChars, RyxBarCodeMaxChars + 1}) {
+      // Both codes start with a bar: the one pixel of the image shows whether it was drawn.
+      QImage image(1, 1, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      {
+        auto dc = TPainterDC::ForImage(&image);
+        code->PrintDC(dc.get(), brush, 0, 0, QString(length, QLatin1Char('1')));
+      }
+      EXPECT_EQ(image.pixel(0, 0) == qRgb(255, 255, 255), length > RyxBarCodeMaxChars) << length;
+    }
+    TRecordingDC dc;
+    code->NarrowWidth = 1 << 30;
+    code->WideWidth = 1 << 30;
+    EXPECT_EQ(code->BarCodeLength(&dc, QStringLiteral("12")), INT_MAX);
+  }
+  DeleteObject(brush);
 }

@@ -366,6 +366,21 @@ TEST_F(RyxImgTest, GetGraphicMakesTheFirstKindThatLoads) {
       {"EMF cut short", EmfFile().left(120), nullptr, 0},
       {"BM and garbage", QByteArray("BMxxxxxxxxxxxxxxxxxxxx"), nullptr, 0},
       {"PNG cut in its header", png.left(20), nullptr, 0},
+      // Headers that claim more pixels than an image may have are refused before the pixels
+      // are allocated (100000 x 100000 would take 40 GB).
+      {"PNG claiming 100000 x 100000 pixels",
+       QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f00"
+                           "00000c49444154789c63606060000000040001f61738550000000049454e44ae4260"
+                           "82"),
+       nullptr, 0},
+      {"bitmap claiming 100000 x 100000 pixels",
+       [] {
+         TInfoDib d;
+         d.Width = d.Height = 100000;
+         d.BitCount = 1;
+         return BmpFile(InfoDib(d));
+       }(),
+       nullptr, 0},
       {"text", QByteArray("hello, world"), nullptr, 0},
       {"empty", QByteArray(), nullptr, 0},
   };

@@ -20,6 +20,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <ostream>
@@ -277,6 +278,38 @@ TEST_F(RyxMemoTest, ParagraphEndsFollowDeletedLines) {
   Memo.SetMemoAlignment(maLeft);
   Memo.UpdateMemo();
   EXPECT_TRUE(Memo.CarriageReturns().empty());
+}
+
+TEST_F(RyxMemoTest, ALayoutIsKeptOnlyUntilTheTextOrASettingChanges) {
+  SetText(Memo, QStringLiteral("aaaa bbbb"));
+  Memo.UpdateMemo();
+  EXPECT_EQ(Lines(Memo), QStringList{"aaaa bbbb"});
+  // Each step changes one thing the layout depends on; the next layout follows it.
+  const struct {
+    const char* Name;
+    std::function<void(TRyxMemo&)> Change;
+    QStringList Lines;
+  } steps[] = {
+      {"width", [](TRyxMemo& M) { M.SetWidth(5 * CharWidth); }, {"aaaa ", "bbbb"}},
+      {"font size (12-pixel characters)",
+       [](TRyxMemo& M) { M.Font()->SetSize(2 * FontPoints); },
+       {"aa", "aa ", "bb", "bb"}},
+      {"resolution (24-pixel characters in 30 pixels of 192)",
+       [](TRyxMemo& M) { M.SetPixelsPerInch(2 * Dpi); },
+       {"a", "a", "a", "a ", "b", "b", "b", "b"}},
+      {"the stream written through its pointer",
+       [](TRyxMemo& M) { M.MemoStream()->SetSize(4); },
+       {"a", "a", "a", "a"}},
+      {"a new text", [](TRyxMemo& M) { SetText(M, QStringLiteral("\nc\n")); }, {"", "c"}},
+      {"blank lines", [](TRyxMemo& M) { M.SetSuppressBlankLines(true); }, {"c"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Change(Memo);
+    Memo.UpdateMemo();
+    EXPECT_EQ(Lines(Memo), step.Lines);
+    EXPECT_EQ(Memo.MemoLines(), step.Lines.size());
+  }
 }
 
 TEST_F(RyxMemoTest, WrapTextOffKeepsOnlyTheFirstLine) {

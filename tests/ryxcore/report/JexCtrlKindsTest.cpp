@@ -3,6 +3,7 @@
 // labels written into an RTF document that our reader reads back with their tab stops.
 #include "ReportFixture.h"
 
+#include "ryxcore/output/RyxCtrl.h"
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexCtrlKinds.h"
 #include "ryxcore/report/JexRtf.h"
@@ -12,6 +13,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Picture.h"
 #include "platform/richedit/RtfReader.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -327,6 +329,39 @@ TEST(JexCtrlKinds, AVerticalBarCodeEndsAMarginAboveTheLabelsBottom) {
   // (2 + 2) x (3 x 3 + 7 x 1) = 64 pixels long, the last of them the closing narrow gap.
   EXPECT_EQ(bottom - top, 63);
   EXPECT_EQ(width, 40 - 4);
+}
+
+TEST(JexCtrlKinds, ABarCodeValueLongerThanAnyPageEndsTheRunWithAnError) {
+  struct TRow {
+    ryx::TJexBarCodeType Type;
+    int Length;
+    const char* Error; // empty: the run prints
+  };
+  const TRow rows[] = {
+      {ryx::bct3of9, ryx::RyxBarCodeMaxChars, ""},
+      {ryx::bct3of9, ryx::RyxBarCodeMaxChars + 1,
+       "Bar-code label Code1: the value has 61921 characters; a bar code holds at most 61920."},
+      {ryx::bct2of5, 10 * 1024 * 1024,
+       "Bar-code label Code1: the value has 10485760 characters; a bar code holds at most 61920."},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Length);
+    TReportFixture f;
+    f.FillRows(1);
+    auto* bar = Make<ryx::TJexBarCodeLabel>(f, 200, 40);
+    bar->SetName(QStringLiteral("Code1"));
+    bar->SetBarCodeType(row.Type);
+    bar->SetVariable(f.ExprVar(QStringLiteral("vCode"), f.Detail, [&row](ryx::TJexVar* v) {
+      v->SetAsString(QString(row.Length, QLatin1Char('7')));
+    }));
+    ryx::CustomPreview = [](ryx::TJexPage*) {};
+    try {
+      f.Report->Run();
+      EXPECT_STREQ(row.Error, "");
+    } catch (const platform::Exception& e) {
+      EXPECT_EQ(e.Message(), QString::fromLatin1(row.Error));
+    }
+  }
 }
 
 TEST(JexCtrlKinds, CheckLabelsWriteYAndNCellsAtTabStopsReadersKeep) {

@@ -525,6 +525,24 @@ TEST_F(JexLabelTest, AStretchedMemoSplitsAcrossPages) {
   EXPECT_EQ(FDc.DrawRecords().front().Args[1], 200 + 1 + 2);
 }
 
+TEST_F(JexLabelTest, AContinuationPrintsTheRestOfTheTextItsFirstChunkLaidOut) {
+  TJexvarlabel* memo = AddMemo(10);
+  const int lh = LineHeight(memo);
+  ASSERT_GT(lh, 0);
+  memo->StartPrint();
+  EXPECT_EQ(memo->PrintHeight(FPage, 5 + 2 * 2 + 6 * lh, 0), 5 + 6 * lh + 4);
+  ASSERT_EQ(memo->DataRow(), 6);
+  // The text changing between the chunks of one print is not read again: the continuation
+  // goes on with the lines laid out for the first chunk, not with the start of another text.
+  memo->Lines()->Clear();
+  memo->Lines()->Add(QStringLiteral("Other"));
+  FDc.Clear();
+  EXPECT_EQ(memo->SpendHeight(FPage, 1000), 4 * lh + 4 + 1);
+  memo->PrintHeight(FPage, 1000, 0);
+  EXPECT_TRUE(memo->EndPrint());
+  EXPECT_EQ(LinesDrawn(FDc), QStringList({"Line 7", "Line 8", "Line 9", "Line 10"}));
+}
+
 TEST_F(JexLabelTest, TheFirstChunkTakesAtLeastOneLineAndTheDesignHeight) {
   TJexvarlabel* memo = AddMemo(3);
   memo->StartPrint();
@@ -811,6 +829,24 @@ TEST_F(JexLabelRtfTest, AMemoWritesOneLinePerRowAndACellPerTabPart) {
   EXPECT_TRUE(rows[1].startsWith(
       QStringLiteral("tab:%1:0").arg(qRound((memo->XPos() + 2) * 1440.0 / memo->PixelsPerInch()))))
       << rows[1].toStdString();
+}
+
+TEST_F(JexLabelRtfTest, EveryRowWritesALineOfTheLayoutOfThePrintsStart) {
+  TJexvarlabel* memo = AddMemo(3);
+  memo->StartPrint();
+  // Rows come from the text laid out when the band's print started, not from a text read again
+  // for every row.
+  memo->Lines()->Clear();
+  memo->Lines()->Add(QStringLiteral("Other"));
+  QStringList texts;
+  for (int row = 0; row < 3; ++row) {
+    FRtf->Calls.clear();
+    memo->PrintRtf(FPage, FRtf.get(), row);
+    texts << FRtf->Calls.join(QLatin1Char(' '));
+  }
+  EXPECT_TRUE(texts[0].endsWith(QLatin1String("text:Line 1"))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[2].endsWith(QLatin1String("text:Line 3"))) << texts[2].toStdString();
+  EXPECT_TRUE(memo->EndPrint());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "ryxcore/output/RyxRtfP.h"
 #include "ryxcore/report/RyxRtfC.h"
 
+#include "platform/rtl/Streams.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,21 @@ TEST(RyxRtfC, ALongMemoContinuesAcrossPagesWithoutLosingOrRepeatingACharacter) {
   EXPECT_EQ(AllText(pages), text);
   for (const auto& page : pages)
     EXPECT_FALSE(page.empty());
+}
+
+TEST(RyxRtfC, EachPageRecordsOnlyTheRichTextItPrints) {
+  // A page file holding the whole text on every page grows with the pages times the text.
+  QString text;
+  const QByteArray rtf = LongRtf(120, &text);
+  TMemoReport report(rtf);
+  report.Label->SetStretch(true);
+  report.Detail->SetStretch(true);
+  const auto pages = report.Run();
+  ASSERT_GE(pages.size(), 5u);
+  EXPECT_EQ(AllText(pages), text);
+  platform::TMemoryStream file;
+  report.File->SaveToStream(file);
+  EXPECT_LT(file.Size(), 2 * rtf.size());
 }
 
 TEST(RyxRtfC, ALabelThatDoesNotStretchPrintsWhatFitsOnce) {

@@ -3,8 +3,8 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/ExtCtrls.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/forms/StdCtrls.h"
-#include "platform/forms/UiServices.h"
 #include "platform/rtl/Filer.h"
 
 #include <QApplication>

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QTextStream>
 #include <QTimer>
 
 namespace platform {
@@ -127,6 +128,14 @@ int TQtUiServices::MessageBox(const QString& Text, const QString& Caption, int F
 }
 
 void TQtUiServices::ShowException(const QString& Message) {
+  // Nobody would see a box, and it would wait for ever: the message goes to the standard error.
+  if (!CanAsk()) {
+    QTextStream err(stderr);
+    const QString title = Application()->Title();
+    if (!title.isEmpty()) err << title << ": ";
+    err << Message << '\n';
+    return;
+  }
   MessageBox(Message, Application()->Title(), MB_OK | MB_ICONHAND);
 }
 

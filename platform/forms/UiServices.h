@@ -82,7 +82,8 @@ public:
   bool ExecutePrintDialog(TPrintDialogRequest& Request) override;
   int ShowModal(TCustomForm& Form) override;
   // False without a display where a person sees the dialogs: the offscreen or minimal platform,
-  // or no display to start one on.
+  // or no display to start one on. ShowException then writes "<title>: <message>" to the
+  // standard error instead of showing a box.
   bool CanAsk() const override;
 };
 

@@ -82,6 +82,14 @@ foreach(header IN LISTS headers)
   if(doubles)
     message(FATAL_ERROR "${header} declares a test double or points to a source file:\n${doubles}")
   endif()
+  # What it includes of the library is installed too.
+  file(STRINGS ${prefix}/include/ryx/${header} includes REGEX "^#include \"(platform|ryxcore)/")
+  foreach(include IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*$" "\\1" included "${include}")
+    if(NOT EXISTS ${prefix}/include/ryx/${included})
+      message(FATAL_ERROR "${header} includes ${included}, which is not installed")
+    endif()
+  endforeach()
 endforeach()
 
 # The package finds the outside libraries on the consumer's machine.

@@ -194,10 +194,10 @@ public:
   // Runs the report: one or two passes, asking where the output goes when Prompt is set. Raises
   // the cause when the run fails, once it is cleaned up: a refusal to start (printer busy, no
   // output), a data set that cannot be opened (its own message, nothing delivered), a failure
-  // while the run starts or prints (nothing delivered), a question nobody can answer without a
-  // display, the printer back end's error. ExceptionText keeps the same text. A prompt answered
-  // "no" ends the run without output and without error. A second Run while one is in progress
-  // does nothing.
+  // while the run starts (nothing delivered) or while it prints, a question nobody can answer
+  // without a display (nothing delivered), the printer back end's error. ExceptionText keeps
+  // the same text. A prompt answered "no" ends the run without output and without error. A
+  // second Run while one is in progress does nothing.
   void Run();
   // Stops generating; what was printed stays and is delivered.
   void AbortReport();

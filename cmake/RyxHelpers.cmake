@@ -25,7 +25,8 @@ endfunction()
 function(ryx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} platform_testdoubles GTest::gtest GTest::gtest_main
+                                        GTest::gmock)
   target_compile_definitions(${name} PRIVATE RYX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   ryx_warnings(${name})
   # A test that drives real windows on its own X server (it links ryx_xtest) runs alone: its

@@ -1,13 +1,19 @@
 # Installation and the CMake package "Ryx": `cmake --install` puts the static libraries of the
-# runtime (ryxcore and every platform library it links; lib/ryx), the public headers (include/ryx, the
-# same paths as in the source tree: "ryxcore/report/JexRep.h") and a package configuration
-# (lib/cmake/Ryx) under the prefix, so that an application writes
+# runtime (ryxcore and every platform library it links; lib/ryx, without debug information, which
+# goes apart to lib/ryx/debug), the application-facing headers (include/ryx, the same paths as in
+# the source tree: "ryxcore/report/JexRep.h"), a package configuration (lib/cmake/Ryx) and a
+# pkg-config file (lib/pkgconfig/ryx.pc) under the prefix, so that an application writes
 #
 #   find_package(Ryx REQUIRED)
 #   target_link_libraries(app PRIVATE Ryx::ryxcore)
 #
+# or, without CMake, c++ -std=c++20 app.cpp $(pkg-config --cflags --libs ryx).
+#
 # Ryx::ryxcore carries the include folder, every library of the runtime and the outside
-# packages they need (Qt, SQLite, ...), which the configuration finds again.
+# packages they need (Qt, CUPS, SQLite, PostgreSQL's client library), which the configuration
+# finds again on the consumer's machine; the client libraries are link-only (their headers are
+# not needed). Headers that only the project's own sources and tests use are not installed:
+# the private "_p.h" headers, the test doubles and the designer host of the designer program.
 # Included by the top-level CMakeLists.txt after every library is defined.
 
 include(CMakePackageConfigHelpers)
@@ -69,6 +75,17 @@ endfunction()
 
 ryx_link_closure(ryxcore ryx_runtime_targets ryx_imported_targets)
 
+# In OUT, the value that the table TABLE ("key=value" entries) holds for KEY; empty when none.
+function(ryx_table_value table key out)
+  set(value)
+  foreach(entry IN LISTS ${table})
+    if(entry MATCHES "^${key}=(.+)$")
+      set(value ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
 # The find_dependency lines of the configuration.
 set(qt_components)
 set(RYX_FIND_DEPENDENCIES "")
@@ -77,12 +94,7 @@ foreach(imported IN LISTS ryx_imported_targets)
     list(APPEND qt_components ${CMAKE_MATCH_1})
     continue()
   endif()
-  set(package)
-  foreach(entry IN LISTS RYX_IMPORTED_PACKAGES)
-    if(entry MATCHES "^${imported}=(.+)$")
-      set(package ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
+  ryx_table_value(RYX_IMPORTED_PACKAGES ${imported} package)
   if(NOT package)
     string(REGEX REPLACE "::.*$" "" package "${imported}") # the namespace names the package
   endif()
@@ -102,10 +114,80 @@ install(TARGETS ${ryx_runtime_targets}
   INCLUDES DESTINATION ${RYX_INSTALL_INCLUDEDIR})
 install(EXPORT RyxTargets NAMESPACE Ryx:: DESTINATION ${RYX_INSTALL_CMAKEDIR})
 
+# The installed archives lose their debug information (a program linking them would carry it);
+# it is kept apart, as archives of the same names in lib/ryx/debug.
+set(ryx_static_targets)
+foreach(target IN LISTS ryx_runtime_targets)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    list(APPEND ryx_static_targets ${target})
+  endif()
+endforeach()
+list(TRANSFORM ryx_static_targets REPLACE "(.+)" "$<TARGET_FILE_NAME:\\1>" OUTPUT_VARIABLE
+     ryx_archives)
+install(CODE "
+  set(ryx_libdir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/ryx\")
+  file(MAKE_DIRECTORY \"\${ryx_libdir}/debug\")
+  foreach(archive ${ryx_archives})
+    execute_process(
+      COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"\${ryx_libdir}/\${archive}\"
+              \"\${ryx_libdir}/debug/\${archive}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${ryx_libdir}/\${archive}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+")
+
+# Headers an application does not use: private headers, the test doubles (built into the tests'
+# own library) and the designer host, which lives in the designer program.
+set(RYX_INTERNAL_HEADER_PATTERNS
+  "*_p.h" "designer" "ScriptedPrinter.h" "ScriptedUiServices.h" "RecordingDC.h"
+  "FixedFontService.h" "SqliteFence.h")
+set(ryx_header_excludes)
+foreach(pattern IN LISTS RYX_INTERNAL_HEADER_PATTERNS)
+  list(APPEND ryx_header_excludes PATTERN ${pattern} EXCLUDE)
+endforeach()
 install(DIRECTORY platform ryxcore
   DESTINATION ${RYX_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "*_p.h" EXCLUDE)
+  ${ryx_header_excludes})
+
+# The pkg-config file: the same libraries in one link group (static archives in any order), the
+# option that keeps the report's windows in, and the outside libraries.
+set(RYX_PKGCONFIG_IMPORTED
+  "Cups::Cups=-lcups" "PostgreSQL::PostgreSQL=-lpq" "SQLite::SQLite3=-lsqlite3")
+list(TRANSFORM ryx_static_targets PREPEND " -l" OUTPUT_VARIABLE ryx_pc_libs)
+list(JOIN ryx_pc_libs "" ryx_pc_libs)
+set(ryx_pc_requires)
+set(ryx_pc_outside)
+foreach(imported IN LISTS ryx_imported_targets)
+  if(imported MATCHES "^Qt6::(.+)$")
+    list(APPEND ryx_pc_requires "Qt6${CMAKE_MATCH_1}")
+    continue()
+  endif()
+  ryx_table_value(RYX_PKGCONFIG_IMPORTED ${imported} flag)
+  if(NOT flag)
+    message(FATAL_ERROR "ryx.pc: no linker flag known for ${imported} (RYX_PKGCONFIG_IMPORTED)")
+  endif()
+  string(APPEND ryx_pc_outside " ${flag}")
+endforeach()
+list(REMOVE_DUPLICATES ryx_pc_requires)
+list(JOIN ryx_pc_requires " " ryx_pc_requires)
+# The prefix as seen from the installed file, so that the tree can be moved.
+string(REGEX REPLACE "[^/]+" ".." ryx_pc_up "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/ryx.pc
+"prefix=\${pcfiledir}/${ryx_pc_up}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}/ryx
+includedir=\${prefix}/${RYX_INSTALL_INCLUDEDIR}
+
+Name: ryx
+Description: Banded report writer: report engine, page files, viewer and printing
+Version: ${PROJECT_VERSION}
+Requires: ${ryx_pc_requires}
+Cflags: -I\${includedir} -fPIC
+Libs: -L\${libdir} -Wl,--undefined=JexRunWindowsInstalled -Wl,--start-group${ryx_pc_libs} -Wl,--end-group${ryx_pc_outside}
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ryx.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 configure_package_config_file(cmake/RyxConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/RyxConfig.cmake

@@ -1,8 +1,15 @@
-// A report defined in code and run into a page file: order lines from an in-memory table, each
-// with its line total computed by an expression variable's OnGetData handler, and the order's
-// total (a total variable of the line totals) in the report footer.
+// A report defined in code: order lines grouped by category, each line with its total computed by
+// an expression variable, a subtotal per category and the order's total. The lines come from an
+// in-memory table or from an SQLite query; the pages go to a page file, a PDF file, a printer or
+// the preview window. A second mode loads a report form file whose handlers the program supplies.
 //
-// Usage: api-report OUT.ryx    (then e.g. "ryx convert OUT.ryx OUT.pdf")
+// Usage:
+//   api-report [--sqlite DB [--query SQL]] [--prompt] OUT.ryx | OUT.pdf | --printer NAME |
+//   --preview api-report --form FORM OUT.ryx
+// --sqlite reads the lines from the table OrderLines(Category, Item, Quantity, UnitPrice) of DB
+// (or from the query SQL, which gives those columns); --prompt leaves the report's question of
+// where to print in place. Exit code 0 on success, 1 when the report fails (one line naming the
+// cause on stderr), 2 on a wrong command line.
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexRep.h"
@@ -10,49 +17,62 @@
 #include "ryxcore/report/PSetup.h"
 
 #include "platform/data/MemDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/forms/Forms.h"
+#include "platform/printers/PdfFilePrinter.h"
+#include "platform/printers/Printer.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormFiles.h"
+#include "platform/rtl/Properties.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <optional>
 
 namespace {
 
 using platform::TComponent;
 
 struct TLine {
+  const char* Category;
   const char* Item;
   int Quantity;
   double UnitPrice;
 };
-constexpr TLine Lines[] = {{"Pencil", 12, 0.45},
-                           {"Notebook", 5, 2.80},
-                           {"Eraser", 10, 0.35},
-                           {"Stapler", 2, 12.95},
-                           {"Folder", 20, 1.10}};
+// In category order: a group breaks where its variable's value changes.
+constexpr TLine Lines[] = {{"Desk", "Stapler", 2, 12.95},
+                           {"Paper", "Notebook", 5, 2.80},
+                           {"Paper", "Folder", 20, 1.10},
+                           {"Writing", "Pencil", 12, 0.45},
+                           {"Writing", "Eraser", 10, 0.35}};
 
 // Pixels at the report's 96 pixels per inch.
 constexpr int Ppi = 96;
 
+// [objects]
+// Every object of a report belongs to one form (the owner frees them); a band, level, group or
+// variable joins its page by SetParent(Page), a label its band by SetParent(Band).
 class TOrderReport {
 public:
-  TOrderReport() {
+  // Data: the lines from memory, or from an SQLite query when Database is given.
+  TOrderReport(const std::optional<QString>& Database, const QString& Query) {
     Form = TComponent::Create<platform::TForm>(nullptr);
     Form->SetPixelsPerInch(Ppi);
     Report = TComponent::Create<ryx::TJexReport>(Form);
     Report->SetParent(Form);
-    Report->SetPrompt(false);
-    Report->SetSuppressStatus(true);
+    Report->SetPrompt(false);        // no question where to print: the page setup says it
+    Report->SetSuppressStatus(true); // no print-status window
     Page = TComponent::Create<ryx::TJexGrouppage>(Form);
     Page->SetParent(Report);
     Page->SetDescription(QStringLiteral("Order lines"));
     ryx::TJexPageSetup* setup = Page->PageSetup();
     setup->SetSize(ryx::psA4);
     setup->SetOrientation(ryx::poPortrait);
-    setup->SetDestination(ryx::destFile);
 
-    // The five main bands, each with its update level.
+    // The five main bands, each with its update level. A visible report header prints on a
+    // page of its own, so the heading goes into the page header.
     ryx::TJexBand* head = Band(QStringLiteral("ReportHeader"), 5, true);
     head->SetVisible(false);
     ryx::TJexBand* pageHead = Band(QStringLiteral("PageHeader"), 50, true);
@@ -66,30 +86,39 @@ public:
     Page->SetPageFoot(pageFoot);
     Page->SetFoot(foot);
 
-    // The data: an in-memory table.
-    auto* data = TComponent::Create<platform::TMemDataSet>(Form);
-    data->FieldDefs()->Add(QStringLiteral("Item"), platform::ftString, 30);
-    data->FieldDefs()->Add(QStringLiteral("Quantity"), platform::ftInteger);
-    data->FieldDefs()->Add(QStringLiteral("UnitPrice"), platform::ftCurrency);
-    data->CreateDataSet();
-    for (const TLine& line : Lines)
-      data->AppendRecord({QString::fromLatin1(line.Item), line.Quantity, line.UnitPrice});
-    auto* source = TComponent::Create<platform::TDataSource>(Form);
-    source->SetDataSet(data);
+    platform::TDataSource* source = TComponent::Create<platform::TDataSource>(Form);
+    source->SetDataSet(Database ? SqlLines(*Database, Query) : MemoryLines());
     Page->SetDataSource(source);
 
-    // Variables: three fields, and the line total computed from two of them.
+    // Variables: four fields, and the line total computed from two of them.
+    ryx::TJexVar* category = Field(source, QStringLiteral("Category"), detail);
     ryx::TJexVar* item = Field(source, QStringLiteral("Item"), detail);
     ryx::TJexVar* quantity = Field(source, QStringLiteral("Quantity"), detail);
     ryx::TJexVar* price = Field(source, QStringLiteral("UnitPrice"), detail);
     auto* lineTotal = Expression(detail, [quantity, price](ryx::TJexVar* Var) {
       Var->SetAsFloat(quantity->AsInteger() * price->AsFloat());
     });
-    // The running sum of the line totals, read at the report footer's level.
+
+    // A group per category: its header and footer bands have levels of their own.
+    auto* group = TComponent::Create<ryx::TJexGroup>(Form);
+    group->SetParent(Page);
+    group->SetLevel(0);
+    ryx::TJexBand* groupHead = Band(QStringLiteral("CategoryHeader"), 22, true);
+    ryx::TJexBand* groupFoot = Band(QStringLiteral("CategoryFooter"), 26, false);
+    group->SetHeader(groupHead);
+    group->SetFooter(groupFoot);
+    group->SetVariable(category);
+
+    // The running sum of the line totals, updated with every detail record and read at the
+    // level of the band that shows it: the group footer's level gives the category's subtotal,
+    // the report footer's the order's total.
     auto* sum = TComponent::Create<ryx::TJexTotalvar>(Form);
     sum->SetParent(Page);
     sum->SetVariable(lineTotal);
     sum->SetUpdateLevel(detail->Updatelevel());
+    auto* subtotal = Expression(groupFoot, [sum, groupFoot](ryx::TJexVar* Var) {
+      Var->SetAsFloat(sum->Getlevel(groupFoot->Updatelevel(), ryx::ttSum)->AsFloat());
+    });
     auto* orderTotal = Expression(foot, [sum, foot](ryx::TJexVar* Var) {
       Var->SetAsFloat(sum->Getlevel(foot->Updatelevel(), ryx::ttSum)->AsFloat());
     });
@@ -99,23 +128,87 @@ public:
     Caption(pageHead, QStringLiteral("Quantity"), 220, 30, 80, ryx::laRight, true);
     Caption(pageHead, QStringLiteral("Unit price"), 320, 30, 100, ryx::laRight, true);
     Caption(pageHead, QStringLiteral("Line total"), 440, 30, 120, ryx::laRight, true);
-    Value(detail, item, 0, 200, ryx::laLeft, false);
+    Value(groupHead, category, 0, 200, ryx::laLeft, false)->SetTop(2);
+    Value(detail, item, 20, 180, ryx::laLeft, false);
     Value(detail, quantity, 220, 80, ryx::laRight, false);
     Value(detail, price, 320, 100, ryx::laRight, true);
     Value(detail, lineTotal, 440, 120, ryx::laRight, true);
+    Caption(groupFoot, QStringLiteral("Subtotal"), 320, 4, 100, ryx::laRight, false);
+    Value(groupFoot, subtotal, 440, 120, ryx::laRight, true)->SetTop(4);
     Caption(foot, QStringLiteral("Total"), 320, 8, 100, ryx::laRight, true);
     Value(foot, orderTotal, 440, 120, ryx::laRight, true)->SetTop(8);
   }
 
   ~TOrderReport() { Form->Free(); }
+  // [objects]
 
-  // Runs the report into the page file FileName.
-  void Run(const QString& FileName) {
+  // [output]
+  // The report's pages as a page file (.ryx), which "ryx view", "ryx print" and
+  // "ryx convert" read, and TRyxRyxFile loads.
+  void RunToPageFile(const QString& FileName) {
+    Page->PageSetup()->SetDestination(ryx::destFile);
     Page->SetRyxFileName(FileName);
     Report->Run();
   }
 
+  // The report on a printer: a CUPS queue, or the built-in "PDF" printer, which writes the job
+  // to the printer's output file (empty: the report's description with ".pdf", in the current
+  // folder).
+  void RunToPrinter(const QString& PrinterName, const QString& OutputFile = {}) {
+    platform::TPrinter& printer = *platform::Printer();
+    const int index = printer.Printers().indexOf(PrinterName);
+    if (index < 0)
+      throw platform::Exception(QStringLiteral("no printer named \"%1\"").arg(PrinterName));
+    printer.SetPrinterIndex(index);
+    printer.SetOutputFile(OutputFile);
+    Page->PageSetup()->SetDestination(ryx::destPrinter);
+    Report->Run();
+    printer.SetOutputFile(QString());
+  }
+
+  void RunToPdf(const QString& FileName) {
+    RunToPrinter(QString::fromUtf16(platform::PdfPrinterName), FileName);
+  }
+
+  // The preview window; Run returns when the person closes it (a modal preview). Needs a
+  // display: without one Run raises instead of waiting.
+  void RunToPreview() {
+    Page->PageSetup()->SetDestination(ryx::destScreen);
+    Page->PageSetup()->PreviewSettings()->SetModalPreview(ryx::mpModal);
+    Report->Run();
+  }
+  // [output]
+
+  ryx::TJexReport* TheReport() const { return Report; }
+
 private:
+  // [data]
+  // The lines from memory: a table filled by the program.
+  platform::TDataSet* MemoryLines() {
+    auto* data = TComponent::Create<platform::TMemDataSet>(Form);
+    data->FieldDefs()->Add(QStringLiteral("Category"), platform::ftString, 20);
+    data->FieldDefs()->Add(QStringLiteral("Item"), platform::ftString, 30);
+    data->FieldDefs()->Add(QStringLiteral("Quantity"), platform::ftInteger);
+    data->FieldDefs()->Add(QStringLiteral("UnitPrice"), platform::ftCurrency);
+    data->CreateDataSet();
+    for (const TLine& line : Lines)
+      data->AppendRecord({QString::fromLatin1(line.Category), QString::fromLatin1(line.Item),
+                          line.Quantity, line.UnitPrice});
+    data->First();
+    return data;
+  }
+
+  // The lines from an SQLite database. The run opens the data set (and closes it afterwards); a
+  // database or statement that fails makes Run raise the database's message.
+  platform::TDataSet* SqlLines(const QString& Database, const QString& Query) {
+    auto* data = TComponent::Create<platform::TSqlDataSet>(Form);
+    data->SetName(QStringLiteral("OrderLines"));
+    data->SetDatabaseName(Database); // the file; DriverName "QPSQL" for PostgreSQL
+    data->SQL()->SetText(Query);
+    return data;
+  }
+  // [data]
+
   ryx::TJexBand* Band(const QString& Name, int Height, bool HeaderLevel) {
     auto* band = TComponent::Create<ryx::TJexBand>(Form);
     band->SetName(Name);
@@ -147,11 +240,13 @@ private:
     return var;
   }
 
+  // [font]
   static void SetFont(ryx::TJexLabel* Label, bool Bold) {
     Label->Font()->SetName(QStringLiteral("Arial"));
-    Label->Font()->SetHeight(-12);
+    Label->Font()->SetHeight(-12); // negative: the character height, 12 px at the report's ppi
     if (Bold) Label->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
   }
+  // [font]
 
   void Caption(ryx::TJexBand* Band, const QString& Text, int Left, int Top, int Width,
                ryx::TJexHorizontalAlign Align, bool Bold) {
@@ -184,26 +279,133 @@ private:
   ryx::TJexGrouppage* Page = nullptr;
 };
 
+// [form]
+// A form file names its event handlers; the form class it is read into supplies them. This one
+// supplies "PageOfPages" (the OnGetData of an expression variable: "Page n of m").
+class TAppForm : public platform::TForm {
+  RYX_CLASS(TAppForm, platform::TForm)
+public:
+  explicit TAppForm(platform::TComponent* AOwner) : platform::TForm(AOwner) {}
+
+  void PageOfPages(ryx::TJexVar* Var) {
+    ryx::TJexPage* page = Var->Page();
+    QString text = QStringLiteral("Page %1").arg(page->PageNumber());
+    if (page->PageCount() > 0) text += QStringLiteral(" of %1").arg(page->PageCount());
+    Var->SetAsString(text);
+  }
+
+  static void Methods(platform::TMethodTable<TAppForm>& M) {
+    M.Method("PageOfPages", &TAppForm::PageOfPages);
+  }
+};
+
+// Runs the first report of the form file FormFile into the page file Out.
+void RunForm(const QString& FormFile, const QString& Out) {
+  ryx::RegisterJexRepClasses(); // the report's classes, for the form reader
+  QFile file(FormFile);
+  if (!file.open(QIODevice::ReadOnly))
+    throw platform::Exception(QStringLiteral("cannot read %1").arg(FormFile));
+  // Relative paths in the form (an SQLite database) are taken from the form file's folder.
+  const platform::TFormFileScope reading(FormFile);
+  platform::TComponentPtr<TAppForm> form(
+      platform::TCustomForm::CreateForm<TAppForm>(nullptr, QString::fromUtf8(file.readAll())));
+  platform::SetFormFileName(form.get(), FormFile);
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    if (auto* report = dynamic_cast<ryx::TJexReport*>(form->Components(i))) {
+      report->SetPrompt(false);
+      report->SetSuppressStatus(true);
+      ryx::TJexPage* page = report->Pages().front();
+      page->PageSetup()->SetDestination(ryx::destFile);
+      page->SetRyxFileName(Out);
+      report->Run();
+      return;
+    }
+  }
+  throw platform::Exception(QStringLiteral("%1 holds no report").arg(FormFile));
+}
+// [form]
+
+constexpr char Usage[] =
+    "Usage: api-report [--sqlite DB [--query SQL]] [--prompt] OUT.ryx | OUT.pdf | --printer NAME "
+    "| --preview\n       api-report --form FORM OUT.ryx\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // [headless]
+  // A console program: without a display the offscreen platform draws the pages. A question
+  // that only a person could answer (the destination dialog of a report left with Prompt on, a
+  // modal preview) makes Run raise instead of waiting.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // [headless]
   QTextStream err(stderr);
-  if (argc != 2) {
-    err << "Usage: api-report OUT.ryx\n";
+  QStringList args = app.arguments().mid(1);
+  std::optional<QString> database;
+  QString query = QStringLiteral("SELECT Category, Item, Quantity, UnitPrice FROM OrderLines "
+                                 "ORDER BY Category");
+  QString form;
+  QString printer;
+  bool prompt = false;
+  bool preview = false;
+  QString out;
+  while (!args.isEmpty()) {
+    const QString arg = args.takeFirst();
+    const bool hasValue = !args.isEmpty();
+    if (arg == QLatin1String("--sqlite") && hasValue)
+      database = QFileInfo(args.takeFirst()).absoluteFilePath();
+    else if (arg == QLatin1String("--query") && hasValue)
+      query = args.takeFirst();
+    else if (arg == QLatin1String("--form") && hasValue)
+      form = args.takeFirst();
+    else if (arg == QLatin1String("--printer") && hasValue)
+      printer = args.takeFirst();
+    else if (arg == QLatin1String("--prompt"))
+      prompt = true;
+    else if (arg == QLatin1String("--preview"))
+      preview = true;
+    else if (!arg.startsWith(QLatin1String("--")) && out.isEmpty())
+      out = QFileInfo(arg).absoluteFilePath();
+    else {
+      err << Usage;
+      return 2;
+    }
+  }
+  const int targets = !out.isEmpty() + !printer.isEmpty() + preview;
+  if (targets != 1 || (!form.isEmpty() && out.isEmpty())) {
+    err << Usage;
     return 2;
   }
-  const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  // [errors]
   try {
-    TOrderReport report;
-    report.Run(out);
+    if (!form.isEmpty()) {
+      RunForm(form, out);
+    } else {
+      TOrderReport report(database, query);
+      report.TheReport()->SetPrompt(prompt);
+      if (preview)
+        report.RunToPreview();
+      else if (!printer.isEmpty())
+        report.RunToPrinter(printer);
+      else if (out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        report.RunToPdf(out);
+      else
+        report.RunToPageFile(out);
+    }
+  } catch (const platform::Exception& e) {
+    // The cause of a failed run: a database or statement that failed, a question nobody could
+    // answer, a printer's error. Nothing was delivered.
+    err << "api-report: " << e.Message() << '\n';
+    return 1;
+  }
+  // [errors]
+  if (!out.isEmpty() && !out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
     ryx::TRyxRyxFile file;
     file.LoadFromFile(out);
     QTextStream(stdout) << file.PageCount() << " page(s) written to " << out << '\n';
-  } catch (const platform::Exception& e) {
-    err << "api-report: " << e.Message() << '\n';
-    return 1;
+  } else if (!out.isEmpty()) {
+    QTextStream(stdout) << "PDF written to " << out << '\n';
   }
   return 0;
 }

@@ -57,7 +57,8 @@
 //     ERROR: relation "missing" does not exist
 //
 // Column types come from the declared types of the columns (SQLite), from the server's column
-// types (PostgreSQL: see SqlDataSetPg.cpp) or from the driver's value types (other drivers):
+// types (PostgreSQL: its built-in types by the same names as below; timestamp with time zone reads
+// in the local time zone, money as Currency) or from the driver's value types (other drivers):
 //   INTEGER, INT, BIGINT and every other declared type containing "INT"  ftLargeint
 //       (SQLite keeps every integer in up to 8 bytes whatever the declaration, so only a 64-bit
 //       field holds every value such a column can hold; AsInteger still answers values that fit)

@@ -1,4 +1,4 @@
-// Modal questions: the Qt dialogs of a desktop and the scripted answers of tests.
+// Modal questions: the Qt dialogs of a desktop.
 #include "platform/forms/UiServices.h"
 
 #include "platform/forms/Dialogs.h"
@@ -15,8 +15,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QTextStream>
 #include <QTimer>
 
 namespace platform {
@@ -45,6 +47,22 @@ std::unique_ptr<IUiServices> SetUiServices(std::unique_ptr<IUiServices> Services
 
 // ---------------------------------------------------------------------------------------------
 // Qt dialogs
+
+bool TQtUiServices::CanAsk() const {
+  // Platforms that show nothing to a person: a dialog there waits for ever.
+  const auto headless = [](const QString& Platform) {
+    return Platform == QLatin1String("offscreen") || Platform == QLatin1String("minimal");
+  };
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return !headless(QGuiApplication::platformName());
+  // A console application object cannot show windows at all.
+  if (QCoreApplication::instance()) return false;
+  // The application made for the first window (EnsureWidgetApplication) goes offscreen without
+  // a display.
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (!platform.isEmpty()) return !headless(platform.section(QLatin1Char(':'), 0, 0));
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 int TQtUiServices::MessageBox(const QString& Text, const QString& Caption, int Flags) {
   EnsureWidgetApplication();
@@ -110,6 +128,14 @@ int TQtUiServices::MessageBox(const QString& Text, const QString& Caption, int F
 }
 
 void TQtUiServices::ShowException(const QString& Message) {
+  // Nobody would see a box, and it would wait for ever: the message goes to the standard error.
+  if (!CanAsk()) {
+    QTextStream err(stderr);
+    const QString title = Application()->Title();
+    if (!title.isEmpty()) err << title << ": ";
+    err << Message << '\n';
+    return;
+  }
   MessageBox(Message, Application()->Title(), MB_OK | MB_ICONHAND);
 }
 
@@ -218,129 +244,6 @@ int TQtUiServices::ShowModal(TCustomForm& Form) {
     QWidget* window = form->Handle();
     window->hide();
     window->setWindowModality(Qt::NonModal);
-  }
-  return form->ModalResult();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Scripted answers
-
-TScriptedUiServices& TScriptedUiServices::ExpectMessageBox(int Answer,
-                                                           const QString& TextContains) {
-  TAnswer a;
-  a.Kind = TKind::MessageBox;
-  a.Result = Answer;
-  a.Text = TextContains;
-  FQueue.push_back(std::move(a));
-  return *this;
-}
-
-TScriptedUiServices& TScriptedUiServices::ExpectException(const QString& Message) {
-  TAnswer a;
-  a.Kind = TKind::Exception;
-  a.Text = Message;
-  FQueue.push_back(std::move(a));
-  return *this;
-}
-
-TScriptedUiServices&
-TScriptedUiServices::ExpectFileDialog(std::function<bool(TFileDialogRequest&)> Answer) {
-  TAnswer a;
-  a.Kind = TKind::FileDialog;
-  a.File = std::move(Answer);
-  FQueue.push_back(std::move(a));
-  return *this;
-}
-
-TScriptedUiServices&
-TScriptedUiServices::ExpectPrintDialog(std::function<bool(TPrintDialogRequest&)> Answer) {
-  TAnswer a;
-  a.Kind = TKind::PrintDialog;
-  a.Print = std::move(Answer);
-  FQueue.push_back(std::move(a));
-  return *this;
-}
-
-TScriptedUiServices& TScriptedUiServices::ExpectShowModal(std::function<int(TCustomForm&)> Answer) {
-  TAnswer a;
-  a.Kind = TKind::ShowModal;
-  a.Modal = std::move(Answer);
-  FQueue.push_back(std::move(a));
-  return *this;
-}
-
-TScriptedUiServices& TScriptedUiServices::ExpectShowModal(int Result, const QString& FormName) {
-  TAnswer a;
-  a.Kind = TKind::ShowModal;
-  a.Result = Result;
-  a.Text = FormName;
-  FQueue.push_back(std::move(a));
-  return *this;
-}
-
-TScriptedUiServices::TAnswer TScriptedUiServices::Take(TKind Kind, const QString& Question) {
-  FAsked << Question;
-  if (FQueue.empty() || FQueue.front().Kind != Kind) {
-    const QString failure = QStringLiteral("Unexpected question: %1").arg(Question);
-    FFailures << failure;
-    throw EUnexpectedQuestion(failure);
-  }
-  TAnswer answer = std::move(FQueue.front());
-  FQueue.pop_front();
-  return answer;
-}
-
-int TScriptedUiServices::MessageBox(const QString& Text, const QString& Caption, int) {
-  const QString question = QStringLiteral("MessageBox: %1: %2").arg(Caption, Text);
-  TAnswer answer = Take(TKind::MessageBox, question);
-  if (!answer.Text.isEmpty() && !Text.contains(answer.Text)) {
-    const QString failure = QStringLiteral("Unexpected question: %1 (expected a text with \"%2\")")
-                                .arg(question, answer.Text);
-    FFailures << failure;
-    throw EUnexpectedQuestion(failure);
-  }
-  return answer.Result;
-}
-
-void TScriptedUiServices::ShowException(const QString& Message) {
-  const QString question = QStringLiteral("Exception: %1").arg(Message);
-  TAnswer answer = Take(TKind::Exception, question);
-  if (answer.Text != Message) {
-    const QString failure =
-        QStringLiteral("Unexpected question: %1 (expected \"%2\")").arg(question, answer.Text);
-    FFailures << failure;
-    throw EUnexpectedQuestion(failure);
-  }
-}
-
-bool TScriptedUiServices::ExecuteFileDialog(TFileDialogRequest& Request) {
-  TAnswer answer = Take(TKind::FileDialog, QStringLiteral("FileDialog: %1").arg(Request.Title));
-  return answer.File ? answer.File(Request) : false;
-}
-
-bool TScriptedUiServices::ExecutePrintDialog(TPrintDialogRequest& Request) {
-  TAnswer answer = Take(TKind::PrintDialog, QStringLiteral("PrintDialog"));
-  return answer.Print ? answer.Print(Request) : false;
-}
-
-int TScriptedUiServices::ShowModal(TCustomForm& Form) {
-  const QString question = QStringLiteral("ShowModal: %1").arg(Form.Name());
-  TAnswer answer = Take(TKind::ShowModal, question);
-  if (!answer.Modal && !answer.Text.isEmpty() &&
-      answer.Text.compare(Form.Name(), Qt::CaseInsensitive) != 0) {
-    const QString failure =
-        QStringLiteral("Unexpected question: %1 (expected form %2)").arg(question, answer.Text);
-    FFailures << failure;
-    throw EUnexpectedQuestion(failure);
-  }
-  TComponentRef<TCustomForm> form(&Form);
-  const int result = answer.Modal ? answer.Modal(Form) : answer.Result;
-  if (!form.Get()) return mrCancel;
-  if (result != mrNone) form->SetModalResult(result);
-  if (form->ModalResult() == mrNone || !form->CloseModal()) {
-    const QString failure = QStringLiteral("%1 did not close").arg(question);
-    FFailures << failure;
-    throw EUnexpectedQuestion(failure);
   }
   return form->ModalResult();
 }

@@ -1,9 +1,10 @@
 // The single door through which the program asks the user anything modal: message boxes,
 // exception messages, file open/save dialogs, running a form modally and the printer setup.
 //
-// On a desktop TQtUiServices shows Qt dialogs. Tests install a TScriptedUiServices, queue the
-// answers they expect to be asked for, and get a failure (EUnexpectedQuestion, also recorded in
-// Failures()) for any question they did not script.
+// On a desktop TQtUiServices shows Qt dialogs. A program may install its own services (a console
+// program answering from its command line, a server logging what it would have shown). Code that
+// would wait for a person asks CanAsk() first: without a display where a person sees the
+// question (the offscreen or minimal platform) the Qt dialogs cannot be answered.
 #pragma once
 
 #include "platform/rtl/Exceptions.h"
@@ -62,6 +63,9 @@ public:
   // Runs Form modally until its ModalResult is set and Form.CloseModal() agrees; answers the
   // modal result. The form is already showing when this is called.
   virtual int ShowModal(TCustomForm& Form) = 0;
+  // True when a question asked through these services gets an answer (a person sees it, or the
+  // services answer by themselves).
+  virtual bool CanAsk() const { return true; }
 };
 
 // The services in use (Qt dialogs unless replaced).
@@ -77,60 +81,10 @@ public:
   bool ExecuteFileDialog(TFileDialogRequest& Request) override;
   bool ExecutePrintDialog(TPrintDialogRequest& Request) override;
   int ShowModal(TCustomForm& Form) override;
-};
-
-RYX_DECLARE_EXCEPTION(EUnexpectedQuestion, Exception)
-
-// Answers from a script: each Expect* queues one answer; questions must come in the queued order
-// and of the queued kind. An unexpected question raises EUnexpectedQuestion (its message names
-// the question) and is also recorded in Failures(), so a failure that a caller swallows is still
-// seen by the test.
-class TScriptedUiServices : public IUiServices {
-public:
-  // The next question is a message box; Answer is returned. When TextContains is not empty the
-  // box's text must contain it.
-  TScriptedUiServices& ExpectMessageBox(int Answer, const QString& TextContains = {});
-  // The next question shows an exception whose message equals Message.
-  TScriptedUiServices& ExpectException(const QString& Message);
-  // The next question is a file dialog; Answer may change the request and says whether the
-  // dialog was accepted.
-  TScriptedUiServices& ExpectFileDialog(std::function<bool(TFileDialogRequest&)> Answer);
-  TScriptedUiServices& ExpectPrintDialog(std::function<bool(TPrintDialogRequest&)> Answer);
-  // The next question runs a form modally: Answer may work the form (click its buttons, fill its
-  // fields) and answers the modal result to set (mrNone: keep what the form set itself).
-  TScriptedUiServices& ExpectShowModal(std::function<int(TCustomForm&)> Answer);
-  // Shorthand: the form (of that name when given) answers Result.
-  TScriptedUiServices& ExpectShowModal(int Result, const QString& FormName = {});
-
-  int MessageBox(const QString& Text, const QString& Caption, int Flags) override;
-  void ShowException(const QString& Message) override;
-  bool ExecuteFileDialog(TFileDialogRequest& Request) override;
-  bool ExecutePrintDialog(TPrintDialogRequest& Request) override;
-  int ShowModal(TCustomForm& Form) override;
-
-  // Questions queued but not asked yet.
-  int Pending() const { return static_cast<int>(FQueue.size()); }
-  // Every question asked, as "MessageBox: <caption>: <text>", "Exception: <message>",
-  // "FileDialog: <title>", "PrintDialog", "ShowModal: <form name>".
-  const QStringList& Asked() const { return FAsked; }
-  // Descriptions of the unexpected questions.
-  const QStringList& Failures() const { return FFailures; }
-
-private:
-  enum class TKind { MessageBox, Exception, FileDialog, PrintDialog, ShowModal };
-  struct TAnswer {
-    TKind Kind = TKind::MessageBox;
-    int Result = 0;
-    QString Text;
-    std::function<bool(TFileDialogRequest&)> File;
-    std::function<bool(TPrintDialogRequest&)> Print;
-    std::function<int(TCustomForm&)> Modal;
-  };
-  TAnswer Take(TKind Kind, const QString& Question);
-
-  std::deque<TAnswer> FQueue;
-  QStringList FAsked;
-  QStringList FFailures;
+  // False without a display where a person sees the dialogs: the offscreen or minimal platform,
+  // or no display to start one on. ShowException then writes "<title>: <message>" to the
+  // standard error instead of showing a box.
+  bool CanAsk() const override;
 };
 
 } // namespace platform

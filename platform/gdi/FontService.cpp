@@ -4,6 +4,7 @@
 // Ascent, descent and leading come from the OS/2 and hhea tables the way GDI reads them. Text
 // that needs more than one glyph per character from one font goes through QTextLayout.
 #include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 
 #include "platform/gdi/DeviceContext.h"
 

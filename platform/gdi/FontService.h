@@ -3,7 +3,7 @@
 // string's width is the sum of its characters' advances, each rounded to a whole pixel from the
 // unhinted outline at that size, so text laid out at one resolution replays the same (scaled) at
 // another. Windows face names are mapped to installed metric-compatible families. The service is
-// replaceable: tests install one with fixed metrics.
+// replaceable (tests install one with fixed metrics, FixedFontService.h).
 //
 // Text that the realised font cannot show one glyph per character (a character it lacks, marks,
 // right-to-left or Indic scripts, ...) is laid out by Qt's text layout instead: font fallback to
@@ -165,11 +165,6 @@ std::uint64_t FontServiceGeneration();
 
 // The default service: installed outline fonts, unhinted design metrics.
 std::unique_ptr<TFontService> CreateOutlineFontService();
-
-// A service with fixed metrics for tests: every character advances AdvancePercent percent of the
-// em height (rounded), ascent is 80 % and descent 20 % of the em height, no internal leading.
-// Drawing uses the outline face of the description.
-std::unique_ptr<TFontService> CreateFixedFontService(int AdvancePercent = 50);
 
 // The installed family used for a face name: Arial -> Liberation Sans, Times New Roman ->
 // Liberation Serif, Courier New -> Liberation Mono, MS Sans Serif -> Liberation Sans,

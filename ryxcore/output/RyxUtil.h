@@ -25,7 +25,7 @@ namespace ryx {
 class TRyxPrinterSetup;
 
 // ---------------------------------------------------------------------------------------------
-// Paper sizes (RyxUtilPaper.cpp)
+// Paper sizes
 
 // Units of RyxPaperSizeUnit.
 inline constexpr std::uint16_t RyxPaperUnitInch = 0;
@@ -58,7 +58,7 @@ void RyxPaperSizeInch(int orientation, int paperCode, double& width, double& len
 void RyxPageSizeInch(const TRyxPrinterSetup& Setup, double& Width, double& Length);
 
 // ---------------------------------------------------------------------------------------------
-// Justified text (RyxUtilText.cpp)
+// Justified text
 
 // Draws Text (without its trailing blanks) at (X, Y) on DC. With inner blanks and not
 // EndParagraph the text is stretched from X to Rect.Right; otherwise it is drawn in its natural
@@ -73,7 +73,7 @@ void RyxTextJustify(platform::HDC DC, const platform::TRect& Rect, int X, int Y,
 void RyxSetTextJustify(platform::HDC DC, int X, int Y, const QString& Text, int Width);
 
 // ---------------------------------------------------------------------------------------------
-// Drawing and device helpers (RyxUtil.cpp)
+// Drawing and device helpers
 //
 // Plain functions on a raw device context (screen, printer, memory or recorder). They leave the
 // context's selected objects as they found them; other state they change is named. Rectangles
@@ -140,7 +140,7 @@ platform::TPoint RyxGetPrintableSize(platform::HDC DC);
 int RyxGetObject(platform::HGDIOBJ Handle, int Size, void* Buffer);
 
 // ---------------------------------------------------------------------------------------------
-// Lists, headers, strings, files, questions (RyxUtilMisc.cpp)
+// Lists, headers, strings, files, questions
 
 // A list of pointers kept in chunks of 1000 (the page offsets of a page file). Items are not
 // owned.
@@ -201,7 +201,7 @@ bool RyxIsAncestor(const platform::TComponent* Component);
 int RyxAskAbort();
 
 // ---------------------------------------------------------------------------------------------
-// Printing a page file (RyxUtilPrint.cpp)
+// Printing a page file
 
 // Loads the page file FileName and prints all its pages on the current printer under the
 // file's own settings. Errors of loading and printing pass on after everything made here is

@@ -10,6 +10,7 @@
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/Clipboard.h"
+#include "platform/forms/UiServices.h"
 #include "platform/forms/WindowMessages.h"
 #include "platform/printers/Printer.h"
 #include "platform/rtl/Exceptions.h"
@@ -276,15 +277,21 @@ void TJexReport::Run() {
   // A handler may free the report while messages are pumped inside the run: the loop stops
   // without touching it again.
   const TComponentRef<TJexReport> self(this);
-  if (InitReport()) {
-    while (self && FPrinting) {
-      ProcessReport();
-      if (self && !FExceptionText.isEmpty()) Application()->ProcessMessages();
+  try {
+    if (InitReport()) {
+      while (self && FPrinting) {
+        ProcessReport();
+        if (self && !FExceptionText.isEmpty()) Application()->ProcessMessages();
+      }
     }
+  } catch (const std::exception& e) {
+    // A refused start: the caller reads the same text in ExceptionText.
+    if (self) FExceptionText = ErrorText(e);
+    throw;
   }
   if (!self) return;
+  if (FExceptionText.isEmpty()) FExceptionText = FRunFailure;
   if (!FExceptionText.isEmpty()) throw Exception(FExceptionText);
-  if (!FRunFailure.isEmpty()) throw Exception(FRunFailure);
 }
 
 void TJexReport::NoteRunFailure(const QString& Text) {
@@ -380,8 +387,10 @@ bool TJexReport::PromptPrint(TJexPage* Page) {
     }
     return result;
   }
-  if (DestinationDialog()) return DestinationDialog()(Page);
-  return false;
+  if (!DestinationDialog()) return false;
+  // Nobody could answer the dialog: the run fails with the reason instead of waiting for ever.
+  if (!UiServices().CanAsk()) throw Exception(QString::fromLatin1(SJexCannotAskDestination));
+  return DestinationDialog()(Page);
 }
 
 void TJexReport::BeforePrint() {

@@ -7,10 +7,6 @@
 //
 // Lengths inside a run are pixels at the report's pixels per inch (px); the page setup is switched
 // to inches for each pass and back at its end.
-//
-// Implementation files: JexRep.cpp (report, hooks), JexRepPage.cpp (page structure and design
-// upkeep), JexRepRun.cpp (run phases, data iteration, levels), JexRepPrint.cpp (band order, print
-// lists, repeats, page breaks), JexRepBand.cpp (bands), JexRepGroup.cpp (groups).
 #pragma once
 
 #include "ryxcore/output/RyxOut.h"
@@ -107,8 +103,10 @@ extern TJexOverrideEvent CustomStatus;
 extern TJexDesignCreate JexDesignCreate;
 
 // The destination dialog and the print-status window live in units above the report; they plug
-// in here. Without a dialog factory a prompt answers "no"; without a status factory no status
-// window opens.
+// in here (JexRepView.h installs both in every program that links the engine). Without a dialog
+// factory a prompt answers "no"; without a status factory no status window opens. Without a
+// display where a person could answer the dialog (UiServices().CanAsk() false: the offscreen or
+// minimal platform) a prompt that would show it makes Run raise instead of waiting.
 using TJexDestinationDialogFactory = std::function<bool(TJexPage* Page)>;
 using TJexStatusWindowFactory = std::function<platform::TForm*(TJexReport* Report)>;
 void SetJexDestinationDialog(TJexDestinationDialogFactory Factory);
@@ -194,8 +192,12 @@ public:
 
   // --- the run ---
   // Runs the report: one or two passes, asking where the output goes when Prompt is set. Raises
-  // the printer back end's error text when the run has ended; a second Run while one is in
-  // progress does nothing.
+  // the cause when the run fails, once it is cleaned up: a refusal to start (printer busy, no
+  // output), a data set that cannot be opened (its own message, nothing delivered), a failure
+  // while the run starts (nothing delivered) or while it prints, a question nobody can answer
+  // without a display (nothing delivered), the printer back end's error. ExceptionText keeps
+  // the same text. A prompt answered "no" ends the run without output and without error. A
+  // second Run while one is in progress does nothing.
   void Run();
   // Stops generating; what was printed stays and is delivered.
   void AbortReport();
@@ -265,6 +267,7 @@ public:
   void SetSAlign(platform::TAlign Value) { FSAlign = Value; }
   TJexVersion Version() const { return FVersion; }
   bool Printing() const { return FPrinting; }
+  // The text of the failure the last Run raised (empty after a run that succeeded).
   const QString& ExceptionText() const { return FExceptionText; }
   // Stores a printer back end's error text (raised by Run once the run has ended).
   void SetExceptionText(const QString& Value) { FExceptionText = Value; }
@@ -473,6 +476,10 @@ public:
   // reached, so the pass stops where it is (no closing bands), nothing is delivered and Run
   // raises E's message. A silent abort only stops the pass.
   void SkipFailed(const std::exception& E);
+  // The data set of a data source that the run opens could not be opened (a missing database, a
+  // statement the database refuses): the pass stops, nothing is delivered and Run raises Text,
+  // the data set's own message. No message box is shown.
+  void DataSourceFailed(const QString& Text);
   virtual void AddUpdateBand(TJexBand* Band);
   void UpdateDataLevel(TJexLevel* L);
   void ResetDataLevel(TJexLevel* L);

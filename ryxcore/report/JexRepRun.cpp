@@ -15,6 +15,7 @@
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/Forms.h"
+#include "platform/forms/UiServices.h"
 
 #include <algorithm>
 
@@ -92,7 +93,13 @@ void TJexPage::DataStart() {
     if (OnDataStart) {
       OnDataStart(this);
     } else if (ds) {
-      FDataSourceManager->ActivateDataSource(GetDataSource());
+      if (!FDataSourceManager->ActivateDataSource(GetDataSource()) &&
+          !FDataSourceManager->OpenError().isEmpty()) {
+        // The run ends with the data set's own message (InitReport raises it); moving on the
+        // closed data set would only add a follow-on error.
+        FDataIsFinished = true;
+        return;
+      }
       if (FDataRange == drAllRecords) {
         if (!FNoRecordCount) FRecords = RecordCount();
         ds->First();
@@ -154,10 +161,19 @@ void TJexPage::DataSkip() {
 void TJexPage::SkipFailed(const std::exception& E) {
   // A data set that fails to move would fail on every later attempt too, and the records it
   // leaves out would make a report that looks complete: no footer or total may print after it.
+  if (IsAbort(E)) {
+    FDataIsFinished = true;
+    FAbortPrinting = true;
+    return;
+  }
+  DataSourceFailed(ErrorText(E));
+}
+
+void TJexPage::DataSourceFailed(const QString& Text) {
   FDataIsFinished = true;
   FAbortPrinting = true;
-  if (!FReport || IsAbort(E)) return;
-  FReport->NoteRunFailure(ErrorText(E));
+  if (!FReport) return;
+  FReport->NoteRunFailure(Text);
   FReport->SetCancelPrintJob(true);
 }
 
@@ -213,7 +229,14 @@ void TJexSubDataBand::DataStart() {
       OnDataStart(this);
       if (!FDataIsFinished) CheckCurrentRecord();
     } else if (ds) {
-      if (Page()) Page()->DataSourceManager()->ActivateDataSource(DataSource());
+      if (TJexPage* page = Page()) {
+        TRyxDataSourceManager* manager = page->DataSourceManager();
+        if (!manager->ActivateDataSource(DataSource()) && !manager->OpenError().isEmpty()) {
+          FDataIsFinished = true;
+          page->DataSourceFailed(manager->OpenError());
+          return;
+        }
+      }
       if (FDataRange == drSingleRecord) {
         if (ds->Eof())
           FDataIsFinished = true;
@@ -400,6 +423,13 @@ bool TJexPage::InitReport() {
     if (!FDataIsFinished) v->SetRunning(true);
     v->Initialize();
   }
+  // A data set of the page or of its variables that could not be opened ends the run before
+  // anything is printed.
+  if (const QString failure = FDataSourceManager->OpenError(); !failure.isEmpty()) {
+    DataSourceFailed(failure);
+    FPrinting = false;
+    return false;
+  }
   if (!FDataIsFinished) return true;
   bool answer = true;
   if (FNoDataQuit) {
@@ -448,6 +478,9 @@ void TJexPage::Preview() {
     return;
   }
   if (!PreviewViewerFactory()) return;
+  // A modal preview waits until a person closes it; nobody could without a display.
+  if (FPageSetup->PreviewSettings()->ModalPreview() == mpModal && !UiServices().CanAsk())
+    throw Exception(QString::fromLatin1(SJexCannotShowModalPreview));
   IJexPreviewViewer* viewer = PreviewViewerFactory()(this);
   if (!viewer) return;
   FRyxViewer = viewer;

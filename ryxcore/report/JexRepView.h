@@ -1,7 +1,9 @@
 // The report's viewer: the viewer window (TRyxViewer) as the preview of a report run, and the
 // plugging of the run's dialogs into the report. Loading this part of the engine installs the
 // viewer, the destination dialog (TJexReportDestination) and the print-status window
-// (TFormPrintStatus) as the report's own; every program that links the engine loads it.
+// (TFormPrintStatus) as the report's own; every program that links the engine loads it. Without a
+// display where a person sees them, the destination dialog and a modal preview are not shown: the
+// run raises why (see TJexReport::Run).
 #pragma once
 
 #include "ryxcore/output/RyxView.h"

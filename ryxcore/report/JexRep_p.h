@@ -14,6 +14,14 @@ public:
   using Exception::Exception;
 };
 
+// Why a run cannot start without a display where a person sees its windows.
+inline constexpr char SJexCannotAskDestination[] =
+    "Cannot ask where to print the report: there is no display to show the question on (set "
+    "Prompt to false, or answer it in OnPromptPrint or CustomPrompt)";
+inline constexpr char SJexCannotShowModalPreview[] =
+    "Cannot show the report's modal preview: there is no display to show it on (choose another "
+    "destination or a non-modal preview)";
+
 // The text of any exception.
 inline QString ErrorText(const std::exception& e) {
   if (auto* ex = dynamic_cast<const platform::Exception*>(&e)) return ex->Message();

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexRep_p.h"
 #include "ryxcore/report/JexVar.h"
 
 #include <algorithm>
@@ -30,11 +31,14 @@ bool TRyxDataSource::OpenSource() {
   TDataSource* DS = FDataSource.Get();
   TDataSet* Set = DS ? DS->DataSet() : nullptr;
   if (!Set) return false;
+  FUnableToActivate = false;
+  FOpenError.clear();
   if (Set->Active()) return true;
   try {
     Set->SetActive(true);
-  } catch (const std::exception&) {
+  } catch (const std::exception& E) {
     FUnableToActivate = true;
+    FOpenError = ErrorText(E);
     return false;
   }
   const bool Active = Set->Active();
@@ -46,6 +50,7 @@ bool TRyxDataSource::OpenSource() {
 
 void TRyxDataSource::CloseSource() {
   FUnableToActivate = false;
+  FOpenError.clear();
   if (!FCloseDataSource) return;
   // Cleared first: a data set that fails to close is not closed again by this entry.
   FCloseDataSource = false;
@@ -72,6 +77,9 @@ bool TRyxDataSourceManager::ActivateDataSource(TDataSource* DS) {
   auto Known = std::find_if(FDSList.begin(), FDSList.end(),
                             [DS](const auto& Entry) { return Entry->DataSource() == DS; });
   if (Known != FDSList.end()) {
+    // One that could not be opened is tried again: the cause may have gone (a database made
+    // since, a statement mended).
+    if ((*Known)->UnableToActivate()) return (*Known)->OpenSource();
     // A known data source is not opened again: one that the application closed since the entry
     // was made (between runs, with CloseDataSources off) is reported inactive.
     TDataSet* Set = DS->DataSet();
@@ -79,6 +87,12 @@ bool TRyxDataSourceManager::ActivateDataSource(TDataSource* DS) {
   }
   FDSList.push_back(std::make_unique<TRyxDataSource>(DS));
   return FDSList.back()->OpenSource();
+}
+
+QString TRyxDataSourceManager::OpenError() const {
+  for (const auto& Entry : FDSList)
+    if (Entry->UnableToActivate() && !Entry->OpenError().isEmpty()) return Entry->OpenError();
+  return {};
 }
 
 void TRyxDataSourceManager::CloseDataSources() {

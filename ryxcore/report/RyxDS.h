@@ -15,6 +15,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Properties.h"
 
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -37,9 +38,11 @@ public:
   bool CloseDataSource() const { return FCloseDataSource; }
   // True when the last attempt to open the data set failed.
   bool UnableToActivate() const { return FUnableToActivate; }
+  // The data set's own message when the last attempt to open it raised; empty otherwise.
+  const QString& OpenError() const { return FOpenError; }
 
   // Opens the data set when it is not open; true when it is open afterwards. A failure to open
-  // is swallowed (UnableToActivate) and answers false.
+  // is swallowed (UnableToActivate, OpenError) and answers false.
   bool OpenSource();
   // Closes the data set that this entry opened, when it still exists and is open.
   void CloseSource();
@@ -51,6 +54,7 @@ private:
   platform::TComponentRef<platform::TDataSet> FOpenedDataSet;
   bool FCloseDataSource = false;
   bool FUnableToActivate = false;
+  QString FOpenError;
 };
 
 // Opens the data sources of a page's runs and closes those it opened.
@@ -64,9 +68,13 @@ public:
   const std::vector<std::unique_ptr<TRyxDataSource>>& DSList() const { return FDSList; }
 
   // True when DS's data set is open afterwards: the first call for DS opens it when needed and
-  // remembers whether it did; later calls open it again only when it was closed meanwhile.
-  // False for null, for a data source without data set and when opening fails (no exception).
+  // remembers whether it did; later calls answer whether it is open, and try again to open one
+  // that could not be opened before. False for null, for a data source without data set and
+  // when opening fails (no exception; OpenError keeps the data set's message).
   bool ActivateDataSource(platform::TDataSource* DS);
+  // The message of the first data source, in the order of first use, whose data set raised when
+  // it was to be opened (empty when none did): a run that meets it ends with this cause.
+  QString OpenError() const;
   // Closes, in the order of first use, every data set the manager opened and still open, and
   // forgets all entries (also those whose data source was freed).
   void CloseDataSources();

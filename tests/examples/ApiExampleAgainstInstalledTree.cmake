@@ -1,26 +1,114 @@
-# Installs the build tree into a fresh prefix, builds examples/api there through
-# find_package(Ryx) alone, runs it into a page file, converts that to PDF and checks the text,
-# including the value its expression variable computed.
+# Installs the build tree into a fresh prefix and uses it as an application would:
+# - the installed tree holds the package files, no test double, no designer host header, and
+#   libraries without debug information (kept apart in lib/ryx/debug); the package names no
+#   absolute path of this machine's outside libraries and no private include folder;
+# - examples/api builds through find_package(Ryx) alone and runs: a page file (converted to PDF
+#   and read back, with its group subtotals and total), a PDF through the built-in PDF printer,
+#   the lines from an SQLite database, and a form file whose handler the program supplies;
+# - reports that cannot run end within seconds with the cause and write nothing: a missing
+#   database, a statement the database refuses, the default prompt without a display;
+# - the same program builds with pkg-config alone (ryx.pc) and runs;
+# - the code of the README's chapter "Reports in code" is the program's own (so it compiles).
 #
 # Variables: BUILD_DIR, SOURCE_DIR, WORK_DIR, BUILD_TYPE, CXX_COMPILER, CXX_FLAGS and
 # EXE_LINKER_FLAGS (those of the build tree, so that a sanitizer build links), RYX (the ryx
-# program).
+# program), PYTHON (python3).
+cmake_minimum_required(VERSION 3.25)
 
+# Runs a command that must succeed; its output is left in step_output.
 function(run_step what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  TIMEOUT 600)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${what} failed (${result}):\n${out}\n${err}")
   endif()
   set(step_output "${out}" PARENT_SCOPE)
 endfunction()
 
+function(expect_text what text)
+  foreach(expected IN LISTS ARGN)
+    string(FIND "${text}" "${expected}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what} lacks \"${expected}\":\n${text}")
+    endif()
+  endforeach()
+endfunction()
+
+# Every C++ block of the README is a piece of examples/api/main.cpp (indentation aside).
+file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/examples/api/main.cpp program)
+string(REGEX REPLACE "\n[ ]+" "\n" program "${program}")
+set(blocks 0)
+while(TRUE)
+  string(FIND "${readme}" "```cpp\n" start)
+  if(start EQUAL -1)
+    break()
+  endif()
+  math(EXPR start "${start} + 7")
+  string(SUBSTRING "${readme}" ${start} -1 readme)
+  string(FIND "${readme}" "```" end)
+  string(SUBSTRING "${readme}" 0 ${end} block)
+  string(SUBSTRING "${readme}" ${end} -1 readme)
+  string(REGEX REPLACE "\n[ ]+" "\n" block "\n${block}")
+  string(FIND "${program}" "${block}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.md shows code that examples/api/main.cpp does not hold:${block}")
+  endif()
+  math(EXPR blocks "${blocks} + 1")
+endwhile()
+if(blocks LESS 6)
+  message(FATAL_ERROR "README.md shows ${blocks} blocks of the api example, not 6 or more")
+endif()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
 run_step("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(installed lib/cmake/Ryx/RyxConfig.cmake include/ryx/ryxcore/report/JexRep.h)
+foreach(installed lib/cmake/Ryx/RyxConfig.cmake include/ryx/ryxcore/report/JexRep.h
+                  lib/pkgconfig/ryx.pc lib/ryx/debug/libryxcore_report.a)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "the installed tree lacks ${installed}")
+  endif()
+endforeach()
+
+# No test double and no header of the designer host, by name or by what it declares.
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include/ryx ${prefix}/include/ryx/*.h)
+foreach(header IN LISTS headers)
+  if(header MATCHES "(ScriptedPrinter|ScriptedUiServices|RecordingDC|FixedFontService)\\.h$|^platform/designer/")
+    message(FATAL_ERROR "the installed tree holds the internal header ${header}")
+  endif()
+  file(STRINGS ${prefix}/include/ryx/${header} doubles
+       REGEX "TScriptedUiServices|TScriptedPrinterBackend|CreateFixedFontService|\\.cpp\\)")
+  if(doubles)
+    message(FATAL_ERROR "${header} declares a test double or points to a source file:\n${doubles}")
+  endif()
+  # What it includes of the library is installed too.
+  file(STRINGS ${prefix}/include/ryx/${header} includes REGEX "^#include \"(platform|ryxcore)/")
+  foreach(include IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*$" "\\1" included "${include}")
+    if(NOT EXISTS ${prefix}/include/ryx/${included})
+      message(FATAL_ERROR "${header} includes ${included}, which is not installed")
+    endif()
+  endforeach()
+endforeach()
+
+# The package finds the outside libraries on the consumer's machine.
+file(GLOB package_files ${prefix}/lib/cmake/Ryx/*.cmake)
+foreach(package_file IN LISTS package_files)
+  file(STRINGS ${package_file} absolute REGEX "libcups|/usr/include/postgresql|/usr/lib/")
+  if(absolute)
+    message(FATAL_ERROR "${package_file} names this machine's files:\n${absolute}")
+  endif()
+endforeach()
+file(READ ${prefix}/lib/cmake/Ryx/RyxConfig.cmake config)
+expect_text("RyxConfig.cmake" "${config}" "find_dependency(Qt6" "find_dependency(Cups)")
+
+# Release archives carry no debug information; the copies in lib/ryx/debug do.
+file(GLOB archives ${prefix}/lib/ryx/*.a)
+foreach(archive IN LISTS archives)
+  run_step("reading ${archive}" readelf -S --wide ${archive})
+  if(step_output MATCHES "\\.debug_info")
+    message(FATAL_ERROR "${archive} keeps its debug information")
   endif()
 endforeach()
 
@@ -33,18 +121,82 @@ run_step("building examples/api" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 
 # The fonts' process-lifetime allocations are not leaks of the program: the test programs suppress
 # them, the example does not, so a sanitizer build checks it without leak detection.
-run_step("running the api example" ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-         ${WORK_DIR}/build/api-report ${WORK_DIR}/api.ryx)
-if(NOT step_output MATCHES "api.ryx")
-  message(FATAL_ERROR "the api example did not say where its page file is:\n${step_output}")
-endif()
+set(api ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${WORK_DIR}/build/api-report)
+
+run_step("running the api example" ${api} ${WORK_DIR}/api.ryx)
+expect_text("the api example's output" "${step_output}" "api.ryx")
 run_step("converting its page file" ${RYX} convert ${WORK_DIR}/api.ryx ${WORK_DIR}/api.pdf)
 run_step("reading the PDF" pdftotext -layout ${WORK_DIR}/api.pdf -)
-# The expression variable's value: quantity x unit price of each line, and their total.
-foreach(expected "Order lines" "Pencil" "12" "0.45" "5.40" "Total" "70.80")
-  string(FIND "${step_output}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the PDF lacks \"${expected}\":\n${step_output}")
+# The expression variable's value (quantity x unit price), the subtotals of the categories and
+# the total.
+set(order_texts "Order lines" "Pencil" "12" "0.45" "5.40" "Writing" "Subtotal" "36.00" "8.90"
+                "Total" "70.80")
+expect_text("the page file's PDF" "${step_output}" ${order_texts})
+
+run_step("running the api example into a PDF" ${api} ${WORK_DIR}/direct.pdf)
+run_step("reading the direct PDF" pdftotext -layout ${WORK_DIR}/direct.pdf -)
+expect_text("the direct PDF" "${step_output}" ${order_texts})
+
+# The same lines from an SQLite database.
+set(shop ${WORK_DIR}/shop.db)
+run_step("making the order database" ${PYTHON} -c "
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute('CREATE TABLE OrderLines(Category TEXT, Item TEXT, Quantity INTEGER, UnitPrice REAL)')
+c.executemany('INSERT INTO OrderLines VALUES (?, ?, ?, ?)', [
+    ('Desk', 'Stapler', 2, 12.95), ('Paper', 'Notebook', 5, 2.80),
+    ('Paper', 'Folder', 20, 1.10), ('Writing', 'Pencil', 12, 0.45),
+    ('Writing', 'Eraser', 10, 0.35)])
+c.commit()" ${shop})
+run_step("running the api example over SQLite" ${api} --sqlite ${shop} ${WORK_DIR}/sql.pdf)
+run_step("reading the SQL PDF" pdftotext -layout ${WORK_DIR}/sql.pdf -)
+expect_text("the SQL PDF" "${step_output}" ${order_texts})
+
+# A form file whose handler (PageOfPages) the program supplies.
+run_step("making the example forms" ${PYTHON} ${SOURCE_DIR}/examples/make-examples.py
+         ${WORK_DIR}/forms --rows 40)
+run_step("running a form file" ${api} --form ${WORK_DIR}/forms/grouped-list.form
+         ${WORK_DIR}/form.ryx)
+run_step("converting the form's page file" ${RYX} convert ${WORK_DIR}/form.ryx
+         ${WORK_DIR}/form.pdf)
+run_step("reading the form's PDF" pdftotext -layout ${WORK_DIR}/form.pdf -)
+expect_text("the form's PDF" "${step_output}" "Page 1 of")
+
+# Runs that fail: each ends within seconds (a wait for an answer would hit the timeout), exits
+# with 1, names its cause and writes nothing.
+# Each: what fails|part of its message|the program's arguments, separated by "|".
+set(failures
+  "missing database|does not exist|--sqlite|${WORK_DIR}/no-such.db"
+  "statement the database refuses|syntax error|--sqlite|${shop}|--query|SELEC Item"
+  "default prompt without a display|Cannot ask where to print the report|--prompt")
+foreach(failure IN LISTS failures)
+  string(REPLACE "|" ";" parts "${failure}")
+  list(POP_FRONT parts what cause)
+  set(out ${WORK_DIR}/failed.pdf)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${api} ${parts} ${out}
+                  RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_VARIABLE out_text TIMEOUT 30)
+  if(NOT result EQUAL 1)
+    message(FATAL_ERROR "the ${what} ended with ${result}, not 1:\n${out_text}\n${err}")
+  endif()
+  expect_text("the error of the ${what}" "${err}" "api-report: " "${cause}")
+  if(EXISTS ${out})
+    message(FATAL_ERROR "the ${what} wrote ${out}")
   endif()
 endforeach()
+
+# A build without CMake: pkg-config alone.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/lib/pkgconfig
+                        pkg-config --cflags --libs ryx
+                RESULT_VARIABLE result OUTPUT_VARIABLE pc_flags ERROR_VARIABLE err)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know ryx:\n${err}")
+endif()
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
+run_step("building examples/api with pkg-config" ${CXX_COMPILER} -std=c++20 ${cxx_flags}
+         ${SOURCE_DIR}/examples/api/main.cpp -o ${WORK_DIR}/api-pc ${pc_flags})
+run_step("running the pkg-config build" ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+         ${WORK_DIR}/api-pc ${WORK_DIR}/pc.ryx)
+expect_text("the pkg-config build's output" "${step_output}" "pc.ryx")
+
 message(STATUS "api example built against ${prefix} and ran")

@@ -9,7 +9,7 @@
 #include "apps/ryxdesign/StdReg.h"
 
 #include "platform/designer/DesignRegistry.h"
-#include "platform/forms/UiServices.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/rtl/Application.h"
 #include "ryxide/JEXREG.h"
 

@@ -6,7 +6,7 @@
 #include "platform/designer/DesignRegistry.h"
 #include "platform/designer/DesignSession.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/UiServices.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "ryxcore/report/JexRep.h"

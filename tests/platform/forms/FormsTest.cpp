@@ -3,11 +3,12 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/ExtCtrls.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/forms/StdCtrls.h"
-#include "platform/forms/UiServices.h"
 #include "platform/rtl/Filer.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -157,6 +158,19 @@ TEST_F(TScriptedFixture, ExceptionsAreShownThroughTheServicesExceptAborts) {
   Script->ExpectException("Handler failed");
   FormApplication()->ProcessMessages();
   EXPECT_EQ(Script->Asked(), (QStringList{"Exception: Disk full", "Exception: Handler failed"}));
+}
+
+// The Qt dialogs where nobody sees them (the offscreen platform): an exception's message goes to
+// the standard error at once instead of a box that waits for ever.
+TEST(QtUiServicesTest, WithoutADisplayExceptionsGoToTheStandardError) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+  std::unique_ptr<IUiServices> previous = SetUiServices(std::make_unique<TQtUiServices>());
+  EXPECT_FALSE(UiServices().CanAsk());
+  Application()->SetTitle("Ryx");
+  ::testing::internal::CaptureStderr();
+  FormApplication()->HandleException(Exception("Disk full"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ryx: Disk full\n");
+  SetUiServices(std::move(previous));
 }
 
 TEST_F(TScriptedFixture, CloseFollowsTheCloseAction) {

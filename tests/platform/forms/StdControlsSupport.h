@@ -5,7 +5,7 @@
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
-#include "platform/forms/UiServices.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Messages.h"
 

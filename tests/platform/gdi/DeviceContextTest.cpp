@@ -1,6 +1,6 @@
 // The context's state machine seen through the recorder: mapping and its rounding, saved states,
 // objects and their lifetime, text measuring under a fixed-metrics font service, and the trace.
-#include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 #include "platform/gdi/RecordingDC.h"
 
 #include <gtest/gtest.h>

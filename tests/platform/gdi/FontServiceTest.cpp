@@ -2,7 +2,7 @@
 // substitute, additive whole-pixel advances, linear scaling with resolution, metrics and the
 // fixed-metrics service; text in other scripts through the text layout (fallback fonts, shaping,
 // bidirectional order) without missing glyphs.
-#include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 
 #include <gtest/gtest.h>
 

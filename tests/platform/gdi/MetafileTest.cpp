@@ -1,6 +1,6 @@
 // Metafile playback of small hand-built files onto the recorder, and malformed files.
 #include "platform/gdi/Metafile.h"
-#include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 #include "platform/gdi/RecordingDC.h"
 
 #include <QFile>

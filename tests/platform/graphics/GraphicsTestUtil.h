@@ -2,7 +2,7 @@
 // metrics, and the folder where pictures for a person to look at are written.
 #pragma once
 
-#include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Ansi.h"

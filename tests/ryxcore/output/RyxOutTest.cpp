@@ -9,7 +9,7 @@
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxSetup.h"
 
-#include "platform/forms/UiServices.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"

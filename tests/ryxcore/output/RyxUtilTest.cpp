@@ -7,7 +7,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/FontService.h"
+#include "platform/gdi/FixedFontService.h"
 #include "platform/gdi/PainterDC.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/Graphic.h"

@@ -9,7 +9,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/FormsBridge.h"
-#include "platform/forms/UiServices.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/gdi/PainterDC.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/printers/DeviceMode.h"

@@ -3,8 +3,10 @@
 // texts of the decoded page file.
 #include "ReportFixture.h"
 
+#include "ryxcore/report/JexRep_p.h"
 #include "ryxcore/report/RyxDS.h"
 
+#include "platform/data/SqlDataSet.h"
 #include "platform/forms/UiServices.h"
 
 #include "tests/platform/forms/StdControlsSupport.h"
@@ -650,6 +652,157 @@ TEST(JexRepRun, RichTextNewPageBandBreaksOnceAndANegativeRowCannotHang) {
   EXPECT_EQ(rtf.count("\\page"), 1);
   EXPECT_EQ(rtf.count("row two"), 2);
   EXPECT_EQ(rtf.count("never"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data sets that cannot be opened, and questions nobody can answer
+
+// A SQLite data set over the database file Database running Sql, on a data source of the form.
+platform::TDataSource* SqlSource(TReportFixture& f, const QString& Name, const QString& Database,
+                                 const QString& Sql) {
+  auto* data = platform::TComponent::Create<platform::TSqlDataSet>(f.Form);
+  data->SetName(Name);
+  data->SetDatabaseName(Database);
+  data->SQL()->SetText(Sql);
+  auto* source = platform::TComponent::Create<platform::TDataSource>(f.Form);
+  source->SetDataSet(data);
+  return source;
+}
+
+// The message the data set raises when it is opened by hand.
+QString OpenError(platform::TDataSource* Source) {
+  try {
+    Source->DataSet()->Open();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  Source->DataSet()->Close();
+  return QString();
+}
+
+// The page's data from an SQLite data set.
+platform::TDataSource* PageSql(TReportFixture& f, const QString& Database, const char* Sql) {
+  auto* source = SqlSource(f, QStringLiteral("Orders"), Database, QString::fromLatin1(Sql));
+  f.Page->SetDataSource(source);
+  return source;
+}
+
+struct TOpenFailure {
+  const char* Name;
+  const char* Cause; // part of the data set's own message
+  // Puts the broken data source where the case wants it; answers it.
+  platform::TDataSource* (*Place)(TReportFixture& f, const QString& Database);
+};
+
+constexpr TOpenFailure OpenFailures[] = {
+    {"the page's data set over a missing database", "does not exist",
+     [](TReportFixture& f, const QString&) {
+       return PageSql(f, QDir::temp().filePath("no-such.db"), "select 1 as Id");
+     }},
+    {"the page's data set with a statement the database refuses", "no such table",
+     [](TReportFixture& f, const QString& Database) {
+       return PageSql(f, Database, "select Id from Missing");
+     }},
+    {"a variable's own data set", "no such table",
+     [](TReportFixture& f, const QString& Database) {
+       auto* source = SqlSource(f, QStringLiteral("Rates"), Database,
+                                QStringLiteral("select Rate from Missing"));
+       auto* rate = platform::TComponent::Create<TJexDBVar>(f.Form);
+       rate->SetParent(f.Page);
+       rate->SetDataSource(source);
+       rate->SetDataField(QStringLiteral("Rate"));
+       rate->SetUpdateLevel(f.Detail->Updatelevel());
+       f.VarLabel(f.Detail, rate, 300);
+       return source;
+     }},
+    {"a sub-data band's data set", "does not exist",
+     [](TReportFixture& f, const QString&) {
+       auto* source = SqlSource(f, QStringLiteral("ItemData"), QDir::temp().filePath("no-such.db"),
+                                QStringLiteral("select 1 as Item"));
+       auto* sub = f.AddBandOf<TJexSubDataBand>(QStringLiteral("Items"), 20, false);
+       sub->SetBand(f.Detail);
+       sub->SetDataSource(source);
+       return source;
+     }},
+};
+
+// A data set that cannot be opened fails the run with its own message: no box is shown, no
+// file is written (not even the empty report with zero totals), and ExceptionText says the same.
+TEST(JexRepRun, ADataSetThatCannotBeOpenedFailsTheRunWithItsOwnMessage) {
+  const QString database = TempPath("jexrep-open", ".db");
+  QFile::remove(database);
+  {
+    // An empty SQLite database: every table is missing.
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  for (const TOpenFailure& c : OpenFailures) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedUi ui;
+    {
+      TReportFixture f;
+      f.FillRows(3);
+      f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+      f.TextLabel(f.Foot, QStringLiteral("Total 0.00"));
+      platform::TDataSource* broken = c.Place(f, database);
+      const QString expected = OpenError(broken);
+      EXPECT_TRUE(expected.contains(QLatin1String(c.Cause))) << expected.toStdString();
+      const QString path = TempPath("jexrep-open", ".ryx");
+      QFile::remove(path);
+      f.Page->PageSetup()->SetDestination(destFile);
+      f.Page->SetRyxFileName(path);
+      EXPECT_EQ(RunError(f), expected);
+      EXPECT_EQ(f.Report->ExceptionText(), expected);
+      EXPECT_FALSE(f.Report->Printing());
+      EXPECT_FALSE(QFile::exists(path));
+      EXPECT_FALSE(broken->DataSet()->Active());
+    }
+    EXPECT_TRUE(ui.Ui->Failures().isEmpty()) << ui.Ui->Failures().join('\n').toStdString();
+  }
+  QFile::remove(database);
+}
+
+// A report left with its default prompt, or with a modal preview, in a program without a display
+// (the offscreen platform, the Qt dialogs installed): the run fails at once with the reason
+// instead of waiting for an answer nobody can give, and writes nothing.
+TEST(JexRepRun, WithoutADisplayAQuestionFailsTheRunInsteadOfWaiting) {
+  ASSERT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  std::unique_ptr<platform::IUiServices> previous =
+      platform::SetUiServices(std::make_unique<platform::TQtUiServices>());
+  ASSERT_FALSE(platform::UiServices().CanAsk());
+  {
+    TReportFixture f;
+    f.FillRows(3);
+    f.Report->SetPrompt(true);
+    const QString path = TempPath("jexrep-prompt", ".ryx");
+    QFile::remove(path);
+    f.Page->PageSetup()->SetDestination(destFile);
+    f.Page->SetRyxFileName(path);
+    EXPECT_EQ(RunError(f), QLatin1String(SJexCannotAskDestination));
+    EXPECT_EQ(f.Report->ExceptionText(), QLatin1String(SJexCannotAskDestination));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A handler that answers keeps the run going: the question is the application's.
+    f.Report->OnPromptPrint = [](TJexPage*, bool& Result) { Result = true; };
+    EXPECT_EQ(RunError(f), QString());
+    EXPECT_EQ(f.Report->ExceptionText(), QString());
+    EXPECT_TRUE(QFile::exists(path));
+    QFile::remove(path);
+  }
+  {
+    TReportFixture f;
+    f.FillRows(3);
+    f.Page->PageSetup()->PreviewSettings()->SetModalPreview(mpModal);
+    ryx::CustomPreview = nullptr;
+    try {
+      f.Report->Run();
+      ADD_FAILURE() << "the modal preview run did not fail";
+    } catch (const platform::Exception& e) {
+      EXPECT_EQ(e.Message(), QLatin1String(SJexCannotShowModalPreview));
+    }
+    EXPECT_FALSE(f.Report->Printing());
+  }
+  platform::SetUiServices(std::move(previous));
 }
 
 } // namespace

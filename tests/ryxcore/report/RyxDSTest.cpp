@@ -108,12 +108,34 @@ TEST_F(RyxDSTest, FreedDataSourcesAndDataSetsAreForgotten) {
 }
 
 TEST_F(RyxDSTest, ADataSetThatCannotBeOpenedIsReportedNotRaised) {
+  TDataSource* Fine = Source(QStringLiteral("Fine"));
+  TDataSource* DS = Source<TBrokenDataSet>(QStringLiteral("Broken"));
+  EXPECT_TRUE(FManager.ActivateDataSource(Fine));
+  EXPECT_FALSE(FManager.ActivateDataSource(DS));
+  ASSERT_EQ(FManager.DSList().size(), 2u);
+  EXPECT_TRUE(FManager.DSList()[1]->UnableToActivate());
+  EXPECT_FALSE(FManager.DSList()[1]->CloseDataSource());
+  // The data set's own message is kept for the run to raise.
+  EXPECT_EQ(FManager.OpenError(), QStringLiteral("Broken: no such table: t"));
+  FManager.CloseDataSources();
+  EXPECT_EQ(FManager.OpenError(), QString());
+}
+
+// A data set that could not be opened is tried again when it is used again: one that opens now
+// is open and closed by the manager, and no failure is left.
+TEST_F(RyxDSTest, ADataSetThatFailedToOpenIsTriedAgain) {
   TDataSource* DS = Source<TBrokenDataSet>(QStringLiteral("Broken"));
   EXPECT_FALSE(FManager.ActivateDataSource(DS));
-  ASSERT_EQ(FManager.DSList().size(), 1u);
-  EXPECT_TRUE(FManager.DSList()[0]->UnableToActivate());
-  EXPECT_FALSE(FManager.DSList()[0]->CloseDataSource());
+  auto* Mended = TComponent::Create<TMemDataSet>(FOwner.get());
+  Mended->FieldDefs()->Add(QStringLiteral("Id"), ftInteger);
+  Mended->CreateDataSet();
+  Mended->Close();
+  DS->SetDataSet(Mended);
+  EXPECT_TRUE(FManager.ActivateDataSource(DS));
+  EXPECT_EQ(FManager.OpenError(), QString());
+  EXPECT_TRUE(FManager.DSList()[0]->CloseDataSource());
   FManager.CloseDataSources();
+  EXPECT_FALSE(Mended->Active());
 }
 
 TEST_F(RyxDSTest, AFailingCloseStillClosesTheOthers) {

@@ -385,7 +385,7 @@ void TRyxOverview::BuildLabelRows() {
   FLabels->OnDataSkip = platform::TNotifyEvent(this, &TRyxOverview::LabelsDataSkip);
   FLabels->OnAfterDataSkip = TJexBandAfterSkipEvent(this, &TRyxOverview::LabelsAfterDataSkip);
   // Rows alternate white and silver; each band's list starts on white.
-  FLabels->OnAfterPrint = [this](TJexBand* Band) {
+  FLabels->OnAfterPrint = [](TJexBand* Band) {
     Band->SetColor(Band->Color() == platform::clWhite ? platform::clSilver : platform::clWhite);
   };
   FDetail->OnAfterPrint = [this](TJexBand*) { FLabels->SetColor(platform::clWhite); };

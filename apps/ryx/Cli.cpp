@@ -2,16 +2,16 @@
 #include "apps/ryx/Cli.h"
 
 #include "platform/forms/DisplayLost.h"
+#include "platform/rtl/Streams.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ryx::cli {
 
@@ -22,13 +22,6 @@ void DropQtMessages(QtMsgType Type, const QMessageLogContext&, const QString& Te
   if (Type != QtFatalMsg) return;
   QTextStream(stderr) << "ryx: " << Text << '\n';
   std::abort();
-}
-
-// A folder only this user may use, as the runtime folder must be.
-bool IsPrivateFolder(const QByteArray& Path) {
-  struct stat info {};
-  return ::lstat(Path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
 }
 
 } // namespace
@@ -48,11 +41,20 @@ int PositiveNumber(const QString& Option, const QString& Value) {
 
 void QuietQt() {
   qInstallMessageHandler(DropQtMessages);
+}
+
+TRuntimeFolder::TRuntimeFolder() {
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
-  const QByteArray folder =
-      QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(::getuid());
-  ::mkdir(folder.constData(), 0700);
-  if (IsPrivateFolder(folder)) qputenv("XDG_RUNTIME_DIR", folder);
+  // mkdtemp makes the folder with mode 0700 under a name nobody else holds.
+  QByteArray path =
+      QFile::encodeName(platform::TempDirectory() + QStringLiteral("/ryx-runtime-XXXXXX"));
+  if (!::mkdtemp(path.data())) return;
+  qputenv("XDG_RUNTIME_DIR", path);
+  FPath = QFile::decodeName(path);
+}
+
+void TRuntimeFolder::Remove() {
+  if (!FPath.isEmpty()) QDir(FPath).removeRecursively();
 }
 
 namespace {

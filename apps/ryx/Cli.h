@@ -24,9 +24,27 @@ int PositiveNumber(const QString& Option, const QString& Value);
 
 // Call before the application object is made: Qt's own messages (warnings about the platform,
 // fonts or the session) are dropped, so a command prints only its own; a fatal one still ends
-// the program. Without XDG_RUNTIME_DIR, Qt gets a private folder of this user in the temporary
-// folder ($TMPDIR or /tmp, "runtime-" and the user id, mode 0700).
+// the program.
 void QuietQt();
+
+// Qt's runtime folder while the application object is made, when XDG_RUNTIME_DIR names none:
+// Qt would otherwise make "runtime-" and the user's name in the temporary folder and leave it
+// there. This one is private (mode 0700, a unique "ryx-runtime-" name in $TMPDIR or /tmp) and
+// empty; Remove takes it away once the application object is made (XDG_RUNTIME_DIR keeps its
+// name, so Qt makes no folder of its own later), and the destructor again, should Qt have made
+// it anew meanwhile.
+class TRuntimeFolder {
+public:
+  TRuntimeFolder();
+  ~TRuntimeFolder() { Remove(); }
+  TRuntimeFolder(const TRuntimeFolder&) = delete;
+  TRuntimeFolder& operator=(const TRuntimeFolder&) = delete;
+
+  void Remove();
+
+private:
+  QString FPath; // empty: XDG_RUNTIME_DIR was set, or no folder could be made
+};
 
 // A window can be shown: a platform that shows windows was chosen (QT_QPA_PLATFORM), or an X
 // or Wayland display is there for the default one.

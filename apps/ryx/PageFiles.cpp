@@ -20,11 +20,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -62,58 +64,53 @@ platform::TDeviceMode PdfPageMode(const TRyxPrinterSetup& Setup) {
   return dm;
 }
 
-// The files one command makes: each is written under a temporary name in its own folder and takes
-// its name only once every one is written, so a failure (a full disk) leaves no truncated file and
-// no part of the set; the temporary files go when this is destroyed.
+// The files one command makes: each is written into a file without a name in its own folder
+// (where the system allows it; else under a temporary name there) and takes its name only once
+// every one is written, so a failure (a full disk) leaves no truncated file and no part of the
+// set, and a killed command leaves nothing. Each file stays open until then: the limit on open
+// files is raised as far as the system allows.
 class TNewFiles {
 public:
-  TNewFiles() = default;
+  TNewFiles() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+  }
   TNewFiles(const TNewFiles&) = delete;
   TNewFiles& operator=(const TNewFiles&) = delete;
-  ~TNewFiles() {
-    for (const TFile& file : FFiles)
-      QFile::remove(file.Temp);
-  }
 
-  // Writes Bytes as the file Name will be, under a temporary name; raises the name and the
-  // system's reason when that fails.
+  // Writes Bytes as the file Name will be; raises the name and the system's reason when that
+  // fails.
   void Write(const QString& Name, const QByteArray& Bytes) {
-    const QFileInfo target(Name);
-    QTemporaryFile temp(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    temp.setAutoRemove(false);
-    if (!temp.open()) throw Failed(Name, temp.errorString());
-    FFiles.push_back({temp.fileName(), target.absoluteFilePath()});
+    auto file = std::make_unique<QSaveFile>(QFileInfo(Name).absoluteFilePath());
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+      throw Failed(Name, file->errorString());
     // Written by the system calls, whose error is the reason to give ("No space left on device").
     for (qsizetype done = 0; done < Bytes.size();) {
       const ssize_t n =
-          ::write(temp.handle(), Bytes.constData() + done, size_t(Bytes.size() - done));
+          ::write(file->handle(), Bytes.constData() + done, size_t(Bytes.size() - done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) throw Failed(Name, qt_error_string(n < 0 ? errno : ENOSPC));
       done += n;
     }
-    if (::fsync(temp.handle()) != 0) throw Failed(Name, qt_error_string(errno));
-    temp.close();
+    if (::fsync(file->handle()) != 0) throw Failed(Name, qt_error_string(errno));
+    FFiles.push_back(std::move(file));
   }
 
   // Gives every file its name.
   void Commit() {
-    for (TFile& file : FFiles) {
-      if (::rename(QFile::encodeName(file.Temp).constData(),
-                   QFile::encodeName(file.Name).constData()) != 0)
-        throw Failed(file.Name, qt_error_string(errno));
-      file.Temp.clear();
-    }
+    for (const std::unique_ptr<QSaveFile>& file : FFiles)
+      if (!file->commit()) throw Failed(file->fileName(), file->errorString());
     FFiles.clear();
   }
 
 private:
-  struct TFile {
-    QString Temp, Name;
-  };
   static platform::Exception Failed(const QString& Name, const QString& Reason) {
     return platform::Exception(QStringLiteral("cannot write %1: %2").arg(Name, Reason));
   }
-  std::vector<TFile> FFiles;
+  std::vector<std::unique_ptr<QSaveFile>> FFiles;
 };
 
 } // namespace

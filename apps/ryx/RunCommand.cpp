@@ -484,7 +484,8 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
     break;
   }
   const QString made = Target.InPlace ? Target.File : Scratch.PageFile();
-  if (!QFileInfo::exists(made)) throw fail(QStringLiteral("the report made no pages"));
+  // The scratch page file exists from the start: it is empty unless the report wrote pages.
+  if (QFileInfo(made).size() == 0) throw fail(QStringLiteral("the report made no pages"));
   std::unique_ptr<TRyxRyxFile> pages = LoadPageFile(made);
   const int count = pages->PageCount();
   try {

@@ -1,30 +1,36 @@
 // The scratch files of a run, made so that nothing of them stays behind however the command ends
-// (SIGKILL included): the page file has a name in the temporary folder but exists only from the
-// end of the recording until it is read, and is removed on SIGINT, SIGTERM and SIGHUP too; the
-// RTF document is an anonymous memory file, reached by a /proc/self/fd path.
+// (SIGKILL included): neither has a name in any folder. The page file is a file of the temporary
+// folder whose name is removed as soon as it is made (mode 0600 while it has one); the RTF
+// document is an anonymous memory file. Both are reached by a /proc/self/fd path.
 #pragma once
 
 #include <QString>
+
+#include <memory>
+
+namespace platform {
+class TFileStream;
+}
 
 namespace ryx::cli {
 
 class TScratchFiles {
 public:
-  // Raises platform::Exception with the reason when the memory file cannot be made. One at a
-  // time.
+  // Raises platform::Exception with the reason when a file cannot be made.
   TScratchFiles();
   ~TScratchFiles();
   TScratchFiles(const TScratchFiles&) = delete;
   TScratchFiles& operator=(const TScratchFiles&) = delete;
 
-  // Where the run records its page file (not made yet).
+  // A path that opens the file the run records its pages into (empty until the recording ends).
   const QString& PageFile() const { return FPageFile; }
-  // Removes the page file once it has been read.
+  // Gives back the page file's disk space once it has been read.
   void RemovePageFile();
   // A path that opens the memory file of the RTF document.
   const QString& RtfFile() const { return FRtfFile; }
 
 private:
+  std::unique_ptr<platform::TFileStream> FPageStream;
   QString FPageFile;
   QString FRtfFile;
   int FRtfHandle = -1;

@@ -46,7 +46,9 @@ int View(int argc, char** argv) {
     return ExitFailure;
   }
   QuietQt();
+  TRuntimeFolder runtime;
   QApplication app(argc, argv);
+  runtime.Remove();
   try {
     RyxFileView(file);
   } catch (const platform::Exception& e) {

@@ -210,7 +210,9 @@ int main(int argc, char** argv) {
     return ryx::cli::ExitFailure;
   }
   ryx::cli::QuietQt();
+  ryx::cli::TRuntimeFolder runtime;
   QApplication app(argc, argv);
+  runtime.Remove();
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
     std::fputs(Usage, args.isEmpty() ? stderr : stdout);

@@ -229,6 +229,16 @@ void TControl::Destroying() {
   if (FParent && !(parentGoes && !dynamic_cast<TWinControl*>(this))) FParent->RemoveControl(this);
 }
 
+int TControl::CheckedExtent(const char* Name, int Value) {
+  if (Value < -MaxExtent || Value > MaxExtent)
+    throw EPropertyError(QStringLiteral("%1 = %2 is out of range (%3 to %4 pixels)")
+                             .arg(QLatin1String(Name))
+                             .arg(Value)
+                             .arg(-MaxExtent)
+                             .arg(MaxExtent));
+  return Value;
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
@@ -254,10 +264,10 @@ TRect TControl::ClientRect() const {
 }
 
 void TControl::SetClientWidth(int Value) {
-  SetWidth(FWidth - ClientWidth() + Value);
+  SetWidth(FWidth - ClientWidth() + CheckedExtent("ClientWidth", Value));
 }
 void TControl::SetClientHeight(int Value) {
-  SetHeight(FHeight - ClientHeight() + Value);
+  SetHeight(FHeight - ClientHeight() + CheckedExtent("ClientHeight", Value));
 }
 
 TPoint TControl::ClientOrigin() const {

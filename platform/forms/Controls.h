@@ -177,10 +177,15 @@ public:
   int Top() const { return FTop; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
-  void SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
-  void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
-  void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
-  void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  // The largest position or size either way, in pixels: the largest size of a widget. Kept far
+  // below the int limits, so that sums of positions, sizes and page offsets do not overflow.
+  static constexpr int MaxExtent = 16777215;
+  // Each (and SetClientWidth, SetClientHeight) raises EPropertyError ("Width = 2147483647 is out
+  // of range (-16777215 to 16777215 pixels)") for a value beyond MaxExtent either way.
+  void SetLeft(int Value) { SetBounds(CheckedExtent("Left", Value), FTop, FWidth, FHeight); }
+  void SetTop(int Value) { SetBounds(FLeft, CheckedExtent("Top", Value), FWidth, FHeight); }
+  void SetWidth(int Value) { SetBounds(FLeft, FTop, CheckedExtent("Width", Value), FHeight); }
+  void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, CheckedExtent("Height", Value)); }
   // Moves and sizes the control (negative sizes count as 0). A change invalidates the old and
   // new areas, tells a windowed control WM_MOVE / WM_SIZE (handled by realigning its children
   // and firing OnResize), asks the parent to realign, and moves the widget when there is one.
@@ -335,6 +340,8 @@ public:
   virtual void DragDrop(TObject* Source, int X, int Y);
 
 protected:
+  // Value, or EPropertyError naming the property when it lies beyond MaxExtent either way.
+  static int CheckedExtent(const char* Name, int Value);
   // Ends a drag this control is part of and leaves the parent while the control is still whole
   // (the parent's bookkeeping and the control's widget hooks see its full class).
   void Destroying() override;

@@ -225,8 +225,12 @@ public:
   // show (they come and go with the controls, which are read after the size).
   int StoredClientWidth() const { return TWinControl::ClientRect().Width(); }
   int StoredClientHeight() const { return TWinControl::ClientRect().Height(); }
-  void SetStoredClientWidth(int Value) { SetWidth(Width() - StoredClientWidth() + Value); }
-  void SetStoredClientHeight(int Value) { SetHeight(Height() - StoredClientHeight() + Value); }
+  void SetStoredClientWidth(int Value) {
+    SetWidth(Width() - StoredClientWidth() + CheckedExtent("ClientWidth", Value));
+  }
+  void SetStoredClientHeight(int Value) {
+    SetHeight(Height() - StoredClientHeight() + CheckedExtent("ClientHeight", Value));
+  }
   bool Active() const;
   TWinControl* ActiveControl() const { return FActiveControl.Get(); }
   void SetActiveControl(TWinControl* Control);

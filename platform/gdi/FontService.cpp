@@ -195,6 +195,10 @@ bool StandsAlone(char32_t Char) {
   }
 }
 
+// The tallest em an outline font is realized with, in pixels; a taller one (any int32 may be
+// asked for) is drawn at this size, so that its metrics and their sums stay far inside an int.
+constexpr double MaxEmPixels = 16777215;
+
 class TOutlineFont : public TRealizedFont {
 public:
   TOutlineFont(std::shared_ptr<const TFace> Face, const QString& Family, const LOGFONTW& LogFont,
@@ -207,11 +211,12 @@ public:
     const int cellUnits = f.WinAscent + f.WinDescent;
     double em;
     if (LogFont.lfHeight < 0)
-      em = -LogFont.lfHeight;
+      em = -double(LogFont.lfHeight);
     else if (LogFont.lfHeight > 0)
       em = LogFont.lfHeight * upem / cellUnits;
     else
       em = std::round(12.0 * DpiY / 72.0);
+    em = std::min(em, MaxEmPixels);
     FEmPixels = em;
     FScale = em / upem;
     TEXTMETRICW& m = FMetrics;

@@ -56,7 +56,8 @@ bool DecimalTooLarge(const QByteArray& text) {
     // An exponent beyond int64 puts the value far outside either end.
     if (ec == std::errc::result_out_of_range) return first < last && *first != '-';
   }
-  return magnitude + exponent > 0;
+  // magnitude + exponent > 0, without overflow: magnitude is bounded by the text's length.
+  return exponent > -magnitude;
 }
 
 int HexValue(QChar c) {

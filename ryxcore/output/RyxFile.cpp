@@ -19,6 +19,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -128,10 +129,10 @@ void StoreName(void* Field, int Size, const QString& Text, int MaxChars) {
   std::memcpy(Field, units.data(), units.size() * sizeof(char16_t));
 }
 
-// A stream writing into a QSaveFile (sequential; the file is committed by its owner).
+// A stream writing into a file device (sequential; the file is committed by its owner).
 class TSaveFileStream : public platform::TStream {
 public:
-  explicit TSaveFileStream(QSaveFile& File) : FFile(File) {}
+  explicit TSaveFileStream(QFileDevice& File) : FFile(File) {}
   std::int64_t Read(void*, std::int64_t) override { return 0; }
   // A short write is followed by another, so that a failing one leaves its reason in the file.
   std::int64_t Write(const void* Buffer, std::int64_t Count) override {
@@ -146,8 +147,15 @@ public:
   std::int64_t Seek(std::int64_t, platform::TSeekOrigin) override { return FFile.pos(); }
 
 private:
-  QSaveFile& FFile;
+  QFileDevice& FFile;
 };
+
+// The path of an open descriptor of this process ("/proc/self/fd/N"). It may name a file that has
+// no name in any folder (a caller's unnamed scratch file), so it has no folder to make a
+// replacement in: such a file is written in place.
+bool IsDescriptorPath(const QString& FileName) {
+  return FileName.startsWith(QLatin1String("/proc/self/fd/"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Registered record types
@@ -582,25 +590,35 @@ void TRyxRyxFile::WriteFile(platform::TStream& Out, const TRyxPrinterSetup& Star
 
 void TRyxRyxFile::WriteFileToDisk(const QString& FileName, const TRyxPrinterSetup& StartSetup) {
   const QString fullName = QFileInfo(FileName).absoluteFilePath();
-  QSaveFile file(FileName);
+  // Elsewhere the file is written under a temporary name and takes its own only when complete.
+  std::unique_ptr<QFileDevice> file;
+  if (IsDescriptorPath(FileName))
+    file = std::make_unique<QFile>(FileName);
+  else
+    file = std::make_unique<QSaveFile>(FileName);
   // Unbuffered, so that a failing write is seen by the write itself and fails the commit.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     throw platform::EFCreateError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(fullName, file.errorString()));
-  TSaveFileStream out(file);
+        QStringLiteral("Cannot create file \"%1\". %2").arg(fullName, file->errorString()));
+  TSaveFileStream out(*file);
   const auto failed = [&] {
     return platform::EWriteError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(fullName, file.errorString()));
+        QStringLiteral("Cannot write file \"%1\". %2").arg(fullName, file->errorString()));
   };
   try {
     WriteFile(out, StartSetup);
   } catch (const platform::EWriteError&) {
     // A write to the file failed (a full disk): its name and the system's reason, not only
     // that a stream could not be written. A failing read of the pages' own stream passes as is.
-    if (file.error() != QFileDevice::NoError) throw failed();
+    if (file->error() != QFileDevice::NoError) throw failed();
     throw;
   }
-  if (!file.commit()) throw failed();
+  if (auto* saved = dynamic_cast<QSaveFile*>(file.get())) {
+    if (!saved->commit()) throw failed();
+  } else {
+    file->close();
+    if (file->error() != QFileDevice::NoError) throw failed();
+  }
 }
 
 void TRyxRyxFile::SaveToStream(platform::TStream& SaveStream) {

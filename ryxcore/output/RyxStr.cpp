@@ -1,15 +1,15 @@
 // The page-file stream: a memory part that spills to a temporary file, read through a window.
 #include "ryxcore/output/RyxStr.h"
 
+#include "ryxcore/output/RyxUtil.h"
+
 #include "platform/rtl/Exceptions.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
 
 namespace ryx {
 
@@ -57,11 +57,8 @@ void TRyxStream::DropWindow() {
 
 platform::TFileStream& TRyxStream::GetFileStream() {
   if (!FFileStream) {
-    platform::TTempFile temp = platform::CreateTempFile(TempFilePrefix);
-    // The open file outlives its name: nothing is left behind however the process ends.
-    ::unlink(QFile::encodeName(temp.FileName).constData());
-    FTempFileName = temp.FileName;
-    FFileStream = std::move(temp.Stream);
+    FFileStream = RyxCreateUnnamedTempFile(TempFilePrefix);
+    FTempFileName = FFileStream->FileName();
   }
   return *FFileStream;
 }

@@ -14,6 +14,7 @@
 
 namespace platform {
 class TComponent;
+class TFileStream;
 class TGraphic;
 class TList;
 class TMetafile;
@@ -193,6 +194,10 @@ int RyxGetForm(const QString& Name);
 // folder and answers its full name. The name is chosen and the file created in one step. Raises
 // EFCreateError when no file can be made.
 QString RyxGetTempFile(const QString& Prefix);
+// Creates a file as RyxGetTempFile does and removes its name at once: the open stream is the only
+// way to it, so nothing is left behind however the process ends. The stream's FileName() is the
+// name it had (for messages). Raises EFCreateError when no file can be made.
+std::unique_ptr<platform::TFileStream> RyxCreateUnnamedTempFile(const QString& Prefix);
 
 // True when Component is set and was introduced by an ancestor form (csAncestor).
 bool RyxIsAncestor(const platform::TComponent* Component);

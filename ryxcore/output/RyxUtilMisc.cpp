@@ -9,10 +9,12 @@
 #include "platform/rtl/Streams.h"
 #include "ryxcore/resources/RyxConsts.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace ryx {
 
@@ -145,6 +147,12 @@ QString RyxGetTempFile(const QString& Prefix) {
   platform::TTempFile file = platform::CreateTempFile(prefix);
   file.Stream.reset(); // closed: the callers open the file by its name
   return file.FileName;
+}
+
+std::unique_ptr<platform::TFileStream> RyxCreateUnnamedTempFile(const QString& Prefix) {
+  platform::TTempFile file = platform::CreateTempFile(Prefix);
+  ::unlink(QFile::encodeName(file.FileName).constData());
+  return std::move(file.Stream);
 }
 
 // ---------------------------------------------------------------------------------------------

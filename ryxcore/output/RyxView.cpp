@@ -29,7 +29,6 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Persistent.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -745,27 +744,15 @@ void TRyxViewer::Save1Click(TObject*) {
   }
   TRyxExportFilter* filter = ExportFilterAt(SaveFileDialog->FilterIndex() - 2);
   if (!filter) return;
-  // The copy the filter reads: a temporary file for a page file that lives in one itself,
-  // memory otherwise.
+  // The copy the filter reads: a temporary file without a name for a page file that lives in one
+  // itself (nothing of it stays behind however the process ends), memory otherwise.
   const bool large = file->Stream() && file->Stream()->HasFileStream() &&
                      file->Stream()->GetFileStream().Size() > 0;
-  QString tempName;
   std::unique_ptr<platform::TStream> copy;
-  if (large) {
-    tempName = RyxGetTempFile(QStringLiteral("Ryx"));
-    copy = std::make_unique<platform::TFileStream>(tempName, platform::fmCreate);
-  } else {
+  if (large)
+    copy = RyxCreateUnnamedTempFile(QStringLiteral("Ryx"));
+  else
     copy = std::make_unique<platform::TMemoryStream>();
-  }
-  struct TCleanUp {
-    std::unique_ptr<platform::TStream>& Copy;
-    const QString& TempName;
-    ~TCleanUp() {
-      Copy->SetSize(0);
-      Copy.reset();
-      if (!TempName.isEmpty()) QFile::remove(TempName);
-    }
-  } cleanUp{copy, tempName};
   file->SaveToStream(*copy);
   filter->GenerateToFile(*copy, name, FCurrentPreview->Page());
 }

@@ -397,6 +397,54 @@ TEST(FormFileTest, AFormWithScrollBarsKeepsItsSizeFromSaveToSave) {
   }
 }
 
+// A position or size beyond the largest a widget may have is a form error naming the line and
+// the range; the largest one either way is taken.
+TEST(FormFileTest, PositionsAndSizesBeyondTheLargestAreRefused) {
+  struct TCase {
+    const char* Property; // of the panel, or of the form after "Form1."
+    const char* Value;
+    const char* Message; // empty: read
+  };
+  constexpr TCase cases[] = {
+      {"Width", "2147483647",
+       "Line 4: Width = 2147483647 is out of range (-16777215 to 16777215 pixels)"},
+      {"Height", "2147483647",
+       "Line 4: Height = 2147483647 is out of range (-16777215 to 16777215 pixels)"},
+      {"Left", "-2147483648",
+       "Line 4: Left = -2147483648 is out of range (-16777215 to 16777215 pixels)"},
+      {"Top", "16777216", "Line 4: Top = 16777216 is out of range (-16777215 to 16777215 pixels)"},
+      {"Form1.ClientWidth", "2147483647",
+       "Line 2: ClientWidth = 2147483647 is out of range (-16777215 to 16777215 pixels)"},
+      {"Form1.Height", "-2147483647",
+       "Line 2: Height = -2147483647 is out of range (-16777215 to 16777215 pixels)"},
+      {"Width", "16777215", ""},
+      {"Left", "-16777215", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Property);
+    const QString property = QLatin1String(c.Property);
+    const bool onForm = property.startsWith(QLatin1String("Form1."));
+    const QString line =
+        QStringLiteral("%1 = %2").arg(property.mid(onForm ? 6 : 0), QLatin1String(c.Value));
+    const QString text = QStringLiteral("object Form1: TForm\n  %1\n  object P: TPanel\n    %2\n"
+                                        "  end\nend\n")
+                             .arg(onForm ? line : QStringLiteral("Tag = 1"),
+                                  onForm ? QStringLiteral("Tag = 2") : line);
+    QString error;
+    try {
+      TComponentPtr<TComponent> form(ReadComponentFromText(text));
+      auto* panel = dynamic_cast<TControl*>(form->FindComponent(QStringLiteral("P")));
+      ASSERT_NE(panel, nullptr);
+      const TRect r = panel->BoundsRect();
+      EXPECT_EQ(r.Width(), panel->Width());
+      EXPECT_EQ(r.Height(), panel->Height());
+    } catch (const EReadError& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error.toStdString(), c.Message);
+  }
+}
+
 TEST(FormFileTest, NestedPanelsAndLabelsRoundTrip) {
   TComponentPtr<TForm> form(TComponent::Create<TForm>(nullptr));
   form->SetName("Form1");

@@ -60,6 +60,23 @@ TEST(FontService, PositiveHeightIsTheCellHeight) {
   }
 }
 
+// Any int32 may be asked for as a height: beyond the tallest em the font is realized at that
+// em, and its metrics stay whole, positive numbers.
+TEST(FontService, TheTallestHeightsAreRealizedAtTheLargestEm) {
+  constexpr double LargestEm = 16777215;
+  for (const int h : {INT32_MAX, -INT32_MAX, INT32_MIN, -16777216}) {
+    SCOPED_TRACE(h);
+    auto font = FontService().Realize(Font("Arial", h), 96);
+    const TEXTMETRICW& tm = font->Metrics();
+    EXPECT_EQ(font->EmPixels(), LargestEm);
+    EXPECT_GT(tm.tmAscent, 0);
+    EXPECT_GT(tm.tmDescent, 0);
+    EXPECT_GE(tm.tmHeight, tm.tmAscent);
+    EXPECT_GE(tm.tmInternalLeading, 0);
+    EXPECT_GT(font->Advance(u'W'), font->Advance(u'i'));
+  }
+}
+
 TEST(FontService, AdvancesAreAdditiveWholePixels) {
   const char16_t* texts[] = {u"Hello, World", u"iiiiWWWW", u"Ärger über Öl", u"12,345.67"};
   for (int em : {-11, -13, -16, -42, -67}) {

@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -379,6 +381,31 @@ TEST(RyxFileSaveTest, EndDocWritesTheFileWithTheStartSettings) {
   EXPECT_EQ(loaded.RyxPrinterSetup().Copies(), 1);
   EXPECT_EQ(loaded.PageCount(), 2);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.ryx")});
+}
+
+// A descriptor's path names an open file that may have no name at all: the document is written
+// into that file, in place of what it held, and no file appears in any folder.
+TEST(RyxFileSaveTest, EndDocWritesIntoAFileWithoutANameThroughItsDescriptor) {
+  QTemporaryDir dir;
+  const int handle = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_RDWR, 0600);
+  ASSERT_GE(handle, 0) << "the file system makes files without a name";
+  ASSERT_EQ(::write(handle, "stale bytes", 11), 11);
+  const QString path = QStringLiteral("/proc/self/fd/%1").arg(handle);
+  for (int pages : {3, 1}) {
+    TRyxRyxFile file;
+    file.SetCreateFile(true);
+    file.SetFileName(path);
+    file.BeginDoc();
+    for (int p = 1; p < pages; ++p)
+      file.NewPage();
+    file.EndDoc();
+    TRyxRyxFile loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(loaded.PageCount(), pages);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+  }
+  ::close(handle);
 }
 
 TEST(RyxFileSaveTest, AFailedWriteKeepsTheOldFile) {

@@ -14,6 +14,7 @@
 #include "ryxcore/output/RyxMeter.h"
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxPrev.h"
+#include "ryxcore/output/RyxStr.h"
 #include "ryxcore/output/RyxXport.h"
 
 #include "platform/forms/Buttons.h"
@@ -26,12 +27,15 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 namespace ryx {
 namespace {
@@ -410,6 +414,58 @@ TEST_F(RyxViewerTest, SavesThePageFileAndExportsThroughARegisteredFilter) {
   EXPECT_EQ(typed, (QStringList{"report.htm", "report.txt", "report.ryx"}));
   EXPECT_TRUE(html->Calls.isEmpty());
   EXPECT_EQ(text->Calls, QStringList{"/somewhere/Report Out.TXT page 5, some bytes"});
+}
+
+// A filter that notes what the temporary folder holds while it reads, and how it is given the
+// pages.
+class TTempFolderFilter : public TRyxExportFilter {
+  RYX_CLASS(TTempFolderFilter, TRyxExportFilter)
+public:
+  TTempFolderFilter() = default;
+  void GenerateToFile(platform::TStream& RyxFileStream, const QString&, int) override {
+    TempFolder = QDir(platform::TempDirectory())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (auto* file = dynamic_cast<platform::TFileStream*>(&RyxFileStream)) {
+      struct stat info {};
+      if (::fstat(file->Handle(), &info) == 0) CopyLinks = int(info.st_nlink);
+      Bytes = RyxFileStream.Size();
+    }
+  }
+  QStringList TempFolder;
+  int CopyLinks = -1; // -1: the copy is not a file
+  std::int64_t Bytes = 0;
+};
+
+// A page file that spilled into the temporary folder is exported from a copy there too: that
+// copy has no name (nothing stays behind however the program ends), like the spill itself.
+TEST_F(RyxViewerTest, ExportsALargePageFileFromACopyWithoutAName) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  platform::TComponentPtr<TTempFolderFilter> filter(
+      platform::TComponent::Create<TTempFolderFilter>(nullptr));
+  filter->SetDisplayName(QStringLiteral("Text"));
+  filter->SetFileExtension(QStringLiteral("*.txt"));
+  {
+    viewer_test::TScriptedUi ui;
+    OpenSample(ui);
+    Left().RyxFile()->Stream()->DumpToFile();
+    ui->ExpectFileDialog([&](platform::TFileDialogRequest& r) {
+      r.FileName = QDir(FDir.path()).filePath(QStringLiteral("out.txt"));
+      r.FilterIndex = 2;
+      return true;
+    });
+    V().Save1Click(nullptr);
+  }
+  if (hadTemp)
+    qputenv("TMPDIR", savedTemp);
+  else
+    qunsetenv("TMPDIR");
+  EXPECT_EQ(filter->TempFolder, QStringList());
+  EXPECT_EQ(filter->CopyLinks, 0);
+  EXPECT_EQ(filter->Bytes, QFileInfo(FPath).size());
 }
 
 TEST_F(RyxViewerTest, PrintsTheRangeCopiesAndCollationChosenInTheDialog) {

@@ -182,7 +182,7 @@ void TJexPreviewSettings::Assign(platform::TPersistent* Source) {
   FPreviewOwner = source->FPreviewOwner;
   FFormStyle = source->FFormStyle;
   FWindowState = source->FWindowState;
-  FZoom = source->FZoom;
+  // The zoom stays this object's own.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,16 +264,16 @@ void TJexPageSetup::Assign(platform::TPersistent* Source) {
   if (source == this) return;
   SetRyxPrinterSetup(source->FRyxPrinterSetup.get());
   // Every value is copied as it is: the lengths are in the source's units, which come along.
+  // The bin number, the TrueType option, AdjustMargin and TextDriverCompatibility stay this
+  // setup's own (the first two as the printer setup just read them).
   FOrientation = source->FOrientation;
   FSize = source->FSize;
   FSource = source->FSource;
-  FSourceNum = source->FSourceNum;
   FCopies = source->FCopies;
   FDuplex = source->FDuplex;
   FHeight = source->FHeight;
   FWidth = source->FWidth;
   FPrintQuality = source->FPrintQuality;
-  FTrueTypeOption = source->FTrueTypeOption;
   FColor = source->FColor;
   FPixelsPerUnit = source->FPixelsPerUnit;
   FLeftMargin = source->FLeftMargin;
@@ -284,8 +284,6 @@ void TJexPageSetup::Assign(platform::TPersistent* Source) {
   FRangeStart = source->FRangeStart;
   FRangeEnd = source->FRangeEnd;
   FDestination = source->FDestination;
-  FAdjustMargin = source->FAdjustMargin;
-  FTextDriverCompatibility = source->FTextDriverCompatibility;
   FCollatedCopies = source->FCollatedCopies;
   FDirectPrinter = source->FDirectPrinter;
   FFormName = source->FFormName;

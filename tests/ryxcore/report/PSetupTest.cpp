@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -472,7 +473,7 @@ QStringList Differences(const platform::TObject* A, const platform::TObject* B,
   return out;
 }
 
-TEST_F(PSetupTest, AssignCopiesEveryPublishedValue) {
+TEST_F(PSetupTest, AssignCopiesEveryPublishedValueButTheSetupsOwn) {
   NoPrinters();
   TPagePtr page = NewPage();
   TJexPageSetup& source = *page->PageSetup();
@@ -483,9 +484,18 @@ TEST_F(PSetupTest, AssignCopiesEveryPublishedValue) {
   const QStringList changed = Differences(&source, &fresh);
   EXPECT_EQ(changed.size(), 29) << changed.join(QLatin1Char(' ')).toStdString();
 
+  // The bin number, the TrueType option, AdjustMargin, TextDriverCompatibility and the preview's
+  // zoom stay the target's own.
+  const QStringList own{"SourceNum", "TrueTypeOption", "AdjustMargin", "PreviewSettings.Zoom",
+                        "TextDriverCompatibility"};
   TJexPageSetup copy;
   copy.Assign(&source);
-  EXPECT_EQ(Differences(&source, &copy), QStringList());
+  EXPECT_EQ(Differences(&source, &copy), own);
+  EXPECT_EQ(Differences(&fresh, &copy, QString())
+                .filter(QRegularExpression(
+                    QStringLiteral("^(SourceNum|TrueTypeOption|AdjustMargin|"
+                                   "PreviewSettings.Zoom|TextDriverCompatibility)$"))),
+            QStringList());
   EXPECT_DOUBLE_EQ(copy.PixelsPerUnit(), 7620);
   EXPECT_EQ(copy.Page(), page.get());
   EXPECT_EQ(copy.RyxPrinterSetup().Scale(), 80);
@@ -495,7 +505,9 @@ TEST_F(PSetupTest, AssignCopiesEveryPublishedValue) {
   again.SetUnits(unitCentiMeters);
   again.SetTrueTypeOption(ttBitmap);
   again.Assign(&copy);
-  EXPECT_EQ(Differences(&source, &again), QStringList());
+  EXPECT_EQ(Differences(&copy, &again), QStringList{"TrueTypeOption"});
+  // Not the copy's use-current value: its own, as the printer setup just read it.
+  EXPECT_EQ(again.TrueTypeOption(), ttDownLoad);
 }
 
 TEST_F(PSetupTest, AssignKeepsTheUseCurrentTrueTypeOption) {

@@ -19,11 +19,28 @@ const QString MessageBoxTitle = QStringLiteral("^Ryx Designer$");
 constexpr QPoint ComponentList(140, 50);
 constexpr int ValueColumnX = 200, FirstRowY = 119, RowHeight = 14, SqlRow = 9;
 constexpr int DialogButtonX = 270;
+// An image label's Picture row (the eleventh: Name, Tag, Left, Top, Width, Height, Cursor, Hint,
+// Row, RtfPrint, Picture).
+constexpr int PictureRow = 10;
 // The String List Editor's OK button (from its window's top-left corner).
 constexpr QPoint LinesOk(273, 276);
+// The Picture Editor's Load and OK buttons (from its window's top-left corner).
+constexpr QPoint PictureLoad(45, 289);
+constexpr QPoint PictureOk(233, 289);
 
 class RyxDesignEditorsXTest : public TDesignerXFixture {
 protected:
+  // Opens the "..." dialog of the inspector's row Row (of the selected component) and answers the
+  // window whose title matches Title.
+  xtest::TWindow OpenRowDialog(int Row, const QString& Title) {
+    const int y = FirstRowY + Row * RowHeight;
+    const QImage before = X.Screenshot(Window);
+    X.Click(Window, ValueColumnX, y);
+    X.WaitForChange(Window, before, 5000);
+    X.Click(Window, DialogButtonX, y);
+    return X.WaitForWindow(Title);
+  }
+
   // Picks Name in the inspector's list of components (typed into the open list).
   bool SelectInInspector(const QString& Name) {
     return X.Click(Window, ComponentList.x(), ComponentList.y()) && X.Type(Name) &&
@@ -73,14 +90,7 @@ TEST_F(RyxDesignEditorsXTest, TheSqlEditorKeepsItsLinesAndClosesOnOkAndEscape) {
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
   ASSERT_TRUE(SelectInInspector(QStringLiteral("Orders")));
-  const int sqlY = FirstRowY + SqlRow * RowHeight;
-  auto openEditor = [&] {
-    const QImage before = X.Screenshot(Window);
-    X.Click(Window, ValueColumnX, sqlY);
-    X.WaitForChange(Window, before, 5000);
-    X.Click(Window, DialogButtonX, sqlY);
-    return X.WaitForWindow(QStringLiteral("^String List Editor$"));
-  };
+  auto openEditor = [&] { return OpenRowDialog(SqlRow, QStringLiteral("^String List Editor$")); };
   xtest::TWindow editor = openEditor();
   ASSERT_NE(editor.Id, 0u) << X.Reason().toStdString();
   // Typed over the old query: Return starts the second line.
@@ -145,6 +155,57 @@ TEST_F(RyxDesignEditorsXTest, ARunOverAQueryTheDatabaseRefusesShowsTheDatabasesM
   ASSERT_TRUE(X.Key(QStringLiteral("Return")));
   ASSERT_TRUE(X.WaitForNoWindow(MessageBoxTitle));
   EXPECT_TRUE(X.FindWindows(QStringLiteral("^Orders by city$")).isEmpty());
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+}
+
+TEST_F(RyxDesignEditorsXTest, AnImageLabelGetsItsPictureFromThePictureEditorAndKeepsIt) {
+  // The example's page header with an image label beside its title.
+  QString text = ReadText(Form);
+  const QString title = QStringLiteral("        object TitleLabel: TJexTextLabel\n");
+  ASSERT_TRUE(text.contains(title));
+  text.replace(title, QStringLiteral("        object Logo: TJexImageLabel\n"
+                                     "          Left = 230\n"
+                                     "          Top = 2\n"
+                                     "          Width = 60\n"
+                                     "          Height = 30\n"
+                                     "        end\n") +
+                          title);
+  QFile file(Form);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.toUtf8());
+  file.close();
+  const QString png = Elsewhere.filePath(QStringLiteral("logo.png"));
+  QImage logo(48, 24, QImage::Format_RGB32);
+  logo.fill(QColor(200, 0, 0));
+  ASSERT_TRUE(logo.save(png));
+
+  QProcess* designer = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
+  ASSERT_TRUE(SelectInInspector(QStringLiteral("Logo")));
+  const xtest::TWindow editor = OpenRowDialog(PictureRow, QStringLiteral("^Picture Editor$"));
+  ASSERT_NE(editor.Id, 0u) << X.Reason().toStdString();
+  ASSERT_TRUE(X.Click(editor, PictureLoad.x(), PictureLoad.y()));
+  const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Load Picture$"));
+  ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
+  Drawn(dialog);
+  ASSERT_TRUE(X.Type(png));
+  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Load Picture$")));
+  Drawn(editor);
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-picture-editor"));
+  ASSERT_TRUE(X.Click(editor, PictureOk.x(), PictureOk.y()));
+  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Picture Editor$")));
+
+  // The label shows the picture on the form, and the form file keeps it.
+  ASSERT_TRUE(X.WaitUntil([&] { return X.WindowName(Window).endsWith(u'*'); }, 5000));
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-picture-on-label"));
+  const QString saved = SaveForm();
+  const qsizetype at = saved.indexOf(QStringLiteral("object Logo: TJexImageLabel"));
+  ASSERT_GE(at, 0) << saved.toStdString();
+  EXPECT_TRUE(saved.mid(at, 200).contains(QStringLiteral("Picture.Data = {")))
+      << saved.mid(at, 400).toStdString();
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }

@@ -1,6 +1,7 @@
 // The rich-text label in whole reports: a long memo continues across pages without losing or
 // repeating a character, a label that does not stretch prints what fits, a line taller than a
-// page still makes progress, and the label's defaults and RTF-document behaviour.
+// page still makes progress, RTF held in a text column prints as rich text, and the label's
+// defaults and RTF-document behaviour.
 #include "ReportFixture.h"
 
 #include "ryxcore/output/RyxRtfP.h"
@@ -14,9 +15,9 @@ using report_test::TReportFixture;
 
 // A report whose detail band holds a rich-text label on the memo field "Notes" of one record.
 struct TMemoReport : TReportFixture {
-  explicit TMemoReport(const QByteArray& Rtf) {
+  explicit TMemoReport(const QByteArray& Rtf, platform::TFieldType Type = platform::ftMemo) {
     Data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
-    Data->FieldDefs()->Add(QStringLiteral("Notes"), platform::ftMemo);
+    Data->FieldDefs()->Add(QStringLiteral("Notes"), Type, Type == platform::ftString ? 200 : 0);
     Data->CreateDataSet();
     Data->AppendRecord({1, QString::fromLatin1(Rtf)});
     Data->First();
@@ -76,6 +77,14 @@ TEST(RyxRtfC, ALabelThatDoesNotStretchPrintsWhatFitsOnce) {
   EXPECT_FALSE(printed.isEmpty());
   EXPECT_LT(printed.size(), text.size());
   EXPECT_TRUE(text.startsWith(printed));
+}
+
+TEST(RyxRtfC, RtfInATextColumnPrintsAsRichText) {
+  for (const platform::TFieldType type : {platform::ftString, platform::ftMemo}) {
+    TMemoReport report("{\\rtf1\\ansi {\\b Bold} words\\par second line}", type);
+    report.Label->SetBounds(10, 0, 400, 80);
+    EXPECT_EQ(AllText(report.Run()), QStringLiteral("Bold wordssecond line")) << int(type);
+  }
 }
 
 TEST(RyxRtfC, ALineTallerThanAPageStillMakesProgress) {

@@ -122,6 +122,27 @@ TEST_F(JexRepDesign, ANewReportGetsItsPageAndTheFiveMainBands) {
   EXPECT_TRUE(Page->BandHeads()[2]->Fvisiblecheck->Checked());
 }
 
+TEST_F(JexRepDesign, TheHeadsOfANewPageShowOnlyTheCheckBoxesThatApply) {
+  struct TShown {
+    const char* Band;
+    bool NewPage, Repeat, Stretch;
+  };
+  constexpr TShown shown[] = {
+      {"Report Header", false, true, true}, {"Page Header", false, false, true},
+      {"Detail", true, true, true},         {"Page Footer", false, false, false},
+      {"Report Footer", true, true, true},
+  };
+  ASSERT_EQ(Page->BandHeads().size(), std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    const TJexBandHead* head = Page->BandHeads()[i];
+    EXPECT_EQ(head->Fnamelabel->Caption(), QString::fromLatin1(shown[i].Band));
+    EXPECT_TRUE(head->Fvisiblecheck->Visible()) << shown[i].Band;
+    EXPECT_EQ(head->FNewPageCheck->Visible(), shown[i].NewPage) << shown[i].Band;
+    EXPECT_EQ(head->FNewPageRepeatCheck->Visible(), shown[i].Repeat) << shown[i].Band;
+    EXPECT_EQ(head->FStretchCheck->Visible(), shown[i].Stretch) << shown[i].Band;
+  }
+}
+
 TEST_F(JexRepDesign, PostingTheBandMessageAgainAddsNoBands) {
   PostMessage(Page, platform::WM_USER + 4);
   platform::Application()->ProcessMessages();

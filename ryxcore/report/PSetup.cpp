@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace ryx {
@@ -433,14 +434,37 @@ void TJexPageSetup::SetSize(TJexPaperSize Value) {
   PageRefresh();
 }
 
+namespace {
+
+// The decimals a length keeps in each unit: a hundred-thousandth of an inch, a thousandth of a
+// millimetre, a ten-thousandth of a centimetre. Finer than anyone types, coarse enough that a
+// length converted to another unit and back is the length it was (20 mm, not 19.999999999999996).
+int UnitDecimals(TJexUnits Units) {
+  switch (Units) {
+  case unitMiliMeters:
+    return 3;
+  case unitCentiMeters:
+    return 4;
+  default:
+    return 5;
+  }
+}
+
+double RoundToUnit(double Value, TJexUnits Units) {
+  const double scale = std::pow(10.0, UnitDecimals(Units));
+  return std::round(Value * scale) / scale;
+}
+
+} // namespace
+
 void TJexPageSetup::SetUnits(TJexUnits Value) {
   if (Value == FUnits) return;
   if (FPage && !PageReading()) {
     const TJexUnits from = FUnits;
-    for (double* length :
-         {&FWidth, &FHeight, &FLeftMargin, &FTopMargin, &FBottomMargin, &FRightMargin, &FLeftPrint,
-          &FTopPrint, &FBottomPrint, &FRightPrint, &FPixelsPerUnit})
-      *length = TJexUnitMaster::UnitToUnit(*length, from, Value);
+    for (double* length : {&FWidth, &FHeight, &FLeftMargin, &FTopMargin, &FBottomMargin,
+                           &FRightMargin, &FLeftPrint, &FTopPrint, &FBottomPrint, &FRightPrint})
+      *length = RoundToUnit(TJexUnitMaster::UnitToUnit(*length, from, Value), Value);
+    FPixelsPerUnit = TJexUnitMaster::UnitToUnit(FPixelsPerUnit, from, Value);
   }
   FUnits = Value;
   PageRefresh();
@@ -490,19 +514,19 @@ void TJexPageSetup::SetTrueTypeOption(TJexTrueTypeOption Value) {
 }
 
 void TJexPageSetup::SetLeftMargin(double Value) {
-  if (Store(FLeftMargin, Value)) PageRefresh();
+  if (Store(FLeftMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetTopMargin(double Value) {
-  if (Store(FTopMargin, Value)) PageRefresh();
+  if (Store(FTopMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetBottomMargin(double Value) {
-  if (Store(FBottomMargin, Value)) PageRefresh();
+  if (Store(FBottomMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetRightMargin(double Value) {
-  if (Store(FRightMargin, Value)) PageRefresh();
+  if (Store(FRightMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetColor(bool Value) {

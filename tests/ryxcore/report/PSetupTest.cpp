@@ -554,6 +554,29 @@ TEST_F(PSetupTest, OnlyMarginsOtherThanTheDefaultAreStored) {
             paper + QStringList{QStringLiteral("PageSetup.LeftMargin = 0.75")});
 }
 
+TEST_F(PSetupTest, AMarginKeepsTheValueTypedThroughUnitChanges) {
+  NoPrinters();
+  TPagePtr page = NewPage();
+  page->SetName(QStringLiteral("Page1"));
+  TJexPageSetup& setup = *page->PageSetup();
+  setup.SetUnits(unitMiliMeters);
+  // Typed: kept to a thousandth of a millimetre.
+  setup.SetLeftMargin(20);
+  setup.SetTopMargin(12.3456789);
+  EXPECT_EQ(setup.TopMargin(), 12.346);
+  // There and back, in every unit, several times (as each run does through inches).
+  for (int trip = 0; trip < 3; ++trip)
+    for (const TJexUnits units : {unitInches, unitCentiMeters, unitMiliMeters})
+      setup.SetUnits(units);
+  EXPECT_EQ(setup.LeftMargin(), 20);
+  EXPECT_EQ(setup.TopMargin(), 12.346);
+  const QStringList lines = SetupLines(platform::WriteComponentToText(page.get()));
+  EXPECT_TRUE(lines.contains(QStringLiteral("PageSetup.LeftMargin = 20.0")))
+      << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("PageSetup.TopMargin = 12.346")))
+      << lines.join(u'\n').toStdString();
+}
+
 TEST_F(PSetupTest, FormFileRoundTrip) {
   NoPrinters();
   TPagePtr page = NewPage();

@@ -21,6 +21,7 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UiServices.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -198,6 +200,45 @@ TEST_F(RyxDesignTest, DropMoveSizeEditSaveAndReopen) {
   EXPECT_EQ(read->Caption(), "Press me");
   EXPECT_EQ(read->BoundsRect(), Bounds(61, 48, 84, 30));
   EXPECT_EQ(reopened->FormText(), Designer()->FormText());
+}
+
+// Where each row of the inspector's tree is (pixels of its viewport), top-level rows in order.
+std::vector<QRect> RowPlaces(QTreeWidget* Tree) {
+  std::vector<QRect> places;
+  for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+    places.push_back(Tree->visualItemRect(Tree->topLevelItem(i)));
+  return places;
+}
+
+TEST_F(RyxDesignTest, InspectorRowsStayInPlaceWhileEditingAndDropDownsShowWholeNames) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TButton", 40, 30);
+  QTreeWidget* tree = Window->Inspector()->Row("Caption")->treeWidget();
+  QCoreApplication::processEvents();
+  const std::vector<QRect> before = RowPlaces(tree);
+  ASSERT_GT(before.size(), 10u);
+  // The first row (whose height the others take) and another one.
+  for (const char* row : {"Name", "Caption"}) {
+    auto* edit = qobject_cast<QLineEdit*>(Window->Inspector()->EditRow(row));
+    ASSERT_NE(edit, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RowPlaces(tree), before) << "opening the editor moved the rows, " << row;
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    tree = Window->Inspector()->Row("Caption")->treeWidget();
+    EXPECT_EQ(RowPlaces(tree), before) << "Return moved the rows, " << row;
+  }
+
+  // A value list as wide as its longest value, not only as the value column.
+  auto* combo = qobject_cast<QComboBox*>(Window->Inspector()->EditRow("DragMode"));
+  ASSERT_NE(combo, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RowPlaces(tree), before) << "the drop-down moved the rows";
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i)
+    widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)));
+  EXPECT_GE(combo->view()->minimumWidth(), widest);
 }
 
 TEST_F(RyxDesignTest, ShiftClickRubberBandAndNonVisualIcons) {

@@ -717,10 +717,30 @@ std::array<TRect, 8> TFormDesigner::GrabHandles(const TRect& R) {
   return out;
 }
 
+TRect TFormDesigner::VisibleArea(TComponent* Component) const {
+  auto* root = dynamic_cast<TControl*>(FRoot.get());
+  if (!root) return {};
+  TRect area = Bounds(0, 0, root->ClientWidth(), root->ClientHeight());
+  auto* control = dynamic_cast<TControl*>(Component);
+  if (!control || Component == FRoot.get()) return area;
+  for (const TControl* parent = control->Parent(); parent && parent != root;
+       parent = parent->Parent()) {
+    const TPoint origin = RootPoint(parent, TPoint{0, 0});
+    area.Left = std::max(area.Left, origin.X);
+    area.Top = std::max(area.Top, origin.Y);
+    area.Right = std::min(area.Right, origin.X + parent->ClientWidth());
+    area.Bottom = std::min(area.Bottom, origin.Y + parent->ClientHeight());
+  }
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return {};
+  return area;
+}
+
 int TFormDesigner::GrabHandleAt(TPoint P) const {
   const std::vector<TComponent*> sel = Selection();
   if (sel.size() != 1 || sel.front() == FRoot.get() || !dynamic_cast<TControl*>(sel.front()))
     return -1;
+  const TRect area = VisibleArea(sel.front());
+  if (P.X < area.Left || P.X >= area.Right || P.Y < area.Top || P.Y >= area.Bottom) return -1;
   const auto handles = GrabHandles(DesignRect(sel.front()));
   for (int i = 0; i < 8; ++i) {
     const TRect& r = handles[std::size_t(i)];

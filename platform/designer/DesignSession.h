@@ -129,7 +129,11 @@ public:
   TRect DesignRect(TComponent* Component) const;
   // The eight grab handles around R: corners and edge middles, clockwise from the top left.
   static std::array<TRect, 8> GrabHandles(const TRect& R);
-  // The handle of the one selected control under P (0..7), or -1.
+  // Where Component can show: the root's client area within the client areas of every control
+  // that holds it (empty when none of it is left); the root's client area for the root and
+  // non-visual components. Grab handles are drawn and taken only there.
+  TRect VisibleArea(TComponent* Component) const;
+  // The handle of the one selected control under P (0..7) within its VisibleArea, or -1.
   int GrabHandleAt(TPoint P) const;
   // The components shown as icons (no control), in the root's order.
   std::vector<TComponent*> NonVisualComponents() const;

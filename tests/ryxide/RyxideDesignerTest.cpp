@@ -176,4 +176,30 @@ TEST_F(RyxideDesignerTest, AnImageLabelsPictureIsLoadedShownClearedAndKeptInTheF
   EXPECT_FALSE(Designer()->FormText().contains(QStringLiteral("Picture.Data")));
 }
 
+TEST_F(RyxideDesignerTest, ASelectedBandsHandlesStayOnItsReportAndGoWithMin) {
+  ryx::TJexReport* report = NewReport();
+  ASSERT_NE(report, nullptr);
+  ryx::TJexBand* detail = report->Page()->Detail();
+  Designer()->SelectComponent(detail);
+  const TRect reportRect = Designer()->DesignRect(report);
+  const TRect bandRect = Designer()->DesignRect(detail);
+  ASSERT_GT(bandRect.Right, reportRect.Right) << "the band reaches past the report's edge";
+  const TRect area = Designer()->VisibleArea(detail);
+  EXPECT_FALSE(area.IsEmpty());
+  EXPECT_GE(area.Left, reportRect.Left);
+  EXPECT_LE(area.Right, reportRect.Right);
+  EXPECT_LE(area.Bottom, reportRect.Bottom);
+  // The right-hand handles lie beyond the report: none is drawn or taken there.
+  const auto handles = TFormDesigner::GrabHandles(bandRect);
+  EXPECT_EQ(Designer()->GrabHandleAt(TPoint{handles[2].Left + 1, handles[2].Top + 1}), -1);
+  EXPECT_EQ(Designer()->GrabHandleAt(TPoint{handles[0].Left + 3, handles[0].Top + 3}), 0);
+  Screenshot(QStringLiteral("ryxide-band-handles.png"));
+
+  // Min folds the report to its buttons: the band is hidden, and so are its handles.
+  Click(report->Left() + 17, report->Top() + 17);
+  ASSERT_TRUE(report->Minimized());
+  EXPECT_TRUE(Designer()->VisibleArea(detail).IsEmpty());
+  Screenshot(QStringLiteral("ryxide-band-handles-min.png"));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/forms/WindowMessages.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/rtl/Messages.h"
+#include "ryxcore/report/JexVar.h"
 #include "ryxcore/resources/RyxConsts.h"
 #include "ryxide/JEXREG.h"
 #include "ryxide/RyxAlign.h"
@@ -339,7 +340,8 @@ void TJexReportDesign::SelectButtonMouseUp(TObject*, TMouseButton, TShiftState, 
 
 namespace {
 
-// The closed data sets that a run of Page reads: the page's own and those of its sub-data bands.
+// The closed data sets that a run of Page reads: the page's own, those of its sub-data bands and
+// those its database variables read.
 std::vector<TDataSet*> ClosedRunData(TJexPage* Page) {
   std::vector<TDataSet*> sets;
   auto add = [&](TDataSource* Source) {
@@ -350,6 +352,8 @@ std::vector<TDataSet*> ClosedRunData(TJexPage* Page) {
   add(Page->GetDataSource());
   for (TJexBand* band : Page->SubDataBands())
     if (auto* sub = dynamic_cast<TJexSubDataBand*>(band)) add(sub->DataSource());
+  for (TJexVar* var : Page->VarList())
+    if (auto* db = dynamic_cast<TJexDBVar*>(var)) add(db->DataSource());
   return sets;
 }
 

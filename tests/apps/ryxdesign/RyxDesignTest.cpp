@@ -36,6 +36,7 @@
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 using namespace platform;
 using namespace ryxdesign;
@@ -239,6 +240,34 @@ TEST_F(RyxDesignTest, InspectorRowsStayInPlaceWhileEditingAndDropDownsShowWholeN
   for (int i = 0; i < combo->count(); ++i)
     widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)));
   EXPECT_GE(combo->view()->minimumWidth(), widest);
+}
+
+TEST_F(RyxDesignTest, AFormOpenedOverTheUntouchedNewFormOfItsNameTakesItsPlace) {
+  const QString good = Dir.filePath("Form1.form");
+  const QString bad = Dir.filePath("Broken.form");
+  for (const auto& [file, text] : {std::pair{good, QByteArray("object Form1: TForm\n"
+                                                              "  Caption = 'Saved'\nend\n")},
+                                   std::pair{bad, QByteArray("object Form1: TForm\n"
+                                                             "  Nonsense = 1\nend\n")}}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  Window->NewModule(TForm::StaticClass());
+  ASSERT_NE(Window->OpenFile(good), nullptr);
+  EXPECT_EQ(Window->Modules()->count(), 1);
+  EXPECT_EQ(Designer()->FileName(), good);
+  EXPECT_EQ(dynamic_cast<TForm*>(Designer()->GetRoot())->Caption(), "Saved");
+  EXPECT_EQ(Window->Inspector()->Row("Caption")->text(1), "Saved");
+
+  // An open that fails after the new form gave way leaves the window without a module.
+  Window->CloseCurrent();
+  Window->NewModule(TForm::StaticClass());
+  Script->ExpectException(bad + ": Line 2: Property Nonsense does not exist");
+  EXPECT_EQ(Window->OpenFile(bad), nullptr);
+  EXPECT_EQ(Window->Modules()->count(), 0);
+  EXPECT_EQ(Window->CurrentDesigner(), nullptr);
+  EXPECT_EQ(Window->windowTitle(), "Ryx Designer");
 }
 
 TEST_F(RyxDesignTest, ShiftClickRubberBandAndNonVisualIcons) {

@@ -7,12 +7,15 @@
 #include "platform/forms/WindowMessages.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/rtl/Messages.h"
+#include "ryxcore/report/JexVar.h"
 #include "ryxcore/resources/RyxConsts.h"
 #include "ryxide/JEXREG.h"
 #include "ryxide/RyxAlign.h"
 #include "ryxide/RyxDrop.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 namespace ryx {
 
@@ -335,6 +338,32 @@ void TJexReportDesign::SelectButtonMouseUp(TObject*, TMouseButton, TShiftState, 
   }
 }
 
+namespace {
+
+// The closed data sets that a run of Page reads: the page's own, those of its sub-data bands and
+// those its database variables read.
+std::vector<TDataSet*> ClosedRunData(TJexPage* Page) {
+  std::vector<TDataSet*> sets;
+  auto add = [&](TDataSource* Source) {
+    TDataSet* set = Source ? Source->DataSet() : nullptr;
+    if (set && !set->Active() && std::find(sets.begin(), sets.end(), set) == sets.end())
+      sets.push_back(set);
+  };
+  add(Page->GetDataSource());
+  for (TJexBand* band : Page->SubDataBands())
+    if (auto* sub = dynamic_cast<TJexSubDataBand*>(band)) add(sub->DataSource());
+  for (TJexVar* var : Page->VarList())
+    if (auto* db = dynamic_cast<TJexDBVar*>(var)) add(db->DataSource());
+  return sets;
+}
+
+void CloseAll(const std::vector<TComponentRef<TDataSet>>& Sets) {
+  for (const TComponentRef<TDataSet>& set : Sets)
+    if (set.Get() && set->Active()) set->SetActive(false);
+}
+
+} // namespace
+
 void TJexReportDesign::RunButtonMouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
   if (Button == mbLeft)
     FRep->SetDesignPreview(true);
@@ -342,7 +371,29 @@ void TJexReportDesign::RunButtonMouseUp(TObject*, TMouseButton Button, TShiftSta
     FRep->SetDesignPreview(false);
   else
     return;
-  FRep->Run();
+  // The data the run reads are opened first: one that the database refuses stops the run with
+  // the database's own message, before any preview (a run that finds its data closed would show
+  // the variables' names). What was opened here is closed after the run, so the form stays as
+  // it was designed.
+  std::vector<TComponentRef<TDataSet>> opened;
+  if (TJexPage* page = FRep->Page()) {
+    for (TDataSet* set : ClosedRunData(page)) {
+      try {
+        set->SetActive(true);
+      } catch (...) {
+        CloseAll(opened);
+        throw;
+      }
+      opened.emplace_back(set);
+    }
+  }
+  try {
+    FRep->Run();
+  } catch (...) {
+    CloseAll(opened);
+    throw;
+  }
+  CloseAll(opened);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -361,7 +361,7 @@ void TRyxOverview::BuildBandBlock() {
                              {"Height", 80, 40, laRight},  {"Width", 122, 40, laRight},
                              {"Name", 166, 110, laLeft},   {"Color", 278, 80, laLeft},
                              {"Font", 360, 90, laLeft},    {"Border", 452, 60, laLeft},
-                             {"Format", 514, 110, laLeft}, {"Type", 626, 90, laLeft}};
+                             {"Format", 514, 100, laLeft}, {"Type", 616, 104, laLeft}};
   for (const THead& h : heads)
     FixedText(this, b, QString::fromLatin1(h.Text), h.Left, 70, h.Width, h.Align, 11,
               Bold + Underlined);
@@ -398,8 +398,9 @@ void TRyxOverview::BuildLabelRows() {
   VarText(this, b, LabelColor, 278, 2, 80);
   VarText(this, b, LabelFont, 360, 2, 90);
   VarText(this, b, LabelBorder, 452, 2, 60);
-  VarText(this, b, LabelFormat, 514, 2, 110);
-  VarText(this, b, LabelType, 626, 2, 90);
+  VarText(this, b, LabelFormat, 514, 2, 100);
+  // Wide enough for the longest label class name (TJexVerticalDivider).
+  VarText(this, b, LabelType, 616, 2, 104);
   TJexvarlabel* properties = VarText(this, b, PropertyList, 166, 16, 150, laRight, 14);
   SetLabelFont(properties, 11, Bold, platform::clBlack);
   TJexvarlabel* values = VarText(this, b, ValueList, 320, 16, 396, laLeft, 14);

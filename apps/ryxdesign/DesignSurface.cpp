@@ -131,8 +131,14 @@ void TDesignSurface::Paint(QPainter& Painter) {
   const QColor handle = sel.size() == 1 ? Qt::black : Qt::gray;
   for (TComponent* c : sel) {
     if (c == root) continue;
+    // Only where the control can show: a band's handles stay on its report.
+    const TRect area = FDesigner->VisibleArea(c);
+    if (area.IsEmpty()) continue;
+    Painter.save();
+    Painter.setClipRect(ToQRect(area));
     for (const TRect& h : TFormDesigner::GrabHandles(FDesigner->DesignRect(c)))
       Painter.fillRect(ToQRect(h), handle);
+    Painter.restore();
   }
   const TRect band = FDesigner->RubberBand();
   if (!band.IsEmpty()) {

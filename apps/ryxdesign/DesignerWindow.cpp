@@ -52,6 +52,7 @@ TDesignerWindow::TDesignerWindow() {
   connect(FModules, &QTabWidget::currentChanged, this,
           [this](int) { Guard([this] { ModuleChanged(); }); });
   new TOwnedWindows(this);
+  FSession.OnModuleClosing = [this](TFormDesigner* Designer) { RemoveModule(Designer); };
   UpdateTitle();
 }
 
@@ -232,9 +233,10 @@ bool TDesignerWindow::SaveAs() {
   request.Save = true;
   request.Title = QStringLiteral("Save %1 As").arg(d->GetRoot()->Name());
   request.Filter = TDesignSession::FormFileFilter;
-  request.DefaultExt = QStringLiteral("rfm");
-  request.FileName =
-      d->FileName().isEmpty() ? d->GetRoot()->Name() + QStringLiteral(".rfm") : d->FileName();
+  request.DefaultExt = TDesignSession::FormFileExt;
+  request.FileName = d->FileName().isEmpty()
+                         ? d->GetRoot()->Name() + QLatin1Char('.') + TDesignSession::FormFileExt
+                         : d->FileName();
   request.OverwritePrompt = true;
   if (!UiServices().ExecuteFileDialog(request)) return false;
   return Guard([&] { FSession.Save(d, request.FileName); });
@@ -243,17 +245,25 @@ bool TDesignerWindow::SaveAs() {
 bool TDesignerWindow::CloseCurrent() {
   TFormDesigner* d = CurrentDesigner();
   if (!d || !FSession.CloseQuery(d)) return false;
-  QWidget* tab = FModules->currentWidget();
-  d->OnChanged = nullptr;
-  d->OnSelectionChanged = nullptr;
-  d->OnContextMenu = nullptr;
-  FInspector->SetDesigner(nullptr);
-  FModules->removeTab(FModules->currentIndex());
-  delete tab;
+  RemoveModule(d);
   d->SetModified(false);
   FSession.Close(d);
   ModuleChanged();
   return true;
+}
+
+void TDesignerWindow::RemoveModule(TFormDesigner* Designer) {
+  Designer->OnChanged = nullptr;
+  Designer->OnSelectionChanged = nullptr;
+  Designer->OnContextMenu = nullptr;
+  for (int i = 0; i < FModules->count(); ++i) {
+    auto* scroll = qobject_cast<QScrollArea*>(FModules->widget(i));
+    if (!scroll || static_cast<TDesignSurface*>(scroll->widget())->Designer() != Designer) continue;
+    if (FInspector->Designer() == Designer) FInspector->SetDesigner(nullptr);
+    FModules->removeTab(i);
+    delete scroll;
+    return;
+  }
 }
 
 void TDesignerWindow::Cut() {

@@ -68,6 +68,8 @@ private:
   void ModuleChanged();
   void UpdateTitle();
   void UpdateComponentMenu();
+  // Lets go of a module the session closes: its tab and surface go.
+  void RemoveModule(platform::TFormDesigner* Designer);
   void FillComponentMenu();
   // Adds the verbs of Component's editor to Menu; false when it has none.
   bool AddVerbs(QMenu* Menu, platform::TComponent* Component);

@@ -5,10 +5,12 @@
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -196,6 +198,10 @@ QWidget* TInspector::EditRow(const QString& Path) {
     combo->addItems(RowValues(Path));
     combo->setEditable(!attrs.Contains(paReadOnly));
     combo->setCurrentText(current);
+    // The list drops down as wide as its longest value, even past the value column.
+    QAbstractItemView* list = combo->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) +
+                          list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
     connect(combo, &QComboBox::activated, this, [this, item, combo](int) {
       GuardedEntry([&] { Commit(item, combo->currentText()); });
     });
@@ -207,6 +213,7 @@ QWidget* TInspector::EditRow(const QString& Path) {
   } else {
     auto* line = new QLineEdit(box);
     line->setObjectName(QStringLiteral("ValueEdit"));
+    line->setFrame(false);
     line->setText(current);
     line->setReadOnly(attrs.Contains(paReadOnly));
     connect(line, &QLineEdit::returnPressed, this, [this, item, line] {
@@ -225,6 +232,10 @@ QWidget* TInspector::EditRow(const QString& Path) {
             [this, Path] { GuardedEntry([&] { EditRowDialog(Path); }); });
     layout->addWidget(dots);
   }
+  // The editor takes the row's height: a taller one would make every row as tall (the rows
+  // share one height), moving them under the pointer.
+  if (const int height = row->Tree->visualItemRect(item).height(); height > 0)
+    box->setFixedHeight(height);
   row->Tree->setItemWidget(item, 1, box);
   FEditing = item;
   edit->setFocus();

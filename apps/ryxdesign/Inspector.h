@@ -27,6 +27,7 @@ public:
 
   // The designer whose selection is shown (null: nothing).
   void SetDesigner(platform::TFormDesigner* Designer);
+  platform::TFormDesigner* Designer() const { return FDesigner; }
   // Rebuilds the rows for the current selection.
   void Rebuild();
   // Shows the current values (after a change made elsewhere).

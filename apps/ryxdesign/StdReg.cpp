@@ -2,6 +2,7 @@
 #include "apps/ryxdesign/StdReg.h"
 
 #include "apps/ryxdesign/DataEditors.h"
+#include "apps/ryxdesign/PictureEditor.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/data/MemDataSet.h"
@@ -234,6 +235,7 @@ void RegisterStandardPackage() {
     for (const auto& [cls, draw] : Pictures())
       DesignRegistry().RegisterBitmap(cls->ClassName().toUpper(), StandardPicture(cls));
     RegisterDataEditors();
+    RegisterPictureEditor();
   });
 }
 

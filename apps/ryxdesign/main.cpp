@@ -8,12 +8,14 @@
 #include "platform/forms/DisplayLost.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/FormsBridge.h"
+#include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
 #include "ryxide/JEXREG.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <memory>
 
 namespace {
 
@@ -24,7 +26,8 @@ constexpr int ExitUsage = 2;
 const char* const Usage = "Usage: ryxdesign [FORM]\n"
                           "\n"
                           "Opens the form file FORM (or a new form) in the designer: components\n"
-                          "from the palette, the form surface, the object inspector (F11).\n";
+                          "from the palette, the form surface, the object inspector (F11).\n"
+                          "Errors shown in the designer are also written to stderr.\n";
 
 void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';
@@ -34,6 +37,16 @@ void Err(const QString& Text) {
 void QuietMessages(QtMsgType, const QMessageLogContext&, const QString& Text) {
   platform::EndOnDisplayLost(QStringLiteral("ryxdesign"), Text);
 }
+
+// Qt's dialogs; an error shown to the user is also written to stderr, for whoever started the
+// designer from a terminal.
+class TDesignerUiServices : public platform::TQtUiServices {
+public:
+  void ShowException(const QString& Message) override {
+    Err(Message);
+    platform::TQtUiServices::ShowException(Message);
+  }
+};
 
 } // namespace
 
@@ -66,6 +79,7 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietMessages);
   QApplication app(argc, argv);
   platform::Application()->SetTitle(QStringLiteral("Ryx Designer"));
+  platform::SetUiServices(std::make_unique<TDesignerUiServices>());
   ryxdesign::RegisterStandardPackage();
   ryx::RegisterRyxidePackage();
   platform::DesignRegistry().LoadPackages();

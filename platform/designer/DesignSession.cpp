@@ -198,6 +198,7 @@ bool TFormDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
 
 void TFormDesigner::Modified() {
   FModified = true;
+  FUntouchedNew = false;
   Changed();
 }
 
@@ -716,10 +717,30 @@ std::array<TRect, 8> TFormDesigner::GrabHandles(const TRect& R) {
   return out;
 }
 
+TRect TFormDesigner::VisibleArea(TComponent* Component) const {
+  auto* root = dynamic_cast<TControl*>(FRoot.get());
+  if (!root) return {};
+  TRect area = Bounds(0, 0, root->ClientWidth(), root->ClientHeight());
+  auto* control = dynamic_cast<TControl*>(Component);
+  if (!control || Component == FRoot.get()) return area;
+  for (const TControl* parent = control->Parent(); parent && parent != root;
+       parent = parent->Parent()) {
+    const TPoint origin = RootPoint(parent, TPoint{0, 0});
+    area.Left = std::max(area.Left, origin.X);
+    area.Top = std::max(area.Top, origin.Y);
+    area.Right = std::min(area.Right, origin.X + parent->ClientWidth());
+    area.Bottom = std::min(area.Bottom, origin.Y + parent->ClientHeight());
+  }
+  if (area.Right <= area.Left || area.Bottom <= area.Top) return {};
+  return area;
+}
+
 int TFormDesigner::GrabHandleAt(TPoint P) const {
   const std::vector<TComponent*> sel = Selection();
   if (sel.size() != 1 || sel.front() == FRoot.get() || !dynamic_cast<TControl*>(sel.front()))
     return -1;
+  const TRect area = VisibleArea(sel.front());
+  if (P.X < area.Left || P.X >= area.Right || P.Y < area.Top || P.Y >= area.Bottom) return -1;
   const auto handles = GrabHandles(DesignRect(sel.front()));
   for (int i = 0; i < 8; ++i) {
     const TRect& r = handles[std::size_t(i)];
@@ -929,8 +950,11 @@ void TFormDesigner::SendSelectionToBack() {
 
 // ---------------------------------------------------------------------------------------------
 
-const QString TDesignSession::FormFileFilter =
-    QStringLiteral("Form files (*.rfm)|*.rfm|Text files (*.txt)|*.txt|All files (*)|*");
+// Forms are saved as ".form"; files of the earlier ".rfm" name are read alike.
+const QString TDesignSession::FormFileFilter = QStringLiteral(
+    "Form files (*.form;*.rfm)|*.form;*.rfm|Text files (*.txt)|*.txt|All files (*)|*");
+const QString TDesignSession::FormFileExt = QStringLiteral("form");
+const QStringList TDesignSession::FormFileSuffixes{QStringLiteral("form"), QStringLiteral("rfm")};
 
 TDesignSession::TDesignSession() = default;
 
@@ -975,6 +999,7 @@ TFormDesigner* TDesignSession::NewModule(TClass RootClass) {
   RegisterModule(root.get());
   auto designer = std::make_unique<TFormDesigner>(*this);
   designer->SetRoot(root.release(), nullptr);
+  designer->FUntouchedNew = true;
   FModules.push_back(std::move(designer));
   return FModules.back().get();
 }
@@ -995,9 +1020,14 @@ QString TDesignSession::FindAncestorText(TClass Class, const QString& FileName) 
   if (FileName.isEmpty()) return {};
   const QFileInfo info(FileName);
   QDir dir = info.absoluteDir();
-  const QString pattern =
-      info.suffix().isEmpty() ? QStringLiteral("*") : QStringLiteral("*.") + info.suffix();
-  const QFileInfoList files = dir.entryInfoList({pattern}, QDir::Files, QDir::Name);
+  // A form file's ancestor may carry either name of form files.
+  QStringList patterns{info.suffix().isEmpty() ? QStringLiteral("*")
+                                               : QStringLiteral("*.") + info.suffix()};
+  if (FormFileSuffixes.contains(info.suffix(), Qt::CaseInsensitive))
+    for (const QString& suffix : FormFileSuffixes)
+      patterns << QStringLiteral("*.") + suffix;
+  patterns.removeDuplicates();
+  const QFileInfoList files = dir.entryInfoList(patterns, QDir::Files, QDir::Name);
   for (const QFileInfo& f : files) {
     if (f.absoluteFilePath() == info.absoluteFilePath() || f.size() > MaxAncestorFileSize) continue;
     QFile file(f.absoluteFilePath());
@@ -1037,9 +1067,16 @@ TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& File
   const TClass cls = GetClass(h.ClassName);
   if (!cls || !cls->InheritsFrom(TComponent::StaticClass()))
     throw Exception(WithFile(FileName, QStringLiteral("Class %1 not found").arg(h.ClassName)));
-  if (!h.Name.isEmpty() && FindModule(h.Name))
-    throw Exception(
-        WithFile(FileName, QStringLiteral("A module named %1 is already open").arg(h.Name)));
+  if (!h.Name.isEmpty()) {
+    // A new module nobody has touched gives way to the form of its name being opened.
+    if (TFormDesigner* same = FindModule(h.Name); same && same->IsUntouchedNew()) {
+      if (OnModuleClosing) OnModuleClosing(same);
+      Close(same);
+    }
+    if (FindModule(h.Name))
+      throw Exception(
+          WithFile(FileName, QStringLiteral("A module named %1 is already open").arg(h.Name)));
+  }
   // Paths the form names (an SQLite database) are taken from the folder of its file.
   const TFormFileScope reading(FileName);
   try {
@@ -1083,6 +1120,7 @@ void TDesignSession::Save(TFormDesigner* Designer, const QString& FileName) {
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw Exception(QStringLiteral("%1: %2").arg(name, file.errorString()));
   Designer->SetFileName(name);
+  Designer->FUntouchedNew = false;
   SetFormFileName(Designer->GetRoot(), name);
   Designer->SetModified(false);
 }
@@ -1100,8 +1138,8 @@ bool TDesignSession::CloseQuery(TFormDesigner* Designer) {
     request.Save = true;
     request.Title = QStringLiteral("Save %1 As").arg(Designer->GetRoot()->Name());
     request.Filter = FormFileFilter;
-    request.DefaultExt = QStringLiteral("rfm");
-    request.FileName = Designer->GetRoot()->Name() + QStringLiteral(".rfm");
+    request.DefaultExt = FormFileExt;
+    request.FileName = Designer->GetRoot()->Name() + QLatin1Char('.') + FormFileExt;
     request.OverwritePrompt = true;
     if (!UiServices().ExecuteFileDialog(request)) return false;
     name = request.FileName;

@@ -55,6 +55,8 @@ public:
   const QString& FileName() const { return FFileName; }
   void SetFileName(const QString& Value) { FFileName = Value; }
   bool IsModified() const { return FModified; }
+  // A module made by NewModule that was neither changed nor saved since.
+  bool IsUntouchedNew() const { return FUntouchedNew; }
   void SetModified(bool Value);
   // The form text that saving writes.
   QString FormText() const;
@@ -127,7 +129,11 @@ public:
   TRect DesignRect(TComponent* Component) const;
   // The eight grab handles around R: corners and edge middles, clockwise from the top left.
   static std::array<TRect, 8> GrabHandles(const TRect& R);
-  // The handle of the one selected control under P (0..7), or -1.
+  // Where Component can show: the root's client area within the client areas of every control
+  // that holds it (empty when none of it is left); the root's client area for the root and
+  // non-visual components. Grab handles are drawn and taken only there.
+  TRect VisibleArea(TComponent* Component) const;
+  // The handle of the one selected control under P (0..7) within its VisibleArea, or -1.
   int GrabHandleAt(TPoint P) const;
   // The components shown as icons (no control), in the root's order.
   std::vector<TComponent*> NonVisualComponents() const;
@@ -164,6 +170,7 @@ private:
   TComponentPtr<TComponent> FAncestor;
   QString FFileName;
   bool FModified = false;
+  bool FUntouchedNew = false;
   std::vector<TComponentRef<TComponent>> FSelection;
   // Modules (by name) this root refers to.
   QStringList FUses;
@@ -185,7 +192,9 @@ public:
 
   // A new module of RootClass (a form by default) named UniqueName of the class's base name.
   TFormDesigner* NewModule(TClass RootClass);
-  // Opens a form file. A failure raises Exception "<file>: <cause>" and opens nothing.
+  // Opens a form file. A failure raises Exception "<file>: <cause>" and opens nothing. An
+  // untouched new module (IsUntouchedNew) of the form's name is closed first, so the form takes
+  // its place; another module of that name fails the open.
   TFormDesigner* Open(const QString& FileName);
   // Opens form text (FileName, which may be empty, is where it came from and where ancestors
   // are looked for).
@@ -206,12 +215,19 @@ public:
   // The designer of the module that holds Component (or whose root it is), or null.
   TFormDesigner* DesignerOf(const TComponent* Component) const;
 
+  // Called before the session closes a module on its own (an untouched new module giving way
+  // to an opened form), so that the program lets go of it.
+  std::function<void(TFormDesigner*)> OnModuleClosing;
+
   // Ancestor form texts that do not come from files (tests, built-in forms): the text of the
   // form whose root class is ClassName.
   void AddAncestorText(const QString& ClassName, const QString& Text);
 
-  // The file dialog filter of form files.
+  // The file dialog filter of form files, and the extension (without dot) forms are saved with.
   static const QString FormFileFilter;
+  static const QString FormFileExt;
+  // The extensions of form files that are read (the saved one first).
+  static const QStringList FormFileSuffixes;
 
 private:
   // The ancestor chain of a form text (base first) for root class Class, looked up near

@@ -1369,7 +1369,7 @@ void TWinControl::WMKeyDown(TMessage& Message) {
   // Keys the control leaves alone go to the form as dialog keys (default and cancel buttons,
   // tabbing), unless the control wants them itself.
   if (key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) {
-    const std::intptr_t code = Perform(WM_GETDLGCODE);
+    const std::intptr_t code = Perform(WM_GETDLGCODE, key);
     const bool wants = (code & DLGC_WANTALLKEYS) != 0 || (key == VK_TAB && (code & DLGC_WANTTAB));
     TCustomForm* form = GetParentForm(this);
     if (!wants && form && form->Perform(CM_DIALOGKEY, key, Message.LParam) != 0) Message.Result = 1;

@@ -602,6 +602,15 @@ void TMemo::WidgetCreated() {
   ApplyOptions();
 }
 
+void TMemo::Messages(TMessageMap<TMemo>& M) {
+  M.On(WM_GETDLGCODE, &TMemo::WMGetDlgCode);
+}
+
+void TMemo::WMGetDlgCode(TMessage& Message) {
+  Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (Message.WParam == VK_RETURN && FWantReturns) Message.Result |= DLGC_WANTALLKEYS;
+}
+
 void TMemo::PaintWindow(TDeviceContext& Dc) {
   PaintTextBox(*this, Dc, FLines->ToStringList(), FAlignment);
 }
@@ -612,6 +621,7 @@ void TMemo::Publish(TPublisher<TMemo>& P) {
   P.Property("MaxLength", &TMemo::MaxLength, &TMemo::SetMaxLength).Default(0);
   P.Property("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly).Default(false);
   P.Property("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars).Default(ssNone);
+  P.Property("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns).Default(true);
   P.Property("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap).Default(true);
   PublishWinControlBasics(P, true);
   P.Event("OnChange", &TMemo::OnChange);

@@ -164,6 +164,10 @@ public:
   void SetMaxLength(int Value) { FMaxLength = Value; }
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
+  // Return starts a new line (true) or goes to the form's default button (false); Escape always
+  // goes to the form.
+  bool WantReturns() const { return FWantReturns; }
+  void SetWantReturns(bool Value) { FWantReturns = Value; }
   void Clear() { FLines->Clear(); }
   void SelectAll();
 
@@ -177,6 +181,9 @@ protected:
   void PaintWindow(TDeviceContext& Dc) override;
 
 private:
+  static void Messages(TMessageMap<TMemo>& M);
+  // WParam: the key being asked about.
+  void WMGetDlgCode(TMessage& Message);
   QPlainTextEdit* Editor() const;
   // The editor's text changed: it becomes the lines (within MaxLength).
   void EditorChanged(QPlainTextEdit* Editor);
@@ -189,6 +196,7 @@ private:
   bool FReadOnly = false;
   int FMaxLength = 0;
   TAlignment FAlignment = taLeftJustify;
+  bool FWantReturns = true;
   bool FSyncing = false;
 };
 

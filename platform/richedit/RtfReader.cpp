@@ -1114,7 +1114,35 @@ bool IsRtf(QByteArrayView Data) {
   return Data.sliced(i).startsWith("{\\rtf");
 }
 
+std::optional<QString> Utf16Text(QByteArrayView Data) {
+  const bool le = Data.startsWith("\xFF\xFE");
+  const bool be = Data.startsWith("\xFE\xFF");
+  if (le || be)
+    return QStringDecoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)
+        .decode(Data.sliced(2));
+  // Without a byte-order mark: text in the first two characters, each with a zero high byte.
+  if (Data.size() < 4 || Data.size() % 2 != 0 || Data[0] == 0 || Data[1] != 0 || Data[2] == 0 ||
+      Data[3] != 0)
+    return std::nullopt;
+  return QStringDecoder(QStringConverter::Utf16LE).decode(Data);
+}
+
 void ReadRtf(QByteArrayView Data, QTextDocument& Document) {
+  // RTF held as UTF-16 text (a string value's bytes) is that RTF: its characters outside ASCII
+  // become \u escapes.
+  if (const std::optional<QString> text = Utf16Text(Data);
+      text && IsRtf(QByteArrayView(text->left(64).toLatin1()))) {
+    QByteArray rtf;
+    rtf.reserve(text->size());
+    for (const QChar c : *text) {
+      if (c.unicode() < 0x80)
+        rtf += char(c.unicode());
+      else
+        rtf += "\\u" + QByteArray::number(std::int16_t(c.unicode())) + '?';
+    }
+    TRtfReader(rtf, Document).Run();
+    return;
+  }
   if (!IsRtf(Data)) {
     ReadPlainText(Data, Document);
     return;
@@ -1126,10 +1154,8 @@ void ReadPlainText(QByteArrayView Data, QTextDocument& Document) {
   QString text;
   if (Data.startsWith("\xEF\xBB\xBF")) {
     text = QString::fromUtf8(Data.sliced(3));
-  } else if (Data.startsWith("\xFF\xFE") || Data.startsWith("\xFE\xFF")) {
-    QStringDecoder decoder(Data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                       : QStringConverter::Utf16BE);
-    text = decoder.decode(Data.sliced(2));
+  } else if (const std::optional<QString> utf16 = Utf16Text(Data)) {
+    text = *utf16;
   } else {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     text = utf8.decode(Data);

@@ -12,11 +12,14 @@
 // Reading never fails: malformed RTF (unbalanced braces, truncated input, unknown or oversized
 // control words, huge numbers, deep nesting) gives the text that could be read. Groups nested
 // deeper than MaxGroupDepth share the state of the deepest one. Bytes that do not start with
-// "{\rtf" are read as plain text instead (ReadPlainText).
+// "{\rtf" are read as plain text instead (ReadPlainText). UTF-16 text (Utf16Text) that starts
+// with "{\rtf" is read as the RTF it holds.
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QTextFormat>
+#include <optional>
 
 class QTextDocument;
 
@@ -32,6 +35,10 @@ inline constexpr int MaxRtfGroupDepth = 512;
 
 // True when Data starts (after blanks and line breaks) with "{\rtf".
 bool IsRtf(QByteArrayView Data);
+
+// Data as UTF-16 text: after a byte-order mark, or little-endian without one when its first two
+// characters are ASCII (a zero high byte each); nothing when Data is no such text.
+std::optional<QString> Utf16Text(QByteArrayView Data);
 
 // Replaces the content of Document with the RTF in Data (or its plain text when Data is no
 // RTF), in one edit; the document keeps no undo steps.

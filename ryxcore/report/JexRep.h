@@ -412,6 +412,8 @@ public:
 
   // --- design-time upkeep ---
   void SetBandLabels(TJexBand* band, TJexBandHead* head);
+  // SetBandLabels for every band with its head, whose check boxes take the band's values.
+  void UpdateBandHeads();
   virtual void PaintArrow(platform::TObject* Sender);
   virtual void FlipVisible(platform::TObject* Sender);
   void FlipNewPage(platform::TObject* Sender);

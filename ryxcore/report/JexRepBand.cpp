@@ -321,7 +321,8 @@ void TJexBand::Paint() {
     canvas.Brush()->SetColor(clWhite);
     RyxShadeRect(canvas.Handle(), ClientRect(), FShade);
   }
-  const int x = FPage ? Round(FPage->PageSetup()->GetPrintWidth() * getppi()) : Width();
+  // The printable width's guide, at that width in pixels whatever the setup's units.
+  const int x = FPage ? FPage->getpagewidth() : Width();
   canvas.Pen()->SetColor(clBlack);
   canvas.MoveTo(x, 0);
   canvas.LineTo(x, Height());

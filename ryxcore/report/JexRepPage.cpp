@@ -195,9 +195,16 @@ void TJexPage::AddMainBands() {
     *mainBands[i] = band;
     top = band->Top() + band->Height() + MainBandGap;
   }
+  // The heads were made while the bands were parented, before the page knew which band is its
+  // page header, report header or page footer: their check boxes are set now.
+  UpdateBandHeads();
+}
+
+void TJexPage::UpdateBandHeads() {
   for (size_t i = 0; i < FBands.size() && i < FBandHeads.size(); ++i) {
     TJexBand* band = FBands[i];
     TJexBandHead* head = FBandHeads[i];
+    SetBandLabels(band, head);
     head->Fvisiblecheck->SetChecked(band->Visible());
     head->FNewPageCheck->SetChecked(band->NewPage());
     head->FNewPageRepeatCheck->SetChecked(band->NewPageRepeat());
@@ -419,15 +426,7 @@ void TJexPage::Loaded() {
   OrderBands();
   ArrangeBands();
   if (FReport && FReport->RepDesign()) FReport->RepDesign()->RulerUpdate();
-  for (size_t i = 0; i < FBands.size() && i < FBandHeads.size(); ++i) {
-    TJexBand* band = FBands[i];
-    TJexBandHead* head = FBandHeads[i];
-    SetBandLabels(band, head);
-    head->Fvisiblecheck->SetChecked(band->Visible());
-    head->FNewPageCheck->SetChecked(band->NewPage());
-    head->FNewPageRepeatCheck->SetChecked(band->NewPageRepeat());
-    head->FStretchCheck->SetChecked(band->Stretch());
-  }
+  UpdateBandHeads();
 }
 
 void TJexPage::RefreshPageDesign() {

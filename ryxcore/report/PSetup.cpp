@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace ryx {
@@ -182,7 +183,7 @@ void TJexPreviewSettings::Assign(platform::TPersistent* Source) {
   FPreviewOwner = source->FPreviewOwner;
   FFormStyle = source->FFormStyle;
   FWindowState = source->FWindowState;
-  FZoom = source->FZoom;
+  // The zoom stays this object's own.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,16 +265,16 @@ void TJexPageSetup::Assign(platform::TPersistent* Source) {
   if (source == this) return;
   SetRyxPrinterSetup(source->FRyxPrinterSetup.get());
   // Every value is copied as it is: the lengths are in the source's units, which come along.
+  // The bin number, the TrueType option, AdjustMargin and TextDriverCompatibility stay this
+  // setup's own (the first two as the printer setup just read them).
   FOrientation = source->FOrientation;
   FSize = source->FSize;
   FSource = source->FSource;
-  FSourceNum = source->FSourceNum;
   FCopies = source->FCopies;
   FDuplex = source->FDuplex;
   FHeight = source->FHeight;
   FWidth = source->FWidth;
   FPrintQuality = source->FPrintQuality;
-  FTrueTypeOption = source->FTrueTypeOption;
   FColor = source->FColor;
   FPixelsPerUnit = source->FPixelsPerUnit;
   FLeftMargin = source->FLeftMargin;
@@ -284,8 +285,6 @@ void TJexPageSetup::Assign(platform::TPersistent* Source) {
   FRangeStart = source->FRangeStart;
   FRangeEnd = source->FRangeEnd;
   FDestination = source->FDestination;
-  FAdjustMargin = source->FAdjustMargin;
-  FTextDriverCompatibility = source->FTextDriverCompatibility;
   FCollatedCopies = source->FCollatedCopies;
   FDirectPrinter = source->FDirectPrinter;
   FFormName = source->FFormName;
@@ -456,14 +455,37 @@ void TJexPageSetup::SetSize(TJexPaperSize Value) {
   PageRefresh();
 }
 
+namespace {
+
+// The decimals a length keeps in each unit: a hundred-thousandth of an inch, a thousandth of a
+// millimetre, a ten-thousandth of a centimetre. Finer than anyone types, coarse enough that a
+// length converted to another unit and back is the length it was (20 mm, not 19.999999999999996).
+int UnitDecimals(TJexUnits Units) {
+  switch (Units) {
+  case unitMiliMeters:
+    return 3;
+  case unitCentiMeters:
+    return 4;
+  default:
+    return 5;
+  }
+}
+
+double RoundToUnit(double Value, TJexUnits Units) {
+  const double scale = std::pow(10.0, UnitDecimals(Units));
+  return std::round(Value * scale) / scale;
+}
+
+} // namespace
+
 void TJexPageSetup::SetUnits(TJexUnits Value) {
   if (Value == FUnits) return;
   if (FPage && !PageReading()) {
     const TJexUnits from = FUnits;
-    for (double* length :
-         {&FWidth, &FHeight, &FLeftMargin, &FTopMargin, &FBottomMargin, &FRightMargin, &FLeftPrint,
-          &FTopPrint, &FBottomPrint, &FRightPrint, &FPixelsPerUnit})
-      *length = TJexUnitMaster::UnitToUnit(*length, from, Value);
+    for (double* length : {&FWidth, &FHeight, &FLeftMargin, &FTopMargin, &FBottomMargin,
+                           &FRightMargin, &FLeftPrint, &FTopPrint, &FBottomPrint, &FRightPrint})
+      *length = RoundToUnit(TJexUnitMaster::UnitToUnit(*length, from, Value), Value);
+    FPixelsPerUnit = TJexUnitMaster::UnitToUnit(FPixelsPerUnit, from, Value);
   }
   FUnits = Value;
   PageRefresh();
@@ -513,19 +535,19 @@ void TJexPageSetup::SetTrueTypeOption(TJexTrueTypeOption Value) {
 }
 
 void TJexPageSetup::SetLeftMargin(double Value) {
-  if (Store(FLeftMargin, Value)) PageRefresh();
+  if (Store(FLeftMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetTopMargin(double Value) {
-  if (Store(FTopMargin, Value)) PageRefresh();
+  if (Store(FTopMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetBottomMargin(double Value) {
-  if (Store(FBottomMargin, Value)) PageRefresh();
+  if (Store(FBottomMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetRightMargin(double Value) {
-  if (Store(FRightMargin, Value)) PageRefresh();
+  if (Store(FRightMargin, RoundToUnit(Value, FUnits))) PageRefresh();
 }
 
 void TJexPageSetup::SetColor(bool Value) {

@@ -1,17 +1,24 @@
 // The design overlay on a report dropped on a form being designed: its buttons and rulers, what
 // each button does (minimise, Band Manager, run with and without the destination question, label
-// alignment), the form file that leaves it out, and the overlay going with its report.
+// alignment; a run opens its data first and stops on the database's own message), the form file
+// that leaves it out, and the overlay going with its report.
 #include "ryxide/Jexrepds.h"
 
 #include "RyxideFixture.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/forms/WindowMessages.h"
 #include "platform/graphics/Graphic.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexStat.h"
+#include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
 #include "ryxide/PAGEMAN.h"
 #include "ryxide/RyxAlign.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <utility>
 
 namespace {
 
@@ -205,6 +212,61 @@ TEST_F(JexrepdsTest, ARunLeavesTheFormAsItWasWithOneStatusWindowAPass) {
     EXPECT_FALSE(Form->IsModified()) << "the run marked the form changed";
   }
   EXPECT_EQ(previews, 2);
+}
+
+TEST_F(JexrepdsTest, ARunOpensItsDataFirstAndStopsOnTheDatabasesOwnMessage) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(QStringLiteral("run.db"));
+  QFile empty(db); // an empty file is an empty SQLite database
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  // A data set of SQL on an SQLite file, with a source and (for the second) a variable reading it.
+  auto sqlData = [&](const QString& Name, const QString& Sql) {
+    auto* data = TComponent::Create<platform::TSqlDataSet>(Form->GetRoot());
+    data->SetName(Name);
+    data->SetDatabaseName(db);
+    data->SQL()->SetText(Sql);
+    auto* source = TComponent::Create<platform::TDataSource>(Form->GetRoot());
+    source->SetName(Name + QStringLiteral("Source"));
+    source->SetDataSet(data);
+    return std::pair{data, source};
+  };
+  auto [rows, rowsSource] = sqlData(QStringLiteral("Rows"), QStringLiteral("SELECT 'a' AS a"));
+  auto [notes, notesSource] =
+      sqlData(QStringLiteral("Notes"), QStringLiteral("SELECT 'n' AS note"));
+  Page->SetDataSource(rowsSource);
+  auto* note = TComponent::Create<TJexDBVar>(Form->GetRoot());
+  note->SetName(QStringLiteral("NoteVar"));
+  note->SetParent(Page);
+  note->SetDataSource(notesSource);
+  note->SetDataField(QStringLiteral("note"));
+  Report->SetPrompt(false);
+  int previews = 0;
+  CustomPreview = [&](TJexPage*) { ++previews; };
+  Form->SetModified(false);
+  const QString before = Form->FormText();
+
+  // Good queries: the run previews, and leaves its data closed as they were designed.
+  Click(Design->RunButton());
+  EXPECT_EQ(previews, 1);
+  EXPECT_FALSE(rows->Active());
+  EXPECT_FALSE(notes->Active());
+  EXPECT_EQ(Form->FormText(), before);
+
+  // A query the database refuses, read only by a variable: its message, and no preview.
+  notes->SQL()->SetText(QStringLiteral("SELECT 'n' AS note limitx"));
+  QString message;
+  try {
+    Click(Design->RunButton());
+  } catch (const platform::Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Notes: near \"limitx\": syntax error")))
+      << message.toStdString();
+  EXPECT_EQ(previews, 1);
+  EXPECT_FALSE(Report->Printing());
+  EXPECT_FALSE(rows->Active());
+  EXPECT_FALSE(notes->Active());
 }
 
 TEST_F(JexrepdsTest, ALabelCutFromOneBandPastesOnAnotherOrSaysWhyNot) {

@@ -7,6 +7,7 @@
 
 #include "RyxideFixture.h"
 #include "platform/gdi/RecordingDC.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/Lists.h"
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrlKinds.h"
@@ -425,6 +426,26 @@ TEST_F(OverviewTest, GroupLevelOutsideTheGroupListEndsTheTreeLines) {
 
 // ---------------------------------------------------------------------------------------------
 // Label properties
+
+TEST_F(OverviewTest, TheTypeColumnHoldsEveryLabelClassName) {
+  platform::TComponentPtr<TRyxOverview> overview(TComponent::Create<TRyxOverview>(nullptr));
+  TJexvarlabel* type = nullptr;
+  for (int i = 0; i < overview->ComponentCount(); ++i)
+    if (auto* label = dynamic_cast<TJexvarlabel*>(overview->Components(i));
+        label && label->Variable() && label->Variable()->Name() == QLatin1String("LabelType"))
+      type = label;
+  ASSERT_NE(type, nullptr);
+  const std::unique_ptr<platform::TCanvas> canvas =
+      platform::CreateMeasureCanvas(type->PixelsPerInch());
+  canvas->SetFont(type->Font());
+  for (const char* name : {"TJexTotalvarLabel", "TJexVerticalDivider", "TJexRichTextLabel",
+                           "TJexBarCodeLabel", "TJexCustomLabel"})
+    EXPECT_LE(canvas->TextWidth(QString::fromLatin1(name)),
+              type->Width() - 2 * type->BorderMargin())
+        << name;
+  // The column stays inside the printable width of the overview's page.
+  EXPECT_LE(type->Left() + type->Width(), overview->ReportPage()->getpagewidth());
+}
 
 TEST_F(OverviewTest, EachLabelKindListsItsOwnProperties) {
   TJexBand* detail = Page->Detail();

@@ -21,6 +21,7 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UiServices.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -31,9 +32,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 using namespace platform;
 using namespace ryxdesign;
@@ -198,6 +201,73 @@ TEST_F(RyxDesignTest, DropMoveSizeEditSaveAndReopen) {
   EXPECT_EQ(read->Caption(), "Press me");
   EXPECT_EQ(read->BoundsRect(), Bounds(61, 48, 84, 30));
   EXPECT_EQ(reopened->FormText(), Designer()->FormText());
+}
+
+// Where each row of the inspector's tree is (pixels of its viewport), top-level rows in order.
+std::vector<QRect> RowPlaces(QTreeWidget* Tree) {
+  std::vector<QRect> places;
+  for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+    places.push_back(Tree->visualItemRect(Tree->topLevelItem(i)));
+  return places;
+}
+
+TEST_F(RyxDesignTest, InspectorRowsStayInPlaceWhileEditingAndDropDownsShowWholeNames) {
+  Window->NewModule(TForm::StaticClass());
+  Drop("TButton", 40, 30);
+  QTreeWidget* tree = Window->Inspector()->Row("Caption")->treeWidget();
+  QCoreApplication::processEvents();
+  const std::vector<QRect> before = RowPlaces(tree);
+  ASSERT_GT(before.size(), 10u);
+  // The first row (whose height the others take) and another one.
+  for (const char* row : {"Name", "Caption"}) {
+    auto* edit = qobject_cast<QLineEdit*>(Window->Inspector()->EditRow(row));
+    ASSERT_NE(edit, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RowPlaces(tree), before) << "opening the editor moved the rows, " << row;
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    tree = Window->Inspector()->Row("Caption")->treeWidget();
+    EXPECT_EQ(RowPlaces(tree), before) << "Return moved the rows, " << row;
+  }
+
+  // A value list as wide as its longest value, not only as the value column.
+  auto* combo = qobject_cast<QComboBox*>(Window->Inspector()->EditRow("DragMode"));
+  ASSERT_NE(combo, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RowPlaces(tree), before) << "the drop-down moved the rows";
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i)
+    widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(combo->itemText(i)));
+  EXPECT_GE(combo->view()->minimumWidth(), widest);
+}
+
+TEST_F(RyxDesignTest, AFormOpenedOverTheUntouchedNewFormOfItsNameTakesItsPlace) {
+  const QString good = Dir.filePath("Form1.form");
+  const QString bad = Dir.filePath("Broken.form");
+  for (const auto& [file, text] : {std::pair{good, QByteArray("object Form1: TForm\n"
+                                                              "  Caption = 'Saved'\nend\n")},
+                                   std::pair{bad, QByteArray("object Form1: TForm\n"
+                                                             "  Nonsense = 1\nend\n")}}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  Window->NewModule(TForm::StaticClass());
+  ASSERT_NE(Window->OpenFile(good), nullptr);
+  EXPECT_EQ(Window->Modules()->count(), 1);
+  EXPECT_EQ(Designer()->FileName(), good);
+  EXPECT_EQ(dynamic_cast<TForm*>(Designer()->GetRoot())->Caption(), "Saved");
+  EXPECT_EQ(Window->Inspector()->Row("Caption")->text(1), "Saved");
+
+  // An open that fails after the new form gave way leaves the window without a module.
+  Window->CloseCurrent();
+  Window->NewModule(TForm::StaticClass());
+  Script->ExpectException(bad + ": Line 2: Property Nonsense does not exist");
+  EXPECT_EQ(Window->OpenFile(bad), nullptr);
+  EXPECT_EQ(Window->Modules()->count(), 0);
+  EXPECT_EQ(Window->CurrentDesigner(), nullptr);
+  EXPECT_EQ(Window->windowTitle(), "Ryx Designer");
 }
 
 TEST_F(RyxDesignTest, ShiftClickRubberBandAndNonVisualIcons) {

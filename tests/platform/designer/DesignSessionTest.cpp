@@ -7,6 +7,7 @@
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Clipboard.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/FormFiles.h"
@@ -568,15 +569,51 @@ TEST_F(DesignSessionTest, ClosingAsksBeforeLosingChanges) {
   fresh->Modified();
   Script->ExpectMessageBox(IDYES).ExpectFileDialog([&](TFileDialogRequest& r) {
     EXPECT_TRUE(r.Save);
-    r.FileName = Path("fresh.rfm");
+    EXPECT_EQ(r.FileName, "Form1.form");
+    EXPECT_EQ(r.DefaultExt, "form");
+    r.FileName = Path("fresh.form");
     return true;
   });
   EXPECT_TRUE(Session->Close(fresh));
-  EXPECT_TRUE(ReadFile(Path("fresh.rfm")).startsWith("object Form1: TForm\n"));
+  EXPECT_TRUE(ReadFile(Path("fresh.form")).startsWith("object Form1: TForm\n"));
   Script->ExpectMessageBox(IDNO);
   EXPECT_TRUE(Session->Close(Form));
   EXPECT_EQ(Session->ModuleCount(), 1);
   EXPECT_EQ(ReadFile(Path("derived.rfm")), DerivedText);
+}
+
+TEST_F(DesignSessionTest, AnUntouchedNewModuleGivesWayToTheFormOfItsName) {
+  WriteFile(Path("saved.form"), "object Form1: TForm\n  Caption = 'Saved'\nend\n");
+  std::vector<TFormDesigner*> closing;
+  Session->OnModuleClosing = [&](TFormDesigner* d) { closing.push_back(d); };
+
+  // Touched (changed, or saved once), a new module keeps its name and the open fails.
+  TFormDesigner* fresh = Session->NewModule(TForm::StaticClass());
+  fresh->Modified();
+  fresh->SetModified(false);
+  EXPECT_EQ(ExceptionText([&] { Session->Open(Path("saved.form")); }),
+            Path("saved.form") + ": A module named Form1 is already open");
+  EXPECT_TRUE(closing.empty());
+  Session->Close(fresh);
+
+  // Untouched, it is closed (the program told first) and the form opens in its place.
+  fresh = Session->NewModule(TForm::StaticClass());
+  EXPECT_TRUE(fresh->IsUntouchedNew());
+  TFormDesigner* opened = Session->Open(Path("saved.form"));
+  EXPECT_EQ(closing, std::vector<TFormDesigner*>{fresh});
+  EXPECT_EQ(Session->ModuleCount(), 3);
+  EXPECT_EQ(Session->FindModule("Form1"), opened);
+  EXPECT_EQ(dynamic_cast<TForm*>(opened->GetRoot())->Caption(), "Saved");
+  EXPECT_FALSE(opened->IsUntouchedNew());
+}
+
+TEST_F(DesignSessionTest, FormsOfEitherExtensionAreReadAndFindTheirAncestors) {
+  EXPECT_EQ(QtNameFilters(TDesignSession::FormFileFilter).front(), "Form files (*.form *.rfm)");
+  // A ".form" form over an ancestor kept in a ".rfm" file beside it.
+  Session->Close(Form);
+  WriteFile(Path("derived2.form"), "inherited DerivedForm: TDerivedForm\n  Caption = 'D2'\nend\n");
+  TFormDesigner* d = Session->Open(Path("derived2.form"));
+  EXPECT_NE(d->GetRoot()->FindComponent("OkButton"), nullptr);
 }
 
 } // namespace

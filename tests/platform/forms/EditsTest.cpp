@@ -1,5 +1,6 @@
 // Edits, masked edits and memos: the text model, typing through the Qt editors, key handlers.
 #include "platform/forms/Edits.h"
+#include "platform/forms/StdCtrls.h"
 #include "platform/gdi/RecordingDC.h"
 #include "tests/platform/forms/StdControlsSupport.h"
 
@@ -166,6 +167,33 @@ TEST_F(TEditTest, AMemoKeepsLinesAndTheEditorInStep) {
 
   memo->SetReadOnly(true);
   QTest::keyClicks(editor, QStringLiteral("x"));
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+}
+
+TEST_F(TEditTest, ReturnInAMemoStartsANewLineUnlessTheMemoLeavesItToTheForm) {
+  auto* memo = Make<TMemo>(Form.get(), Bounds(10, 10, 200, 100));
+  auto* ok = Make<TButton>(Form.get(), Bounds(10, 120, 75, 25));
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  auto* cancel = Make<TButton>(Form.get(), Bounds(90, 120, 75, 25));
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  Form->Show();
+  auto* editor = qobject_cast<QPlainTextEdit*>(memo->Handle());
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  QTest::keyClicks(editor, QStringLiteral("SELECT 1"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClicks(editor, QStringLiteral("FROM t"));
+  EXPECT_EQ(memo->Lines()->ToStringList(), (QStringList{"SELECT 1", "FROM t"}));
+  EXPECT_EQ(Form->ModalResult(), mrNone);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(Form->ModalResult(), mrCancel);
+
+  Form->SetModalResult(mrNone);
+  memo->SetWantReturns(false);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(Form->ModalResult(), mrOk);
   EXPECT_EQ(memo->Lines()->Count(), 2);
 }
 

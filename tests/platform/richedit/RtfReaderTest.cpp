@@ -221,4 +221,27 @@ TEST(RtfReader, RecognisesRtfByItsHeader) {
   EXPECT_FALSE(platform::IsRtf(""));
 }
 
+// Text as the bytes of a string value: UTF-16, little-endian, no byte-order mark.
+QByteArray Utf16(const QString& Text) {
+  return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+}
+
+TEST(RtfReader, RtfHeldAsUtf16TextIsReadAsRichText) {
+  QTextDocument doc;
+  ReadRtf(Utf16(QStringLiteral("{\\rtf1\\ansi {\\b Bold} caf\u00e9 \u20ac\\par next}")), doc);
+  EXPECT_EQ(Text(doc), QStringLiteral("Bold caf\u00e9 \u20ac\rnext"));
+  EXPECT_EQ(FormatAt(doc, 0).fontWeight(), QFont::Bold);
+  EXPECT_FALSE(FormatAt(doc, 5).hasProperty(QTextFormat::FontWeight));
+
+  // With a byte-order mark, big-endian too; plain UTF-16 text stays plain text.
+  QByteArray be("\xFE\xFF");
+  for (const QChar c : QStringLiteral("{\\rtf1 x}"))
+    be += char(c.unicode() >> 8), be += char(c.unicode() & 0xFF);
+  EXPECT_EQ(Read(be), QStringLiteral("x"));
+  EXPECT_EQ(Read(Utf16(QStringLiteral("plain {text}\r\nline"))),
+            QStringLiteral("plain {text}\rline"));
+  // Bytes that only look like UTF-16 for one character are read as they are.
+  EXPECT_EQ(Read(QByteArray("a\0b", 3)).size(), 3);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UiServices.h"
+#include "platform/gdi/RecordingDC.h"
 #include "platform/rtl/Application.h"
 
 #include "tests/platform/forms/StdControlsSupport.h"
@@ -120,6 +121,46 @@ TEST_F(JexRepDesign, ANewReportGetsItsPageAndTheFiveMainBands) {
   EXPECT_EQ(Page->BandHeads()[2]->Fnamelabel->Caption(), QStringLiteral("Detail"));
   EXPECT_FALSE(Page->BandHeads()[0]->Fvisiblecheck->Checked());
   EXPECT_TRUE(Page->BandHeads()[2]->Fvisiblecheck->Checked());
+}
+
+TEST_F(JexRepDesign, TheHeadsOfANewPageShowOnlyTheCheckBoxesThatApply) {
+  struct TShown {
+    const char* Band;
+    bool NewPage, Repeat, Stretch;
+  };
+  constexpr TShown shown[] = {
+      {"Report Header", false, true, true}, {"Page Header", false, false, true},
+      {"Detail", true, true, true},         {"Page Footer", false, false, false},
+      {"Report Footer", true, true, true},
+  };
+  ASSERT_EQ(Page->BandHeads().size(), std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    const TJexBandHead* head = Page->BandHeads()[i];
+    EXPECT_EQ(head->Fnamelabel->Caption(), QString::fromLatin1(shown[i].Band));
+    EXPECT_TRUE(head->Fvisiblecheck->Visible()) << shown[i].Band;
+    EXPECT_EQ(head->FNewPageCheck->Visible(), shown[i].NewPage) << shown[i].Band;
+    EXPECT_EQ(head->FNewPageRepeatCheck->Visible(), shown[i].Repeat) << shown[i].Band;
+    EXPECT_EQ(head->FStretchCheck->Visible(), shown[i].Stretch) << shown[i].Band;
+  }
+}
+
+TEST_F(JexRepDesign, TheBandsShowThePrintableWidthInEveryUnit) {
+  const int printable = Page->getpagewidth();
+  ASSERT_GT(printable, 100);
+  for (const TJexUnits units : {unitInches, unitMiliMeters, unitCentiMeters, unitInches}) {
+    Page->PageSetup()->SetUnits(units);
+    platform::TRecordingDC dc;
+    Page->Detail()->PaintTo(dc, 0, 0);
+    // The guide: a vertical line from the band's top to its bottom, inside the band.
+    std::vector<std::int64_t> guides;
+    std::int64_t x = -1;
+    for (const platform::TDcRecord& r : dc.Records()) {
+      if (r.Op == QLatin1String("MoveToEx")) x = r.Args.at(0);
+      if (r.Op == QLatin1String("LineTo") && x > 0 && r.Args.at(0) == x && r.Args.at(1) > 0)
+        guides.push_back(x);
+    }
+    EXPECT_EQ(guides, std::vector<std::int64_t>{printable}) << int(units);
+  }
 }
 
 TEST_F(JexRepDesign, PostingTheBandMessageAgainAddsNoBands) {

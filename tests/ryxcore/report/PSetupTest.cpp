@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -491,7 +492,7 @@ QStringList Differences(const platform::TObject* A, const platform::TObject* B,
   return out;
 }
 
-TEST_F(PSetupTest, AssignCopiesEveryPublishedValue) {
+TEST_F(PSetupTest, AssignCopiesEveryPublishedValueButTheSetupsOwn) {
   NoPrinters();
   TPagePtr page = NewPage();
   TJexPageSetup& source = *page->PageSetup();
@@ -502,9 +503,18 @@ TEST_F(PSetupTest, AssignCopiesEveryPublishedValue) {
   const QStringList changed = Differences(&source, &fresh);
   EXPECT_EQ(changed.size(), 29) << changed.join(QLatin1Char(' ')).toStdString();
 
+  // The bin number, the TrueType option, AdjustMargin, TextDriverCompatibility and the preview's
+  // zoom stay the target's own.
+  const QStringList own{"SourceNum", "TrueTypeOption", "AdjustMargin", "PreviewSettings.Zoom",
+                        "TextDriverCompatibility"};
   TJexPageSetup copy;
   copy.Assign(&source);
-  EXPECT_EQ(Differences(&source, &copy), QStringList());
+  EXPECT_EQ(Differences(&source, &copy), own);
+  EXPECT_EQ(Differences(&fresh, &copy, QString())
+                .filter(QRegularExpression(
+                    QStringLiteral("^(SourceNum|TrueTypeOption|AdjustMargin|"
+                                   "PreviewSettings.Zoom|TextDriverCompatibility)$"))),
+            QStringList());
   EXPECT_DOUBLE_EQ(copy.PixelsPerUnit(), 7620);
   EXPECT_EQ(copy.Page(), page.get());
   EXPECT_EQ(copy.RyxPrinterSetup().Scale(), 80);
@@ -514,7 +524,9 @@ TEST_F(PSetupTest, AssignCopiesEveryPublishedValue) {
   again.SetUnits(unitCentiMeters);
   again.SetTrueTypeOption(ttBitmap);
   again.Assign(&copy);
-  EXPECT_EQ(Differences(&source, &again), QStringList());
+  EXPECT_EQ(Differences(&copy, &again), QStringList{"TrueTypeOption"});
+  // Not the copy's use-current value: its own, as the printer setup just read it.
+  EXPECT_EQ(again.TrueTypeOption(), ttDownLoad);
 }
 
 TEST_F(PSetupTest, AssignKeepsTheUseCurrentTrueTypeOption) {
@@ -559,6 +571,29 @@ TEST_F(PSetupTest, OnlyMarginsOtherThanTheDefaultAreStored) {
   page->PageSetup()->SetLeftMargin(0.75);
   EXPECT_EQ(SetupLines(platform::WriteComponentToText(page.get())),
             paper + QStringList{QStringLiteral("PageSetup.LeftMargin = 0.75")});
+}
+
+TEST_F(PSetupTest, AMarginKeepsTheValueTypedThroughUnitChanges) {
+  NoPrinters();
+  TPagePtr page = NewPage();
+  page->SetName(QStringLiteral("Page1"));
+  TJexPageSetup& setup = *page->PageSetup();
+  setup.SetUnits(unitMiliMeters);
+  // Typed: kept to a thousandth of a millimetre.
+  setup.SetLeftMargin(20);
+  setup.SetTopMargin(12.3456789);
+  EXPECT_EQ(setup.TopMargin(), 12.346);
+  // There and back, in every unit, several times (as each run does through inches).
+  for (int trip = 0; trip < 3; ++trip)
+    for (const TJexUnits units : {unitInches, unitCentiMeters, unitMiliMeters})
+      setup.SetUnits(units);
+  EXPECT_EQ(setup.LeftMargin(), 20);
+  EXPECT_EQ(setup.TopMargin(), 12.346);
+  const QStringList lines = SetupLines(platform::WriteComponentToText(page.get()));
+  EXPECT_TRUE(lines.contains(QStringLiteral("PageSetup.LeftMargin = 20.0")))
+      << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("PageSetup.TopMargin = 12.346")))
+      << lines.join(u'\n').toStdString();
 }
 
 TEST_F(PSetupTest, FormFileRoundTrip) {

@@ -1,14 +1,22 @@
 // The rich-text label in whole reports: a long memo continues across pages without losing or
 // repeating a character, a label that does not stretch prints what fits, a line taller than a
-// page still makes progress, and the label's defaults and RTF-document behaviour.
+// page still makes progress, RTF held in a text column prints as rich text, the design view draws
+// every line that prints, and the label's defaults and RTF-document behaviour.
 #include "ReportFixture.h"
 
 #include "ryxcore/output/RyxRtfP.h"
 #include "ryxcore/report/RyxRtfC.h"
 
+#include "platform/gdi/RecordingDC.h"
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
 
 namespace {
 
@@ -16,9 +24,9 @@ using report_test::TReportFixture;
 
 // A report whose detail band holds a rich-text label on the memo field "Notes" of one record.
 struct TMemoReport : TReportFixture {
-  explicit TMemoReport(const QByteArray& Rtf) {
+  explicit TMemoReport(const QByteArray& Rtf, platform::TFieldType Type = platform::ftMemo) {
     Data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
-    Data->FieldDefs()->Add(QStringLiteral("Notes"), platform::ftMemo);
+    Data->FieldDefs()->Add(QStringLiteral("Notes"), Type, Type == platform::ftString ? 200 : 0);
     Data->CreateDataSet();
     Data->AppendRecord({1, QString::fromLatin1(Rtf)});
     Data->First();
@@ -93,6 +101,41 @@ TEST(RyxRtfC, ALabelThatDoesNotStretchPrintsWhatFitsOnce) {
   EXPECT_FALSE(printed.isEmpty());
   EXPECT_LT(printed.size(), text.size());
   EXPECT_TRUE(text.startsWith(printed));
+}
+
+TEST(RyxRtfC, RtfInATextColumnPrintsAsRichText) {
+  for (const platform::TFieldType type : {platform::ftString, platform::ftMemo}) {
+    TMemoReport report("{\\rtf1\\ansi {\\b Bold} words\\par second line}", type);
+    report.Label->SetBounds(10, 0, 400, 80);
+    EXPECT_EQ(AllText(report.Run()), QStringLiteral("Bold wordssecond line")) << int(type);
+  }
+}
+
+// The texts drawn on Dc, joined per line (one entry per height, top to bottom).
+QStringList LinesDrawn(const platform::TRecordingDC& Dc) {
+  std::map<std::int64_t, QString> lines;
+  for (const platform::TDcRecord& r : Dc.DrawRecords())
+    if (r.Op == QLatin1String("ExtTextOutW") || r.Op == QLatin1String("TextOutW"))
+      lines[r.Args.at(1)] += r.Text;
+  QStringList drawn;
+  for (const auto& [y, text] : lines)
+    drawn << text;
+  return drawn;
+}
+
+TEST(RyxRtfC, TheDesignViewDrawsEveryLineThatPrintsOnEveryPaint) {
+  TMemoReport report("{\\rtf1\\ansi first line\\par {\\b second} line wraps at the edge of "
+                     "the label\\par third line}");
+  report.Label->SetBounds(10, 0, 160, 120);
+  report.Form->SetDesigning(true);
+  const QStringList lines{"first line", "second line wraps at the edge ", "of the label",
+                          "third line"};
+  // The second paint reads the variable's value again, as the first did.
+  for (int paint = 1; paint <= 2; ++paint) {
+    platform::TRecordingDC dc;
+    report.Label->PaintTo(dc, 0, 0);
+    EXPECT_EQ(LinesDrawn(dc), lines) << "paint " << paint;
+  }
 }
 
 TEST(RyxRtfC, ALineTallerThanAPageStillMakesProgress) {

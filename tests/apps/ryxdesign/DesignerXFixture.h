@@ -1,0 +1,159 @@
+// The designer program on a real X server, as the real-window tests of the designer meet it: the
+// example forms made in a folder of their own, the designer started on a copy of the grouped
+// list from another folder, the form found on its surface by its title bar's colour, clicks on
+// the form and keys to the designer window, saving with Ctrl+S, and a window manager where
+// placement matters.
+#pragma once
+
+#include "tests/apps/ryx/ProcessRun.h"
+#include "tests/support/XServerSession.h"
+
+#include <QColor>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+  *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace designer_xtest {
+
+using process_test::RunProgram;
+using process_test::TRun;
+
+// The title colour of the form drawn on the designer's surface: where the form stands.
+inline const QColor FormCaptionColour(0, 0, 128);
+// From the top-left corner of that title bar to the inside of the form (pixels).
+constexpr int FormCaptionHeight = 23;
+// The example report stands at 8, 8 on its form; its tool buttons are 35 pixels square at top 0,
+// lefts 70 (Band), 140 (Fast) and 175 (Run). These are the buttons' centres on the form.
+constexpr QPoint BandButton(8 + 70 + 17, 8 + 17);
+constexpr QPoint FastButton(8 + 140 + 17, 8 + 17);
+constexpr QPoint RunButton(8 + 175 + 17, 8 + 17);
+// On the report's page, the City Header's "City:" label and an empty spot of the Page Header
+// band (from the report's top-left corner, rulers included).
+constexpr QPoint CityCaption(48, 161);
+constexpr QPoint EmptyPageHeader(255, 90);
+// The preview's Close button, from the preview window's top-left corner.
+constexpr QPoint PreviewClose(118, 40);
+// How many times Ctrl+S is sent before a save counts as failed.
+constexpr int SaveAttempts = 3;
+
+inline QString ReadText(const QString& FileName) {
+  QFile file(FileName);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class TDesignerXFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Examples.isValid());
+    ASSERT_TRUE(Elsewhere.isValid());
+    const TRun made =
+        RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), Examples.path(),
+                                               QStringLiteral("--rows"), QStringLiteral("40")});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+    Form = Examples.filePath(QStringLiteral("work.form"));
+    ASSERT_TRUE(QFile::copy(Examples.filePath(QStringLiteral("grouped-list.form")), Form));
+    // Under the leak checker, the programs started here keep D-Bus's process-lifetime
+    // allocations (Qt's X11 platform connects to the session bus), as the tests' own do.
+    const QString suppressions = Elsewhere.filePath(QStringLiteral("lsan.supp"));
+    QFile supp(suppressions);
+    ASSERT_TRUE(supp.open(QIODevice::WriteOnly));
+    supp.write("leak:libdbus-1.so\nleak:libfontconfig.so\n");
+    supp.close();
+    qputenv("LSAN_OPTIONS", "suppressions=" + suppressions.toLocal8Bit());
+    if (!X.Start()) GTEST_SKIP() << X.Reason().toStdString();
+  }
+
+  // Starts the designer on the form from another folder and waits for its window.
+  QProcess* OpenDesigner() {
+    QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
+    Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm$"));
+    return designer;
+  }
+
+  static bool WindowManagerInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+  }
+  // Starts openbox and answers whether it manages the screen in time.
+  bool StartWindowManager() {
+    X.Launch(QStringLiteral("openbox"), {});
+    return xtest::TXServerSession::WaitUntil([&] {
+      return RunProgram(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, {},
+                        X.Environment())
+          .Out.contains(QStringLiteral("window id"));
+    });
+  }
+
+  // Where the form's inside begins in the designer window, found by its title bar's colour
+  // while nothing covers it (and remembered).
+  QPoint FormOrigin() {
+    // The designer window may not be drawn yet when it first maps: look until the form shows.
+    xtest::TXServerSession::WaitUntil([&] {
+      const QImage shot = X.Screenshot(Window);
+      for (int y = 0; y < shot.height() && FOrigin.x() < 0; ++y)
+        for (int x = 0; x < shot.width() && FOrigin.x() < 0; ++x)
+          if (QColor(shot.pixel(x, y)) == FormCaptionColour)
+            FOrigin = QPoint(x, y + FormCaptionHeight);
+      return FOrigin.x() >= 0;
+    });
+    return FOrigin;
+  }
+
+  // Waits until Window shows more than the black of a window not yet drawn; false when it did
+  // not within a few seconds (dialogs have been seen to take input while still black).
+  bool Drawn(const xtest::TWindow& Window) {
+    return xtest::TXServerSession::WaitUntil(
+        [&] {
+          const QImage picture = X.Screenshot({Window.Id, X.WindowGeometry(Window.Id)});
+          return !picture.isNull() &&
+                 picture.pixel(picture.width() / 2, picture.height() / 2) != qRgb(0, 0, 0);
+        },
+        3000);
+  }
+
+  // Clicks at P on the form (its inside).
+  bool ClickOnForm(QPoint P, int Button = 1) {
+    const QPoint o = FormOrigin();
+    return o.x() >= 0 && X.Click(Window, o.x() + P.x(), o.y() + P.y(), Button);
+  }
+
+  // Gives the designer window the keyboard (a click on the grey beside the form, never twice on
+  // the same spot so that the pointer always moves) and sends Keys.
+  bool KeysToDesigner(const QString& Keys) {
+    FGreyClicks = (FGreyClicks + 1) % 8;
+    return X.Click(Window, Window.Geometry.width() - 30 - 4 * FGreyClicks,
+                   Window.Geometry.height() - 40) &&
+           X.Key(Keys);
+  }
+
+  // Saves the form with Ctrl+S (after a click that gives the designer window the keyboard, or
+  // to the window that has it) and answers the text written.
+  QString SaveForm(bool Click = true) {
+    QFile::remove(Form);
+    // A key sent while a loaded machine is still busy with the click before it can be lost:
+    // the save is asked again a few times before the test gives up on it.
+    for (int attempt = 0; attempt < SaveAttempts && !QFile::exists(Form); ++attempt) {
+      if (!(Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"))))
+        return {};
+      xtest::TXServerSession::WaitUntil([&] { return QFile::exists(Form); }, 10000);
+    }
+    return ReadText(Form);
+  }
+
+  QTemporaryDir Examples;
+  QTemporaryDir Elsewhere;
+  QString Form;
+  xtest::TXServerSession X{QStringLiteral(RYX_TEST_OUTPUT_DIR)};
+  xtest::TWindow Window;
+  QPoint FOrigin{-1, -1};
+  int FGreyClicks = 0;
+};
+
+} // namespace designer_xtest

@@ -1207,6 +1207,16 @@ struct TRyxRyxFile::TScale {
     r.Bottom = r.Top + Sy(std::int64_t(Rect.Bottom) - Rect.Top);
     return r;
   }
+  // A rectangle that includes its right and bottom edges keeps its width and height (Right -
+  // Left + 1) scaled, so that rich text is laid out as wide (in twips) as it was measured.
+  TRect RInclusive(const TRect& Rect) const {
+    TRect r;
+    r.Left = Sx(Rect.Left);
+    r.Top = Sy(Rect.Top);
+    r.Right = r.Left + Sx(std::int64_t(Rect.Right) - Rect.Left + 1) - 1;
+    r.Bottom = r.Top + Sy(std::int64_t(Rect.Bottom) - Rect.Top + 1) - 1;
+    return r;
+  }
   static int Clamp(std::int64_t V) {
     return static_cast<int>(std::clamp<std::int64_t>(V, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
@@ -1499,7 +1509,7 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
   }
   case RyxRecRtfDraw: {
     ReadLongInt("rich-text record length");
-    const TRect r = rect("rich-text rectangle");
+    const TRect fileRect = ReadRect("rich-text rectangle");
     const bool setDefFont = ReadBoolean("default-font flag");
     const int start = ReadLongInt("rich-text start");
     const int end = ReadLongInt("rich-text end");
@@ -1515,7 +1525,9 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     draw.RangeEnd = end;
     draw.PixelsPerInchX = S.DevX;
     draw.PixelsPerInchY = S.DevY;
-    draw.OutRect = r;
+    draw.OutRect = S.RInclusive(fileRect);
+    // Laid out in the twips it was measured in, not in the device's rounded pixels.
+    draw.OutRectTwips = TRyxRtfDraw::RectToTwips(fileRect, S.FileX, S.FileY);
     draw.LoadFromStream(rtf);
     draw.Print();
     break;

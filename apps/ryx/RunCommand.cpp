@@ -521,8 +521,16 @@ int RunForm(const QStringList& Args) {
     }
     // The viewer shows the pages while they are generated.
     if (onScreen) setup.PreviewSettings()->SetModalPreview(mpNonModal);
-    setup.SetRangeStart(o.From.value_or(0));
-    setup.SetRangeEnd(o.To.value_or(0));
+    // The form's own range holds unless the command line names a bound; a bound of the form
+    // that the named one passes goes (to the end, from the first page).
+    if (o.From) {
+      setup.SetRangeStart(*o.From);
+      if (!o.To && setup.RangeEnd() > 0 && setup.RangeEnd() < *o.From) setup.SetRangeEnd(0);
+    }
+    if (o.To) {
+      setup.SetRangeEnd(*o.To);
+      if (!o.From && setup.RangeStart() > *o.To) setup.SetRangeStart(0);
+    }
     if (o.Copies) setup.SetCopies(*o.Copies);
     // The printer takes the choices, so that the report reads them back from it.
     setup.LoadSettings();

@@ -298,6 +298,51 @@ TEST_F(RyxRun, PageRangeAndPageFile) {
   EXPECT_TRUE(QFileInfo::exists(Out("long-memo.pdf")));
 }
 
+TEST_F(RyxRun, TheFormsOwnRangeHoldsUnlessTheCommandLineNamesOne) {
+  // The notes example stored for pages 2 to 4.
+  QFile form(Example("long-memo.form"));
+  ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+  QByteArray text = form.readAll();
+  form.close();
+  ASSERT_TRUE(text.contains("      PageSetup.Size = psA4\n"));
+  text.replace("      PageSetup.Size = psA4\n", "      PageSetup.Size = psA4\n"
+                                                "      PageSetup.RangeStart = 2\n"
+                                                "      PageSetup.RangeEnd = 4\n");
+  const QString ranged = Out("ranged.form");
+  QFile out(ranged);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text);
+  out.close();
+  ASSERT_TRUE(QFile::copy(Example("shop.db"), Out("shop.db")));
+
+  struct TCase {
+    QStringList Arguments;
+    QStringList Footers;
+  };
+  const auto bound = [](const char* Option, const char* Page) {
+    return QStringList{QString::fromLatin1(Option), QString::fromLatin1(Page)};
+  };
+  const TCase cases[] = {
+      {{}, {"Page 2", "Page 3", "Page 4"}},
+      {bound("--from", "3"), {"Page 3", "Page 4"}},
+      {bound("--to", "3"), {"Page 2", "Page 3"}},
+      {bound("--from", "5") + bound("--to", "5"), {"Page 5"}},
+      // A bound of the form that the named one passes goes.
+      {bound("--to", "1"), {"Page 1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+    const QString pdf = Out("ranged.pdf");
+    const TRun run = Ryx(QStringList{QStringLiteral("run"), ranged} + c.Arguments +
+                         QStringList{QStringLiteral("--to"), pdf});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList footers;
+    for (const TPdfPage& page : ReadPdf(pdf))
+      footers << page.LineText(page.Lines.size() - 1);
+    EXPECT_EQ(footers, c.Footers);
+  }
+}
+
 TEST_F(RyxRun, PrintsOnAPrinter) {
   // The built-in PDF printer writes the job into the current folder, named after the report's
   // description.

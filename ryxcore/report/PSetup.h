@@ -151,8 +151,9 @@ public:
   // The margin a form file leaves out, in the setup's units.
   static constexpr double DefaultMargin = 0.5;
 
-  // Reads the current printer into a new printer setup; Letter-sized 8.5 x 11 inches, margins
-  // 0.5, 300 pixels per unit, no printable margins, the published defaults.
+  // Reads the current printer into a new printer setup; the printer's paper (8.5 x 11 inches
+  // without a printer), margins 0.5, 300 pixels per unit, no printable margins, the published
+  // defaults.
   TJexPageSetup();
   ~TJexPageSetup() override;
 
@@ -172,6 +173,9 @@ public:
   virtual void CopySettings();
   // Pushes the choices into the printer setup (its setters flag what changes).
   void WriteToAPS();
+  // With Size psUseCurrent and a printer: width and height := the printer's paper, in the
+  // page's orientation, so that a page being designed shows the paper its runs print on.
+  void ShowCurrentPaper();
   // Takes the printer setup's values; use-current choices stay, the values behind them are
   // refreshed.
   void ReadFromAPS();

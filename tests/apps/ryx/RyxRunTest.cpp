@@ -35,6 +35,7 @@ using process_test::ReadPdf;
 using process_test::RunProgram;
 using process_test::TPdfPage;
 using process_test::TRun;
+using process_test::TWord;
 
 TRun Ryx(const QStringList& Arguments, const QString& Folder = {}) {
   return RunProgram(QStringLiteral(RYX_CLI_PATH), Arguments, Folder);
@@ -89,10 +90,11 @@ protected:
   }
 
   // Runs a form to PDF; checks the exit code, the message and the page count pdfinfo reports.
+  // Form names an example, or is null and FormFile names the form.
   std::vector<TPdfPage> RunToPdf(const char* Form, const QString& Pdf,
-                                 const QStringList& Extra = {}) {
+                                 const QString& FormFile = {}) {
     const TRun run =
-        Ryx(QStringList{QStringLiteral("run"), Example(Form), QStringLiteral("--to"), Pdf} + Extra);
+        Ryx({QStringLiteral("run"), Form ? Example(Form) : FormFile, QStringLiteral("--to"), Pdf});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err, QString()); // quiet: not a terminal
     static const QRegularExpression said(QStringLiteral("^(\\d+) pages? written to (.*)\\n$"));
@@ -340,6 +342,66 @@ TEST_F(RyxRun, TheFormsOwnRangeHoldsUnlessTheCommandLineNamesOne) {
     for (const TPdfPage& page : ReadPdf(pdf))
       footers << page.LineText(page.Lines.size() - 1);
     EXPECT_EQ(footers, c.Footers);
+  }
+}
+
+TEST_F(RyxRun, ACustomPaperPrintsOnASheetOfItsPagesShapeWithEveryBandOnIt) {
+  // The notes example on custom papers (millimetres): its page footer ("Page n", right-aligned
+  // at 7.8 inches) must be on every sheet.
+  QFile form(Example("long-memo.form"));
+  ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+  const QByteArray text = form.readAll();
+  form.close();
+  const QByteArray paper =
+      "      PageSetup.Size = psA4\n      PageSetup.Orientation = poPortrait\n";
+  ASSERT_TRUE(text.contains(paper));
+  ASSERT_TRUE(QFile::copy(Example("shop.db"), Out("shop.db")));
+  constexpr double PointsPerMM = 72 / 25.4;
+  struct TCase {
+    const char* Orientation;
+    double WidthMM, HeightMM;
+  };
+  constexpr TCase cases[] = {
+      {"poLandscape", 250, 180},
+      {"poLandscape", 215.9, 279.4}, // 8.5 x 11 inches laid out upright, turned to landscape
+      {"poPortrait", 250, 180},
+      {"poPortrait", 215.9, 279.4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 x %3 mm")
+                     .arg(c.Orientation)
+                     .arg(c.WidthMM)
+                     .arg(c.HeightMM)
+                     .toStdString());
+    QByteArray custom = text;
+    custom.replace(paper, QStringLiteral("      PageSetup.Orientation = %1\n"
+                                         "      PageSetup.Size = psCustom\n"
+                                         "      PageSetup.Height = %2\n"
+                                         "      PageSetup.Width = %3\n"
+                                         "      PageSetup.Units = unitMiliMeters\n")
+                              .arg(QLatin1String(c.Orientation))
+                              .arg(c.HeightMM)
+                              .arg(c.WidthMM)
+                              .toUtf8());
+    QFile out(Out("custom.form"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(custom);
+    out.close();
+    const std::vector<TPdfPage> pages = RunToPdf(nullptr, Out("custom.pdf"), Out("custom.form"));
+    ASSERT_GT(pages.size(), 1u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE(p + 1);
+      const TPdfPage& page = pages[p];
+      EXPECT_NEAR(page.Width, c.WidthMM * PointsPerMM, 1);
+      EXPECT_NEAR(page.Height, c.HeightMM * PointsPerMM, 1);
+      ASSERT_FALSE(page.Lines.empty());
+      EXPECT_EQ(page.LineText(page.Lines.size() - 1), QStringLiteral("Page %1").arg(p + 1));
+      for (const auto& line : page.Lines)
+        for (const TWord& w : line) {
+          EXPECT_LE(w.X1, page.Width) << w.Text.toStdString();
+          EXPECT_LE(w.Y1, page.Height) << w.Text.toStdString();
+        }
+    }
   }
 }
 

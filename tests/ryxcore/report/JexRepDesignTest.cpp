@@ -1,9 +1,11 @@
 // The report at design time: a report dropped on a form being designed creates its page, the page
 // its five main bands with levels and caption panels; the delete guards; the caption panels'
 // check boxes; the automatic variables; and what the page tells the form's designer.
+#include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
+#include "ryxcore/report/PSetup.h"
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/Buttons.h"
@@ -257,6 +259,20 @@ TEST_F(JexRepDesign, EveryRunFromTheDesignerStartsFromTheSameState) {
   EXPECT_EQ(runs[0].back(), QStringLiteral("1"));
   EXPECT_EQ(runs[1], runs[0]);
   EXPECT_EQ(runs[2], runs[0]);
+}
+
+TEST_F(JexRepDesign, ANewPageShowsThePaperItsRunsPrintOn) {
+  // The page takes the printer's paper (Size psUseCurrent): what it shows is what a run pushes
+  // to the printer and prints on.
+  TJexPageSetup* setup = Page->PageSetup();
+  ASSERT_EQ(setup->Size(), psUseCurrent);
+  if (!setup->GetAnyPrinters()) GTEST_SKIP() << "no printer";
+  const double shownWidth = setup->Width(), shownHeight = setup->Height();
+  setup->LoadSettings();
+  double width = 0, length = 0;
+  RyxPageSizeInch(setup->RyxPrinterSetup(), width, length);
+  EXPECT_NEAR(shownWidth, width, 1e-3);
+  EXPECT_NEAR(shownHeight, length, 1e-3);
 }
 
 } // namespace

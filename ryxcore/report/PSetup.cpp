@@ -223,7 +223,6 @@ TJexPageSetup::TJexPageSetup()
       FPreviewSettings(std::make_unique<TJexPreviewSettings>()),
       FRyxPrinterSetup(std::make_unique<TRyxPrinterSetup>()) {
   FRyxPrinterSetup->GetData();
-  ShowCurrentPaper();
 }
 
 void TJexPageSetup::ShowCurrentPaper() {

@@ -151,9 +151,8 @@ public:
   // The margin a form file leaves out, in the setup's units.
   static constexpr double DefaultMargin = 0.5;
 
-  // Reads the current printer into a new printer setup; the printer's paper (8.5 x 11 inches
-  // without a printer), margins 0.5, 300 pixels per unit, no printable margins, the published
-  // defaults.
+  // Reads the current printer into a new printer setup; Letter-sized 8.5 x 11 inches, margins
+  // 0.5, 300 pixels per unit, no printable margins, the published defaults.
   TJexPageSetup();
   ~TJexPageSetup() override;
 

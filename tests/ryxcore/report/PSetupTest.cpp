@@ -220,14 +220,15 @@ TEST_F(PSetupTest, CustomPaperKeepsItsWidthAndHeight) {
 }
 
 TEST_F(PSetupTest, AUseCurrentPaperShowsThePrintersPaper) {
-  // A printer whose paper is A4: a new setup, and one asked again after being given other
-  // lengths, show it (turned for landscape); a chosen size keeps its own.
+  // A printer whose paper is A4: a setup asked shows it (turned for landscape); a chosen size
+  // keeps its own.
   platform::TScriptedPrinter a4 = Office();
   a4.Defaults.dmFields = platform::DM_PAPERSIZE;
   a4.Defaults.dmPaperSize = platform::DMPAPER_A4;
   Install({a4});
   TJexPageSetup setup;
   ASSERT_EQ(setup.Size(), psUseCurrent);
+  setup.ShowCurrentPaper();
   EXPECT_NEAR(setup.Width(), 210 / MMPerInch, 1e-3);
   EXPECT_NEAR(setup.Height(), 297 / MMPerInch, 1e-3);
   setup.SetWidth(8.5);
@@ -239,9 +240,10 @@ TEST_F(PSetupTest, AUseCurrentPaperShowsThePrintersPaper) {
   setup.SetSize(psLetter);
   setup.ShowCurrentPaper();
   EXPECT_DOUBLE_EQ(setup.Width(), 11);
-  // Without a printer a new setup is Letter.
+  // Without a printer a setup stays Letter.
   NoPrinters();
   TJexPageSetup alone;
+  alone.ShowCurrentPaper();
   EXPECT_DOUBLE_EQ(alone.Width(), 8.5);
   EXPECT_DOUBLE_EQ(alone.Height(), 11);
 }

@@ -182,8 +182,9 @@ void ConvertToPdf(TRyxRyxFile& File, const QString& Out) {
   std::unique_ptr<platform::TPrintJob> job =
       backend.StartDoc(name, platform::TJobInfo{title, QFileInfo(Out).absoluteFilePath()});
   try {
+    // A page's settings hold what changed since the page before: they apply over those.
+    TRyxPrinterSetup setup;
     for (int page = 1; page <= File.PageCount(); ++page) {
-      TRyxPrinterSetup setup;
       File.GetPagePrinterInfo(setup, page);
       const platform::TDeviceMode dm = PdfPageMode(setup);
       File.PlayPage(&job->StartPage(dm, platform::PageGeometryFor(dm, caps)), page);
@@ -201,8 +202,8 @@ QStringList ConvertToPng(TRyxRyxFile& File, const QString& Out, int Dpi) {
   const QString stem = out.absoluteDir().filePath(out.completeBaseName());
   TNewFiles files;
   QStringList written;
+  TRyxPrinterSetup setup;
   for (int page = 1; page <= File.PageCount(); ++page) {
-    TRyxPrinterSetup setup;
     File.GetPagePrinterInfo(setup, page);
     double width = 0, length = 0;
     RyxPageSizeInch(setup, width, length);

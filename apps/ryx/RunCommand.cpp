@@ -16,6 +16,8 @@
 // the form loads (AutoRun) runs once, after loading, to the destination of the command line.
 #include "apps/ryx/RunCommand.h"
 
+#include "apps/handlers/RyxHandlers.h"
+
 #include "apps/ryx/Cli.h"
 #include "apps/ryx/PageFiles.h"
 #include "apps/ryx/ScratchFiles.h"
@@ -188,45 +190,18 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
 }
 
 // The form a report form file is read into: its handlers are the ones a form file may name.
-class TRyxRunForm : public platform::TForm {
-  RYX_CLASS(TRyxRunForm, platform::TForm)
+class TRyxRunForm : public TRyxHandlerForm {
+  RYX_CLASS(TRyxRunForm, TRyxHandlerForm)
 public:
-  explicit TRyxRunForm(platform::TComponent* AOwner) : platform::TForm(AOwner) {}
-
-  // OnGetData of an expression variable: "Page n of m", n the page being printed and m the
-  // pages of the counting pass of a two-pass report ("Page n" while the pages are counted).
-  void PageOfPages(TJexVar* Var) {
-    TJexPage* page = Var->Page();
-    if (!page) return;
-    QString text = QStringLiteral("Page %1").arg(page->PageNumber());
-    if (page->PageCount() > 0) text += QStringLiteral(" of %1").arg(page->PageCount());
-    Var->SetAsString(text);
-  }
-
-  // OnDataFilter of a sub-data band: accepts the band's records whose first field equals the
-  // first field of the page's current record (a detail query that starts with its master's
-  // key). Without both data sets nothing is accepted.
-  void MasterKeyFilter(platform::TObject* Sender, bool& Result) {
-    auto* band = dynamic_cast<TJexSubDataBand*>(Sender);
-    platform::TDataSet* detail = band ? band->DataSet() : nullptr;
-    platform::TDataSet* master = band && band->Page() ? band->Page()->DataSet() : nullptr;
-    Result = detail && master && detail->FieldCount() > 0 && master->FieldCount() > 0 &&
-             !master->Fields()->Fields(0)->IsNull() &&
-             detail->Fields()->Fields(0)->AsString() == master->Fields()->Fields(0)->AsString();
-  }
+  explicit TRyxRunForm(platform::TComponent* AOwner) : TRyxHandlerForm(AOwner) {}
 
   // A report of the form that would run as soon as it is loaded (AutoRun) does not: the command
   // runs it once, to the destination the command line names. The form is loaded before its
   // components, so this comes first.
   void Loaded() override {
-    platform::TForm::Loaded();
+    TRyxHandlerForm::Loaded();
     for (int i = 0; i < ComponentCount(); ++i)
       if (auto* report = dynamic_cast<TJexReport*>(Components(i))) report->SetAutoRun(false);
-  }
-
-  static void Methods(platform::TMethodTable<TRyxRunForm>& m) {
-    m.Method("PageOfPages", &TRyxRunForm::PageOfPages);
-    m.Method("MasterKeyFilter", &TRyxRunForm::MasterKeyFilter);
   }
 };
 
@@ -582,8 +557,16 @@ int RunForm(const QStringList& Args) {
     }
     // The viewer shows the pages while they are generated.
     if (onScreen) setup.PreviewSettings()->SetModalPreview(mpNonModal);
-    setup.SetRangeStart(o.From.value_or(0));
-    setup.SetRangeEnd(o.To.value_or(0));
+    // The form's own range holds unless the command line names a bound; a bound of the form
+    // that the named one passes goes (to the end, from the first page).
+    if (o.From) {
+      setup.SetRangeStart(*o.From);
+      if (!o.To && setup.RangeEnd() > 0 && setup.RangeEnd() < *o.From) setup.SetRangeEnd(0);
+    }
+    if (o.To) {
+      setup.SetRangeEnd(*o.To);
+      if (!o.From && setup.RangeStart() > *o.To) setup.SetRangeStart(0);
+    }
     if (o.Copies) setup.SetCopies(*o.Copies);
     // The built-in PDF printer writes a file of the report's title that is not there yet.
     if (written.Kind == TRunTarget::OnPrinter)

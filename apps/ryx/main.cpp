@@ -64,17 +64,18 @@ const char* const Usage =
     "         in the current folder), an RTF document (FORM.rtf by default for an RTF report),\n"
     "         onto a printer or into the viewer window (screen: needs a display), and says where\n"
     "         it wrote; the page file, RTF file or printer the form names are used only with\n"
-    "         --form-destination. --from and --to choose the pages, --copies the printer's\n"
-    "         copies. The form's database credentials (PGPASSWORD, the password file) go only to\n"
-    "         PGHOST at PGPORT (or the default host and port) and the hosts of --db-host; a\n"
-    "         server that asks for the password in clear text is refused unless\n"
-    "         --allow-cleartext-password. A PostgreSQL statement runs in a transaction that is\n"
-    "         rolled back, for at most --statement-timeout seconds (300; 0: no limit), and not\n"
-    "         as a superuser unless --allow-superuser; Ctrl-C cancels it on the server. Only\n"
-    "         the QSQLITE and QPSQL drivers open unless --allow-driver names another. A form\n"
-    "         may name PageOfPages as the OnGetData of an expression variable (\"Page n of m\"\n"
-    "         in a two-pass report) and MasterKeyFilter as the OnDataFilter of a sub-data band\n"
-    "         (its records whose first field equals the first field of the page's record).\n";
+    "         --form-destination. --from and --to choose the pages (the form's own range\n"
+    "         otherwise), --copies the printer's copies. The form's database credentials\n"
+    "         (PGPASSWORD, the password file) go only to PGHOST at PGPORT (or the default host\n"
+    "         and port) and the hosts of --db-host; a server that asks for the password in clear\n"
+    "         text is refused unless --allow-cleartext-password. A PostgreSQL statement runs in\n"
+    "         a transaction that is rolled back, for at most --statement-timeout seconds (300;\n"
+    "         0: no limit), and not as a superuser unless --allow-superuser; Ctrl-C cancels it\n"
+    "         on the server. Only the QSQLITE and QPSQL drivers open unless --allow-driver names\n"
+    "         another. A form may name PageOfPages as the OnGetData of an expression variable\n"
+    "         (\"Page n of m\" in a two-pass report) and MasterKeyFilter as the OnDataFilter of a\n"
+    "         sub-data band (its records whose first field equals the first field of the page's\n"
+    "         record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {

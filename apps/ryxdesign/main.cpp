@@ -1,6 +1,7 @@
 // The designer program "ryxdesign [FORM]": opens the form file given (or a new form) in the
 // designer window. The packages linked into the program register their components when it
 // starts.
+#include "apps/handlers/RyxHandlers.h"
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
 
@@ -10,6 +11,7 @@
 #include "platform/forms/FormsBridge.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Properties.h"
 #include "ryxide/JEXREG.h"
 
 #include <QApplication>
@@ -83,6 +85,14 @@ int main(int argc, char** argv) {
   ryxdesign::RegisterStandardPackage();
   ryx::RegisterRyxidePackage();
   platform::DesignRegistry().LoadPackages();
+  // The events of the forms designed here call the handlers "ryx run" gives a form, so a Run
+  // in the designer prints what "ryx run" prints. The host outlives the window and its forms.
+  const platform::TComponentPtr<ryx::TRyxHandlerForm> handlers(
+      platform::TComponent::Create<ryx::TRyxHandlerForm>(nullptr));
+  platform::SetDesignHandlerHost(handlers.get());
+  struct THostGuard {
+    ~THostGuard() { platform::SetDesignHandlerHost(nullptr); }
+  } hostGuard;
 
   ryxdesign::TDesignerWindow window;
   if (args.isEmpty()) {

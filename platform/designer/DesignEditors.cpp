@@ -535,7 +535,24 @@ void TMethodProperty::SetValue(const QString& Value) {
   const QString name = Value.trimmed();
   if (!name.isEmpty() && !IsValidIdent(name))
     throw EPropertyError(QStringLiteral("'%1' is not a valid method name").arg(Value));
-  SetMethodValue(TMethod{name, {}});
+  TObject* host = DesignHandlerHost();
+  if (name.isEmpty() || !host) {
+    SetMethodValue(TMethod{name, {}});
+    return;
+  }
+  // The designer runs what it offers: a name it has no handler for is refused, not kept.
+  const std::type_info& signature = *GetPropInfo()->Signature();
+  const TMethodEntry* entry = FindMethod(host->ClassType(), name);
+  if (!entry || *entry->Signature != signature) {
+    const QStringList known = MethodNames(host->ClassType(), signature);
+    throw EPropertyError(
+        known.isEmpty()
+            ? QStringLiteral("The designer has no handler for %1: %2 is not one")
+                  .arg(GetName(), name)
+            : QStringLiteral("The designer has no handler %1 for %2; its handlers for %2: %3")
+                  .arg(name, GetName(), known.join(QStringLiteral(", "))));
+  }
+  SetMethodValue(TMethod{entry->Name, entry->Bind(host)});
 }
 
 void TMethodProperty::GetValues(const TGetStrProc& Proc) {
@@ -553,6 +570,10 @@ void TMethodProperty::GetValues(const TGetStrProc& Proc) {
   collect(root);
   for (int i = 0; i < root->ComponentCount(); ++i)
     collect(root->Components(i));
+  // And the designer's own handlers that the event can call.
+  if (TObject* host = DesignHandlerHost())
+    for (const QString& n : MethodNames(host->ClassType(), *GetPropInfo()->Signature()))
+      if (!names.contains(n, Qt::CaseInsensitive)) names << n;
   names.sort(Qt::CaseInsensitive);
   for (const QString& n : names)
     Proc(n);

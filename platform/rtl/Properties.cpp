@@ -311,7 +311,13 @@ void SetMethodProp(TObject* obj, const TPropInfo* prop, TObject* root, const QSt
   if (prop->Kind() != pkEvent) KindMismatch(prop);
   if (const auto* component = dynamic_cast<const TComponent*>(root);
       component && component->ComponentState().Contains(csDesigning)) {
-    prop->SetMethod(obj, TMethod{handler, {}});
+    // A handler of the designer's own is bound; any other name is kept as it is.
+    TObject* host = DesignHandlerHost();
+    const TMethodEntry* entry = host ? FindMethod(host->ClassType(), handler) : nullptr;
+    if (entry && *entry->Signature == *prop->Signature())
+      prop->SetMethod(obj, TMethod{entry->Name, entry->Bind(host)});
+    else
+      prop->SetMethod(obj, TMethod{handler, {}});
     return;
   }
   const TMethodEntry* entry = root ? FindMethod(root->ClassType(), handler) : nullptr;
@@ -358,6 +364,27 @@ const TMethodEntry* FindMethod(TClass cls, const QString& name) {
     for (const TMethodEntry& entry : OwnMethods(c))
       if (SameText(entry.Name, name)) return &entry;
   return nullptr;
+}
+
+QStringList MethodNames(TClass cls, const std::type_info& signature) {
+  QStringList names;
+  for (TClass c = cls; c; c = c->Parent)
+    for (const TMethodEntry& entry : OwnMethods(c))
+      if (*entry.Signature == signature && !names.contains(entry.Name, Qt::CaseInsensitive))
+        names << entry.Name;
+  return names;
+}
+
+namespace {
+TObject* GDesignHandlerHost = nullptr;
+} // namespace
+
+void SetDesignHandlerHost(TObject* host) {
+  GDesignHandlerHost = host;
+}
+
+TObject* DesignHandlerHost() {
+  return GDesignHandlerHost;
 }
 
 bool IdentToInt(const QString& ident, std::int64_t& value, std::span<const TIdentMapEntry> map) {

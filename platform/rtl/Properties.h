@@ -34,6 +34,7 @@
 #include "platform/rtl/TypeInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <any>
 #include <cassert>
 #include <cstdint>
@@ -561,6 +562,16 @@ bool IsDefaultPropValue(const TObject* obj, const TPropInfo* prop);
 
 // The handler method called name of class cls or its parents (case-insensitive); null if none.
 const TMethodEntry* FindMethod(TClass cls, const QString& name);
+// The names of the handler methods of class cls and its parents that an event of the given
+// signature (typeid(void(Args...))) can call, in table order.
+QStringList MethodNames(TClass cls, const std::type_info& signature);
+
+// The object whose handlers (its class's method table) the events of components being designed
+// are bound to as they are read or set, so that a run in the designer calls them; null (the
+// default): those events hold the handler's name only. A designer program sets it to an object
+// of its own; it must outlive every form it designs.
+void SetDesignHandlerHost(TObject* host);
+TObject* DesignHandlerHost();
 
 template <class T>
 template <class G, class S>

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/FontService.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -241,25 +242,29 @@ TRyxRyxFileObject::~TRyxRyxFileObject() {
   DeleteObject();
 }
 
+platform::LOGFONTW TRyxRyxFileObject::DeviceLogFont(int PixelsPerInchY) const {
+  platform::LOGFONTW lf;
+  lf.lfHeight = -platform::MulDiv(LogFont.Size, PixelsPerInchY, 72);
+  lf.lfEscapement = LogFont.Escapement;
+  lf.lfOrientation = 0;
+  lf.lfWeight = LogFont.Weight;
+  lf.lfItalic = LogFont.Italic;
+  lf.lfUnderline = LogFont.Underline;
+  lf.lfStrikeOut = LogFont.StrikeOut;
+  lf.lfCharSet = LogFont.CharSet;
+  lf.lfOutPrecision = LogFont.OutPrecision;
+  lf.lfClipPrecision = LogFont.ClipPrecision;
+  lf.lfQuality = LogFont.Quality;
+  lf.lfPitchAndFamily = LogFont.PitchAndFamily;
+  lf.SetFaceName(Utf16UpToNul(LogFont.Name, RyxFontNameMaxChars));
+  return lf;
+}
+
 void TRyxRyxFileObject::CreateObject(int PixelsPerInchY) {
   switch (ObjectType) {
   case rotFont:
     if (!SelectFont) {
-      platform::LOGFONTW lf;
-      lf.lfHeight = -platform::MulDiv(LogFont.Size, PixelsPerInchY, 72);
-      lf.lfEscapement = LogFont.Escapement;
-      lf.lfOrientation = 0;
-      lf.lfWeight = LogFont.Weight;
-      lf.lfItalic = LogFont.Italic;
-      lf.lfUnderline = LogFont.Underline;
-      lf.lfStrikeOut = LogFont.StrikeOut;
-      lf.lfCharSet = LogFont.CharSet;
-      lf.lfOutPrecision = LogFont.OutPrecision;
-      lf.lfClipPrecision = LogFont.ClipPrecision;
-      lf.lfQuality = LogFont.Quality;
-      lf.lfPitchAndFamily = LogFont.PitchAndFamily;
-      lf.SetFaceName(Utf16UpToNul(LogFont.Name, RyxFontNameMaxChars));
-      SelectFont = platform::CreateFontIndirectW(lf);
+      SelectFont = platform::CreateFontIndirectW(DeviceLogFont(PixelsPerInchY));
       FPixelsPerInchY = PixelsPerInchY;
     }
     break;
@@ -1225,6 +1230,16 @@ struct TRyxRyxFile::TScale {
     r.Bottom = r.Top + Sy(std::int64_t(Rect.Bottom) - Rect.Top);
     return r;
   }
+  // A rectangle that includes its right and bottom edges keeps its width and height (Right -
+  // Left + 1) scaled, so that rich text is laid out as wide (in twips) as it was measured.
+  TRect RInclusive(const TRect& Rect) const {
+    TRect r;
+    r.Left = Sx(Rect.Left);
+    r.Top = Sy(Rect.Top);
+    r.Right = r.Left + Sx(std::int64_t(Rect.Right) - Rect.Left + 1) - 1;
+    r.Bottom = r.Top + Sy(std::int64_t(Rect.Bottom) - Rect.Top + 1) - 1;
+    return r;
+  }
   static int Clamp(std::int64_t V) {
     return static_cast<int>(std::clamp<std::int64_t>(V, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
@@ -1324,6 +1339,34 @@ bool PlayRegistered(std::uint16_t Code, HDC DC, TRyxRyxFile* File) {
   return false;
 }
 
+// The resolution a printout lays text out at (the built-in PDF printer's): whole pixels there
+// are a 600th of an inch, so its text is as wide as the font's design says.
+constexpr int PrintoutPixelsPerInch = 600;
+
+// On a display, text is placed as a printout places it: each character's advance is taken from
+// the font at PrintoutPixelsPerInch and scaled to the display, so a display's whole pixels never
+// add up along a text, nor does its font height rounded to a whole pixel. Answers the advances
+// (display pixels, one per UTF-16 unit of Text), or nothing for another device, for a text that
+// needs the text layout (which keeps the display's own) and without a font.
+std::vector<int> PrintoutAdvances(HDC DC, const TRyxRyxFileObject* Font, int DevX,
+                                  QStringView Text) {
+  if (!Font || Text.isEmpty() || !RyxIsScreen(DC) || DevX >= PrintoutPixelsPerInch) return {};
+  const std::shared_ptr<const platform::TRealizedFont> printout = platform::FontService().Realize(
+      Font->DeviceLogFont(PrintoutPixelsPerInch), PrintoutPixelsPerInch);
+  if (!printout || printout->NeedsLayout(Text)) return {};
+  std::vector<int> advances(std::size_t(Text.size()));
+  printout->Advances(Text, advances.data());
+  int sum = 0;
+  int placed = 0;
+  for (int& advance : advances) {
+    sum += advance;
+    const int next = platform::MulDiv(sum, DevX, PrintoutPixelsPerInch);
+    advance = next - placed;
+    placed = next;
+  }
+  return advances;
+}
+
 } // namespace
 
 void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
@@ -1356,6 +1399,15 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     platform::DeleteObject(temporary);
   };
   auto brush = [&]() { return Realized(FLastBrush, S.DevY); };
+  // Text at P, placed on a display as a printout places it.
+  auto printText = [&](platform::TPoint P, std::uint32_t Options, const TRect* R,
+                       const QString& Text) {
+    const std::vector<int> dx = PrintoutAdvances(DC, Realized(FLastFont, S.DevY), S.DevX, Text);
+    if (dx.empty() && !R)
+      DC->TextOutW(P.X, P.Y, Text);
+    else
+      DC->ExtTextOutW(P.X, P.Y, Options, R, Text, dx.empty() ? nullptr : dx.data());
+  };
 
   switch (RecType) {
   case RyxRecSelectObject: {
@@ -1392,7 +1444,7 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     break;
   case RyxRecTextOut: {
     const platform::TPoint p = point("text position");
-    DC->TextOutW(p.X, p.Y, ReadString("text"));
+    printText(p, 0, nullptr, ReadString("text"));
     break;
   }
   case RyxRecMoveTo: {
@@ -1407,14 +1459,14 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
   }
   case RyxRecPTextOut: {
     const platform::TPoint p = point("text position");
-    DC->TextOutW(p.X, p.Y, ReadPChar("counted text"));
+    printText(p, 0, nullptr, ReadPChar("counted text"));
     break;
   }
   case RyxRecExtTextOut: {
     const platform::TPoint p = point("text position");
     const std::uint16_t options = ReadWord("text options");
     const TRect r = rect("text rectangle");
-    DC->ExtTextOutW(p.X, p.Y, options, &r, ReadPChar("extended text"));
+    printText(p, options, &r, ReadPChar("extended text"));
     break;
   }
   case RyxRecTextRect: {
@@ -1424,7 +1476,7 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     std::uint32_t options = platform::ETO_CLIPPED;
     if (TRyxRyxFileObject* b = brush(); b && b->LogBrush.Style != platform::bsClear)
       options |= platform::ETO_OPAQUE;
-    DC->ExtTextOutW(p.X, p.Y, options, &r, text);
+    printText(p, options, &r, text);
     break;
   }
   case RyxRecFillRect: {
@@ -1517,7 +1569,7 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
   }
   case RyxRecRtfDraw: {
     ReadLongInt("rich-text record length");
-    const TRect r = rect("rich-text rectangle");
+    const TRect fileRect = ReadRect("rich-text rectangle");
     const bool setDefFont = ReadBoolean("default-font flag");
     const int start = ReadLongInt("rich-text start");
     const int end = ReadLongInt("rich-text end");
@@ -1533,7 +1585,9 @@ void TRyxRyxFile::PlayToDC(std::uint16_t RecType, HDC DC, const TScale& S) {
     draw.RangeEnd = end;
     draw.PixelsPerInchX = S.DevX;
     draw.PixelsPerInchY = S.DevY;
-    draw.OutRect = r;
+    draw.OutRect = S.RInclusive(fileRect);
+    // Laid out in the twips it was measured in, not in the device's rounded pixels.
+    draw.OutRectTwips = TRyxRtfDraw::RectToTwips(fileRect, S.FileX, S.FileY);
     draw.LoadFromStream(rtf);
     draw.Print();
     break;

@@ -136,6 +136,8 @@ public:
 
   // Makes the entry's device object for a device of PixelsPerInchY (font heights) unless made.
   void CreateObject(int PixelsPerInchY);
+  // The font description for a device of PixelsPerInchY (its height in that device's pixels).
+  platform::LOGFONTW DeviceLogFont(int PixelsPerInchY) const;
   // Deletes the device object and the platform object, leaving both unmade.
   void DeleteObject();
   // The platform object of the entry (made on demand after CreateObject; null for another kind).

@@ -1,8 +1,6 @@
 // Rich-text measuring and drawing through the rich-edit control's format-range operation.
 #include "ryxcore/output/RyxRtfP.h"
 
-#include "ryxcore/output/RyxUtil.h"
-
 #include "platform/gdi/DeviceContext.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/richedit/RichEdit.h"
@@ -19,9 +17,6 @@ using platform::TRect;
 namespace {
 
 constexpr int TwipsPerInch = 1440;
-// A display context draws rich text corrected by 10/9.
-constexpr int ScreenNumerator = 10;
-constexpr int ScreenDenominator = 9;
 
 // Clears the control's format cache when it goes out of scope.
 struct TFormatCacheGuard {
@@ -50,6 +45,7 @@ void TRyxRtfDraw::Reset() {
   PixelsPerInchY = 0;
   RangeStart = -1;
   RangeEnd = -1;
+  OutRectTwips.reset();
   SetDefaultFont = false;
 }
 
@@ -97,12 +93,16 @@ void TRyxRtfDraw::CheckResolution() const {
             .arg(PixelsPerInchY));
 }
 
-TRect TRyxRtfDraw::ToTwips(const TRect& R) const {
-  const int left = platform::MulDiv(R.Left, TwipsPerInch, PixelsPerInchX);
-  const int top = platform::MulDiv(R.Top, TwipsPerInch, PixelsPerInchY);
-  const int width = platform::MulDiv(R.Right - R.Left + 1, TwipsPerInch, PixelsPerInchX);
-  const int height = platform::MulDiv(R.Bottom - R.Top + 1, TwipsPerInch, PixelsPerInchY);
+TRect TRyxRtfDraw::RectToTwips(const TRect& R, int PpiX, int PpiY) {
+  const int left = platform::MulDiv(R.Left, TwipsPerInch, PpiX);
+  const int top = platform::MulDiv(R.Top, TwipsPerInch, PpiY);
+  const int width = platform::MulDiv(R.Right - R.Left + 1, TwipsPerInch, PpiX);
+  const int height = platform::MulDiv(R.Bottom - R.Top + 1, TwipsPerInch, PpiY);
   return TRect{left, top, left + width - 1, top + height - 1};
+}
+
+TRect TRyxRtfDraw::LayoutRect() const {
+  return OutRectTwips ? *OutRectTwips : RectToTwips(OutRect, PixelsPerInchX, PixelsPerInchY);
 }
 
 int TRyxRtfDraw::FirstChar() const {
@@ -116,7 +116,7 @@ void TRyxRtfDraw::SetCountHeight() {
 
   // Layout happens at the control's reference resolution: no device is needed to measure.
   platform::TFormatRange range;
-  range.rc = range.rcPage = ToTwips(OutRect);
+  range.rc = range.rcPage = LayoutRect();
   range.chrg.cpMin = FirstChar();
   range.chrg.cpMax = RangeEnd;
   range.AtLeastOneLine = AtLeastOneLine;
@@ -159,31 +159,22 @@ void TRyxRtfDraw::Print() {
   const TFormatCacheGuard guard{*FRichEdit};
   if (SetDefaultFont) FRichEdit->SetDefaultAttributes(*FFont);
 
-  TRect r = OutRect;
-  if (RyxIsScreen(dc)) {
-    const int dx = platform::MulDiv(dc->GetDeviceCaps(platform::LOGPIXELSX), ScreenNumerator,
-                                    ScreenDenominator);
-    const int dy = platform::MulDiv(dc->GetDeviceCaps(platform::LOGPIXELSY), ScreenNumerator,
-                                    ScreenDenominator);
-    if (dx != PixelsPerInchX || dy != PixelsPerInchY) {
-      const int horz = dc->GetDeviceCaps(platform::HORZRES);
-      const int vert = dc->GetDeviceCaps(platform::VERTRES);
-      dc->SetMapMode(platform::MM_ANISOTROPIC);
-      dc->SetWindowExtEx(horz, vert);
-      dc->SetViewportExtEx(platform::MulDiv(horz, PixelsPerInchX, dx),
-                           platform::MulDiv(vert, PixelsPerInchY, dy));
-    }
-    const int width = platform::MulDiv(r.Right - r.Left, ScreenNumerator, ScreenDenominator);
-    r.Left = platform::MulDiv(r.Left, ScreenNumerator, ScreenDenominator);
-    r.Top = platform::MulDiv(r.Top, ScreenNumerator, ScreenDenominator);
-    r.Right = r.Left + width;
+  // The layout works in twips on every device: a display draws the same lines at the same size
+  // as a printer. The control draws at the context's own resolution; when OutRect's resolution
+  // differs (a zoomed preview), the context maps the one onto the other.
+  const int dpiX = dc->GetDeviceCaps(platform::LOGPIXELSX);
+  const int dpiY = dc->GetDeviceCaps(platform::LOGPIXELSY);
+  if (dpiX > 0 && dpiY > 0 && (dpiX != PixelsPerInchX || dpiY != PixelsPerInchY)) {
+    dc->SetMapMode(platform::MM_ANISOTROPIC);
+    dc->SetWindowExtEx(dpiX, dpiY);
+    dc->SetViewportExtEx(PixelsPerInchX, PixelsPerInchY);
   } else {
     dc->SetMapMode(platform::MM_TEXT);
   }
 
   platform::TFormatRange range;
   range.hdc = range.hdcTarget = dc;
-  range.rc = range.rcPage = ToTwips(r);
+  range.rc = range.rcPage = LayoutRect();
   range.rc.Bottom += DrawSlackTwips;
   range.chrg.cpMin = FirstChar();
   range.chrg.cpMax = RangeEnd;

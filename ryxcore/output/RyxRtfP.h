@@ -17,6 +17,7 @@
 #include "platform/rtl/Object.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 class TFont;
@@ -38,8 +39,8 @@ public:
   TRyxRtfDraw();
   ~TRyxRtfDraw() override;
 
-  // Position 0, RangeStart and RangeEnd -1, resolutions 0, no handle, cached values 0, the
-  // control's text cleared.
+  // Position 0, RangeStart and RangeEnd -1, resolutions 0, no twips rectangle, no handle,
+  // cached values 0, the control's text cleared.
   void Reset();
   // Clears the control, rewinds Stream and loads it as rich text (plain text when it is no
   // RTF); the cached values are reset and the text length is computed at once.
@@ -70,6 +71,10 @@ public:
 
   // Output rectangle, device pixels.
   platform::TRect OutRect;
+  // The output rectangle in twips, when the caller knows it more exactly than OutRect gives it
+  // (a page file's rectangle at the file's resolution, which a device rounds to its own
+  // pixels): laying out then uses it, so lines break where they broke when measured.
+  std::optional<platform::TRect> OutRectTwips;
   // Resolution of OutRect's coordinates (pixels per inch).
   int PixelsPerInchX = 0;
   int PixelsPerInchY = 0;
@@ -82,12 +87,15 @@ public:
   // it so that a line taller than the page still makes progress).
   bool AtLeastOneLine = false;
 
+  // R (inclusive right and bottom edges, pixels at PpiX x PpiY) in twips.
+  static platform::TRect RectToTwips(const platform::TRect& R, int PpiX, int PpiY);
+
 private:
   // Measures PrintCount and Height from Position.
   void SetCountHeight();
   void CheckResolution() const;
-  // OutRect (or R) converted to twips with the resolution.
-  platform::TRect ToTwips(const platform::TRect& R) const;
+  // The output rectangle in twips: OutRectTwips, or OutRect converted with the resolution.
+  platform::TRect LayoutRect() const;
   int FirstChar() const;
 
   std::unique_ptr<platform::TFont> FFont;

@@ -127,11 +127,9 @@ void TJexReportDestination::printersetupClick(platform::TObject*) {
 void TJexReportDestination::btnPrintClick(platform::TObject*) {
   if (!PageSetup) return;
   const bool printers = PageSetup->GetAnyPrinters();
-  // A report that goes to a file stays with its file unless the printer is chosen.
-  if (goPrinter->Checked())
-    PageSetup->SetDestination(destPrinter);
-  else if (PageSetup->Destination() != destFile)
-    PageSetup->SetDestination(destScreen);
+  // The choice is the destination: a report that would go to a file shows on the screen when
+  // the screen is chosen.
+  PageSetup->SetDestination(goPrinter->Checked() ? destPrinter : destScreen);
   if (rangeAll->Checked()) {
     PageSetup->SetRangeStart(0);
     PageSetup->SetRangeEnd(0);

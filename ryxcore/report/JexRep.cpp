@@ -116,6 +116,8 @@ void TJexReport::RemovePage(TJexPage* pg) {
 void TJexReport::ToolAddPage(TObject*) {
   auto* page = TComponent::Create<TJexGrouppage>(Owner());
   page->SetParent(this);
+  // A new page is on the printer's paper: it shows the paper its runs will print on.
+  page->PageSetup()->ShowCurrentPaper();
   JexAutoSetComponentName(page, QStringLiteral("ReportPage"), false);
   page->SetCaption(QStringLiteral(" "));
   page->SetOrder(static_cast<int>(FPages.size()));

@@ -422,6 +422,8 @@ void TJexPage::Loaded() {
     }
     return;
   }
+  // A page on the printer's paper shows the paper its runs will use here, not where it was saved.
+  FPageSetup->ShowCurrentPaper();
   SetBounds(Left(), Top(), Width(), Height());
   OrderBands();
   ArrangeBands();

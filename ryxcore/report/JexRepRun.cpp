@@ -404,6 +404,9 @@ bool TJexPage::InitReport() {
     FPageList = std::make_unique<std::vector<std::vector<TJexBand*>>>();
     FMainList.clear();
     MakeList();
+    // A new run: the end of the last run's data must not keep this run's variables from
+    // running (a page counter would then count one page before the first).
+    FDataIsFinished = false;
   }
   FPFHeight = 0;
   for (TJexBand* band : BandList(FPageFoot))

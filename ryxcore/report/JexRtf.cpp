@@ -95,7 +95,8 @@ QByteArray TJexRtfFont::WriteFont() const {
 // TJexRtfFile
 
 TJexRtfFile::TJexRtfFile(const QString& FileName)
-    : FFont(std::make_unique<TFont>()), FPageSetup(std::make_unique<TJexPageSetup>()) {
+    : FFont(std::make_unique<TFont>()), FPlainFont(std::make_unique<TFont>()),
+      FPageSetup(std::make_unique<TJexPageSetup>()) {
   FWriteStream = std::make_unique<TFileStream>(FileName, fmCreate);
   auto first = std::make_unique<TJexRtfFont>();
   first->SetFont(FFont.get());
@@ -215,7 +216,12 @@ void TJexRtfFile::ParagraphDefault() {
   Write("\\pard");
   if (FPageBreak) Write(" \\page");
   if (FBorder) Write(FBorderType == rbtBox ? "\\box\\brdrs " : "\\brdrb\\brdrs ");
+  // Every paragraph starts from plain characters in the document's first font: the first
+  // entry may since describe a bold or larger label of the same face, and a selection outside
+  // any group would carry that into the rest of the document.
   FRtfFont = FFontList.front().get();
+  FRtfFont->SetFont(FPlainFont.get());
+  Write("\\plain ");
   Write(FRtfFont->WriteFont());
 }
 

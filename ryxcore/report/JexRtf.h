@@ -7,6 +7,10 @@
 //   paper (\paperw \paperh \psz, in twips, 1440 an inch), margins (\margl \margr \margt \margb),
 //   \landscape when landscape, a blank, then the body, closed by "}" for every open group and one
 //   more for the document's outer group.
+// The body: "\pard\plain " and the first font's selection (\f1\fs<half points>), then per band
+// row a paragraph that starts the same way ("\pard", " \page" or a border when asked, "\plain "
+// and the first font's plain selection), its tab stops (\tx, \tqc, \tqr), its cells (\tab and a
+// font group "{\fN\fsS[\b][\i][\ul] text" for each change of font) and "\par".
 // Control words are written as they are; label text goes through TextOut, which escapes "\", "{"
 // and "}" and writes characters outside Windows-1252 as \uN? (characters 128-255 of the code page
 // as \'hh), so any text keeps the document well-formed.
@@ -120,6 +124,8 @@ private:
   std::unique_ptr<platform::TStream> FWriteStream;
   QByteArray FBody;
   std::unique_ptr<platform::TFont> FFont;
+  // The document's plain font, which every paragraph starts from (the first font entry's).
+  std::unique_ptr<platform::TFont> FPlainFont;
   TJexRtfFont* FRtfFont = nullptr;
   std::vector<std::unique_ptr<TJexRtfFont>> FFontList;
   int FBraceCount = 0;

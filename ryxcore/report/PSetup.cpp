@@ -226,6 +226,15 @@ TJexPageSetup::TJexPageSetup()
   FRyxPrinterSetup->GetData();
 }
 
+void TJexPageSetup::ShowCurrentPaper() {
+  if (FSize != psUseCurrent || !GetAnyPrinters()) return;
+  const TRyxPrinterSetup& ps = *FRyxPrinterSetup;
+  FHeight = FromInches(ps.Length());
+  FWidth = FromInches(ps.Width());
+  if (FOrientation != poUseCurrent && OrientationDtoW(FOrientation) != ps.Orientation())
+    std::swap(FHeight, FWidth);
+}
+
 TJexPageSetup::~TJexPageSetup() = default;
 
 bool TJexPageSetup::PageReading() const {
@@ -361,8 +370,12 @@ void TJexPageSetup::WriteToAPS() {
     ps.SetPaperSize(PaperSizeDtoW(FSize));
     ps.FlagSetting(rpsPaperSize);
     if (FSize == psCustom) {
-      ps.SetLength(ToInches(FHeight));
-      ps.SetWidth(ToInches(FWidth));
+      // The width and height are the page as it is laid out; the printer takes the paper
+      // upright and turns it for landscape, so a landscape page gives its height as the paper's
+      // width: the sheet has the shape of the page.
+      const bool landscape = ps.Orientation() == LandscapeCode;
+      ps.SetLength(ToInches(landscape ? FWidth : FHeight));
+      ps.SetWidth(ToInches(landscape ? FHeight : FWidth));
     } else if (!anyPrinters) {
       // Moving through 1 x 1 raises the flags even when the values do not change, so that the
       // page file records the paper.
@@ -450,8 +463,9 @@ void TJexPageSetup::SetSize(TJexPaperSize Value) {
     FWidth = TJexUnitMaster::UnitToUnit(entry.Width, entry.Unit, FUnits);
     FHeight = TJexUnitMaster::UnitToUnit(entry.Height, entry.Unit, FUnits);
   }
-  // The table gives portrait sizes; a custom paper keeps the width and height it was given.
-  if (FOrientation == poLandscape && FSize != psCustom) std::swap(FWidth, FHeight);
+  // The table gives portrait sizes, turned for landscape; a custom paper turns the width and
+  // height it had.
+  if (FOrientation == poLandscape) std::swap(FWidth, FHeight);
   PageRefresh();
 }
 

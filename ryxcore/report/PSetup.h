@@ -172,6 +172,9 @@ public:
   virtual void CopySettings();
   // Pushes the choices into the printer setup (its setters flag what changes).
   void WriteToAPS();
+  // With Size psUseCurrent and a printer: width and height := the printer's paper, in the
+  // page's orientation, so that a page being designed shows the paper its runs print on.
+  void ShowCurrentPaper();
   // Takes the printer setup's values; use-current choices stay, the values behind them are
   // refreshed.
   void ReadFromAPS();

@@ -20,12 +20,10 @@ class RyxLabelExamples : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
-    const TRun made =
-        RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), Dir.path()});
-    ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
-    for (const char* form : {"invoice.form", "rich-notes.form"})
-      ASSERT_TRUE(QFile::copy(QStringLiteral(RYX_EXAMPLES_DIR "/") + QLatin1String(form),
-                              Dir.filePath(QLatin1String(form))));
+    const QString failed = process_test::MakeExamples(
+        QStringLiteral(RYX_EXAMPLES_SCRIPT), Dir.path(), QStringLiteral(RYX_EXAMPLES_DIR),
+        {QStringLiteral("invoice.form"), QStringLiteral("rich-notes.form")});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
   }
 
   // Runs Form into a PDF and answers the text pdftotext reads from it.

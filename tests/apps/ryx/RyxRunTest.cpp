@@ -3,6 +3,7 @@
 // across pages, the benchmark report, page ranges and page files; and the messages and exit codes
 // of missing and bad forms, failing queries and printers, and wrong command lines. A PNG of the
 // first example's first page is left next to this program for a person to look at.
+#include "PdfWords.h"
 #include "ProcessRun.h"
 
 #include <QDir>
@@ -29,87 +30,15 @@ inline void PrintTo(const QString& Text, std::ostream* Os) {
 
 namespace {
 
+using process_test::PdfPageCount;
+using process_test::ReadPdf;
 using process_test::RunProgram;
+using process_test::TPdfPage;
 using process_test::TRun;
+using process_test::TWord;
 
 TRun Ryx(const QStringList& Arguments, const QString& Folder = {}) {
   return RunProgram(QStringLiteral(RYX_CLI_PATH), Arguments, Folder);
-}
-
-// One word of a PDF page, in points from the page's top left corner.
-struct TWord {
-  QString Text;
-  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-};
-
-// The words of a page grouped into lines (words whose tops lie within 2 points), top to
-// bottom, each left to right.
-struct TPdfPage {
-  double Width = 0, Height = 0;
-  std::vector<std::vector<TWord>> Lines;
-
-  QString LineText(size_t Index) const {
-    QStringList words;
-    for (const TWord& w : Lines[Index])
-      words << w.Text;
-    return words.join(QLatin1Char(' '));
-  }
-  // The index of the first line that contains Text, or -1.
-  int FindLine(const QString& Text) const {
-    for (size_t i = 0; i < Lines.size(); ++i)
-      if (LineText(i).contains(Text)) return int(i);
-    return -1;
-  }
-};
-
-std::vector<TPdfPage> ReadPdf(const QString& Pdf) {
-  const TRun run =
-      RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
-  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  static const QRegularExpression page(
-      QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">(.*?)</page>"),
-      QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression word(
-      QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                     "yMax=\"([0-9.]+)\">(.*?)</word>"));
-  std::vector<TPdfPage> pages;
-  for (auto p = page.globalMatch(run.Out); p.hasNext();) {
-    const QRegularExpressionMatch pm = p.next();
-    TPdfPage out;
-    out.Width = pm.captured(1).toDouble();
-    out.Height = pm.captured(2).toDouble();
-    std::vector<TWord> words;
-    for (auto w = word.globalMatch(pm.captured(3)); w.hasNext();) {
-      const QRegularExpressionMatch wm = w.next();
-      QString text = wm.captured(5);
-      text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-          .replace(QLatin1String("&gt;"), QLatin1String(">"))
-          .replace(QLatin1String("&quot;"), QLatin1String("\""))
-          .replace(QLatin1String("&#39;"), QLatin1String("'"))
-          .replace(QLatin1String("&amp;"), QLatin1String("&"));
-      words.push_back({text, wm.captured(1).toDouble(), wm.captured(2).toDouble(),
-                       wm.captured(3).toDouble(), wm.captured(4).toDouble()});
-    }
-    std::stable_sort(words.begin(), words.end(),
-                     [](const TWord& a, const TWord& b) { return a.Y0 < b.Y0; });
-    for (const TWord& w : words) {
-      if (out.Lines.empty() || std::abs(out.Lines.back().front().Y0 - w.Y0) > 2)
-        out.Lines.emplace_back();
-      out.Lines.back().push_back(w);
-    }
-    for (auto& line : out.Lines)
-      std::sort(line.begin(), line.end(),
-                [](const TWord& a, const TWord& b) { return a.X0 < b.X0; });
-    pages.push_back(std::move(out));
-  }
-  return pages;
-}
-
-int PdfPageCount(const QString& Pdf) {
-  const TRun run = RunProgram(QStringLiteral("pdfinfo"), {Pdf});
-  static const QRegularExpression pages(QStringLiteral("Pages: +(\\d+)"));
-  const QRegularExpressionMatch m = pages.match(run.Out);
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // An amount as the labels print it: two decimals, thousands separated by commas.
@@ -161,10 +90,11 @@ protected:
   }
 
   // Runs a form to PDF; checks the exit code, the message and the page count pdfinfo reports.
+  // Form names an example, or is null and FormFile names the form.
   std::vector<TPdfPage> RunToPdf(const char* Form, const QString& Pdf,
-                                 const QStringList& Extra = {}) {
+                                 const QString& FormFile = {}) {
     const TRun run =
-        Ryx(QStringList{QStringLiteral("run"), Example(Form), QStringLiteral("--to"), Pdf} + Extra);
+        Ryx({QStringLiteral("run"), Form ? Example(Form) : FormFile, QStringLiteral("--to"), Pdf});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err, QString()); // quiet: not a terminal
     static const QRegularExpression said(QStringLiteral("^(\\d+) pages? written to (.*)\\n$"));
@@ -368,6 +298,111 @@ TEST_F(RyxRun, PageRangeAndPageFile) {
   EXPECT_TRUE(
       plain.Out.endsWith(QStringLiteral(" pages written to %1\n").arg(Out("long-memo.pdf"))));
   EXPECT_TRUE(QFileInfo::exists(Out("long-memo.pdf")));
+}
+
+TEST_F(RyxRun, TheFormsOwnRangeHoldsUnlessTheCommandLineNamesOne) {
+  // The notes example stored for pages 2 to 4.
+  QFile form(Example("long-memo.form"));
+  ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+  QByteArray text = form.readAll();
+  form.close();
+  ASSERT_TRUE(text.contains("      PageSetup.Size = psA4\n"));
+  text.replace("      PageSetup.Size = psA4\n", "      PageSetup.Size = psA4\n"
+                                                "      PageSetup.RangeStart = 2\n"
+                                                "      PageSetup.RangeEnd = 4\n");
+  const QString ranged = Out("ranged.form");
+  QFile out(ranged);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(text);
+  out.close();
+  ASSERT_TRUE(QFile::copy(Example("shop.db"), Out("shop.db")));
+
+  struct TCase {
+    QStringList Arguments;
+    QStringList Footers;
+  };
+  const auto bound = [](const char* Option, const char* Page) {
+    return QStringList{QString::fromLatin1(Option), QString::fromLatin1(Page)};
+  };
+  const TCase cases[] = {
+      {{}, {"Page 2", "Page 3", "Page 4"}},
+      {bound("--from", "3"), {"Page 3", "Page 4"}},
+      {bound("--to", "3"), {"Page 2", "Page 3"}},
+      {bound("--from", "5") + bound("--to", "5"), {"Page 5"}},
+      // A bound of the form that the named one passes goes.
+      {bound("--to", "1"), {"Page 1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+    const QString pdf = Out("ranged.pdf");
+    const TRun run = Ryx(QStringList{QStringLiteral("run"), ranged} + c.Arguments +
+                         QStringList{QStringLiteral("--to"), pdf});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    QStringList footers;
+    for (const TPdfPage& page : ReadPdf(pdf))
+      footers << page.LineText(page.Lines.size() - 1);
+    EXPECT_EQ(footers, c.Footers);
+  }
+}
+
+TEST_F(RyxRun, ACustomPaperPrintsOnASheetOfItsPagesShapeWithEveryBandOnIt) {
+  // The notes example on custom papers (millimetres): its page footer ("Page n", right-aligned
+  // at 7.8 inches) must be on every sheet.
+  QFile form(Example("long-memo.form"));
+  ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+  const QByteArray text = form.readAll();
+  form.close();
+  const QByteArray paper =
+      "      PageSetup.Size = psA4\n      PageSetup.Orientation = poPortrait\n";
+  ASSERT_TRUE(text.contains(paper));
+  ASSERT_TRUE(QFile::copy(Example("shop.db"), Out("shop.db")));
+  constexpr double PointsPerMM = 72 / 25.4;
+  struct TCase {
+    const char* Orientation;
+    double WidthMM, HeightMM;
+  };
+  constexpr TCase cases[] = {
+      {"poLandscape", 250, 180},
+      {"poLandscape", 215.9, 279.4}, // 8.5 x 11 inches laid out upright, turned to landscape
+      {"poPortrait", 250, 180},
+      {"poPortrait", 215.9, 279.4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 x %3 mm")
+                     .arg(c.Orientation)
+                     .arg(c.WidthMM)
+                     .arg(c.HeightMM)
+                     .toStdString());
+    QByteArray custom = text;
+    custom.replace(paper, QStringLiteral("      PageSetup.Orientation = %1\n"
+                                         "      PageSetup.Size = psCustom\n"
+                                         "      PageSetup.Height = %2\n"
+                                         "      PageSetup.Width = %3\n"
+                                         "      PageSetup.Units = unitMiliMeters\n")
+                              .arg(QLatin1String(c.Orientation))
+                              .arg(c.HeightMM)
+                              .arg(c.WidthMM)
+                              .toUtf8());
+    QFile out(Out("custom.form"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(custom);
+    out.close();
+    const std::vector<TPdfPage> pages = RunToPdf(nullptr, Out("custom.pdf"), Out("custom.form"));
+    ASSERT_GT(pages.size(), 1u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE(p + 1);
+      const TPdfPage& page = pages[p];
+      EXPECT_NEAR(page.Width, c.WidthMM * PointsPerMM, 1);
+      EXPECT_NEAR(page.Height, c.HeightMM * PointsPerMM, 1);
+      ASSERT_FALSE(page.Lines.empty());
+      EXPECT_EQ(page.LineText(page.Lines.size() - 1), QStringLiteral("Page %1").arg(p + 1));
+      for (const auto& line : page.Lines)
+        for (const TWord& w : line) {
+          EXPECT_LE(w.X1, page.Width) << w.Text.toStdString();
+          EXPECT_LE(w.Y1, page.Height) << w.Text.toStdString();
+        }
+    }
+  }
 }
 
 TEST_F(RyxRun, PrintsOnAPrinter) {

@@ -38,8 +38,9 @@ constexpr QPoint RunButton(8 + 175 + 17, 8 + 17);
 // band (from the report's top-left corner, rulers included).
 constexpr QPoint CityCaption(48, 161);
 constexpr QPoint EmptyPageHeader(255, 90);
-// The preview's Close button, from the preview window's top-left corner.
+// The preview's Close and Save buttons, from the preview window's top-left corner.
 constexpr QPoint PreviewClose(118, 40);
+constexpr QPoint PreviewSave(41, 40);
 // How many times Ctrl+S is sent before a save counts as failed.
 constexpr int SaveAttempts = 3;
 
@@ -71,10 +72,21 @@ protected:
   }
 
   // Starts the designer on the form from another folder and waits for its window.
-  QProcess* OpenDesigner() {
+  QProcess*
+  OpenDesigner(const QString& Title = QStringLiteral("^Ryx Designer - GroupedListForm$")) {
     QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
-    Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm$"));
+    Window = X.WaitForWindow(Title);
     return designer;
+  }
+
+  // The text of a page file's pages as a PDF reader reads it (through "ryx convert"); empty
+  // when the file cannot be read yet.
+  QString PageFileText(const QString& PageFile) {
+    const QString pdf = PageFile + QStringLiteral(".pdf");
+    if (RunProgram(QStringLiteral(RYX_CLI_PATH), {QStringLiteral("convert"), PageFile, pdf})
+            .ExitCode != 0)
+      return {};
+    return RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out;
   }
 
   static bool WindowManagerInstalled() {

@@ -6,7 +6,9 @@
 // band is pasted on another and saved there; the Band Manager and the FAST Label Utility belong
 // to the designer window, and File > Exit ends the program while they are open; under a window
 // manager the utility, placed at the top of the screen, keeps its title bar on it and stays
-// above the designer window. Screenshots are written next to the test program.
+// above the designer window; a master-detail report run twice from the designer prints what
+// "ryx run" prints (its sub-data band's MasterKeyFilter, its page numbers). Screenshots are
+// written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 
 namespace {
@@ -146,6 +148,59 @@ TEST_F(RyxDesignSessionXTest,
 
   // The utility gave the data-source guide its automatic variables: saved before leaving.
   EXPECT_FALSE(SaveForm().isEmpty());
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+}
+
+TEST_F(RyxDesignSessionXTest, TwoRunsOfAMasterDetailReportPrintWhatRyxRunPrints) {
+  // The master-detail example: each customer's orders picked by the sub-data band's
+  // MasterKeyFilter, "Page n" in the page footers. Run twice from the designer, each preview
+  // saved as a page file through its Save button.
+  ASSERT_TRUE(QFile::remove(Form));
+  ASSERT_TRUE(QFile::copy(Examples.filePath(QStringLiteral("master-detail.form")), Form));
+  QProcess* designer = OpenDesigner(QStringLiteral("^Ryx Designer - MasterDetailForm$"));
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
+  QStringList runs;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(ClickOnForm(RunButton));
+    const xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Customers and their orders$"));
+    ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+    X.SaveScreenshot(QStringLiteral("ryxdesign-x-master-detail-run%1").arg(run));
+    const QString pages = Elsewhere.filePath(QStringLiteral("run%1.ryx").arg(run));
+    // Save is offered once the report is generated: clicked until its dialog comes.
+    xtest::TWindow dialog;
+    for (int attempt = 0; attempt < SaveAttempts * 4 && !dialog.Id; ++attempt) {
+      ASSERT_TRUE(X.Click(preview, PreviewSave.x(), PreviewSave.y()));
+      dialog = X.WaitForWindow(QStringLiteral("^Save"), 5000);
+    }
+    ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
+    ASSERT_TRUE(X.Type(pages));
+    ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+    QString text;
+    ASSERT_TRUE(xtest::TXServerSession::WaitUntil(
+        [&] {
+          text = PageFileText(pages);
+          return !text.isEmpty();
+        },
+        10000))
+        << "the preview saved no page file";
+    runs << text;
+    ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
+    ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Customers and their orders$")))
+        << X.Reason().toStdString();
+  }
+  const QString pdf = Elsewhere.filePath(QStringLiteral("ryx-run.pdf"));
+  const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
+                              {QStringLiteral("run"), Form, QStringLiteral("--to"), pdf});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QString printed = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).Out;
+  ASSERT_TRUE(printed.contains(QStringLiteral("Page 1"))) << printed.toStdString();
+  // Both runs print what "ryx run" prints: the same orders under each customer, the same pages
+  // with the same numbers.
+  EXPECT_EQ(runs[0], printed);
+  EXPECT_EQ(runs[1], printed);
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }

@@ -16,6 +16,22 @@ using namespace designertest;
 
 namespace {
 
+// A designer's own handlers: one an OnChange can call, one of another kind.
+class THandlerHost : public TComponent {
+  RYX_CLASS(THandlerHost, TComponent)
+public:
+  explicit THandlerHost(TComponent*) {}
+  void Refresh(TObject*) { ++Refreshed; }
+  void Count(int) {}
+  int Refreshed = 0;
+
+private:
+  static void Methods(TMethodTable<THandlerHost>& m) {
+    m.Method("Refresh", &THandlerHost::Refresh);
+    m.Method("Count", &THandlerHost::Count);
+  }
+};
+
 struct DesignEditorsTest : TSessionFixture {
   void SetUp() override {
     TSessionFixture::SetUp();
@@ -225,6 +241,47 @@ TEST_F(DesignEditorsTest, RenamingThroughTheNameEditorIsChecked) {
   EXPECT_EQ(Refusal([&] { name->SetValue("User1"); }), "A component named User1 already exists");
   EXPECT_EQ(Refusal([&] { name->SetValue("no way"); }), "'no way' is not a valid component name");
   EXPECT_NE(Find("Renamed"), nullptr);
+}
+
+TEST_F(DesignEditorsTest, TheDesignersOwnHandlersAreOfferedBoundAndTheOnlyOnesTaken) {
+  TComponentPtr<THandlerHost> host(TComponent::Create<THandlerHost>(nullptr));
+  SetDesignHandlerHost(host.get());
+  struct TReset {
+    ~TReset() { SetDesignHandlerHost(nullptr); }
+  } reset;
+  // A form read now: the designer's handler is bound, another name kept as it is.
+  TFormDesigner* read = Session->OpenText("object Other: TForm\n"
+                                          "  object Bound: TDataUser\n"
+                                          "    OnChange = refresh\n"
+                                          "  end\n"
+                                          "  object Kept: TDataUser\n"
+                                          "    OnChange = Elsewhere\n"
+                                          "  end\n"
+                                          "end\n");
+  auto* bound = As<TDataUser>(read->GetRoot()->FindComponent("Bound"));
+  auto* kept = As<TDataUser>(read->GetRoot()->FindComponent("Kept"));
+  EXPECT_EQ(bound->FOnChange.HandlerName(), "Refresh");
+  bound->FOnChange(bound);
+  EXPECT_EQ(host->Refreshed, 1);
+  EXPECT_EQ(kept->FOnChange.HandlerName(), "Elsewhere");
+  EXPECT_FALSE(kept->FOnChange);
+
+  // The inspector offers the names on the form and the handlers of the event's kind, takes a
+  // handler (bound: a run calls it) and refuses a name it has no handler for.
+  auto* u2 = As<TDataUser>(Find("User2"));
+  auto onChange = Editor({u2}, "OnChange");
+  EXPECT_EQ(Values(*onChange), (QStringList{"Refresh", "Shared"}));
+  onChange->SetValue("refresh");
+  EXPECT_EQ(onChange->GetValue(), "Refresh");
+  u2->FOnChange(u2);
+  EXPECT_EQ(host->Refreshed, 2);
+  EXPECT_EQ(Refusal([&] { onChange->SetValue("Shared"); }),
+            "The designer has no handler Shared for OnChange; its handlers for OnChange: Refresh");
+  EXPECT_EQ(Refusal([&] { onChange->SetValue("Count"); }),
+            "The designer has no handler Count for OnChange; its handlers for OnChange: Refresh");
+  EXPECT_EQ(u2->FOnChange.HandlerName(), "Refresh");
+  onChange->SetValue("");
+  EXPECT_EQ(u2->FOnChange.HandlerName(), "");
 }
 
 } // namespace

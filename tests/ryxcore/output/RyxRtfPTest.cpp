@@ -204,27 +204,52 @@ TEST(RyxRtfDraw, PrintDrawsTheRangeOnAPrinterInDevicePixels) {
   EXPECT_EQ(draw.Position(), 12);
 }
 
-TEST(RyxRtfDraw, PrintOnADisplayCorrectsByTenNinths) {
-  platform::TRecordingDC screen; // 816 x 1056 at 96 dpi
-  TRyxRtfDraw draw;
-  Load(draw, "{\\rtf1 shown}");
-  draw.PixelsPerInchX = draw.PixelsPerInchY = 96;
-  draw.OutRect = TRect{90, 180, 389, 479};
-  draw.SetHandle(&screen);
-  draw.Print();
-  QStringList calls;
-  for (const platform::TDcRecord& r : screen.Records())
-    if (r.Op.startsWith(QLatin1String("SetMapMode")) || r.Op.startsWith(QLatin1String("SetWin")) ||
-        r.Op.startsWith(QLatin1String("SetViewport")))
-      calls << r.ToString();
-  EXPECT_EQ(calls, QStringList({"SetMapMode(8)", "SetWindowExtEx(816, 1056)",
-                                "SetViewportExtEx(732, 947)"}));
-  const std::vector<platform::TDcRecord> drawn = screen.DrawRecords();
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0].Args[0], 100); // 90 x 10 / 9, in the context's logical units
-  EXPECT_EQ(drawn[0].State.MapMode, platform::MM_ANISOTROPIC);
-  EXPECT_EQ(screen.GetMapMode(), platform::MM_TEXT);
-  EXPECT_EQ(screen.SaveDepth(), 0);
+TEST(RyxRtfDraw, PrintOnADisplayDrawsAsOnAPrinter) {
+  // The same text in the same rectangle (one inch from the left, three inches wide) on a
+  // printer at 600 dpi, on a display at 96 dpi, and on that display zoomed to 200 % (the
+  // rectangle at 192 pixels an inch): the same lines, at the same places in inches.
+  const QByteArray text = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 The first paragraph is "
+                          "long enough to wrap over several lines of a narrow column.\\par}";
+  struct TLine {
+    QString Text;
+    double LeftInch, BaselineInch;
+  };
+  const auto drawOn = [&](platform::TRecordingDC& Dc, int Dpi) {
+    TRyxRtfDraw draw;
+    Load(draw, text);
+    draw.PixelsPerInchX = draw.PixelsPerInchY = Dpi;
+    draw.OutRect = InchRect(1, 2, 3, 3, Dpi);
+    draw.SetHandle(&Dc);
+    draw.Print();
+    EXPECT_EQ(Dc.GetMapMode(), platform::MM_TEXT);
+    EXPECT_EQ(Dc.SaveDepth(), 0);
+    std::vector<TLine> lines;
+    for (const platform::TDcRecord& r : Dc.DrawRecords()) {
+      // Device pixels from the record's logical coordinates (both origins are 0).
+      const platform::TDcState& s = r.State;
+      const double x = double(r.Args[0]) * s.ViewportExt.cx / s.WindowExt.cx;
+      const double y = double(r.Args[1]) * s.ViewportExt.cy / s.WindowExt.cy;
+      lines.push_back({r.Text, x / Dpi, y / Dpi});
+    }
+    return lines;
+  };
+  platform::TRecordingDC printer(
+      platform::TDeviceCaps::Raster(4800, 6600, 600, 600, platform::DT_RASPRINTER));
+  const std::vector<TLine> printed = drawOn(printer, 600);
+  ASSERT_GT(printed.size(), 1u);
+  EXPECT_NEAR(printed.front().LeftInch, 1, 1.0 / 600);
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    platform::TRecordingDC screen; // 816 x 1056 at 96 dpi
+    const std::vector<TLine> shown = drawOn(screen, dpi);
+    ASSERT_EQ(shown.size(), printed.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(shown[i].Text, printed[i].Text);
+      EXPECT_NEAR(shown[i].LeftInch, printed[i].LeftInch, 1.0 / dpi);
+      EXPECT_NEAR(shown[i].BaselineInch, printed[i].BaselineInch, 1.0 / dpi);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

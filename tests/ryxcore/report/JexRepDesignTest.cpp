@@ -1,9 +1,11 @@
 // The report at design time: a report dropped on a form being designed creates its page, the page
 // its five main bands with levels and caption panels; the delete guards; the caption panels'
 // check boxes; the automatic variables; and what the page tells the form's designer.
+#include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
+#include "ryxcore/report/PSetup.h"
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/Buttons.h"
@@ -14,6 +16,7 @@
 #include "platform/rtl/Application.h"
 
 #include "tests/platform/forms/StdControlsSupport.h"
+#include "tests/ryxcore/report/ReportFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +257,63 @@ TEST_F(JexRepDesign, PageLengthsAreTheSameInEveryUnit) {
     EXPECT_EQ(Page->getpagewidth(), width);
     EXPECT_EQ(Page->getpageheight(), height);
   }
+}
+
+TEST_F(JexRepDesign, EveryRunFromTheDesignerStartsFromTheSameState) {
+  // The page number in the page footer and the page header's count of pages, on a form being
+  // designed that is run again and again (the design view reads the variables in between).
+  Page->UpdateVarList();
+  TJexVar* pageVar = nullptr;
+  for (TJexVar* v : Page->VarList())
+    if (v->Id() == vidPageVar) pageVar = v;
+  ASSERT_NE(pageVar, nullptr);
+  auto* label = TComponent::Create<TJexvarlabel>(Form);
+  label->SetParent(Page->PageFoot());
+  label->SetBounds(10, 0, 200, 17);
+  label->SetVariable(pageVar);
+  auto* data = TComponent::Create<platform::TMemDataSet>(Form);
+  data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+  data->CreateDataSet();
+  for (int i = 1; i <= 3; ++i)
+    data->AppendRecord({i});
+  auto* source = TComponent::Create<platform::TDataSource>(Form);
+  source->SetDataSet(data);
+  Page->SetDataSource(source);
+  Report->SetDesignPreview(true); // a left click on the Run button: straight to the preview
+  CustomPreview = [](TJexPage*) {};
+  std::vector<QStringList> runs;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    Report->Run();
+    const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+    ASSERT_NE(file, nullptr);
+    QStringList texts;
+    for (const report_test::TPageTexts& page : report_test::DecodePages(*file))
+      texts << report_test::Texts(page);
+    runs.push_back(texts);
+    // What the design view does between runs: it reads the variable to show it.
+    (void)label->Caption();
+    (void)pageVar->AsString();
+  }
+  CustomPreview = nullptr;
+  ASSERT_FALSE(runs[0].isEmpty());
+  EXPECT_EQ(runs[0].back(), QStringLiteral("1"));
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(runs[2], runs[0]);
+}
+
+TEST_F(JexRepDesign, ANewPageShowsThePaperItsRunsPrintOn) {
+  // The page takes the printer's paper (Size psUseCurrent): what it shows is what a run pushes
+  // to the printer and prints on.
+  TJexPageSetup* setup = Page->PageSetup();
+  ASSERT_EQ(setup->Size(), psUseCurrent);
+  if (!setup->GetAnyPrinters()) GTEST_SKIP() << "no printer";
+  const double shownWidth = setup->Width(), shownHeight = setup->Height();
+  setup->LoadSettings();
+  double width = 0, length = 0;
+  RyxPageSizeInch(setup->RyxPrinterSetup(), width, length);
+  EXPECT_NEAR(shownWidth, width, 1e-3);
+  EXPECT_NEAR(shownHeight, length, 1e-3);
 }
 
 } // namespace

@@ -614,10 +614,10 @@ TEST(JexRepRun, RichTextOutputGoldenBytes) {
       "{\\rtf1\\ansi {\\fonttbl{\\f1\\fnil\\fcharset0\\fprq0 Tahoma;}}"
       "\\paperh15840\\paperw12240\\psz1\\margl720\\margr720\\margt720\\margb720 "
       "\\pard\\plain \\f1\\fs16 "
-      "\\pard\\f1\\fs16 \\tx150 \\tab Names \\{all\\}\\par "
-      "\\pard\\f1\\fs16 \\tx150 \\tab Name1\\par "
-      "\\pard\\f1\\fs16 \\tx150 \\tab Name2\\par "
-      "\\pard\\f1\\fs16 \\par \\pard\\f1\\fs16 \\par }";
+      "\\pard\\plain \\f1\\fs16 \\tx150 \\tab Names \\{all\\}\\par "
+      "\\pard\\plain \\f1\\fs16 \\tx150 \\tab Name1\\par "
+      "\\pard\\plain \\f1\\fs16 \\tx150 \\tab Name2\\par "
+      "\\pard\\plain \\f1\\fs16 \\par \\pard\\plain \\f1\\fs16 \\par }";
   EXPECT_EQ(rtf.toStdString(), expected.toStdString());
 }
 

@@ -126,6 +126,49 @@ TEST_F(JexRtfReadBack, UnrtfReadsTheText) {
     EXPECT_TRUE(read.contains(QLatin1String(word))) << word << "\n" << read.toStdString();
 }
 
+TEST(JexRtfBold, LibreOfficePrintsOnlyTheBoldLabelBold) {
+  // Rows of a name in the default font and a bold caption in the default face after it, then an
+  // end line: each paragraph starts from plain characters, so only the captions are bold.
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("bold.rtf"));
+  {
+    TReportFixture f;
+    f.FillRows(3);
+    f.Page->SetOutputType(ryx::otRichText);
+    f.Page->SetRtfFile(path);
+    auto* title = f.TextLabel(f.Detail, QStringLiteral("Title"), 300);
+    title->SetParentFont(false);
+    title->Font()->SetName(platform::TFont().Name());
+    title->Font()->SetSize(16);
+    title->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
+    f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+    f.TextLabel(f.Foot, QStringLiteral("End"));
+    f.Report->Run();
+  }
+  RunTool(soffice,
+          {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
+           QStringLiteral("--outdir"), dir.path(), path},
+          dir.path());
+  QFile html(dir.filePath(QStringLiteral("bold.html")));
+  ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+  const QString read = QString::fromUtf8(html.readAll());
+  for (const char* word : {"Title", "Name1", "Name3", "End"})
+    ASSERT_TRUE(read.contains(QLatin1String(word))) << word << "\n" << read.toStdString();
+  // The words between <b> and </b>, tags left out.
+  static const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  QStringList boldWords;
+  for (auto it = bold.globalMatch(read); it.hasNext();)
+    boldWords << it.next().captured(1).remove(tag).simplified().split(QLatin1Char(' '),
+                                                                      Qt::SkipEmptyParts);
+  EXPECT_EQ(boldWords.join(QLatin1Char(' ')).toStdString(), "Title Title Title")
+      << read.toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layouts that a reader must keep: each report is written as RTF, LibreOffice lays it out into
 // a PDF, and the words are found on their pages at their places.

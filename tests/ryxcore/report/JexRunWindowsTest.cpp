@@ -21,6 +21,8 @@
 #include "platform/forms/StdCtrls.h"
 #include "platform/rtl/Filer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace ryx {
@@ -201,7 +203,7 @@ TEST_F(JexRunWindowsTest, TheReportAsksWhereAndWhatToPrint) {
   EXPECT_FALSE(FBackend->Jobs()[0]->Pages.empty());
 }
 
-TEST_F(JexRunWindowsTest, TheDialogKeepsAFileAndOffersOnlyTheScreenWithoutPrinters) {
+TEST_F(JexRunWindowsTest, TheDialogShowsAFileReportOnTheScreenAndWithoutPrintersOffersOnlyIt) {
   TJexPageSetup* setup = R.Page->PageSetup();
   platform::TComponentPtr<TJexReportDestination> d(
       platform::TComponent::Create<TJexReportDestination>(nullptr));
@@ -215,7 +217,7 @@ TEST_F(JexRunWindowsTest, TheDialogKeepsAFileAndOffersOnlyTheScreenWithoutPrinte
   d->StartRange->SetText(QStringLiteral(" "));
   d->EndRange->SetText(QString());
   d->btnPrintClick(nullptr);
-  EXPECT_EQ(setup->Destination(), destFile) << "confirming keeps the file";
+  EXPECT_EQ(setup->Destination(), destScreen) << "the screen is chosen";
   EXPECT_EQ(setup->RangeStart(), 0);
   EXPECT_EQ(setup->RangeEnd(), 0);
 
@@ -227,6 +229,29 @@ TEST_F(JexRunWindowsTest, TheDialogKeepsAFileAndOffersOnlyTheScreenWithoutPrinte
   EXPECT_TRUE(d->goScreen->Checked()) << "the disabled printer is not chosen";
   d->btnPrintClick(nullptr);
   EXPECT_EQ(setup->Destination(), destScreen);
+}
+
+TEST_F(JexRunWindowsTest, AFileReportConfirmedForTheScreenShowsThePreviewAndWritesNoFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("report.ryx"));
+  R.Report->SetPrompt(true);
+  R.Page->PageSetup()->SetDestination(destFile);
+  R.Page->SetRyxFileName(file);
+  TScriptedUi ui;
+  ui->ExpectShowModal([&](platform::TCustomForm& Form) {
+    auto& d = dynamic_cast<TJexReportDestination&>(Form);
+    EXPECT_TRUE(d.goScreen->Checked());
+    d.btnPrint->Click();
+    return platform::mrNone;
+  });
+  int previews = 0;
+  CustomPreview = [&](TJexPage*) { ++previews; };
+  R.Report->Run();
+  CustomPreview = nullptr;
+  EXPECT_EQ(previews, 1);
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(FBackend->Jobs().empty());
 }
 
 TEST_F(JexRunWindowsTest, StatusWindowFollowsThePassAndAsksBeforeItCloses) {

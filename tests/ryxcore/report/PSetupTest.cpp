@@ -3,6 +3,7 @@
 #include "ryxcore/report/PSetup.h"
 
 #include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/output/RyxUtil.h"
 #include "tests/ryxcore/output/ScriptedPrinterFixture.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -211,12 +212,41 @@ TEST_F(PSetupTest, CustomPaperKeepsItsWidthAndHeight) {
     EXPECT_DOUBLE_EQ(setup.Width(), 5);
     EXPECT_DOUBLE_EQ(setup.Height(), 7);
   }
-  // Switching to a custom paper in landscape does not turn the size either.
+  // Switching to a custom paper in landscape turns the width and height it had.
   setup.SetSize(psLetter);
   EXPECT_DOUBLE_EQ(setup.Width(), 11);
   setup.SetSize(psCustom);
+  EXPECT_DOUBLE_EQ(setup.Width(), 8.5);
+  EXPECT_DOUBLE_EQ(setup.Height(), 11);
+}
+
+TEST_F(PSetupTest, AUseCurrentPaperShowsThePrintersPaper) {
+  // A printer whose paper is A4: a setup asked shows it (turned for landscape); a chosen size
+  // keeps its own.
+  platform::TScriptedPrinter a4 = Office();
+  a4.Defaults.dmFields = platform::DM_PAPERSIZE;
+  a4.Defaults.dmPaperSize = platform::DMPAPER_A4;
+  Install({a4});
+  TJexPageSetup setup;
+  ASSERT_EQ(setup.Size(), psUseCurrent);
+  setup.ShowCurrentPaper();
+  EXPECT_NEAR(setup.Width(), 210 / MMPerInch, 1e-3);
+  EXPECT_NEAR(setup.Height(), 297 / MMPerInch, 1e-3);
+  setup.SetWidth(8.5);
+  setup.SetHeight(11);
+  setup.SetOrientation(poLandscape);
+  setup.ShowCurrentPaper();
+  EXPECT_NEAR(setup.Width(), 297 / MMPerInch, 1e-3);
+  EXPECT_NEAR(setup.Height(), 210 / MMPerInch, 1e-3);
+  setup.SetSize(psLetter);
+  setup.ShowCurrentPaper();
   EXPECT_DOUBLE_EQ(setup.Width(), 11);
-  EXPECT_DOUBLE_EQ(setup.Height(), 8.5);
+  // Without a printer a setup stays Letter.
+  NoPrinters();
+  TJexPageSetup alone;
+  alone.ShowCurrentPaper();
+  EXPECT_DOUBLE_EQ(alone.Width(), 8.5);
+  EXPECT_DOUBLE_EQ(alone.Height(), 11);
 }
 
 TEST_F(PSetupTest, OrientationReloadsThePrintersPaper) {
@@ -329,7 +359,8 @@ TEST_F(PSetupTest, WriteToAPSPushesChoicesWithoutPrinters) {
   EXPECT_EQ(ps.FormName(), QStringLiteral("Invoice"));
   EXPECT_EQ(ps.Color(), 1);
 
-  // A custom paper goes in inches.
+  // A custom paper goes in inches, upright: a page 100 mm wide and 200 mm high in landscape is
+  // a paper 200 mm wide and 100 mm long, which the printer turns into the page's shape.
   TJexPageSetup custom;
   custom.SetSize(psCustom);
   custom.SetWidth(100);
@@ -339,6 +370,15 @@ TEST_F(PSetupTest, WriteToAPSPushesChoicesWithoutPrinters) {
   custom.WriteToAPS();
   EXPECT_EQ(custom.RyxPrinterSetup().PaperSize(), 256);
   EXPECT_EQ(custom.RyxPrinterSetup().Orientation(), 2);
+  EXPECT_DOUBLE_EQ(custom.RyxPrinterSetup().Width(), 200 / MMPerInch);
+  EXPECT_DOUBLE_EQ(custom.RyxPrinterSetup().Length(), 100 / MMPerInch);
+  double width = 0, length = 0;
+  RyxPageSizeInch(custom.RyxPrinterSetup(), width, length);
+  EXPECT_DOUBLE_EQ(width, 100 / MMPerInch);
+  EXPECT_DOUBLE_EQ(length, 200 / MMPerInch);
+  // In portrait the paper is the page.
+  custom.SetOrientation(poPortrait);
+  custom.WriteToAPS();
   EXPECT_DOUBLE_EQ(custom.RyxPrinterSetup().Width(), 100 / MMPerInch);
   EXPECT_DOUBLE_EQ(custom.RyxPrinterSetup().Length(), 200 / MMPerInch);
 }

@@ -236,9 +236,13 @@ QStringList DrawLines(const platform::TRecordingDC& dc) {
   return lines;
 }
 
+// A printer's context of a letter page at Dpi. (On a display the player places text at the
+// printout's advances instead of the display font's, so that what shows is what prints; that
+// has tests of its own.)
 platform::TDeviceCaps DeviceCaps(int Dpi) {
   return platform::TDeviceCaps::Raster(platform::MulDiv(850, Dpi, 100),
-                                       platform::MulDiv(1100, Dpi, 100), Dpi, Dpi);
+                                       platform::MulDiv(1100, Dpi, 100), Dpi, Dpi,
+                                       platform::DT_RASPRINTER);
 }
 
 TEST(RyxCanvasRoundTrip, EveryOperationPlaysBackAsDrawnDirectly) {

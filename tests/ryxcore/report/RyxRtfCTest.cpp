@@ -124,12 +124,24 @@ QStringList LinesDrawn(const platform::TRecordingDC& Dc) {
 }
 
 TEST(RyxRtfC, TheDesignViewDrawsEveryLineThatPrintsOnEveryPaint) {
-  TMemoReport report("{\\rtf1\\ansi first line\\par {\\b second} line wraps at the edge of "
-                     "the label\\par third line}");
+  const QByteArray rtf = "{\\rtf1\\ansi first line\\par {\\b second} line wraps at the edge of "
+                         "the label\\par third line}";
+  // What the label prints, line by line: the design view wraps where the printout does.
+  TMemoReport run(rtf);
+  run.Label->SetBounds(10, 0, 160, 120);
+  std::map<int, QString> printed;
+  for (const auto& page : run.Run())
+    for (const auto& t : page)
+      printed[t.Y] += t.Text;
+  QStringList lines;
+  for (const auto& [y, text] : printed)
+    lines << text;
+  ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+  EXPECT_EQ(lines.first(), QStringLiteral("first line"));
+  EXPECT_EQ(lines.last(), QStringLiteral("third line"));
+  TMemoReport report(rtf);
   report.Label->SetBounds(10, 0, 160, 120);
   report.Form->SetDesigning(true);
-  const QStringList lines{"first line", "second line wraps at the edge ", "of the label",
-                          "third line"};
   // The second paint reads the variable's value again, as the first did.
   for (int paint = 1; paint <= 2; ++paint) {
     platform::TRecordingDC dc;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
@@ -336,13 +337,23 @@ QByteArray FontKey(const LOGFONTW& LogFont, int DpiY) {
 
 constexpr std::size_t MaxCachedFonts = 512;
 
+std::atomic<std::uint64_t> Generation{1};
+
+// Realized fonts hold Qt's font engines, whose FreeType faces Qt closes when its application
+// ends: a font realized under one application draws garbage or crashes under the next. When an
+// application ends, contexts holding fonts realize them again.
+void ApplicationEnded() {
+  ++Generation;
+}
+
 class TOutlineFontService : public TFontService {
 public:
   std::shared_ptr<const TRealizedFont> Realize(const LOGFONTW& LogFont, int DpiY) override {
     const QByteArray key = FontKey(LogFont, DpiY);
     std::lock_guard guard(FLock);
-    if (auto it = FFonts.constFind(key); it != FFonts.constEnd()) return *it;
     EnsureGuiApplication();
+    ForgetFontsOfEndedApplication();
+    if (auto it = FFonts.constFind(key); it != FFonts.constEnd()) return *it;
     const QString family = ResolveFaceName(LogFont.FaceName());
     const int weight = LogFont.lfWeight ? LogFont.lfWeight : FW_NORMAL;
     const QString faceKey =
@@ -356,7 +367,19 @@ public:
   }
 
 private:
+  // Drops the faces and fonts realized under an application that has ended (the pointer is
+  // cleared when it goes, so a new application at the same address is told apart).
+  void ForgetFontsOfEndedApplication() {
+    QCoreApplication* current = QCoreApplication::instance();
+    if (FApplication == current) return;
+    FFaces.clear();
+    FFonts.clear();
+    FApplication = current;
+    qAddPostRoutine(ApplicationEnded);
+  }
+
   std::mutex FLock;
+  QPointer<QCoreApplication> FApplication; // the application the caches belong to
   QHash<QString, std::shared_ptr<const TFace>> FFaces;
   QHash<QByteArray, std::shared_ptr<const TRealizedFont>> FFonts;
 };
@@ -426,7 +449,6 @@ private:
 
 std::mutex ServiceLock;
 std::unique_ptr<TFontService> Service;
-std::atomic<std::uint64_t> Generation{1};
 
 // A paint device of 72 dots per inch: a font sized in points on it is sized in pixels.
 class TPixelDevice : public QPaintDevice {

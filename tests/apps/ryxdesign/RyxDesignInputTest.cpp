@@ -168,7 +168,15 @@ TEST_F(RyxDesignInput, AReportIsBuiltRunAndSavedByMouseAndKeys) {
   ASSERT_TRUE(X.Key(QStringLiteral("ctrl+s")));
   ASSERT_NE(X.WaitForWindow(QStringLiteral("^Save Form1 As$")).Id, 0u) << X.Reason().toStdString();
   const QString path = Folder.filePath(QStringLiteral("report.form"));
-  ASSERT_TRUE(X.Type(path) && X.Key(QStringLiteral("Return")));
+  ASSERT_TRUE(X.Type(path));
+  Shot(QStringLiteral("save-as"));
+  // On a loaded machine the dialog has been seen to take the typed name and lose the Return
+  // that followed it: Return is sent again while the dialog stays.
+  for (int attempt = 0; attempt < 3 && !X.FindWindows(QStringLiteral("^Save Form1 As$")).isEmpty();
+       ++attempt) {
+    ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+    X.WaitForNoWindow(QStringLiteral("^Save Form1 As$"), 10000);
+  }
   // Saved: the title loses its mark of changes.
   ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$")).Id, 0u)
       << X.Reason().toStdString() << Out();

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <ostream>
 #include <vector>
@@ -55,16 +56,13 @@ const QStringList QueueDefaults{
 class RyxPrint : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    Daemon = new TCupsTestDaemon;
+    Daemon = std::make_unique<TCupsTestDaemon>();
     *SkipReason = Daemon->Start();
     if (SkipReason->isEmpty()) *SkipReason = Daemon->AddRecordingQueue(Queue, QueueDefaults);
     if (SkipReason->isEmpty())
       TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), Queue});
   }
-  static void TearDownTestSuite() {
-    delete Daemon;
-    Daemon = nullptr;
-  }
+  static void TearDownTestSuite() { Daemon.reset(); }
 
   void SetUp() override {
     if (!SkipReason->isEmpty())
@@ -142,12 +140,12 @@ protected:
     return jobs.empty() ? TRecordedJob{} : jobs.front();
   }
 
-  static TCupsTestDaemon* Daemon;
+  static std::unique_ptr<TCupsTestDaemon> Daemon;
   static QString* SkipReason;
   QTemporaryDir FDir;
 };
 
-TCupsTestDaemon* RyxPrint::Daemon = nullptr;
+std::unique_ptr<TCupsTestDaemon> RyxPrint::Daemon;
 QString* RyxPrint::SkipReason = new QString;
 
 // Sheets a job asks for: its document's pages times the copies the queue makes.

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <csignal>
 #include <functional>
@@ -71,14 +72,14 @@ class RyxScratchFiles : public ::testing::Test {
 protected:
   // The examples with Rows rows in the "grouped rows" report (1000 rows make 18 pages).
   static void SetUpTestSuite() {
-    Examples = new QTemporaryDir;
+    Examples = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(Examples->isValid());
     const TRun made = RunProgram(QStringLiteral("python3"),
                                  {QStringLiteral(RYX_EXAMPLES_SCRIPT), Examples->path(),
                                   QStringLiteral("--rows"), QString::number(Rows)});
     ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
   }
-  static void TearDownTestSuite() { delete Examples; }
+  static void TearDownTestSuite() { Examples.reset(); }
 
   static QString Example(const char* Name) { return Examples->filePath(QLatin1String(Name)); }
 
@@ -110,10 +111,10 @@ protected:
   }
 
   static constexpr int Rows = 300000;
-  static QTemporaryDir* Examples;
+  static std::unique_ptr<QTemporaryDir> Examples;
 };
 
-QTemporaryDir* RyxScratchFiles::Examples = nullptr;
+std::unique_ptr<QTemporaryDir> RyxScratchFiles::Examples;
 
 // Commands that end as they should leave nothing in the temporary folder, Qt's runtime folder
 // included.

@@ -14,7 +14,7 @@ PACKAGES=(
   poppler-utils python3 pkg-config binutils
   libreoffice-writer-nogui unrtf
   cups-daemon cups-client printer-driver-cups-pdf
-  xvfb libqt6gui6 qt6-qpa-plugins xdotool x11-apps libxcb1-dev openbox
+  xvfb libqt6gui6 qt6-qpa-plugins xdotool x11-apps x11-utils libxcb1-dev openbox
 )
 
 missing=()

@@ -4,11 +4,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -18,6 +21,9 @@ namespace {
 
 // How long a helper tool (xdotool, xwd) may take (milliseconds).
 constexpr int ToolTimeout = 15000;
+// Top-level windows smaller than this (pixels each way) are the toolkit's own helpers, never
+// shown: a screenshot does not dump them.
+constexpr int MinDumpedWindow = 4;
 // How long the server may take to say which display it took (milliseconds).
 constexpr int ServerStartTimeout = 15000;
 // Between two looks at the screen or the window list while waiting (milliseconds).
@@ -318,7 +324,44 @@ QImage TXServerSession::Screenshot() {
                &dump))
     return {};
   QImage image = DecodeXwd(dump);
-  if (image.isNull()) Fail(QStringLiteral("xwd wrote no picture that could be read"));
+  if (image.isNull()) {
+    Fail(QStringLiteral("xwd wrote no picture that could be read"));
+    return image;
+  }
+  // A dump of the root window has been seen to leave a second top-level window (a dialog over
+  // its owner) black although it is drawn: each top-level window is dumped on its own and laid
+  // over the root's picture, from the bottom of the stack to the top.
+  QByteArray tree;
+  const QString reason = FReason;
+  if (!RunTool(QStringLiteral("xwininfo"),
+               {QStringLiteral("-root"), QStringLiteral("-children"), QStringLiteral("-display"),
+                FDisplay},
+               &tree))
+    return image;
+  // "     0x200010 "Save Form1 As": ("ryxdesign" "ryxdesign")  624x412+178+104  +178+104":
+  // the id first, the place on the screen last; xwininfo lists the topmost window first.
+  static const QRegularExpression child(QStringLiteral(
+      R"(^\s+(0x[0-9a-f]+)\s.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)"));
+  QStringList lines = QString::fromLocal8Bit(tree).split(u'\n');
+  std::reverse(lines.begin(), lines.end());
+  QPainter painter(&image);
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch m = child.match(line);
+    if (!m.hasMatch() || m.captured(2).toInt() < MinDumpedWindow ||
+        m.captured(3).toInt() < MinDumpedWindow)
+      continue;
+    QByteArray window;
+    // A window that is not mapped cannot be dumped: it is left out.
+    if (!RunTool(QStringLiteral("xwd"),
+                 {QStringLiteral("-id"), m.captured(1), QStringLiteral("-silent"),
+                  QStringLiteral("-display"), FDisplay},
+                 &window))
+      continue;
+    const QImage picture = DecodeXwd(window);
+    if (!picture.isNull())
+      painter.drawImage(QPoint(m.captured(4).toInt(), m.captured(5).toInt()), picture);
+  }
+  FReason = reason;
   return image;
 }
 

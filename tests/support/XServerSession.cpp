@@ -284,6 +284,28 @@ QString TXServerSession::WindowName(const TWindow& Window) {
   return name;
 }
 
+QString TXServerSession::WindowNames() {
+  QString names;
+  for (const QString& id : FindWindows(QStringLiteral(".")))
+    names += WindowName(TWindow{id.toULong(), {}}) + u'\n';
+  return names;
+}
+
+bool TXServerSession::WaitForFocus(const TWindow& Window, int TimeoutMs) {
+  const QString id = QString::number(Window.Id);
+  if (WaitUntil(
+          [&] {
+            QString focus;
+            return Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
+                   focus.trimmed() == id;
+          },
+          TimeoutMs))
+    return true;
+  return Fail(QStringLiteral("window %1 did not get the keyboard focus within %2 ms")
+                  .arg(id)
+                  .arg(TimeoutMs));
+}
+
 bool TXServerSession::MoveTo(const TWindow& Window, int X, int Y) {
   // No --sync: it waits for a motion that never comes when the pointer is already there. The
   // server takes XTEST events in order, so a click after the move lands where it should.

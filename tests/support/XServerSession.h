@@ -92,6 +92,11 @@ public:
   bool WaitForNoWindow(const QString& NamePattern, int TimeoutMs = DefaultTimeout);
   // The window's current name (its title), empty when it is gone.
   QString WindowName(const TWindow& Window);
+  // The names of every mapped window, one per line (for failure messages).
+  QString WindowNames();
+  // Waits until Window has the keyboard focus, so that keys sent next reach it and not the
+  // window that had the focus before it was mapped.
+  bool WaitForFocus(const TWindow& Window, int TimeoutMs = DefaultTimeout);
   // Polls Condition (every 50 ms) until it holds or the timeout passes.
   static bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = DefaultTimeout);
 

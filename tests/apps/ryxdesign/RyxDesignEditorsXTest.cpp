@@ -31,14 +31,16 @@ constexpr QPoint PictureOk(233, 289);
 class RyxDesignEditorsXTest : public TDesignerXFixture {
 protected:
   // Opens the "..." dialog of the inspector's row Row (of the selected component) and answers the
-  // window whose title matches Title.
+  // window whose title matches Title once it has the keyboard focus.
   xtest::TWindow OpenRowDialog(int Row, const QString& Title) {
     const int y = FirstRowY + Row * RowHeight;
     const QImage before = X.Screenshot(Window);
     X.Click(Window, ValueColumnX, y);
     X.WaitForChange(Window, before, 5000);
     X.Click(Window, DialogButtonX, y);
-    return X.WaitForWindow(Title);
+    const xtest::TWindow dialog = X.WaitForWindow(Title);
+    if (dialog.Id != 0 && !X.WaitForFocus(dialog)) return {};
+    return dialog;
   }
 
   // Picks Name in the inspector's list of components (typed into the open list).
@@ -69,6 +71,7 @@ TEST_F(RyxDesignEditorsXTest, AFormSavedAsForm1OpensOverTheUntouchedNewForm1) {
   ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
   Drawn(dialog);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-open-dialog"));
+  ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(Form));
   ASSERT_TRUE(X.Key(QStringLiteral("Return")));
   ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Open$"))) << X.Reason().toStdString();
@@ -190,6 +193,7 @@ TEST_F(RyxDesignEditorsXTest, AnImageLabelGetsItsPictureFromThePictureEditorAndK
   const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Load Picture$"));
   ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
   Drawn(dialog);
+  ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(png));
   ASSERT_TRUE(X.Key(QStringLiteral("Return")));
   ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Load Picture$")));

@@ -166,9 +166,12 @@ TEST_F(RyxDesignInput, AReportIsBuiltRunAndSavedByMouseAndKeys) {
   // Saved under a name typed into the file dialog.
   ASSERT_TRUE(X.MoveTo(Screen, EmptyFormSpot.x(), EmptyFormSpot.y()));
   ASSERT_TRUE(X.Key(QStringLiteral("ctrl+s")));
-  ASSERT_NE(X.WaitForWindow(QStringLiteral("^Save Form1 As$")).Id, 0u) << X.Reason().toStdString();
+  const TWindow saveAs = X.WaitForWindow(QStringLiteral("^Save Form1 As$"));
+  ASSERT_NE(saveAs.Id, 0u) << X.Reason().toStdString();
+  // Keys typed before the dialog has the focus go to the designer, and the name arrives cut.
+  ASSERT_TRUE(X.WaitForFocus(saveAs)) << X.Reason().toStdString();
   const QString path = Folder.filePath(QStringLiteral("report.form"));
-  ASSERT_TRUE(X.Type(path));
+  ASSERT_TRUE(X.Key(QStringLiteral("ctrl+a")) && X.Type(path));
   Shot(QStringLiteral("save-as"));
   // On a loaded machine the dialog has been seen to take the typed name and lose the Return
   // that followed it: Return is sent again while the dialog stays.
@@ -178,8 +181,10 @@ TEST_F(RyxDesignInput, AReportIsBuiltRunAndSavedByMouseAndKeys) {
     X.WaitForNoWindow(QStringLiteral("^Save Form1 As$"), 10000);
   }
   // Saved: the title loses its mark of changes.
-  ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$")).Id, 0u)
-      << X.Reason().toStdString() << Out();
+  if (X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$")).Id == 0) {
+    Shot(QStringLiteral("save-failed"));
+    FAIL() << X.Reason().toStdString() << "\nwindows:\n" << X.WindowNames().toStdString() << Out();
+  }
   QFile saved(path);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(saved.readAll());

@@ -176,6 +176,7 @@ TEST_F(RyxDesignSessionXTest, TwoRunsOfAMasterDetailReportPrintWhatRyxRunPrints)
       dialog = X.WaitForWindow(QStringLiteral("^Save"), 5000);
     }
     ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
+    ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
     ASSERT_TRUE(X.Type(pages));
     ASSERT_TRUE(X.Key(QStringLiteral("Return")));
     QString text;

@@ -77,6 +77,7 @@ TEST(RyxDesignXTest, ADataSetFromThePaletteGetsItsSqlInTheInspectorAndIsSaved) {
   ASSERT_NE(dialog.Id, 0u) << x.Reason().toStdString();
   Painted(x, dialog);
   x.SaveScreenshot(QStringLiteral("ryxdesign-x-save-dialog"));
+  ASSERT_TRUE(x.WaitForFocus(dialog)) << x.Reason().toStdString();
   ASSERT_TRUE(x.Type(file));
   ASSERT_TRUE(x.Key(QStringLiteral("Return")));
   ASSERT_TRUE(x.WaitUntil([&] { return ReadText(file).contains(QLatin1String("FROM customers")); }))

@@ -257,6 +257,7 @@ const TSwitchRow Rows[] = {
        EXPECT_EQ(c.NamesPerPage()[0], NameRange(1, RowsPerPage));
        EXPECT_EQ(c.NamesPerPage()[1], NameRange(RowsPerPage + 1, 50));
        EXPECT_EQ(c.YOf(1, QStringLiteral("Name46")), RowTextY(0));
+       EXPECT_EQ(c.Seen, std::vector<int>{FirstBandTop + RowsPerPage * BandHeight});
      }},
     {"NewPageHandlerSettingsGoWithTheNewPage",
      [](TSwitchCase& c) {

@@ -15,6 +15,13 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable failure messages for decoded texts.
+inline void PrintTo(const QString& S, std::ostream* Os) {
+  *Os << '"' << S.toStdString() << '"';
+}
+
 namespace {
 
 using report_test::TReportFixture;

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   fonts-wqy-microhei fonts-lohit-deva fonts-symbola
-  poppler-utils python3 pkg-config binutils
+  poppler-utils python3 pkg-config binutils zbar-tools
   libreoffice-writer-nogui unrtf
   cups-daemon cups-client printer-driver-cups-pdf
   xvfb libqt6gui6 qt6-qpa-plugins xdotool x11-apps x11-utils libxcb1-dev openbox

@@ -546,6 +546,11 @@ void TMemo::SetAlignment(TAlignment Value) {
   Invalidate();
 }
 
+void TMemo::SetBorderStyle(TBorderStyle Value) {
+  FBorderStyle = Value;
+  ApplyOptions();
+}
+
 void TMemo::SelectAll() {
   if (QPlainTextEdit* e = Editor()) e->selectAll();
 }
@@ -555,6 +560,7 @@ void TMemo::ApplyOptions() {
   QPlainTextEdit* e = Editor();
   if (!e) return;
   e->setReadOnly(FReadOnly);
+  e->setFrameShape(FBorderStyle == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
   e->setLineWrapMode(FWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   const bool h = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
   const bool v = FScrollBars == ssVertical || FScrollBars == ssBoth;

@@ -164,6 +164,9 @@ public:
   void SetMaxLength(int Value) { FMaxLength = Value; }
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
+  // bsSingle: a sunken frame around the text; bsNone: none.
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
   // Return starts a new line (true) or goes to the form's default button (false); Escape always
   // goes to the form.
   bool WantReturns() const { return FWantReturns; }
@@ -196,6 +199,7 @@ private:
   bool FReadOnly = false;
   int FMaxLength = 0;
   TAlignment FAlignment = taLeftJustify;
+  TBorderStyle FBorderStyle = bsSingle;
   bool FWantReturns = true;
   bool FSyncing = false;
 };

@@ -4,6 +4,8 @@
 
 #include "ryxcore/output/RyxOut.h"
 
+#include "platform/forms/Edits.h"
+#include "platform/forms/Forms.h"
 #include "platform/gdi/FontService.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Ansi.h"
@@ -45,7 +47,36 @@ QString Utf16Text(QByteArrayView Bytes, bool BigEndian) {
   return text;
 }
 
+// The hidden form and its memo, made together on first use.
+struct TInvisibleForm {
+  platform::TForm* Form;
+  platform::TMemo* Memo;
+};
+
+const TInvisibleForm& InvisibleForm() {
+  static const TInvisibleForm made = [] {
+    auto* form = platform::TComponent::Create<platform::TForm>(nullptr);
+    form->SetName(QString::fromLatin1(RyxInvisibleFormName));
+    form->SetVisible(false);
+    form->SetBounds(0, 0, RyxInvisibleFormSize, RyxInvisibleFormSize);
+    auto* memo = platform::TComponent::Create<platform::TMemo>(form);
+    memo->SetVisible(false);
+    memo->SetBorderStyle(platform::bsNone);
+    memo->SetParent(form);
+    return TInvisibleForm{form, memo};
+  }();
+  return made;
+}
+
 } // namespace
+
+platform::TForm* GForm() {
+  return InvisibleForm().Form;
+}
+
+platform::TMemo* GMemo() {
+  return InvisibleForm().Memo;
+}
 
 QString RyxMemoText(QByteArrayView Bytes) {
   if (Bytes.startsWith(QByteArrayView(Utf16LEMark, sizeof Utf16LEMark)))

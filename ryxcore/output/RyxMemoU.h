@@ -33,6 +33,8 @@
 
 namespace platform {
 class TFont;
+class TForm;
+class TMemo;
 class TMemoryStream;
 class TRealizedFont;
 class TStream;
@@ -89,6 +91,18 @@ private:
 // part of the text (FF FE UTF-16LE, FE FF UTF-16BE, EF BB BF UTF-8; a trailing odd byte of UTF-16
 // text is dropped); bytes without a mark are ANSI (Windows-1252), whatever they look like.
 QString RyxMemoText(QByteArrayView Bytes);
+
+// The shared hidden form and memo of memo layout, offered to applications and to code that needs
+// a parent window for a hidden control: GForm is a form without owner named
+// "RYX_Invisible_Form", 1000 x 1000 pixels, never shown; GMemo a borderless, invisible memo owned
+// by it and placed on it. Both are made on first use (the form first) and kept for the life of
+// the process, like the application object, since controls parented to them may outlive static
+// destructors. TRyxMemo measures text with the font service and leaves them alone; whoever uses
+// them sets their font, size and text. Main thread only.
+inline constexpr char RyxInvisibleFormName[] = "RYX_Invisible_Form";
+inline constexpr int RyxInvisibleFormSize = 1000; // pixels, width and height
+platform::TForm* GForm();
+platform::TMemo* GMemo();
 
 class TRyxMemo : public platform::TObject {
   RYX_CLASS(TRyxMemo, platform::TObject)

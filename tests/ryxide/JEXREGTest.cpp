@@ -6,6 +6,7 @@
 
 #include "RyxideFixture.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/rtl/Persistent.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexCtrlKinds.h"
@@ -18,6 +19,18 @@ using namespace ryx;
 using platform::TComponent;
 using platform::TPersistent;
 using platform::TPropertyEditor;
+
+// A sub-data band of an application that publishes a data set, as old forms did: the property
+// that the package's data-set editor is registered for.
+class TOldDataBand : public TJexSubDataBand {
+  RYX_CLASS(TOldDataBand, TJexSubDataBand)
+public:
+  explicit TOldDataBand(TComponent* AOwner) : TJexSubDataBand(AOwner) {}
+  platform::TComponentRef<platform::TDataSet> FDataSet;
+  static void Publish(platform::TPublisher<TOldDataBand>& P) {
+    P.Property("DataSet", &TOldDataBand::FDataSet);
+  }
+};
 
 struct JexRegTest : ryxidetest::TReportFormFixture {
   void SetUp() override {
@@ -231,15 +244,37 @@ TEST_F(JexRegTest, GroupPageEditorMakesTheBandManagerHiddenThenShowsIt) {
 }
 
 TEST_F(JexRegTest, DataSetEditorOnlyClears) {
-  // No report class publishes a data set any more; the editor is reached for one that does.
+  auto* orders = TComponent::Create<platform::TMemDataSet>(Root);
+  orders->SetName(QStringLiteral("Orders"));
+  auto* band = TComponent::Create<TOldDataBand>(Root);
+  band->SetName(QStringLiteral("OldBand"));
+  band->SetParent(Page);
+  band->FDataSet = orders;
+
+  // The editor a data set of a group page or a sub-data band gets.
+  const platform::TPropInfo* info = platform::GetPropInfo(band, "DataSet");
+  ASSERT_NE(info, nullptr);
+  for (platform::TClass owner : {TJexGrouppage::StaticClass(), TJexSubDataBand::StaticClass()})
+    EXPECT_EQ(platform::DesignRegistry().GetEditorClass(info, owner),
+              TJexDataSetProperty::StaticClass())
+        << owner->ClassName().toStdString();
+  auto editor = Editor(band, "DataSet");
+  ASSERT_EQ(editor->ClassType(), TJexDataSetProperty::StaticClass());
+  EXPECT_EQ(editor->GetValue(), "Orders");
+
+  // Nothing is offered, only the advice.
   Script->ExpectMessageBox(platform::IDOK, "Dataset is no longer being supported, use the "
                                            "DataSource property instead");
-  TJexDataSetProperty editor;
-  editor.Initialize(Form, {Page->Detail()}, platform::GetPropInfo(Page->Detail(), "Updatelevel"));
-  EXPECT_TRUE(Values(editor).isEmpty());
-  TJexLevel* level = Page->Detail()->Updatelevel();
-  editor.SetValue("Anything");
-  EXPECT_EQ(Page->Detail()->Updatelevel(), level);
+  EXPECT_TRUE(Values(*editor).isEmpty());
+  // A typed name is ignored, whether or not a data set has it.
+  editor->SetValue("Anything");
+  EXPECT_EQ(band->FDataSet.Get(), orders);
+  editor->SetValue("Orders");
+  EXPECT_EQ(band->FDataSet.Get(), orders);
+  // An empty value clears the reference.
+  editor->SetValue("");
+  EXPECT_EQ(band->FDataSet.Get(), nullptr);
+  EXPECT_EQ(editor->GetValue(), "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ryxide/PAGEMAN.h"
 
 #include "RyxideFixture.h"
+#include "ScreenshotChecks.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/designer/DataModule.h"
@@ -630,6 +631,30 @@ struct PageManDrawTest : PageManTest {
   TRowDrawing PaintBand(TJexBand* Band) {
     return Paint(Manager->BandList(), Manager->BandList()->Items()->IndexOfObject(Band));
   }
+  // The rows of the list in order: each band, its depth in the tree and its kind's colour.
+  struct TBandRow {
+    TJexBand* Band;
+    int Depth;
+    platform::TColor Colour;
+  };
+  std::vector<TBandRow> Rows() const {
+    return {
+        {Page->Head(), 0, platform::clBlue},
+        {Page->PageHead(), 0, platform::clBlue},
+        {Outer->Header(), 1, platform::clGreen},
+        {Inner->Header(), 2, platform::clGreen},
+        {Page->Detail(), 3, platform::clBlue},
+        {DataHeader, 5, platform::clGreen},
+        {Data, 4, platform::clMaroon},
+        {DataFooter, 5, platform::clGreen},
+        {Sub, 4, platform::clBlack},
+        {Inner->Footer(), 2, platform::clGreen},
+        {Outer->Footer(), 1, platform::clGreen},
+        {Page->PageFoot(), 0, platform::clBlue},
+        {Page->Foot(), 0, platform::clBlue},
+        {Overlay, 0, platform::clBlack},
+    };
+  }
 
   TJexBand* Sub = nullptr;
   TJexSubDataBand* Data = nullptr;
@@ -641,31 +666,11 @@ struct PageManDrawTest : PageManTest {
 };
 
 TEST_F(PageManDrawTest, BandsIndentTenPixelsALevelInTheirKindsColour) {
-  struct TRow {
-    TJexBand* Band;
-    int Depth;
-    platform::TColor Colour;
-  };
-  const TRow rows[] = {
-      {Page->Head(), 0, platform::clBlue},
-      {Page->PageHead(), 0, platform::clBlue},
-      {Outer->Header(), 1, platform::clGreen},
-      {Inner->Header(), 2, platform::clGreen},
-      {Page->Detail(), 3, platform::clBlue},
-      {DataHeader, 5, platform::clGreen},
-      {Data, 4, platform::clMaroon},
-      {DataFooter, 5, platform::clGreen},
-      {Sub, 4, platform::clBlack},
-      {Inner->Footer(), 2, platform::clGreen},
-      {Outer->Footer(), 1, platform::clGreen},
-      {Page->PageFoot(), 0, platform::clBlue},
-      {Page->Foot(), 0, platform::clBlue},
-      {Overlay, 0, platform::clBlack},
-  };
+  const std::vector<TBandRow> rows = Rows();
   ASSERT_EQ(Manager->BandList()->Count(), 14);
   const platform::COLORREF window = platform::ColorToRGB(Manager->BandList()->Color());
   for (int i = 0; i < 14; ++i) {
-    const TRow& row = rows[i];
+    const TBandRow& row = rows[std::size_t(i)];
     ASSERT_EQ(Manager->BandList()->Items()->Objects(i), row.Band) << i;
     const TRowDrawing d = PaintBand(row.Band);
     ASSERT_FALSE(d.Texts.empty()) << i;
@@ -873,11 +878,35 @@ TEST_F(PageManDrawTest, ARowWhoseBandWentBeforeTheRefreshIsSkipped) {
 TEST_F(PageManDrawTest, ScreenshotOfAGroupedReport) {
   Manager->SetHeight(400);
   Manager->Show();
+  // Showing fills the lists again (without a selection) once the window is on the screen.
+  QCoreApplication::processEvents();
   Select(Data);
   QCoreApplication::processEvents();
   const QString file =
       QCoreApplication::applicationDirPath() + QStringLiteral("/band-manager-grouped-report.png");
-  EXPECT_TRUE(Manager->Handle()->grab().save(file)) << file.toStdString();
+  QWidget& window = *Manager->Handle();
+  const QImage shot = window.grab().toImage();
+  EXPECT_TRUE(shot.save(file)) << file.toStdString();
+
+  // The picture shows every band as a row: its name in its kind's colour on the list's colour,
+  // the selected data band on its kind's colour with its name in the highlight's text colour.
+  using ryxidetest::ToRgb;
+  platform::TListBox& list = *Manager->BandList();
+  const QRgb background = ToRgb(platform::ColorToRGB(list.Color()));
+  const QRgb highlightText = ToRgb(platform::ColorToRGB(platform::clHighlightText));
+  ASSERT_EQ(list.Count(), 14);
+  for (const TBandRow& row : Rows()) {
+    SCOPED_TRACE(row.Band->BandName().toStdString());
+    const int index = list.Items()->IndexOfObject(row.Band);
+    const QRect r = ryxidetest::RowInWindow(list, window, index);
+    ASSERT_FALSE(r.isEmpty());
+    ASSERT_TRUE(shot.rect().contains(r));
+    const QRgb colour = ToRgb(platform::ColorToRGB(row.Colour));
+    const bool selected = row.Band == Data;
+    const QRgb paper = selected ? colour : background;
+    EXPECT_GT(ryxidetest::ColourShare(shot, r, paper), 0.5);
+    EXPECT_GT(ryxidetest::CountInk(shot, r, selected ? highlightText : colour, paper), 10);
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "RyxDropGestures.h"
 #include "RyxideFixture.h"
+#include "ScreenshotChecks.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/forms/WindowMessages.h"
 #include "ryxcore/report/JexCtrl.h"
@@ -588,7 +589,34 @@ TEST_F(RyxDropTest, ScreenshotOfTheWindow) {
   Select(fast, {"Amount", "Remark"});
   const QString file =
       QCoreApplication::applicationDirPath() + QStringLiteral("/ryxide-fast-label-utility.png");
-  EXPECT_TRUE(fast->Handle()->grab().save(file)) << file.toStdString();
+  QWidget& window = *fast->Handle();
+  const QImage shot = window.grab().toImage();
+  EXPECT_TRUE(shot.save(file)) << file.toStdString();
+
+  // The picture shows a row for every variable: the two chosen ones on the highlight colour with
+  // their names in its text colour, the others on the list's colour with their names in its
+  // font's colour.
+  using ryxidetest::ToRgb;
+  platform::TListBox& list = *fast->SList();
+  const QRgb highlight = ToRgb(platform::ColorToRGB(platform::clHighlight));
+  const QRgb highlightText = ToRgb(platform::ColorToRGB(platform::clHighlightText));
+  const QRgb background = ToRgb(platform::ColorToRGB(list.Color()));
+  const QRgb text = ToRgb(platform::ColorToRGB(list.Font()->Color()));
+  EXPECT_EQ(list.Items()->ToStringList(),
+            (QStringList{"CustomerName", "OrderDate", "Amount", "Quantity", "Remark",
+                         "OrdersCustomer", "OrdersPrice", "jvarDateTime", "jvarPage",
+                         "ordersPaidVar", "ordersPhotoVar", "ordersNotesVar"}));
+  for (int row = 0; row < list.Count(); ++row) {
+    const QString name = list.Items()->Strings(row);
+    SCOPED_TRACE(name.toStdString());
+    const bool chosen = name == QLatin1String("Amount") || name == QLatin1String("Remark");
+    const QRect r = ryxidetest::RowInWindow(list, window, row);
+    ASSERT_FALSE(r.isEmpty());
+    ASSERT_TRUE(shot.rect().contains(r));
+    const QRgb paper = chosen ? highlight : background;
+    EXPECT_GT(ryxidetest::ColourShare(shot, r, paper), 0.6);
+    EXPECT_GT(ryxidetest::CountInk(shot, r, chosen ? highlightText : text, paper), 10);
+  }
 }
 
 } // namespace

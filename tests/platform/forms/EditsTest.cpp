@@ -156,6 +156,10 @@ TEST_F(TEditTest, AMemoKeepsLinesAndTheEditorInStep) {
   EXPECT_EQ(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(memo->BorderStyle(), bsSingle);
+  EXPECT_NE(editor->frameShape(), QFrame::NoFrame);
+  memo->SetBorderStyle(bsNone);
+  EXPECT_EQ(editor->frameShape(), QFrame::NoFrame);
 
   editor->moveCursor(QTextCursor::End);
   QTest::keyClick(editor, Qt::Key_Return);

@@ -7,6 +7,8 @@
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include "platform/forms/Edits.h"
+#include "platform/forms/Forms.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/FixedFontService.h"
 #include "platform/gdi/RecordingDC.h"
@@ -584,6 +586,46 @@ TEST_F(RyxMemoTest, JustifyHelperGivesTheRemainderToTheLastBlank) {
   EXPECT_EQ(chars.front().second, 0);
   EXPECT_LE(chars.back().second + CharWidth, 25);
   EXPECT_EQ(dc.GetTextAlign() & platform::TA_CENTER, 0u);
+}
+
+TEST(RyxMemoSharedControls, AHiddenFormWithABorderlessMemoForEveryone) {
+  platform::TForm* form = GForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(GForm(), form);
+  EXPECT_EQ(form->ClassName(), QStringLiteral("TForm"));
+  EXPECT_EQ(form->Name(), QStringLiteral("RYX_Invisible_Form"));
+  EXPECT_EQ(form->Owner(), nullptr);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(form->Width(), 1000);
+  EXPECT_EQ(form->Height(), 1000);
+  // A form like any other: the screen knows it, so an application finds it by its name.
+  bool listed = false;
+  for (int i = 0; i < platform::Screen()->FormCount(); ++i)
+    listed |= platform::Screen()->Forms(i) == form;
+  EXPECT_TRUE(listed);
+
+  platform::TMemo* memo = GMemo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(GMemo(), memo);
+  EXPECT_EQ(memo->Owner(), form);
+  EXPECT_EQ(memo->Parent(), form);
+  EXPECT_EQ(memo->BorderStyle(), platform::bsNone);
+  EXPECT_FALSE(memo->Visible());
+  ASSERT_EQ(form->ComponentCount(), 1);
+  ASSERT_EQ(form->ControlCount(), 1);
+  EXPECT_EQ(form->Controls(0), memo);
+
+  // The parent window of a hidden control made elsewhere (a memo field being read): it holds
+  // text while placed there, the form stays hidden, and it goes when freed.
+  auto* field = platform::TComponent::Create<platform::TMemo>(nullptr);
+  field->SetVisible(false);
+  field->SetParent(form);
+  field->Lines()->SetText(QStringLiteral("first\nsecond"));
+  EXPECT_EQ(field->Lines()->Count(), 2);
+  EXPECT_EQ(form->ControlCount(), 2);
+  EXPECT_FALSE(form->Visible());
+  field->Free();
+  EXPECT_EQ(form->ControlCount(), 1);
 }
 
 TEST(RyxMemoResolutionTest, BreaksHardlyDependOnTheResolutionAndLinesFitWhereDrawn) {

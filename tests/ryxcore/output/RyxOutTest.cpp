@@ -611,12 +611,18 @@ TEST_F(RyxOutputPrinter, DrawsOnTheJobWithTheDescriptionAsTitle) {
 }
 
 TEST_F(RyxOutputPrinter, PrintOffsetsMoveTheOriginOfEveryPage) {
+  // The office printer cannot print the outer 4.2 mm of the paper: at 600 dpi the logical
+  // origin, the paper's corner, lies 99 device pixels left of and above the printable area's.
+  // The offsets (1/300 inch) move it from there, 2 device pixels each at 600 dpi.
   struct TOffsetCase {
     const char* Name;
     int OffsetX, OffsetY;
+    int OriginX, OriginY; // device pixels
   };
-  constexpr TOffsetCase cases[] = {
-      {"none", 0, 0}, {"one inch right", 300, 0}, {"half an inch up", 0, -150}};
+  constexpr TOffsetCase cases[] = {{"none", 0, 0, -99, -99},
+                                   {"one inch right", 300, 0, -99 + 600, -99},
+                                   {"half an inch up", 0, -150, -99, -99 - 300},
+                                   {"a tenth of an inch each way", 30, 30, -99 + 60, -99 + 60}};
   for (const TOffsetCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
     PrintOffsetX = tc.OffsetX;
@@ -625,19 +631,18 @@ TEST_F(RyxOutputPrinter, PrintOffsetsMoveTheOriginOfEveryPage) {
     output.RyxPrinterSetup().SetPrintQuality(600);
     output.RyxPrinterSetup().SetYResolution(600);
     output.BeginDoc();
-    platform::HDC dc = output.Handle();
-    ASSERT_NE(dc, nullptr);
-    const int dpi = dc->GetDeviceCaps(platform::LOGPIXELSX);
-    EXPECT_EQ(dpi, 600);
-    EXPECT_EQ(dc->GetMapMode(), platform::MM_ANISOTROPIC);
-    const TRyxPrinterSetup& ps = output.RyxPrinterSetup();
-    ASSERT_GT(ps.LeftPrintArea(), 0.0);
-    TPoint org;
-    dc->GetViewportOrgEx(&org);
-    EXPECT_EQ(org.X,
-              platform::MulDiv(tc.OffsetX, dpi, 300) - platform::Round(dpi * ps.LeftPrintArea()));
-    EXPECT_EQ(org.Y,
-              platform::MulDiv(tc.OffsetY, dpi, 300) - platform::Round(dpi * ps.TopPrintArea()));
+    for (int page = 1; page <= 2; ++page) {
+      SCOPED_TRACE(page);
+      platform::HDC dc = output.Handle();
+      ASSERT_NE(dc, nullptr);
+      EXPECT_EQ(dc->GetDeviceCaps(platform::LOGPIXELSX), 600);
+      EXPECT_EQ(dc->GetMapMode(), platform::MM_ANISOTROPIC);
+      TPoint org;
+      dc->GetViewportOrgEx(&org);
+      EXPECT_EQ(org.X, tc.OriginX);
+      EXPECT_EQ(org.Y, tc.OriginY);
+      if (page == 1) output.NewPage();
+    }
     output.EndDoc();
   }
 }

@@ -43,6 +43,12 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
           "read, or allow it with ryxdesign --allow-superuser\n")
           .arg(server.SocketDir());
   const QString title = QStringLiteral("^Ryx Designer - LongMemoForm$");
+  // What a program wrote so far, after waiting a moment for more (its pipe is read only while
+  // the test waits on it).
+  const auto output = [&](QProcess* Program) {
+    Program->waitForReadyRead(1000);
+    return X.Output(Program);
+  };
 
   // The refusal comes while the form loads, before the designer window shows.
   QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
@@ -50,7 +56,7 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
   ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_TRUE(Drawn(box));
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-superuser-refused"));
-  EXPECT_EQ(X.Output(designer), refusal);
+  EXPECT_EQ(output(designer), refusal);
   EXPECT_FALSE(server.Log().contains(statement)) << "the form's statement ran";
   ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Key(QStringLiteral("Return")));
@@ -62,7 +68,7 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-superuser-form-open"));
   EXPECT_EQ(X.FindWindows(QStringLiteral("^Ryx Designer$")), QStringList());
-  EXPECT_EQ(X.Output(designer), refusal);
+  EXPECT_EQ(output(designer), refusal);
   EXPECT_FALSE(server.Log().contains(statement)) << "the form's statement ran";
   designer->kill();
   designer->waitForFinished();
@@ -74,7 +80,7 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(allowed).toStdString();
   EXPECT_TRUE(server.Log().contains(statement)) << server.Log().toStdString();
   EXPECT_EQ(X.FindWindows(QStringLiteral("^Ryx Designer$")), QStringList());
-  EXPECT_EQ(X.Output(allowed), QString());
+  EXPECT_EQ(output(allowed), QString());
 }
 
 } // namespace

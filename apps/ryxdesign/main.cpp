@@ -55,13 +55,13 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString& Text) {
   platform::EndOnDisplayLost(QStringLiteral("ryxdesign"), Text);
 }
 
-// Qt's dialogs; an error shown to the user is also written to stderr, for whoever started the
-// designer from a terminal.
+// Qt's dialogs; an error shown to the user is also written to stderr, once, for whoever started
+// the designer from a terminal (where nobody sees a box, the line on stderr is all there is).
 class TDesignerUiServices : public platform::TQtUiServices {
 public:
   void ShowException(const QString& Message) override {
     Err(Message);
-    platform::TQtUiServices::ShowException(Message);
+    if (CanAsk()) platform::TQtUiServices::ShowException(Message);
   }
 };
 

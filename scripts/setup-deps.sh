@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
-  libqt6sql6-psql libpq-dev postgresql
+  libqt6sql6-psql libpq-dev postgresql util-linux mount
   libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig

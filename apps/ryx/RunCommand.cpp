@@ -16,6 +16,7 @@
 // the form loads (AutoRun) runs once, after loading, to the destination of the command line.
 #include "apps/ryx/RunCommand.h"
 
+#include "apps/guards/DataGuards.h"
 #include "apps/handlers/RyxHandlers.h"
 
 #include "apps/ryx/Cli.h"
@@ -70,11 +71,7 @@ struct TRunOptions {
   std::optional<int> From, To, Copies;
   bool FormDestination = false;
   bool DefaultDestination = false; // no --to: FORM.pdf, or FORM.rtf for an RTF report
-  QStringList DbHosts;             // hosts that get the user's database credentials
-  bool AllowCleartext = false;
-  bool AllowSuperuser = false;
-  int StatementTimeout = platform::TSqlDataSet::DefaultStatementTimeout; // seconds, 0: none
-  QStringList Drivers = {QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")};
+  TDataGuards Guards;
 };
 
 // While it lives, Ctrl-C (SIGINT) first asks the database servers to cancel the statements the
@@ -112,7 +109,10 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
       if (i + 1 >= Args.size()) throw TUsageError{QStringLiteral("%1 expects a value").arg(a)};
       return Args[++i];
     };
-    if (a == QLatin1String("--to")) {
+    QString error;
+    if (o.Guards.TakeOption(Args, i, error)) {
+      if (!error.isEmpty()) throw TUsageError{error};
+    } else if (a == QLatin1String("--to")) {
       const QString v = value();
       bool number = false;
       v.toInt(&number);
@@ -126,21 +126,6 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
       }
     } else if (a == QLatin1String("--form-destination")) {
       o.FormDestination = true;
-    } else if (a == QLatin1String("--db-host")) {
-      o.DbHosts << value();
-    } else if (a == QLatin1String("--allow-cleartext-password")) {
-      o.AllowCleartext = true;
-    } else if (a == QLatin1String("--allow-superuser")) {
-      o.AllowSuperuser = true;
-    } else if (a == QLatin1String("--statement-timeout")) {
-      const QString v = value();
-      bool number = false;
-      o.StatementTimeout = v.toInt(&number);
-      if (!number || o.StatementTimeout < 0)
-        throw TUsageError{
-            QStringLiteral("--statement-timeout takes seconds (0: no limit), not \"%1\"").arg(v)};
-    } else if (a == QLatin1String("--allow-driver")) {
-      o.Drivers << value();
     } else if (a == QLatin1String("--from")) {
       o.From = PositiveNumber(a, value());
     } else if (a == QLatin1String("--copies")) {
@@ -501,11 +486,7 @@ int RunForm(const QStringList& Args) {
 
   const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
   const bool formDestination = o.Target.Kind == TRunTarget::FormDestination;
-  platform::TSqlDataSet::SetUserHosts(o.DbHosts);
-  platform::TSqlDataSet::SetAllowCleartextPassword(o.AllowCleartext);
-  platform::TSqlDataSet::SetAllowSuperuser(o.AllowSuperuser);
-  platform::TSqlDataSet::SetStatementTimeout(o.StatementTimeout);
-  platform::TSqlDataSet::SetAllowedDrivers(o.Drivers);
+  o.Guards.Apply(QStringLiteral("ryx run"));
 
   // The page file or RTF document of the run.
   std::optional<TScratchFiles> scratch;

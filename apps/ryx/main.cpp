@@ -70,12 +70,14 @@ const char* const Usage =
     "         and port) and the hosts of --db-host; a server that asks for the password in clear\n"
     "         text is refused unless --allow-cleartext-password. A PostgreSQL statement runs in\n"
     "         a transaction that is rolled back, for at most --statement-timeout seconds (300;\n"
-    "         0: no limit), and not as a superuser unless --allow-superuser; Ctrl-C cancels it\n"
-    "         on the server. Only the QSQLITE and QPSQL drivers open unless --allow-driver names\n"
-    "         another. A form may name PageOfPages as the OnGetData of an expression variable\n"
-    "         (\"Page n of m\" in a two-pass report) and MasterKeyFilter as the OnDataFilter of a\n"
-    "         sub-data band (its records whose first field equals the first field of the page's\n"
-    "         record).\n";
+    "         0: no limit), and not as a role that could act as a superuser (one, a member of\n"
+    "         one, or of pg_execute_server_program or pg_write_server_files) unless\n"
+    "         --allow-superuser; Ctrl-C cancels it on the server. Only the QSQLITE and QPSQL\n"
+    "         drivers open unless --allow-driver names another. The designer (ryxdesign) takes\n"
+    "         the same options. A form may name PageOfPages as the OnGetData of an expression\n"
+    "         variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as the\n"
+    "         OnDataFilter of a sub-data band (its records whose first field equals the first\n"
+    "         field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {

@@ -1,6 +1,9 @@
-// The designer program "ryxdesign [FORM]": opens the form file given (or a new form) in the
-// designer window. The packages linked into the program register their components when it
-// starts.
+// The designer program "ryxdesign [FORM] [options]": opens the form file given (or a new form) in
+// the designer window. The packages linked into the program register their components when it
+// starts. The data sets of the forms it opens (a data set that opens as its form loads, a Run,
+// the field lists of the Data Control Center) are guarded as "ryx run" guards them, and the
+// user allows more with the same options.
+#include "apps/guards/DataGuards.h"
 #include "apps/handlers/RyxHandlers.h"
 #include "apps/ryxdesign/DesignerWindow.h"
 #include "apps/ryxdesign/StdReg.h"
@@ -25,11 +28,23 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char* const Usage = "Usage: ryxdesign [FORM]\n"
-                          "\n"
-                          "Opens the form file FORM (or a new form) in the designer: components\n"
-                          "from the palette, the form surface, the object inspector (F11).\n"
-                          "Errors shown in the designer are also written to stderr.\n";
+const char* const Usage =
+    "Usage: ryxdesign [FORM] [--db-host HOST[:PORT]]... [--allow-cleartext-password]\n"
+    "                 [--allow-superuser] [--statement-timeout SECONDS] [--allow-driver NAME]...\n"
+    "\n"
+    "Opens the form file FORM (or a new form) in the designer: components from the palette,\n"
+    "the form surface, the object inspector (F11). Errors shown in the designer are also\n"
+    "written to stderr.\n"
+    "\n"
+    "A form's data sets (one that opens as the form loads, a Run, the field lists of the Data\n"
+    "Control Center) read their databases as \"ryx run\" lets them: the database credentials\n"
+    "(PGPASSWORD, the password file) go only to PGHOST at PGPORT (or the default host and\n"
+    "port) and the hosts of --db-host; a server that asks for the password in clear text is\n"
+    "refused unless --allow-cleartext-password; a PostgreSQL statement runs in a transaction\n"
+    "that is rolled back, for at most --statement-timeout seconds (300; 0: no limit), and not\n"
+    "as a role that could act as a superuser unless --allow-superuser; only the QSQLITE and\n"
+    "QPSQL drivers open unless --allow-driver names another. A refused data set stays closed\n"
+    "(the message names the option that allows it), and the form still opens for editing.\n";
 
 void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';
@@ -40,13 +55,13 @@ void QuietMessages(QtMsgType, const QMessageLogContext&, const QString& Text) {
   platform::EndOnDisplayLost(QStringLiteral("ryxdesign"), Text);
 }
 
-// Qt's dialogs; an error shown to the user is also written to stderr, for whoever started the
-// designer from a terminal.
+// Qt's dialogs; an error shown to the user is also written to stderr, once, for whoever started
+// the designer from a terminal (where nobody sees a box, the line on stderr is all there is).
 class TDesignerUiServices : public platform::TQtUiServices {
 public:
   void ShowException(const QString& Message) override {
     Err(Message);
-    platform::TQtUiServices::ShowException(Message);
+    if (CanAsk()) platform::TQtUiServices::ShowException(Message);
   }
 };
 
@@ -60,18 +75,26 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << Usage;
     return ExitOk;
   }
-  for (const QString& a : args) {
-    if (a.startsWith(QLatin1Char('-'))) {
-      Err(QStringLiteral("unknown option %1").arg(a));
-      QTextStream(stderr) << Usage;
-      return ExitUsage;
-    }
-  }
-  if (args.size() > 1) {
-    Err(QStringLiteral("one form file at a time"));
+  const auto usageError = [](const QString& Text) {
+    Err(Text);
     QTextStream(stderr) << Usage;
     return ExitUsage;
+  };
+  ryx::TDataGuards guards;
+  QStringList forms;
+  for (int i = 0; i < args.size(); ++i) {
+    QString error;
+    if (guards.TakeOption(args, i, error)) {
+      if (!error.isEmpty()) return usageError(error);
+    } else if (args[i].startsWith(QLatin1Char('-'))) {
+      return usageError(QStringLiteral("unknown option %1").arg(args[i]));
+    } else {
+      forms << args[i];
+    }
   }
+  if (forms.size() > 1) return usageError(QStringLiteral("one form file at a time"));
+  // Before any form is read: a data set opens as its form loads.
+  guards.Apply(QStringLiteral("ryxdesign"));
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     Err(QStringLiteral("the designer needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen "
@@ -95,15 +118,15 @@ int main(int argc, char** argv) {
   } hostGuard;
 
   ryxdesign::TDesignerWindow window;
-  if (args.isEmpty()) {
+  if (forms.isEmpty()) {
     window.NewModule(platform::TForm::StaticClass());
   } else {
-    if (!QFileInfo::exists(args.front())) {
-      Err(QStringLiteral("%1: no such file").arg(args.front()));
+    if (!QFileInfo::exists(forms.front())) {
+      Err(QStringLiteral("%1: no such file").arg(forms.front()));
       return ExitFailure;
     }
     try {
-      window.ShowModule(window.Session().Open(args.front()));
+      window.ShowModule(window.Session().Open(forms.front()));
     } catch (const platform::Exception& e) {
       Err(e.Message());
       return ExitFailure;

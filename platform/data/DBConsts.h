@@ -65,19 +65,23 @@ inline constexpr char SOptionNotAllowed[] = "ConnectOptions must not set %1: %2"
 inline constexpr char SNoCredentialsSent[] =
     "%1 (no password was sent: the password of PGPASSWORD, the password file or the service file "
     "goes only to the database host and port the user names, not to %2 that the form names)";
-// A superuser's session, which a statement could use to read files or run programs.
+// A session whose statements could read and write files of the server or run programs there:
+// driver, database, where, why (the user is a superuser, can become one, or holds such a role),
+// the command line that allows it.
 inline constexpr char SSuperuserRefused[] =
-    "Cannot run a form's statement on %1 database '%2' at %3: the user is a superuser, whose "
-    "statements may read and write files of the server; run reports as a role that can only "
-    "read, or allow it with ryx run --allow-superuser";
-// A driver whose statements are not checked before they run.
+    "Cannot run a form's statement on %1 database '%2' at %3: %4, so its statements could read "
+    "and write files of the server or run programs there; run reports as a role that can only "
+    "read, or allow it with %5 --allow-superuser";
+// A driver whose statements are not checked before they run: the driver, the command line that
+// allows it.
 inline constexpr char SDriverNotAllowed[] =
     "Database driver '%1' is not allowed: only the statements of QSQLITE and QPSQL are checked "
-    "before they run; allow it with ryx run --allow-driver %1";
-// A server that asks for the password in clear text.
+    "before they run; allow it with %2 --allow-driver %1";
+// A server that asks for the password in clear text: driver, database, where, the command line
+// that allows it.
 inline constexpr char SCleartextRefused[] =
     "Cannot connect to %1 database '%2' at %3: the server asks for the password in clear text, "
-    "which is refused unless the user allows it";
+    "which is refused unless the user allows it with %4 --allow-cleartext-password";
 // A stored value that does not read as its column's type: field, record number, value, what was
 // expected.
 inline constexpr char SBadStoredValue[] = "Field '%1', record %2: '%3' is not a valid %4";

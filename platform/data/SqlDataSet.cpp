@@ -119,6 +119,10 @@ QStringList& AllowedDriverList() {
   static QStringList names;
   return names;
 }
+QString& GuardCommand() {
+  static QString command = QStringLiteral("ryx run");
+  return command;
+}
 bool AllowCleartext = false;
 bool AllowSuperuser = true;
 int StatementTimeout = TSqlDataSet::DefaultStatementTimeout;
@@ -681,7 +685,7 @@ void TSqlDataSet::Connect() {
   if (FDatabaseName.isEmpty()) DatabaseError(Msg(dbconsts::SNoDatabaseName), this);
   if (!AllowedDriverList().isEmpty() &&
       !AllowedDriverList().contains(FDriverName, Qt::CaseInsensitive))
-    DatabaseError(Msg(dbconsts::SDriverNotAllowed).arg(FDriverName), this);
+    DatabaseError(Msg(dbconsts::SDriverNotAllowed).arg(FDriverName, GuardCommand()), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
   // An SQLite file named by a relative path or "file:" URI lies beside the form's file. SQLite
@@ -701,6 +705,7 @@ void TSqlDataSet::Connect() {
     database = file.OpenName;
   }
   QString error;
+  QString power;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(FDriverName, FConnectionName);
     FConnected = true;
@@ -710,7 +715,6 @@ void TSqlDataSet::Connect() {
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);
     db.setConnectOptions(SafeOptions(postgres, error));
-    if (postgres && error.isEmpty()) error = RefuseCleartext();
     if (!error.isEmpty()) {
       // Asked and refused before the client library could send a password.
     } else if (!db.open()) {
@@ -721,7 +725,8 @@ void TSqlDataSet::Connect() {
         error = ErrorText(db.lastError());
       else if (postgres && !AllowCleartext && PgHasRequireAuth() &&
                serverText.contains(QLatin1String("require_auth")))
-        error = Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+        error = Msg(dbconsts::SCleartextRefused)
+                    .arg(FDriverName, FDatabaseName, ServerPlace(), GuardCommand());
       else
         error = Msg(dbconsts::SServerConnectFailed)
                     .arg(FDriverName, FDatabaseName, ServerPlace(), serverText);
@@ -735,8 +740,9 @@ void TSqlDataSet::Connect() {
         FFence->Install(handle, error);
       else
         error = QStringLiteral("The SQLite connection cannot be reached");
-    } else if (postgres && !AllowSuperuser && PgIsSuperuser(db)) {
-      error = Msg(dbconsts::SSuperuserRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+    } else if (postgres && !AllowSuperuser && !(power = PgSuperuserPower(db)).isEmpty()) {
+      error = Msg(dbconsts::SSuperuserRefused)
+                  .arg(FDriverName, FDatabaseName, ServerPlace(), power, GuardCommand());
     } else if (postgres) {
       // Money in the C locale ("-$1,234.56") reads the same whatever the server's locale;
       // floats print with every digit on servers older than 12 as well. Every transaction of
@@ -776,6 +782,10 @@ QString TSqlDataSet::SafeOptions(bool postgres, QString& error) const {
   // can read as an option of its own.
   TPgOptions pg;
   error = ReadPgOptions(pg);
+  // A server asking for the password in clear text is refused before the client library could
+  // send it; otherwise the connection keeps to the addresses that were asked.
+  TPgOptions checked;
+  if (error.isEmpty()) error = RefuseCleartext(checked);
   if (!error.isEmpty()) return {};
   // A server that cannot be reached must not hold the report up for long (a connect_timeout of
   // 0 in the form would wait for ever).
@@ -787,6 +797,7 @@ QString TSqlDataSet::SafeOptions(bool postgres, QString& error) const {
       pg.push_back({QString::fromLatin1(key), QString::fromLatin1(value)});
   if (!AllowCleartext && PgHasRequireAuth())
     pg.push_back({QStringLiteral("require_auth"), QStringLiteral("!password")});
+  pg.insert(pg.end(), checked.begin(), checked.end());
   return PgOptionText(pg);
 }
 
@@ -835,10 +846,12 @@ QList<TPgPlace> TSqlDataSet::PgPlaces() const {
   QList<TPgPlace> places;
   for (qsizetype i = 0; i < targets.size(); ++i) {
     TPgPlace place;
-    place.Host = addresses.size() == targets.size() ? addresses[i].trimmed()
-                 : addresses.size() == 1            ? addresses[0].trimmed()
-                                                    : targets[i].Host;
-    if (place.Host.isEmpty()) place.Host = QString::fromLatin1(DefaultPgSocketDir);
+    place.Host = targets[i].Host;
+    place.Address = addresses.size() == targets.size() ? addresses[i].trimmed()
+                    : addresses.size() == 1            ? addresses[0].trimmed()
+                                                       : QString();
+    if (place.Host.isEmpty() && place.Address.isEmpty())
+      place.Host = QString::fromLatin1(DefaultPgSocketDir);
     place.Port = targets[i].Port;
     place.User = user;
     place.Database = FDatabaseName;
@@ -847,7 +860,8 @@ QList<TPgPlace> TSqlDataSet::PgPlaces() const {
   return places;
 }
 
-QString TSqlDataSet::RefuseCleartext() const {
+QString TSqlDataSet::RefuseCleartext(TPgOptions& checked) const {
+  checked.clear();
   if (AllowCleartext || PgHasRequireAuth() || !ForeignPlace().isEmpty()) return {};
   // Only a connection that may send the user's password needs to ask; one that verifies the
   // server's certificate against the user's root certificates sends it to that server only.
@@ -862,16 +876,41 @@ QString TSqlDataSet::RefuseCleartext() const {
   QString sslMode = OptionValue(options, "sslmode");
   if (sslMode.isEmpty()) sslMode = qEnvironmentVariable("PGSSLMODE");
   if (!credentials || sslMode.startsWith(QLatin1String("verify"))) return {};
-  // Each host of a list may be the one that gets the password.
-  for (const TPgPlace& place : PgPlaces()) {
-    const TPgAuthProbe probe = PgProbeAuth(place, ConnectTimeout());
-    if (probe.Result == TPgAuthProbe::NoAnswer)
-      return Msg(dbconsts::SServerConnectFailed)
-          .arg(FDriverName, FDatabaseName, ServerPlace(),
-               QStringLiteral("no answer within %1 seconds").arg(ConnectTimeout()));
-    if (probe.Result == TPgAuthProbe::Answered && probe.AuthCode == PgAuthCleartext)
-      return Msg(dbconsts::SCleartextRefused).arg(FDriverName, FDatabaseName, ServerPlace());
+  // Every address of each host may be the one that gets the password: each is asked, a host name
+  // resolved once, and the connection goes only to those that answered, as asked.
+  QStringList hosts, addresses, ports;
+  bool silent = false;
+  for (TPgPlace place : PgPlaces()) {
+    const QStringList found = !place.Address.isEmpty() || place.Host.startsWith(u'/')
+                                  ? QStringList{place.Address}
+                                  : PgAddresses(place.Host);
+    for (const QString& address : found) {
+      place.Address = address;
+      const TPgAuthProbe probe = PgProbeAuth(place, ConnectTimeout());
+      if (probe.Result == TPgAuthProbe::Answered && probe.AuthCode == PgAuthCleartext)
+        return Msg(dbconsts::SCleartextRefused)
+            .arg(FDriverName, FDatabaseName, ServerPlace(), GuardCommand());
+      silent = silent || probe.Result == TPgAuthProbe::NoAnswer;
+      if (probe.Result != TPgAuthProbe::Answered) continue;
+      hosts << place.Host;
+      addresses << address;
+      ports << QString::number(place.Port);
+    }
   }
+  if (!hosts.isEmpty()) {
+    checked = {{QStringLiteral("host"), hosts.join(u',')},
+               {QStringLiteral("hostaddr"), addresses.join(u',')},
+               {QStringLiteral("port"), ports.join(u',')}};
+    return {};
+  }
+  if (silent)
+    return Msg(dbconsts::SServerConnectFailed)
+        .arg(FDriverName, FDatabaseName, ServerPlace(),
+             QStringLiteral("no answer within %1 seconds").arg(ConnectTimeout()));
+  // No address could be asked (none reached, or none answered as a server does): the client
+  // library says why, and has no password to send.
+  for (const auto& [key, value] : NoCredentialOptions)
+    checked.push_back({QString::fromLatin1(key), QString::fromLatin1(value)});
   return {};
 }
 
@@ -917,6 +956,10 @@ void TSqlDataSet::SetStatementTimeout(int seconds) {
 
 void TSqlDataSet::SetAllowedDrivers(const QStringList& names) {
   AllowedDriverList() = names;
+}
+
+void TSqlDataSet::SetGuardCommand(const QString& command) {
+  GuardCommand() = command;
 }
 
 void TSqlDataSet::CancelRunningStatements() noexcept {

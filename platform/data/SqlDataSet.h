@@ -22,8 +22,14 @@
 // runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes); a larger one
 // ends the opening with an error naming the record (and the field, when the driver delivered it).
 // A PostgreSQL statement runs in a read-only transaction that is rolled back once its rows are
-// read, never committed, within a time limit (SetStatementTimeout); a superuser's session is
-// refused unless SetAllowSuperuser. SetAllowedDrivers limits the drivers a data set opens.
+// read, never committed, within a time limit (SetStatementTimeout). Unless SetAllowSuperuser, a
+// session that could read and write the server's files or run programs there is refused before
+// the statement runs: the user's role is a superuser, a member of a superuser role (directly or
+// through other roles, whatever their INHERIT says, so a statement could SET ROLE to it), a member
+// of pg_execute_server_program or pg_write_server_files, or, on a server before version 16, may
+// create roles (and so grant itself those). SetAllowedDrivers limits the drivers a data set opens.
+// The messages of these refusals name the option of the program's command line that allows what
+// they refuse (SetGuardCommand).
 //
 // PostgreSQL ConnectOptions are read by the client library's own parser; they may not name the
 // server, database or user (HostName, Port, DatabaseName and UserName do), nor credentials or
@@ -39,8 +45,11 @@
 // line. A HostName (a list "db1,db2" too) or Port naming any other place connects without them,
 // and a failure says so. A server that asks for the password in clear text is refused unless
 // SetAllowCleartextPassword: with a client library of version 16 on, the library itself refuses
-// it; with an older one each host is asked first, without a password, and one that asks for it
-// in clear text is refused before the connection is made.
+// it; with an older one every address of each host (a host name resolved once) is asked first,
+// without a password, and one that asks for it in clear text is refused before the connection is
+// made. The connection then goes only to the addresses that answered the question (the client
+// library is given them as hostaddr, with the host's name for its password file and TLS); one
+// that did not answer never gets the password.
 //
 // Opening connects under a connection name of its own (unique per data set), runs the statement
 // once and reads its rows forward to the end, so RecordCount is exact and Prior, Last and First
@@ -145,13 +154,17 @@ public:
   static void SetUserHosts(const QStringList& hosts);
   // Whether a server may ask for the password in clear text; false unless set.
   static void SetAllowCleartextPassword(bool allow);
-  // Whether a superuser's PostgreSQL session may run statements; true unless set.
+  // Whether a PostgreSQL session that could act as a superuser (see above) may run statements;
+  // true unless set.
   static void SetAllowSuperuser(bool allow);
   // Seconds a PostgreSQL statement may run before the server cancels it; 0 for no limit.
   static constexpr int DefaultStatementTimeout = 300;
   static void SetStatementTimeout(int seconds);
   // The drivers (by name, in any case) that data sets may open; empty for any.
   static void SetAllowedDrivers(const QStringList& names);
+  // The command line whose options allow what the guards above refuse, as the refusals name it
+  // ("allow it with ryx run --allow-superuser"); "ryx run" unless set.
+  static void SetGuardCommand(const QString& command);
   // Cancels, on their servers, the statements that open PostgreSQL connections run. Safe in a
   // signal handler.
   static void CancelRunningStatements() noexcept;
@@ -187,9 +200,12 @@ private:
   // Reads the form's PostgreSQL options into options; answers why when the client library cannot
   // read them or they set an option a form may not set, else empty.
   QString ReadPgOptions(std::vector<sqldata::TPgOption>& options) const;
-  // Why a PostgreSQL connection that may send the user's password must not be made: the server
-  // asks for it in clear text (unless allowed), or does not answer; empty when it may.
-  QString RefuseCleartext() const;
+  // Why a PostgreSQL connection that may send the user's password must not be made: a server
+  // asks for it in clear text (unless allowed), or none answers; empty when it may. Where the
+  // question was asked, checked gets the options that keep the connection to the addresses that
+  // answered it (host, hostaddr and port), or that keep the password back when none could be
+  // asked.
+  QString RefuseCleartext(std::vector<sqldata::TPgOption>& checked) const;
   // The driver options of the connection: the form's and those that keep it safe; error says why
   // the form's cannot be used (empty when they can).
   QString SafeOptions(bool postgres, QString& error) const;

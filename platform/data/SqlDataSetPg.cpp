@@ -272,10 +272,55 @@ QString PgOptionText(const TPgOptions& options) {
   return text.join(u' ');
 }
 
-bool PgIsSuperuser(const QSqlDatabase& db) {
+QString PgSuperuserPower(const QSqlDatabase& db) {
   PGconn* conn = ConnOf(db);
-  const char* status = conn ? PQparameterStatus(conn, "is_superuser") : nullptr;
-  return status && qstrcmp(status, "on") == 0;
+  if (!conn) return QStringLiteral("the user's roles cannot be read");
+  const char* status = PQparameterStatus(conn, "is_superuser");
+  if (status && qstrcmp(status, "on") == 0) return QStringLiteral("the user is a superuser");
+  // Every role the session's user is a member of, itself included, directly or through other
+  // roles and whatever their INHERIT says: a statement may SET ROLE to any of them. Only names of
+  // the system catalogue are used, so that no object of a schema on the search path answers.
+  std::unique_ptr<PGresult, decltype(&PQclear)> roles(
+      PQexec(conn, "SELECT r.rolname, r.rolsuper, r.rolcreaterole, session_user "
+                   "FROM pg_catalog.pg_roles AS r "
+                   "WHERE pg_catalog.pg_has_role(session_user, r.oid, 'MEMBER') "
+                   "ORDER BY r.rolname"),
+      &PQclear);
+  if (PQresultStatus(roles.get()) != PGRES_TUPLES_OK)
+    return QStringLiteral("the user's roles cannot be read (%1)")
+        .arg(QString::fromUtf8(PQresultErrorMessage(roles.get())).simplified());
+  struct TRole {
+    QString Name;
+    bool Super, CreateRole, Self;
+  };
+  std::vector<TRole> member;
+  for (int i = 0; i < PQntuples(roles.get()); ++i) {
+    const auto text = [&](int column) {
+      return QString::fromUtf8(PQgetvalue(roles.get(), i, column));
+    };
+    member.push_back({text(0), text(1) == u"t", text(2) == u"t", text(0) == text(3)});
+  }
+  for (const TRole& r : member)
+    if (r.Super && r.Self) return QStringLiteral("the user is a superuser");
+  for (const TRole& r : member)
+    if (r.Super)
+      return QStringLiteral("the user is a member of the superuser role '%1'").arg(r.Name);
+  // The roles that may run programs on the server or write its files.
+  for (const char* powerful : {"pg_execute_server_program", "pg_write_server_files"})
+    for (const TRole& r : member)
+      if (r.Name == QLatin1String(powerful))
+        return QStringLiteral("the user is a member of %1").arg(r.Name);
+  // Before version 16 a role that may create roles may grant itself any role but a superuser.
+  constexpr int FirstWithBoundCreateRole = 160000;
+  if (PQserverVersion(conn) < FirstWithBoundCreateRole)
+    for (const TRole& r : member)
+      if (r.CreateRole)
+        return (r.Self ? QStringLiteral("the user may create roles (CREATEROLE)")
+                       : QStringLiteral("the user is a member of the role '%1', which may create "
+                                        "roles (CREATEROLE)")
+                             .arg(r.Name)) +
+               QStringLiteral(" and so make itself a member of pg_execute_server_program");
+  return {};
 }
 
 void PgRollback(const QSqlDatabase& db) {
@@ -370,9 +415,11 @@ int PgConnectSocket(const TPgPlace& Place, int TimeoutMs) {
   }
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
+  if (!Place.Address.isEmpty()) hints.ai_flags = AI_NUMERICHOST;
+  const QString host = Place.Address.isEmpty() ? Place.Host : Place.Address;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(Place.Host.toUtf8().constData(), QByteArray::number(Place.Port).constData(),
-                    &hints, &found) != 0)
+  if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(Place.Port).constData(), &hints,
+                    &found) != 0)
     return -1;
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
   const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
@@ -431,6 +478,26 @@ TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds) {
     }
   }
   return probe;
+}
+
+QStringList PgAddresses(const QString& Host) {
+  // As the client library asks the resolver: any family, stream sockets.
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(Host.toUtf8().constData(), nullptr, &hints, &found) != 0) return {};
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
+  QStringList addresses;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    char text[NI_MAXHOST];
+    if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) !=
+        0)
+      continue;
+    const QString address = QString::fromLatin1(text);
+    if (!addresses.contains(address)) addresses << address;
+  }
+  return addresses;
 }
 
 bool TPgReader::Attach(const QSqlQuery& query) {

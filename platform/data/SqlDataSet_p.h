@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -64,8 +65,11 @@ bool PgParseOptions(const QString& options, TPgOptions& parsed, QString& error);
 // value reads as another option.
 QString PgOptionText(const TPgOptions& options);
 
-// Whether the session of db (a connection of the PostgreSQL driver) is a superuser's.
-bool PgIsSuperuser(const QSqlDatabase& db);
+// Why the session of db (a connection of the PostgreSQL driver) could act as a superuser: "the
+// user is a superuser", "the user is a member of the superuser role 'adm'", "the user is a member
+// of pg_execute_server_program"...; empty when it cannot. Asked of the server (catalogue reads
+// only) before any statement of a form runs; a failure to ask is a reason too.
+QString PgSuperuserPower(const QSqlDatabase& db);
 
 // Ends the transaction on the connection of db without committing anything.
 void PgRollback(const QSqlDatabase& db);
@@ -80,7 +84,8 @@ void PgCancelRunning() noexcept;
 
 // Where and as whom a PostgreSQL connection goes, as the client library would choose it.
 struct TPgPlace {
-  QString Host; // a host name or address, or a socket directory (starting with '/')
+  QString Host;    // a host name or address, or a socket directory (starting with '/')
+  QString Address; // the numeric address to connect to for Host; empty: Host itself
   int Port = 0;
   QString User;
   QString Database;
@@ -95,9 +100,13 @@ struct TPgAuthProbe {
 };
 inline constexpr int PgAuthCleartext = 3;
 
-// Opens a connection to Place, sends the startup message (no password, no SSL) and reads the
-// first answer; closes the connection without authenticating.
+// Opens a connection to Place (its Address, else its Host), sends the startup message (no
+// password, no SSL) and reads the first answer; closes the connection without authenticating.
 TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds);
+
+// Every numeric address of Host, a host name or address, in the order the client library would
+// try them (the resolver's); empty when it does not resolve.
+QStringList PgAddresses(const QString& Host);
 
 // Reads the rows of a PostgreSQL result straight from the client library's result that the Qt
 // driver holds, so that every value arrives as the server wrote it: exact numerics, timestamps as

@@ -3,6 +3,7 @@
 #include "FakePgServer.h"
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -35,22 +36,34 @@ QByteArray ReadSome(int Fd) {
 
 } // namespace
 
-TFakePgServer::TFakePgServer(TKind Kind) : FKind(Kind) {
-  FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), size);
-  ::listen(FSocket, 8);
-  ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size);
-  FPort = ntohs(address.sin_port);
+TFakePgServer::TFakePgServer(TKind Kind, const char* Address, int Port) : FKind(Kind) {
+  sockaddr_storage address{};
+  socklen_t size = 0;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (::inet_pton(AF_INET, Address, &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(std::uint16_t(Port));
+    size = sizeof *v4;
+  } else if (::inet_pton(AF_INET6, Address, &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(std::uint16_t(Port));
+    size = sizeof *v6;
+  } else {
+    return;
+  }
+  FSocket = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::listen(FSocket, 8) != 0 ||
+      ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    return;
+  FPort = ntohs(address.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
   if (FKind != Silent) FThread = std::thread([this] { Serve(); });
 }
 
 TFakePgServer::~TFakePgServer() {
   Stop();
-  ::close(FSocket);
+  if (FSocket >= 0) ::close(FSocket);
 }
 
 void TFakePgServer::Stop() {

@@ -1,7 +1,8 @@
-// A fake PostgreSQL server on 127.0.0.1 for tests of what a client sends: it either never accepts
-// a connection (Silent) or answers each client's startup message with one authentication request
-// (the password in clear text, MD5 or SCRAM-SHA-256) and keeps every byte it is sent until the
-// client stops. It declines SSL and GSS encryption ('N'), so that what arrives can be read.
+// A fake PostgreSQL server (on 127.0.0.1 unless told another address) for tests of what a client
+// sends: it either never accepts a connection (Silent) or answers each client's startup message
+// with one authentication request (the password in clear text, MD5 or SCRAM-SHA-256) and keeps
+// every byte it is sent until the client stops. It declines SSL and GSS encryption ('N'), so that
+// what arrives can be read.
 #pragma once
 
 #include <QByteArray>
@@ -15,11 +16,13 @@ class TFakePgServer {
 public:
   enum TKind { Silent, AsksForCleartext, AsksForMd5, AsksForScram };
 
-  explicit TFakePgServer(TKind Kind);
+  // Listens on Address ("127.0.0.1", "::1") at Port (0: a free port of the system's choice).
+  explicit TFakePgServer(TKind Kind, const char* Address = "127.0.0.1", int Port = 0);
   ~TFakePgServer();
   TFakePgServer(const TFakePgServer&) = delete;
   TFakePgServer& operator=(const TFakePgServer&) = delete;
 
+  // 0 when the server could not listen where it was told.
   int Port() const { return FPort; }
   // Ends the serving; what the clients sent is read after this.
   void Stop();

@@ -148,12 +148,12 @@ bool TPgServer::Start() {
   // No TCP at all: the socket in the temporary folder is the only way in.
   FServer = std::make_unique<QProcess>();
   FServer->setProgram(FBinDir + QStringLiteral("/postgres"));
-  FServer->setArguments({QStringLiteral("-D"), data, QStringLiteral("-k"), FDir->path(),
-                         QStringLiteral("-c"), QStringLiteral("listen_addresses="),
-                         QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
-                         QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
-                         QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
-                         QStringLiteral("lc_messages=C")});
+  FServer->setArguments(
+      {QStringLiteral("-D"), data, QStringLiteral("-k"), FDir->path(), QStringLiteral("-c"),
+       QStringLiteral("listen_addresses="), QStringLiteral("-c"), QStringLiteral("fsync=off"),
+       QStringLiteral("-c"), QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
+       QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
+       QStringLiteral("lc_messages=C"), QStringLiteral("-c"), QStringLiteral("log_statement=all")});
   FServer->setProcessChannelMode(QProcess::MergedChannels);
   FServer->setStandardOutputFile(FDir->filePath(QStringLiteral("server.log")));
   AsServerAccount(*FServer);
@@ -176,6 +176,10 @@ bool TPgServer::WaitUntilReady() {
     QThread::msleep(PollMs);
   }
   return false;
+}
+
+QString TPgServer::Log() const {
+  return FDir ? ReadText(FDir->filePath(QStringLiteral("server.log"))) : QString();
 }
 
 void TPgServer::Stop() {

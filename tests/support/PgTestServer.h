@@ -1,6 +1,7 @@
 // A private PostgreSQL server for tests and benchmarks: a cluster made by initdb in a temporary
 // folder, listening only on a Unix socket in that same folder (no TCP port), with the superuser
-// "ryx" trusted on the socket; stopped and removed with the object. The server is a child of the
+// "ryx" trusted on the socket, logging every statement it runs (Log); stopped and removed with
+// the object. The server is a child of the
 // test process and is told to quit when that process ends in any way (killed included), so no
 // server outlives its test.
 //
@@ -34,6 +35,10 @@ public:
   const QString& Reason() const { return FReason; }
   // The host name that reaches the server: the folder of its socket.
   QString SocketDir() const;
+
+  // What the server logged so far: every statement it ran ("LOG:  statement: SELECT ...", or
+  // "execute <unnamed>: SELECT ..." for one that was prepared first), its errors and notices.
+  QString Log() const;
 
   // Runs statements in order on database as the superuser through a connection of its own;
   // answers the first failure's message (with the statement), empty when all succeeded.

@@ -316,7 +316,7 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        1,
        "",
        pgPlace + "the server asks for the password in clear text, which is refused unless the "
-                 "user allows it\n",
+                 "user allows it with ryx run --allow-cleartext-password\n",
        nullptr},
       {"a silent server",
        {{Sqlite, PgAt}},
@@ -472,9 +472,11 @@ bool ServerRuns(const pgtest::TPgServer& Server, const QString& Text, bool Runni
   return true;
 }
 
-// Forms on the private PostgreSQL server: a superuser's session runs them only with
-// --allow-superuser, a statement ends at --statement-timeout, and Ctrl-C cancels the statement on
-// the server before the program ends.
+// Forms on the private PostgreSQL server: a session that could act as a superuser (the superuser,
+// a member of a superuser role, a member of pg_execute_server_program) runs them only with
+// --allow-superuser, and is refused before the form's statement reaches the server; a statement
+// ends at --statement-timeout, and Ctrl-C cancels the statement on the server before the program
+// ends.
 TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
   pgtest::TPgServer server;
   if (!server.Start()) GTEST_SKIP() << "no PostgreSQL server: " << server.Reason().toStdString();
@@ -483,7 +485,13 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
                                         "notes text)"),
                          QStringLiteral("INSERT INTO customers VALUES (1, 'Ann', 'Oslo', 'n')"),
                          QStringLiteral("CREATE ROLE clerk LOGIN"),
-                         QStringLiteral("GRANT SELECT ON customers TO clerk")}),
+                         QStringLiteral("GRANT SELECT ON customers TO clerk"),
+                         QStringLiteral("CREATE ROLE adm SUPERUSER NOLOGIN"),
+                         QStringLiteral("CREATE ROLE deputy LOGIN NOINHERIT"),
+                         QStringLiteral("GRANT adm TO deputy"),
+                         QStringLiteral("CREATE ROLE runner LOGIN"),
+                         QStringLiteral("GRANT pg_execute_server_program TO runner"),
+                         QStringLiteral("GRANT SELECT ON customers TO deputy, runner")}),
             QString());
   const QString sleeping =
       QStringLiteral("SELECT id, name, city, notes FROM customers, pg_sleep(120)");
@@ -496,6 +504,21 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
   };
   const QString place = QStringLiteral("QPSQL database 'postgres' at socket directory '%1', user")
                             .arg(server.SocketDir());
+  const auto superuser = [&](const char* User, const char* Reason) {
+    return QStringLiteral("ryx: hostile.form: Customers: Cannot run a form's statement on %1 "
+                          "'%2': %3, so its statements could read and write files of the server "
+                          "or run programs there; run reports as a role that can only read, or "
+                          "allow it with ryx run --allow-superuser\n")
+        .arg(place, QLatin1String(User), QLatin1String(Reason));
+  };
+  // Statements (as a form file quotes them) that run a program on the server: one that first
+  // takes the user's superuser role half-way (the rest is planned after the role changed).
+  const QString toProgram = QStringLiteral(
+      "query_to_xml(''COPY (SELECT 1) TO PROGRAM ''''true'''''', false, false, '''')");
+  const QString becomes = QStringLiteral("WITH r AS MATERIALIZED (SELECT set_config(''role'', "
+                                         "''adm'', false)) SELECT id, name, city, notes FROM "
+                                         "customers, r, ") +
+                          toProgram;
   struct TCase {
     const char* Name;
     const char* User;
@@ -503,6 +526,7 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
     QStringList Args;
     int ExitCode;
     QString Err;
+    QString Sql; // empty: the form's query (or the sleeping one)
   };
   const TCase cases[] = {
       {"a superuser's session",
@@ -510,24 +534,39 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
        false,
        {},
        1,
-       "ryx: hostile.form: Customers: Cannot run a form's statement on " + place +
-           " 'ryx': the user is a superuser, whose statements may read and write files of the "
-           "server; run reports as a role that can only read, or allow it with ryx run "
-           "--allow-superuser\n"},
-      {"a superuser's session the user allows", "ryx", false, {"--allow-superuser"}, 0, ""},
-      {"a role that only reads", "clerk", false, {}, 0, ""},
+       superuser("ryx", "the user is a superuser"),
+       {}},
+      {"a superuser's session the user allows", "ryx", false, {"--allow-superuser"}, 0, "", {}},
+      {"a member of a superuser role",
+       "deputy",
+       false,
+       {},
+       1,
+       superuser("deputy", "the user is a member of the superuser role 'adm'"),
+       becomes},
+      {"a role that may run programs on the server",
+       "runner",
+       false,
+       {},
+       1,
+       superuser("runner", "the user is a member of pg_execute_server_program"),
+       QStringLiteral("SELECT id, name, city, notes FROM customers, ") + toProgram},
+      {"a role that only reads", "clerk", false, {}, 0, "", {}},
       {"a statement past the time limit",
        "clerk",
        true,
        {"--statement-timeout", "1"},
        1,
        "ryx: hostile.form: Customers: Statement failed on " + place +
-           " 'clerk': ERROR: canceling statement due to statement timeout\n"},
+           " 'clerk': ERROR: canceling statement due to statement timeout\n",
+       {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QTemporaryDir folder;
-    MakeFolder(folder.path(), formAs(c.User, c.Sleeps ? sleeping : Query.mid(1).chopped(1)));
+    MakeFolder(folder.path(), formAs(c.User, !c.Sql.isEmpty() ? c.Sql
+                                             : c.Sleeps       ? sleeping
+                                                              : Query.mid(1).chopped(1)));
     const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
                                 QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
                                             QStringLiteral("--to"), QStringLiteral("out.pdf")} +
@@ -535,6 +574,8 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
                                 folder.path());
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Err, c.Err);
+    // A refused statement never reached the server, whose log shows every statement it ran.
+    EXPECT_FALSE(server.Log().contains(QLatin1String("TO PROGRAM")));
   }
 
   // Ctrl-C while the statement runs.
@@ -550,6 +591,92 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
   EXPECT_EQ(ryx.exitStatus(), QProcess::CrashExit) << "ended by the signal";
   EXPECT_TRUE(ServerRuns(server, QStringLiteral("pg_sleep(120)"), false, 10))
       << "the server still runs the statement";
+}
+
+// Runs Program with Args in Folder in a mount namespace of its own whose /etc/hosts is Hosts
+// (unshare -m, which needs root); ExitCode -1 and the reason in Err when that cannot be made.
+TRun RunWithHosts(const QString& Hosts, const QString& Program, const QStringList& Args,
+                  const QString& Folder, const QProcessEnvironment& Env) {
+  QFile hosts(Folder + QStringLiteral("/hosts"));
+  if (!hosts.open(QIODevice::WriteOnly) || hosts.write(Hosts.toUtf8()) != Hosts.toUtf8().size())
+    return {-1, {}, QStringLiteral("cannot write %1").arg(hosts.fileName())};
+  hosts.close();
+  return RunProgram(QStringLiteral("unshare"),
+                    QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("mount --bind \"$0\" /etc/hosts && exec \"$@\""),
+                                hosts.fileName(), Program} +
+                        Args,
+                    Folder, Env);
+}
+
+// The user's password goes to no address of a host name that did not answer the clear-text
+// question: with two addresses, the first one refusing connections or never answering and the
+// second asking for the password in clear text, the run is refused and no password arrives; a
+// host with one address that asks for SCRAM gets the exchange. The host names are those of a
+// hosts file of the run's own.
+TEST_F(RyxHostileForms, EveryAddressOfTheUsersHostIsAskedBeforeThePasswordGoes) {
+  enum TFirst { Closed, Silent, None };
+  struct TCase {
+    const char* Name;
+    TFirst First;                // at ::1, the name's first address
+    TFakePgServer::TKind Second; // at 127.0.0.1
+    int PasswordMessages;
+  };
+  const TCase cases[] = {
+      {"the first address refuses connections", Closed, TFakePgServer::AsksForCleartext, 0},
+      {"the first address never answers", Silent, TFakePgServer::AsksForCleartext, 0},
+      {"one address that asks for SCRAM", None, TFakePgServer::AsksForScram, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TFakePgServer server(c.Second);
+    const QString port = QString::number(server.Port());
+    std::unique_ptr<TFakePgServer> silent;
+    if (c.First == Silent) {
+      silent = std::make_unique<TFakePgServer>(TFakePgServer::Silent, "::1", server.Port());
+      ASSERT_NE(silent->Port(), 0) << "nothing listens at [::1]:" << port.toStdString();
+    }
+    const QString hosts = c.First == None ? QStringLiteral("127.0.0.1 dbhost\n")
+                                          : QStringLiteral("::1 dbhost\n127.0.0.1 dbhost\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(Password));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
+    env.remove(QStringLiteral("PGHOST"));
+    // The client library tries the addresses in the resolver's order: ::1 first.
+    const TRun order =
+        RunWithHosts(hosts, QStringLiteral("getent"),
+                     {QStringLiteral("ahosts"), QStringLiteral("dbhost")}, folder.path(), env);
+    if (order.ExitCode != 0)
+      GTEST_SKIP() << "no mount namespace of the test's own (unshare -m needs root): "
+                   << order.Err.toStdString();
+    ASSERT_TRUE(order.Out.startsWith(c.First == None ? QStringLiteral("127.0.0.1 ")
+                                                     : QStringLiteral("::1 ")))
+        << order.Out.toStdString();
+
+    MakeFolder(folder.path(),
+               Edited("long-memo.form",
+                      {{Sqlite, QStringLiteral("DriverName = 'QPSQL'\n    DatabaseName = "
+                                               "'shop'\n    HostName = 'dbhost'\n    Port = ") +
+                                    port}}));
+    const TRun run = RunWithHosts(hosts, QStringLiteral(RYX_CLI_PATH),
+                                  {QStringLiteral("run"), QStringLiteral("hostile.form"),
+                                   QStringLiteral("--db-host"), "dbhost:" + port},
+                                  folder.path(), env);
+    server.Stop();
+    EXPECT_EQ(run.ExitCode, 1);
+    if (c.Second == TFakePgServer::AsksForCleartext) {
+      EXPECT_EQ(run.Err, "ryx: hostile.form: Customers: Cannot connect to QPSQL database 'shop' "
+                         "at host 'dbhost', port " +
+                             port +
+                             ": the server asks for the password in clear text, which is "
+                             "refused unless the user allows it with ryx run "
+                             "--allow-cleartext-password\n");
+    }
+    EXPECT_EQ(server.PasswordMessages(), c.PasswordMessages) << run.Err.toStdString();
+    EXPECT_FALSE(server.Received().contains(Password));
+  }
 }
 
 // Whether process Pid holds a page-file spill ("Ryx...") of Folder that has lost its name.

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -606,7 +607,16 @@ TEST_F(RyxDesignTest, CommandLine) {
       {{"--help"}, 0, ""},
       {{"--bogus"}, 2, "ryxdesign: unknown option --bogus\n"},
       {{"a.rfm", "b.rfm"}, 2, "ryxdesign: one form file at a time\n"},
+      {{"--statement-timeout", "soon", "a.rfm"},
+       2,
+       "ryxdesign: --statement-timeout takes seconds (0: no limit), not \"soon\"\n"},
+      {{"a.rfm", "--db-host"}, 2, "ryxdesign: --db-host expects a value\n"},
       {{Dir.filePath("none.rfm")},
+       1,
+       "ryxdesign: " + Dir.filePath("none.rfm") + ": no such file\n"},
+      // The options of "ryx run" that allow more of the forms' data sets.
+      {{"--allow-superuser", Dir.filePath("none.rfm"), "--allow-driver", "QODBC", "--db-host",
+        "db1:5433", "--allow-cleartext-password", "--statement-timeout", "0"},
        1,
        "ryxdesign: " + Dir.filePath("none.rfm") + ": no such file\n"},
       {{form.fileName()},
@@ -624,6 +634,50 @@ TEST_F(RyxDesignTest, CommandLine) {
     } else {
       EXPECT_TRUE(run.Err.startsWith(c.Err)) << run.Err.toStdString();
     }
+  }
+}
+
+// A form whose data set opens as it loads, with a driver "ryx run" does not open: the designer
+// refuses it as "ryx run" does, with one line naming the data set and the designer's option that
+// allows it, and goes on with the form open; given that option, the driver is tried.
+TEST_F(RyxDesignTest, AFormsDataSetIsGuardedAsRyxRunGuardsIt) {
+  QFile form(Dir.filePath("odbc.form"));
+  ASSERT_TRUE(form.open(QIODevice::WriteOnly));
+  form.write("object OdbcForm: TForm\n  object Customers: TSqlDataSet\n    DriverName = 'QODBC'\n"
+             "    DatabaseName = 'shop'\n    SQL.Strings = (\n      'SELECT 1')\n"
+             "    Active = True\n  end\nend\n");
+  form.close();
+  struct TCase {
+    QStringList Options;
+    QString Err;
+  };
+  const TCase cases[] = {
+      {{},
+       "ryxdesign: Customers: Database driver 'QODBC' is not allowed: only the statements of "
+       "QSQLITE and QPSQL are checked before they run; allow it with ryxdesign --allow-driver "
+       "QODBC\n"},
+      {{"--allow-driver", "QODBC"},
+       "ryxdesign: Customers: Database driver 'QODBC' is not available\n"},
+  };
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options.join(' ').toStdString());
+    QProcess designer;
+    designer.setProcessEnvironment(env);
+    designer.setReadChannel(QProcess::StandardError);
+    designer.start(RYXDESIGN_PATH, QStringList{form.fileName()} + c.Options);
+    ASSERT_TRUE(designer.waitForStarted());
+    // The designer stays open with the form: its stderr is read until the message has come, and
+    // a moment longer for any other.
+    QString err;
+    while (!err.contains(u'\n') && designer.waitForReadyRead(30000))
+      err += QString::fromUtf8(designer.readAllStandardError());
+    if (designer.waitForReadyRead(1000)) err += QString::fromUtf8(designer.readAllStandardError());
+    EXPECT_EQ(designer.state(), QProcess::Running) << "the designer goes on with the form";
+    designer.kill();
+    designer.waitForFinished();
+    EXPECT_EQ(err + QString::fromUtf8(designer.readAllStandardError()), c.Err);
   }
 }
 

@@ -3,8 +3,8 @@
 // the limits of each server type, time zones, the connection's failures and its form-file
 // persistence, passwords taken from the driver's own sources and given (to fake servers that keep
 // what arrives) only where the user said, options a form may not set, and statements whose
-// transaction is rolled back, that a superuser runs only when allowed, and that end at the time
-// limit or when cancelled.
+// transaction is rolled back, that a role that could act as a superuser runs only when allowed,
+// and that end at the time limit or when cancelled.
 #include "DataTestSupport.h"
 #include "SqlDataSetTestTable.h"
 #include "tests/support/FakePgServer.h"
@@ -743,7 +743,8 @@ TEST_F(PgTest, ClearTextPasswordsAreRefused) {
   const QString closed = QString::number(pgtest::ClosedPort());
   const QString refused = QStringLiteral(
       "Orders: Cannot connect to QPSQL database 'shop' at %1: the server asks for the password in "
-      "clear text, which is refused unless the user allows it");
+      "clear text, which is refused unless the user allows it with ryx run "
+      "--allow-cleartext-password");
   TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
   ds->SetDatabaseName(QStringLiteral("shop"));
   {
@@ -846,31 +847,94 @@ TEST_F(PgTest, TheStatementsTransactionIsRolledBack) {
   }
 }
 
-// A superuser's session runs a statement only when the user allows it.
-TEST_F(PgTest, ASuperuserRunsStatementsOnlyWhenAllowed) {
+// A session that could act as a superuser runs a statement only when the user allows it: the
+// superuser itself (also one that starts as another role), a member of a superuser role (directly,
+// or through a role that does not inherit, so that a statement would SET ROLE to it), a member of
+// pg_execute_server_program or pg_write_server_files, and on servers before 16 a role that may
+// create roles. Each is refused with its reason before the form's statement runs (the server's
+// statement log never shows it); an ordinary role runs it.
+TEST_F(PgTest, ASessionThatCouldActAsASuperuserRunsStatementsOnlyWhenAllowed) {
   ASSERT_EQ(FServer->Exec(QStringLiteral("postgres"),
                           {QStringLiteral("CREATE ROLE viewer LOGIN"),
-                           QStringLiteral("GRANT SELECT ON Items TO viewer")}),
+                           QStringLiteral("GRANT SELECT ON Items TO viewer"),
+                           QStringLiteral("CREATE ROLE adm SUPERUSER NOLOGIN"),
+                           QStringLiteral("CREATE ROLE helpdesk NOLOGIN NOINHERIT"),
+                           QStringLiteral("GRANT adm TO helpdesk"),
+                           QStringLiteral("CREATE ROLE deputy LOGIN"),
+                           QStringLiteral("GRANT adm TO deputy"),
+                           QStringLiteral("CREATE ROLE trainee LOGIN NOINHERIT"),
+                           QStringLiteral("GRANT helpdesk TO trainee"),
+                           QStringLiteral("CREATE ROLE runner LOGIN"),
+                           QStringLiteral("GRANT pg_execute_server_program TO runner"),
+                           QStringLiteral("CREATE ROLE writer LOGIN"),
+                           QStringLiteral("GRANT pg_write_server_files TO writer"),
+                           QStringLiteral("CREATE ROLE keeper LOGIN CREATEROLE"),
+                           QStringLiteral("GRANT SELECT ON Items TO deputy, trainee, runner, "
+                                          "writer, keeper")}),
             QString());
+  TSqlDataSet* version =
+      Make(QStringLiteral("SELECT current_setting('server_version_num')::int AS V"),
+           QStringLiteral("Version"));
+  version->Open();
+  const bool boundCreateRole = version->FieldByName(QStringLiteral("V"))->AsInteger() >= 160000;
+  version->Close();
+
+  struct TCase {
+    const char* User;
+    const char* Options;
+    const char* Reason; // null: the statement runs
+  };
+  const TCase cases[] = {
+      {"ryx", "", "the user is a superuser"},
+      {"ryx", "options='-c role=viewer'", "the user is a superuser"},
+      {"deputy", "", "the user is a member of the superuser role 'adm'"},
+      {"trainee", "", "the user is a member of the superuser role 'adm'"},
+      {"runner", "", "the user is a member of pg_execute_server_program"},
+      {"writer", "", "the user is a member of pg_write_server_files"},
+      {"keeper", "",
+       boundCreateRole ? nullptr
+                       : "the user may create roles (CREATEROLE) and so make itself a member of "
+                         "pg_execute_server_program"},
+      {"viewer", "", nullptr},
+  };
   TSqlDataSet::SetAllowSuperuser(false);
-  TSqlDataSet* ds = Make(QStringLiteral("SELECT pg_read_file('PG_VERSION') AS V"));
-  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
-            QStringLiteral("Orders: Cannot run a form's statement on QPSQL database 'postgres' at "
-                           "socket directory '%1', user 'ryx': the user is a superuser, whose "
-                           "statements may read and write files of the server; run reports as a "
-                           "role that can only read, or allow it with ryx run --allow-superuser")
-                .arg(FServer->SocketDir())
-                .toStdString());
-  EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName()));
-  ds->SQL()->SetText(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
-  ds->SetUserName(QStringLiteral("viewer"));
-  ds->Open();
-  EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
-  ds->Close();
+  TSqlDataSet* ds = Make(QString());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.User) + ' ' + c.Options);
+    const QString user = QString::fromLatin1(c.User);
+    // The statement is the case's own, so that the log shows whose it was.
+    const QString marker = QStringLiteral("statement %1 of the form").arg(&c - cases);
+    ds->SetUserName(user);
+    ds->SetConnectOptions(QString::fromLatin1(c.Options));
+    ds->SQL()->SetText(QStringLiteral("SELECT '%1' AS M, COUNT(*) AS N FROM Items").arg(marker));
+    if (!c.Reason) {
+      ds->Open();
+      EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3);
+      ds->Close();
+      EXPECT_TRUE(FServer->Log().contains(marker)) << "the statement log shows statements";
+      continue;
+    }
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              QStringLiteral("Orders: Cannot run a form's statement on QPSQL database 'postgres' "
+                             "at socket directory '%1', user '%2': %3, so its statements could "
+                             "read and write files of the server or run programs there; run "
+                             "reports as a role that can only read, or allow it with ryx run "
+                             "--allow-superuser")
+                  .arg(FServer->SocketDir(), user, QLatin1String(c.Reason))
+                  .toStdString());
+    EXPECT_FALSE(QSqlDatabase::contains(ds->ConnectionName()));
+    EXPECT_FALSE(FServer->Log().contains(marker)) << "the statement ran";
+  }
+
+  // Allowed, every one of them runs.
   TSqlDataSet::SetAllowSuperuser(true);
-  ds->SetUserName(QString::fromLatin1(pgtest::TPgServer::SuperUser));
-  ds->Open();
-  EXPECT_EQ(ds->RecordCount(), 1);
+  for (const TCase& c : cases) {
+    ds->SetUserName(QString::fromLatin1(c.User));
+    ds->SetConnectOptions(QString::fromLatin1(c.Options));
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3) << c.User;
+    ds->Close();
+  }
 }
 
 // A statement ends at the time limit, or when cancelled from elsewhere (as Ctrl-C does), on the

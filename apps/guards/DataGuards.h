@@ -1,0 +1,37 @@
+// What the user allows the data sets of the forms a program opens, from the program's command
+// line: the options of "ryx run" and of the designer that set the data sets' guards (see
+// platform/data/SqlDataSet.h). A form from elsewhere runs its statements only as far as these
+// allow, whichever program opens it.
+//
+//   --db-host HOST[:PORT]        a host (repeatable) that gets the user's database credentials,
+//                                besides PGHOST at PGPORT
+//   --allow-cleartext-password   a server may ask for the password in clear text
+//   --allow-superuser            a session that could act as a superuser may run statements
+//   --statement-timeout SECONDS  a PostgreSQL statement's time limit (300; 0: no limit)
+//   --allow-driver NAME          a Qt SQL driver (repeatable) besides QSQLITE and QPSQL
+#pragma once
+
+#include "platform/data/SqlDataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ryx {
+
+struct TDataGuards {
+  QStringList DbHosts; // hosts that get the user's database credentials
+  bool AllowCleartext = false;
+  bool AllowSuperuser = false;
+  int StatementTimeout = platform::TSqlDataSet::DefaultStatementTimeout; // seconds, 0: none
+  QStringList Drivers = {QStringLiteral("QSQLITE"), QStringLiteral("QPSQL")};
+
+  // When Args[I] is one of the options above, reads it, and its value (I then stands on the
+  // value), and answers true; Error then says what is wrong with it (a missing or bad value),
+  // empty when nothing is. False, Error untouched, for any other argument.
+  bool TakeOption(const QStringList& Args, int& I, QString& Error);
+  // Sets the guards of every data set of the process. Command is the command line the refusals
+  // name as the way to allow what they refuse ("ryx run", "ryxdesign").
+  void Apply(const QString& Command) const;
+};
+
+} // namespace ryx

@@ -1,0 +1,86 @@
+// The designer program on a real X server guards the data sets of a form it opens as "ryx run"
+// does: a form whose data set opens as it loads (Active = True), on the private PostgreSQL server
+// as its superuser, is refused before its statement reaches the server (the server's statement
+// log never shows it); the message names the data set and the option that allows it, in a
+// message box and on stderr, and the form opens for editing. Given --allow-superuser, the data
+// set opens. Screenshots are written next to the test program.
+#include "tests/apps/ryxdesign/DesignerXFixture.h"
+#include "tests/support/PgTestServer.h"
+
+namespace {
+
+using namespace designer_xtest;
+
+class RyxDesignDataGuardXTest : public TDesignerXFixture {};
+
+TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAllowed) {
+  pgtest::TPgServer server;
+  if (!server.Start()) GTEST_SKIP() << "no PostgreSQL server: " << server.Reason().toStdString();
+  ASSERT_EQ(server.Exec(QStringLiteral("postgres"),
+                        {QStringLiteral("CREATE TABLE customers (id int, name text, city text, "
+                                        "notes text)"),
+                         QStringLiteral("INSERT INTO customers VALUES (1, 'Ann', 'Oslo', 'n')")}),
+            QString());
+  // The example form's data set on the private server as its superuser, opening as it loads.
+  QString text = ReadText(Examples.filePath(QStringLiteral("long-memo.form")));
+  const QString database = QStringLiteral("    DatabaseName = 'shop.db'\n");
+  ASSERT_TRUE(text.contains(database));
+  text.replace(database, QStringLiteral("    DriverName = 'QPSQL'\n    DatabaseName = 'postgres'\n"
+                                        "    HostName = '%1'\n    UserName = 'ryx'\n"
+                                        "    Active = True\n")
+                             .arg(server.SocketDir()));
+  QFile form(Form);
+  ASSERT_TRUE(form.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  form.write(text.toUtf8());
+  form.close();
+  const QString statement = QStringLiteral("FROM customers ORDER BY id");
+  const QString refusal =
+      QStringLiteral(
+          "ryxdesign: Customers: Cannot run a form's statement on QPSQL database 'postgres' at "
+          "socket "
+          "directory '%1', user 'ryx': the user is a superuser, so its statements could read and "
+          "write files of the server or run programs there; run reports as a role that can only "
+          "read, or allow it with ryxdesign --allow-superuser\n")
+          .arg(server.SocketDir());
+  const QString title = QStringLiteral("^Ryx Designer - LongMemoForm$");
+  // What a program wrote so far, after waiting a moment for more (its pipe is read only while
+  // the test waits on it).
+  const auto output = [&](QProcess* Program) {
+    Program->waitForReadyRead(1000);
+    return X.Output(Program);
+  };
+
+  // The refusal comes while the form loads, before the designer window shows.
+  QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
+  const xtest::TWindow box = X.WaitForWindow(QStringLiteral("^Ryx Designer$"));
+  ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(Drawn(box));
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-superuser-refused"));
+  EXPECT_EQ(output(designer), refusal);
+  EXPECT_FALSE(server.Log().contains(statement)) << "the form's statement ran";
+  ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
+  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Ryx Designer$"))) << X.Reason().toStdString();
+
+  // The form is open for editing, and nothing asks again.
+  Window = X.WaitForWindow(title);
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-superuser-form-open"));
+  EXPECT_EQ(X.FindWindows(QStringLiteral("^Ryx Designer$")), QStringList());
+  EXPECT_EQ(output(designer), refusal);
+  EXPECT_FALSE(server.Log().contains(statement)) << "the form's statement ran";
+  designer->kill();
+  designer->waitForFinished();
+
+  // Allowed, the data set opens as the form loads: its statement runs, and nothing is refused.
+  QProcess* allowed = X.Launch(QStringLiteral(RYXDESIGN_PATH),
+                               {Form, QStringLiteral("--allow-superuser")}, Elsewhere.path());
+  Window = X.WaitForWindow(title);
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(allowed).toStdString();
+  EXPECT_TRUE(server.Log().contains(statement)) << server.Log().toStdString();
+  EXPECT_EQ(X.FindWindows(QStringLiteral("^Ryx Designer$")), QStringList());
+  EXPECT_EQ(output(allowed), QString());
+}
+
+} // namespace

@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -189,13 +191,23 @@ void TDesignerWindow::ModuleChanged() {
 void TDesignerWindow::UpdateTitle() {
   TFormDesigner* d = CurrentDesigner();
   QString title = QStringLiteral("Ryx Designer");
-  if (d) {
-    const QString name = d->GetRoot()->Name();
-    title += QStringLiteral(" - ") + name + (d->IsModified() ? QStringLiteral("*") : QString());
-    const int index = FModules->currentIndex();
-    FModules->setTabText(index, name + (d->IsModified() ? QStringLiteral("*") : QString()));
-  }
+  if (d)
+    title += QStringLiteral(" - ") + d->GetRoot()->Name() +
+             (d->IsModified() ? QStringLiteral("*") : QString());
   setWindowTitle(title);
+  // Each tab names its module and the file it was opened from or saved to, so that forms of
+  // one name tell apart; the tab's tip gives the file's whole path.
+  for (int i = 0; i < FModules->count(); ++i) {
+    auto* scroll = qobject_cast<QScrollArea*>(FModules->widget(i));
+    TFormDesigner* tab =
+        scroll ? static_cast<TDesignSurface*>(scroll->widget())->Designer() : nullptr;
+    if (!tab) continue;
+    QString text = tab->GetRoot()->Name();
+    if (!tab->FileName().isEmpty())
+      text += QStringLiteral(" (%1)").arg(QFileInfo(tab->FileName()).fileName());
+    FModules->setTabText(i, text + (tab->IsModified() ? QStringLiteral("*") : QString()));
+    FModules->setTabToolTip(i, QDir::toNativeSeparators(tab->FileName()));
+  }
 }
 
 TFormDesigner* TDesignerWindow::NewModule(TClass RootClass) {

@@ -948,8 +948,8 @@ void TFormDesigner::MouseUp(TPoint P) {
   switch (gesture) {
   case TGesture::Move:
     if (P.X == FStart.X && P.Y == FStart.Y) break;
-    DropMoved(P);
     Modified();
+    DropMoved(P);
     break;
   case TGesture::Size:
     if (P.X != FStart.X || P.Y != FStart.Y) Modified();

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -202,10 +201,8 @@ void TDesignerWindow::UpdateTitle() {
     TFormDesigner* tab =
         scroll ? static_cast<TDesignSurface*>(scroll->widget())->Designer() : nullptr;
     if (!tab) continue;
-    QString text = tab->GetRoot()->Name();
-    if (!tab->FileName().isEmpty())
-      text += QStringLiteral(" (%1)").arg(QFileInfo(tab->FileName()).fileName());
-    FModules->setTabText(i, text + (tab->IsModified() ? QStringLiteral("*") : QString()));
+    FModules->setTabText(i, tab->DisplayName() +
+                                (tab->IsModified() ? QStringLiteral("*") : QString()));
     FModules->setTabToolTip(i, QDir::toNativeSeparators(tab->FileName()));
   }
 }

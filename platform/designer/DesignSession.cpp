@@ -146,6 +146,11 @@ QString TFormDesigner::FormText() const {
   return WriteComponentToText(FRoot.get(), FAncestor.get());
 }
 
+QString TFormDesigner::DisplayName() const {
+  if (FFileName.isEmpty()) return FRoot->Name();
+  return QStringLiteral("%1 (%2)").arg(FRoot->Name(), QFileInfo(FFileName).fileName());
+}
+
 void TFormDesigner::SetModified(bool Value) {
   FModified = Value;
   Changed();
@@ -1215,7 +1220,7 @@ void TDesignSession::Save(TFormDesigner* Designer, const QString& FileName) {
 bool TDesignSession::CloseQuery(TFormDesigner* Designer) {
   if (!Designer->IsModified()) return true;
   const int answer = FormApplication()->MessageBox(
-      QStringLiteral("Save changes to %1?").arg(Designer->GetRoot()->Name()), QString(),
+      QStringLiteral("Save changes to %1?").arg(Designer->DisplayName()), QString(),
       MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) return true;
   if (answer != IDYES) return false;

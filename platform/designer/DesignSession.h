@@ -65,6 +65,9 @@ public:
   void SetModified(bool Value);
   // The form text that saving writes.
   QString FormText() const;
+  // The root's name, with the name of its file when it has one ("Form1 (orders.form)"): what
+  // tells apart modules that share a name.
+  QString DisplayName() const;
 
   // --- IDesignerHook ---
   bool IsDesignMsg(TControl* Sender, TMessage& Message) override;

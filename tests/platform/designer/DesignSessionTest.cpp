@@ -648,7 +648,7 @@ TEST_F(DesignSessionTest, AControlAnsweringTheHitTestKeepsTheMouse) {
 
 TEST_F(DesignSessionTest, ClosingAsksBeforeLosingChanges) {
   Form->Modified();
-  Script->ExpectMessageBox(IDCANCEL, "Save changes to DerivedForm?");
+  Script->ExpectMessageBox(IDCANCEL, "Save changes to DerivedForm (derived.rfm)?");
   EXPECT_FALSE(Session->Close(Form));
   EXPECT_EQ(Session->ModuleCount(), 2);
   TFormDesigner* fresh = Session->NewModule(TForm::StaticClass());
@@ -712,6 +712,10 @@ TEST_F(DesignSessionTest, FormsOfOneNameOpenSideBySideButADataModuleNameStaysOne
   Session->Save(a);
   EXPECT_TRUE(ReadFile(Path("a.form")).contains("  Caption = 'A2'\n"));
   EXPECT_EQ(ReadFile(Path("b.form")), "object Form1: TForm\n  Caption = 'B'\nend\n");
+  // The question before losing changes says which of them it is about.
+  b->Modified();
+  Script->ExpectMessageBox(IDNO, "Save changes to Form1 (b.form)?");
+  EXPECT_TRUE(Session->Close(b));
 
   // Other modules name a data module's components by its name ("DataModule1.Customers"): no
   // second module of that name opens, a form no more than a data module.
@@ -724,7 +728,7 @@ TEST_F(DesignSessionTest, FormsOfOneNameOpenSideBySideButADataModuleNameStaysOne
   WriteFile(Path("module3.rfm"), QString::fromLatin1(ModuleText).replace("DataModule1", "Form1"));
   EXPECT_EQ(ExceptionText([&] { Session->Open(Path("module3.rfm")); }),
             Path("module3.rfm") + ": A module named Form1 is already open");
-  EXPECT_EQ(Session->ModuleCount(), 5);
+  EXPECT_EQ(Session->ModuleCount(), 4);
 }
 
 TEST_F(DesignSessionTest, FormsOfEitherExtensionAreReadAndFindTheirAncestors) {

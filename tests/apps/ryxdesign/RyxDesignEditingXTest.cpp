@@ -20,6 +20,8 @@ constexpr QPoint CityHeaderBottom(160, 172);
 constexpr QPoint BesideTheForm(500, 150);
 // The "City:" label of the City Header band.
 constexpr QPoint CityCaptionLabel = CityCaption;
+// The FAST Label Utility's variable-selection box (from its window's top-left corner).
+constexpr QPoint VariableSelectionBox(120, 14);
 // The first tab of the designer's modules (from the designer window's top-left corner).
 constexpr QPoint FirstTab(360, 106);
 
@@ -206,6 +208,22 @@ TEST_F(RyxDesignEditingXTest, EscapeClosesTheBandManagerAndTheFastLabelUtility) 
           << X.Reason().toStdString();
     }
   }
+  // With the list of its variable-selection box open, Escape closes that list first; the next
+  // Escape closes the window.
+  ASSERT_TRUE(ClickOnForm(FastButton));
+  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
+  ASSERT_TRUE(Drawn(fast));
+  ASSERT_TRUE(X.Click(fast, VariableSelectionBox.x(), VariableSelectionBox.y()));
+  xtest::TXServerSession::WaitUntil([] { return false; }, 500); // the list opens
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-escape-fast-list"));
+  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
+  xtest::TXServerSession::WaitUntil([] { return false; }, 500);
+  EXPECT_EQ(X.FindWindows(QStringLiteral("^FAST Label Utility$")).size(), 1)
+      << "the first Escape closed the window, not the list";
+  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
+  EXPECT_TRUE(X.WaitForNoWindow(QStringLiteral("^FAST Label Utility$"), 5000))
+      << X.Reason().toStdString();
   EXPECT_NE(X.WindowName(Window), QString()) << "the designer went";
   // The tools gave the example's data-source guide its automatic variables: saved first.
   EXPECT_FALSE(SaveForm().isEmpty());

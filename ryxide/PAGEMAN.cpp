@@ -247,6 +247,11 @@ void TJexPageManager::Messages(TMessageMap<TJexPageManager>& M) {
   M.On(WM_USER + 10, &TJexPageManager::VarChanged);
   M.On(WM_USER + 11, &TJexPageManager::RunOverReport);
   M.On(WM_USER + 12, &TJexPageManager::RunDiagReport);
+  M.On(CM_DIALOGKEY, &TJexPageManager::CMDialogKey);
+}
+
+void TJexPageManager::CMDialogKey(TMessage& Message) {
+  ideforms::CloseOnEscape(this, Message);
 }
 
 TJexDSVariableOptions* TJexPageManager::Center() {

@@ -124,6 +124,8 @@ protected:
 private:
   static void Messages(platform::TMessageMap<TJexPageManager>& M);
   static void Methods(platform::TMethodTable<TJexPageManager>& M);
+  // Escape closes (hides) the window.
+  void CMDialogKey(platform::TMessage& Message);
   void UpdateForm(platform::TMessage& Message);
   void SetDataListsMsg(platform::TMessage& Message);
   void SelectGroupPage(platform::TMessage& Message);

@@ -460,6 +460,14 @@ void TRyxDropLabels::Hide1Click(TObject*) {
   Close();
 }
 
+void TRyxDropLabels::Messages(TMessageMap<TRyxDropLabels>& M) {
+  M.On(CM_DIALOGKEY, &TRyxDropLabels::CMDialogKey);
+}
+
+void TRyxDropLabels::CMDialogKey(TMessage& Message) {
+  ideforms::CloseOnEscape(this, Message);
+}
+
 void TRyxDropLabels::Stayontop1Click(TObject*) {
   FStayOnTop = !FStayOnTop;
   SetFormStyle(FStayOnTop ? fsStayOnTop : fsNormal);

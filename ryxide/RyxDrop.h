@@ -137,6 +137,9 @@ public:
   bool StayOnTop() const { return FStayOnTop; }
 
 private:
+  static void Messages(platform::TMessageMap<TRyxDropLabels>& M);
+  // Escape closes (hides) the window.
+  void CMDialogKey(platform::TMessage& Message);
   enum class TLayout { NoText, TextBand, TextAbove, TextLeft };
   TLayout Layout() const;
   void ArrangeHorizontal(bool Wrap);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/forms/ExtCtrls.h"
+#include "platform/forms/Forms.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdCtrls.h"
+#include "platform/forms/WindowMessages.h"
 #include "platform/rtl/Component.h"
 
 #include <QString>
@@ -18,6 +20,18 @@ inline QString UniqueFormName(const platform::TComponent* Owner, const QString& 
   for (int n = 1; Owner && Owner->FindComponent(name); ++n)
     name = Base + QStringLiteral("_%1").arg(n);
   return name;
+}
+
+// The dialog keys of a tool window (CM_DIALOGKEY, which a control that does not use the key
+// passes to its form): Escape closes the window, as its close box does; any other key goes on to
+// the form's own handling.
+inline void CloseOnEscape(platform::TCustomForm* Form, platform::TMessage& Message) {
+  if (Message.WParam != platform::VK_ESCAPE) {
+    Form->DispatchFrom(platform::TForm::StaticClass(), Message);
+    return;
+  }
+  Form->Close();
+  Message.Result = 1;
 }
 
 // The refusal shown when a deletion would take away something an ancestor form brought.

@@ -140,6 +140,15 @@ void TDesignSurface::Paint(QPainter& Painter) {
       Painter.fillRect(ToQRect(h), handle);
     Painter.restore();
   }
+  // While the selection moves, its outline shows where each control goes, also over another
+  // container (a band it is dragged onto) that does not show it yet.
+  if (FDesigner->MovingSelection()) {
+    Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    Painter.setBrush(Qt::NoBrush);
+    for (TComponent* c : sel)
+      if (c != root && dynamic_cast<TControl*>(c))
+        Painter.drawRect(ToQRect(FDesigner->DesignRect(c)).adjusted(0, 0, -1, -1));
+  }
   const TRect band = FDesigner->RubberBand();
   if (!band.IsEmpty()) {
     Painter.setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -189,13 +190,21 @@ void TDesignerWindow::ModuleChanged() {
 void TDesignerWindow::UpdateTitle() {
   TFormDesigner* d = CurrentDesigner();
   QString title = QStringLiteral("Ryx Designer");
-  if (d) {
-    const QString name = d->GetRoot()->Name();
-    title += QStringLiteral(" - ") + name + (d->IsModified() ? QStringLiteral("*") : QString());
-    const int index = FModules->currentIndex();
-    FModules->setTabText(index, name + (d->IsModified() ? QStringLiteral("*") : QString()));
-  }
+  if (d)
+    title += QStringLiteral(" - ") + d->GetRoot()->Name() +
+             (d->IsModified() ? QStringLiteral("*") : QString());
   setWindowTitle(title);
+  // Each tab names its module and the file it was opened from or saved to, so that forms of
+  // one name tell apart; the tab's tip gives the file's whole path.
+  for (int i = 0; i < FModules->count(); ++i) {
+    auto* scroll = qobject_cast<QScrollArea*>(FModules->widget(i));
+    TFormDesigner* tab =
+        scroll ? static_cast<TDesignSurface*>(scroll->widget())->Designer() : nullptr;
+    if (!tab) continue;
+    FModules->setTabText(i, tab->DisplayName() +
+                                (tab->IsModified() ? QStringLiteral("*") : QString()));
+    FModules->setTabToolTip(i, QDir::toNativeSeparators(tab->FileName()));
+  }
 }
 
 TFormDesigner* TDesignerWindow::NewModule(TClass RootClass) {

@@ -146,6 +146,11 @@ QString TFormDesigner::FormText() const {
   return WriteComponentToText(FRoot.get(), FAncestor.get());
 }
 
+QString TFormDesigner::DisplayName() const {
+  if (FFileName.isEmpty()) return FRoot->Name();
+  return QStringLiteral("%1 (%2)").arg(FRoot->Name(), QFileInfo(FFileName).fileName());
+}
+
 void TFormDesigner::SetModified(bool Value) {
   FModified = Value;
   Changed();
@@ -780,6 +785,82 @@ TComponent* TFormDesigner::ComponentAt(TPoint P) const {
   return found;
 }
 
+TWinControl* TFormDesigner::ContainerAt(TPoint P, const std::vector<TControl*>& Skipped) const {
+  auto* w = dynamic_cast<TWinControl*>(FRoot.get());
+  if (!w || P.X < 0 || P.Y < 0 || P.X >= w->ClientWidth() || P.Y >= w->ClientHeight())
+    return nullptr;
+  TPoint local = P;
+  for (;;) {
+    TControl* hit = nullptr;
+    for (int i = w->ControlCount() - 1; i >= 0 && !hit; --i) {
+      TControl* c = w->Controls(i);
+      if (std::find(Skipped.begin(), Skipped.end(), c) != Skipped.end()) continue;
+      const bool shown =
+          c->Visible() || (c->IsDesigning() && !c->ControlStyle().Contains(csNoDesignVisible));
+      if (shown && local.X >= c->Left() && local.Y >= c->Top() &&
+          local.X < c->Left() + c->Width() && local.Y < c->Top() + c->Height())
+        hit = c;
+    }
+    // Only the form's own containers take controls; the design tools on it (rulers, tool
+    // buttons) and controls that hold none leave the point to the container below them.
+    auto* inner = dynamic_cast<TWinControl*>(hit);
+    if (!inner || inner->Owner() != FRoot.get() ||
+        !inner->ControlStyle().Contains(csAcceptsControls))
+      return w;
+    local = inner->ScreenToClient(w->ClientToScreen(local));
+    w = inner;
+  }
+}
+
+void TFormDesigner::KeepInContainer(TControl* Control) {
+  TWinControl* parent = Control->Parent();
+  // A container that scrolls shows what lies past its edge; any other hides it.
+  if (!parent || dynamic_cast<TScrollingWinControl*>(parent)) return;
+  const int left =
+      std::clamp(Control->Left(), 0, std::max(0, parent->ClientWidth() - Control->Width()));
+  const int top =
+      std::clamp(Control->Top(), 0, std::max(0, parent->ClientHeight() - Control->Height()));
+  if (left != Control->Left() || top != Control->Top())
+    Control->SetBounds(left, top, Control->Width(), Control->Height());
+}
+
+void TFormDesigner::DropMoved(TPoint P) {
+  std::vector<TControl*> moved;
+  TRect grabbedStart;
+  for (const TStartRect& s : FStartRects) {
+    auto* control = dynamic_cast<TControl*>(s.Component.Get());
+    if (!control) continue;
+    moved.push_back(control);
+    if (control == FGrabbed.Get()) grabbedStart = s.Rect;
+  }
+  // Where the mouse held the grabbed control: each other control drops at the same spot of its
+  // own (as far as its size allows).
+  const TPoint offset{FStart.X - grabbedStart.Left, FStart.Y - grabbedStart.Top};
+  for (TControl* control : moved) {
+    // A control on another moved control goes with it.
+    bool carried = false;
+    for (TWinControl* p = control->Parent(); p && !carried; p = p->Parent())
+      carried = std::find(moved.begin(), moved.end(), p) != moved.end();
+    if (carried) continue;
+    const TRect r = DesignRect(control);
+    const TPoint at = control == FGrabbed.Get()
+                          ? P
+                          : TPoint{r.Left + std::clamp(offset.X, 0, std::max(0, r.Width() - 1)),
+                                   r.Top + std::clamp(offset.Y, 0, std::max(0, r.Height() - 1))};
+    TWinControl* target = ContainerAt(at, moved);
+    // What an ancestor form brought stays where the ancestor put it.
+    if (target && target != control->Parent() && !control->ComponentState().Contains(csAncestor)) {
+      try {
+        control->SetParent(target);
+        SetDesignRect(control, r);
+      } catch (const EAbort&) {
+        // Refused (a label goes only on a band): it stays in its own container.
+      }
+    }
+    KeepInContainer(control);
+  }
+}
+
 TRect TFormDesigner::RubberBand() const {
   if (FGesture != TGesture::RubberBand) return {};
   return TRect{std::min(FStart.X, FLast.X), std::min(FStart.Y, FLast.Y),
@@ -826,6 +907,7 @@ void TFormDesigner::MouseDown(TComponent* Target, TPoint P, TShiftState Shift) {
   }
   if (!IsSelected(Target)) SelectComponent(Target);
   FGesture = TGesture::Move;
+  FGrabbed = Target;
   for (TComponent* c : Selection())
     if (c != FRoot.get()) FStartRects.push_back({c, DesignRect(c)});
 }
@@ -870,6 +952,10 @@ void TFormDesigner::MouseUp(TPoint P) {
   FGesture = TGesture::None;
   switch (gesture) {
   case TGesture::Move:
+    if (P.X == FStart.X && P.Y == FStart.Y) break;
+    Modified();
+    DropMoved(P);
+    break;
   case TGesture::Size:
     if (P.X != FStart.X || P.Y != FStart.Y) Modified();
     break;
@@ -917,6 +1003,7 @@ void TFormDesigner::MoveSelection(int DX, int DY) {
     if (c == FRoot.get()) continue;
     const TRect r = DesignRect(c);
     SetDesignRect(c, Bounds(r.Left + DX, r.Top + DY, r.Width(), r.Height()));
+    if (auto* control = dynamic_cast<TControl*>(c)) KeepInContainer(control);
     any = true;
   }
   if (any) Modified();
@@ -1073,9 +1160,14 @@ TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& File
       if (OnModuleClosing) OnModuleClosing(same);
       Close(same);
     }
-    if (FindModule(h.Name))
-      throw Exception(
-          WithFile(FileName, QStringLiteral("A module named %1 is already open").arg(h.Name)));
+    // Forms of one name open side by side: a form is loaded alone, and nothing names it from
+    // another module. A data module's name is how other modules name its components: it is
+    // one module's only.
+    const bool shared = cls->InheritsFrom(TDataModule::StaticClass());
+    for (const auto& m : FModules)
+      if (SameText(m->GetRoot()->Name(), h.Name) && (shared || IsSharedModule(m->GetRoot())))
+        throw Exception(
+            WithFile(FileName, QStringLiteral("A module named %1 is already open").arg(h.Name)));
   }
   // Paths the form names (an SQLite database) are taken from the folder of its file.
   const TFormFileScope reading(FileName);
@@ -1128,7 +1220,7 @@ void TDesignSession::Save(TFormDesigner* Designer, const QString& FileName) {
 bool TDesignSession::CloseQuery(TFormDesigner* Designer) {
   if (!Designer->IsModified()) return true;
   const int answer = FormApplication()->MessageBox(
-      QStringLiteral("Save changes to %1?").arg(Designer->GetRoot()->Name()), QString(),
+      QStringLiteral("Save changes to %1?").arg(Designer->DisplayName()), QString(),
       MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDNO) return true;
   if (answer != IDYES) return false;

@@ -14,6 +14,10 @@
 // Gestures (the designer program and tests drive them alike) work in the root form's client
 // coordinates, pixels:
 //   press on a control: select it (Shift: add or remove it); drag: move the selection;
+//   a control dropped onto another container moves into it (as cut and paste would put it
+//   there) unless that container refuses it or an ancestor form brought the control; a control
+//   dropped in a container that does not
+//   scroll (a panel, a band) is kept inside that container's client area, where it shows;
 //   press on a grab handle of the one selected control and drag: size it;
 //   press on the form and drag: rubber band, selecting the form's controls it touches;
 //   with a palette class chosen (SetInsertClass), a press puts a new component there;
@@ -37,6 +41,7 @@ namespace platform {
 
 class TDesignSession;
 class TControl;
+class TWinControl;
 
 class TFormDesigner : public IDesigner {
 public:
@@ -60,6 +65,9 @@ public:
   void SetModified(bool Value);
   // The form text that saving writes.
   QString FormText() const;
+  // The root's name, with the name of its file when it has one ("Form1 (orders.form)"): what
+  // tells apart modules that share a name.
+  QString DisplayName() const;
 
   // --- IDesignerHook ---
   bool IsDesignMsg(TControl* Sender, TMessage& Message) override;
@@ -123,6 +131,8 @@ public:
   // The rubber band being dragged (empty when none).
   TRect RubberBand() const;
   bool Dragging() const { return FGesture != TGesture::None; }
+  // The selection is being moved with the mouse.
+  bool MovingSelection() const { return FGesture == TGesture::Move; }
 
   // --- geometry (root client coordinates) ---
   // The control's bounds; an icon's rectangle for a non-visual component.
@@ -139,6 +149,10 @@ public:
   std::vector<TComponent*> NonVisualComponents() const;
   // The topmost component at P: an icon, else the deepest control; the root when none.
   TComponent* ComponentAt(TPoint P) const;
+  // The deepest control at P that holds controls (csAcceptsControls) and is owned by the root,
+  // passing over the controls of Skipped and what they hold; the root itself when P is on no
+  // such control, null when P is outside the root's client area.
+  TWinControl* ContainerAt(TPoint P, const std::vector<TControl*>& Skipped) const;
   // P (client coordinates of Control) in root client coordinates.
   TPoint RootPoint(const TControl* Control, TPoint P) const;
 
@@ -163,6 +177,12 @@ private:
   TPoint IconPos(TComponent* Component) const;
   static void SetIconPos(TComponent* Component, TPoint P);
   void SetDesignRect(TComponent* Component, const TRect& R);
+  // The end of a move with the mouse released at P: each moved control goes to the container
+  // under its drop point, then is kept where its container shows it.
+  void DropMoved(TPoint P);
+  // Moves Control back inside its container's client area when the container does not scroll
+  // (as far as its size allows: a control larger than its container keeps to the top left).
+  static void KeepInContainer(TControl* Control);
   void ReadPasted(const QString& Text, TComponent* Container);
 
   TDesignSession& FSession;
@@ -180,6 +200,8 @@ private:
   TPoint FLast;
   int FHandle = -1;
   std::vector<TStartRect> FStartRects;
+  // The control the move was started on.
+  TComponentRef<TComponent> FGrabbed;
 };
 
 // The open modules.
@@ -194,7 +216,8 @@ public:
   TFormDesigner* NewModule(TClass RootClass);
   // Opens a form file. A failure raises Exception "<file>: <cause>" and opens nothing. An
   // untouched new module (IsUntouchedNew) of the form's name is closed first, so the form takes
-  // its place; another module of that name fails the open.
+  // its place. Forms of one name open side by side; a data module fails the open beside another
+  // module of its name, and so does any module beside a data module of its name.
   TFormDesigner* Open(const QString& FileName);
   // Opens form text (FileName, which may be empty, is where it came from and where ancestors
   // are looked for).
@@ -210,7 +233,8 @@ public:
 
   int ModuleCount() const { return static_cast<int>(FModules.size()); }
   TFormDesigner* Modules(int Index) const { return FModules.at(std::size_t(Index)).get(); }
-  // The open module whose root is called Name (ignoring case), or null.
+  // The open module whose root is called Name (ignoring case; the first of forms that share
+  // it), or null.
   TFormDesigner* FindModule(const QString& Name) const;
   // The designer of the module that holds Component (or whose root it is), or null.
   TFormDesigner* DesignerOf(const TComponent* Component) const;

@@ -24,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
@@ -260,6 +261,21 @@ TEST_F(RyxDesignTest, AFormOpenedOverTheUntouchedNewFormOfItsNameTakesItsPlace) 
   EXPECT_EQ(Designer()->FileName(), good);
   EXPECT_EQ(dynamic_cast<TForm*>(Designer()->GetRoot())->Caption(), "Saved");
   EXPECT_EQ(Window->Inspector()->Row("Caption")->text(1), "Saved");
+
+  // A second file of a form of that name opens beside it; each tab names its file, the new
+  // form's none.
+  const QString other = Dir.filePath("other.form");
+  ASSERT_TRUE(QFile::copy(good, other));
+  ASSERT_NE(Window->OpenFile(other), nullptr);
+  Window->NewModule(TForm::StaticClass());
+  ASSERT_EQ(Window->Modules()->count(), 3);
+  EXPECT_EQ(Window->Modules()->tabText(0), "Form1 (Form1.form)");
+  EXPECT_EQ(Window->Modules()->tabText(1), "Form1 (other.form)");
+  EXPECT_EQ(Window->Modules()->tabText(2), "Form2");
+  EXPECT_EQ(Window->Modules()->tabToolTip(1), QDir::toNativeSeparators(other));
+  EXPECT_EQ(Window->windowTitle(), "Ryx Designer - Form2");
+  Window->CloseCurrent();
+  Window->CloseCurrent();
 
   // An open that fails after the new form gave way leaves the window without a module.
   Window->CloseCurrent();

@@ -81,6 +81,18 @@ QString ExceptionText(const std::function<void()>& Code) {
   return QStringLiteral("(no exception)");
 }
 
+// A button that goes only on a panel (as a report's label goes only on a band): any other
+// parent is refused with an abort.
+class TPanelButton : public TButton {
+  RYX_CLASS(TPanelButton, TButton)
+public:
+  explicit TPanelButton(TComponent* owner) : TButton(owner) {}
+  void SetParent(TWinControl* AParent) override {
+    if (AParent && !dynamic_cast<TPanel*>(AParent)) throw EAbort();
+    inherited::SetParent(AParent);
+  }
+};
+
 struct DesignSessionTest : TSessionFixture {
   QTemporaryDir Dir;
 
@@ -485,6 +497,81 @@ TEST_F(DesignSessionTest, GesturesMoveSizeSelectAndInsert) {
   EXPECT_EQ(Form->ComponentAt(TPoint{9 + 51, 8 + 61}), label);
 }
 
+TEST_F(DesignSessionTest, AControlDroppedOnAnotherContainerMovesIntoItAndStaysInSight) {
+  // Panel1 (8, 8, 200 x 100) holds the inherited OkButton; a second panel below it and a button
+  // that goes only on panels are placed.
+  auto* panel1 = Find<TPanel>("Panel1");
+  auto* panel2 =
+      dynamic_cast<TPanel*>(Form->CreateComponent(TPanel::StaticClass(), nullptr, 8, 150, 200, 60));
+  auto* picky = dynamic_cast<TControl*>(
+      Form->CreateComponent(TPanelButton::StaticClass(), panel1, 100, 10, 60, 20));
+  auto* plain = dynamic_cast<TControl*>(
+      Form->CreateComponent(TButton::StaticClass(), panel1, 100, 50, 60, 20));
+  ASSERT_TRUE(panel2 && picky && plain);
+  TControl* ok = Control("OkButton");
+  TControl* const root = As<TControl>(Root());
+  ASSERT_GT(root->ClientHeight(), 230);
+
+  // Each control is taken 10 px right and 5 px down of its top-left corner and let go at
+  // (X, Y) of the form (or of the container named).
+  struct TCase {
+    const char* Control;
+    const char* Over; // where X and Y are counted from: a panel, or the form
+    int X, Y;
+    const char* Parent;
+    int Left, Top;
+  };
+  constexpr TCase cases[] = {
+      // Onto the other panel: it goes there, at the spot it was let go.
+      {"picky", "Panel2", 40, 20, "Panel2", 30, 15},
+      // Partly past its panel's bottom right: back inside (200 x 60 panel, 60 x 20 button).
+      {"picky", "Panel2", 195, 58, "Panel2", 140, 40},
+      // On the form, which it refuses, and outside the form: it stays on its panel, inside.
+      {"picky", "Form", 300, 230, "Panel2", 140, 40},
+      {"picky", "Form", -50, 400, "Panel2", 0, 40},
+      // A plain button goes onto the form, which scrolls: wherever it is let go.
+      {"plain", "Form", 300, 230, "Form", 290, 225},
+      // The ancestor's button stays on the ancestor's panel (75 x 25 on 200 x 100), inside.
+      {"ok", "Panel2", 20, 20, "Panel1", 10, 75},
+  };
+  auto named = [&](const QString& Name) -> TControl* {
+    if (Name == "Form") return root;
+    if (Name == "picky") return picky;
+    if (Name == "plain") return plain;
+    if (Name == "ok") return ok;
+    return Control(Name);
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 over %2 at %3, %4")
+                     .arg(c.Control, c.Over)
+                     .arg(c.X)
+                     .arg(c.Y)
+                     .toStdString());
+    TControl* control = named(c.Control);
+    const TRect start = Form->DesignRect(control);
+    const TPoint grip{start.Left + 10, start.Top + 5};
+    const TRect over =
+        c.Over == QLatin1String("Form") ? Bounds(0, 0, 0, 0) : Form->DesignRect(named(c.Over));
+    const TPoint drop{over.Left + c.X, over.Top + c.Y};
+    Form->MouseDown(control, grip, {});
+    Form->MouseMove(drop);
+    Form->MouseUp(drop);
+    EXPECT_EQ(control->Parent(), named(c.Parent));
+    EXPECT_EQ(control->Left(), c.Left);
+    EXPECT_EQ(control->Top(), c.Top);
+  }
+  // Keys keep a control in sight on its panel too.
+  Form->SelectComponent(picky);
+  Form->MoveSelection(0, 100);
+  EXPECT_EQ(picky->Top(), 40);
+  EXPECT_EQ(panel1->ControlCount(), 1);
+  // The file has the button in its new panel's block.
+  const QString text = Form->FormText();
+  EXPECT_GT(text.indexOf("object PanelButton1: TPanelButton"),
+            text.indexOf("object Panel2: TPanel"))
+      << text.toStdString();
+}
+
 TEST_F(DesignSessionTest, IconPositionsAreKeptInTheFormFile) {
   // A form written without icon positions: each icon takes the next slot of the top row.
   EXPECT_EQ(Module->DesignRect(Module->GetRoot()->FindComponent("Customers")),
@@ -561,7 +648,7 @@ TEST_F(DesignSessionTest, AControlAnsweringTheHitTestKeepsTheMouse) {
 
 TEST_F(DesignSessionTest, ClosingAsksBeforeLosingChanges) {
   Form->Modified();
-  Script->ExpectMessageBox(IDCANCEL, "Save changes to DerivedForm?");
+  Script->ExpectMessageBox(IDCANCEL, "Save changes to DerivedForm (derived.rfm)?");
   EXPECT_FALSE(Session->Close(Form));
   EXPECT_EQ(Session->ModuleCount(), 2);
   TFormDesigner* fresh = Session->NewModule(TForm::StaticClass());
@@ -587,13 +674,14 @@ TEST_F(DesignSessionTest, AnUntouchedNewModuleGivesWayToTheFormOfItsName) {
   std::vector<TFormDesigner*> closing;
   Session->OnModuleClosing = [&](TFormDesigner* d) { closing.push_back(d); };
 
-  // Touched (changed, or saved once), a new module keeps its name and the open fails.
+  // Touched (changed, or saved once), a new module stays, and the form opens beside it.
   TFormDesigner* fresh = Session->NewModule(TForm::StaticClass());
   fresh->Modified();
   fresh->SetModified(false);
-  EXPECT_EQ(ExceptionText([&] { Session->Open(Path("saved.form")); }),
-            Path("saved.form") + ": A module named Form1 is already open");
+  TFormDesigner* beside = Session->Open(Path("saved.form"));
   EXPECT_TRUE(closing.empty());
+  EXPECT_EQ(beside->GetRoot()->Name(), "Form1");
+  Session->Close(beside);
   Session->Close(fresh);
 
   // Untouched, it is closed (the program told first) and the form opens in its place.
@@ -605,6 +693,42 @@ TEST_F(DesignSessionTest, AnUntouchedNewModuleGivesWayToTheFormOfItsName) {
   EXPECT_EQ(Session->FindModule("Form1"), opened);
   EXPECT_EQ(dynamic_cast<TForm*>(opened->GetRoot())->Caption(), "Saved");
   EXPECT_FALSE(opened->IsUntouchedNew());
+}
+
+TEST_F(DesignSessionTest, FormsOfOneNameOpenSideBySideButADataModuleNameStaysOne) {
+  // Two reports saved from new forms, both called Form1.
+  WriteFile(Path("a.form"), "object Form1: TForm\n  Caption = 'A'\nend\n");
+  WriteFile(Path("b.form"), "object Form1: TForm\n  Caption = 'B'\nend\n");
+  TFormDesigner* a = Session->Open(Path("a.form"));
+  TFormDesigner* b = Session->Open(Path("b.form"));
+  ASSERT_NE(a, b);
+  EXPECT_EQ(Session->ModuleCount(), 4);
+  EXPECT_EQ(dynamic_cast<TForm*>(b->GetRoot())->Caption(), "B");
+  // A new form takes the next name no open module has.
+  EXPECT_EQ(Session->NewModule(TForm::StaticClass())->GetRoot()->Name(), "Form2");
+  // Each is changed and saved to its own file.
+  dynamic_cast<TForm*>(a->GetRoot())->SetCaption("A2");
+  a->Modified();
+  Session->Save(a);
+  EXPECT_TRUE(ReadFile(Path("a.form")).contains("  Caption = 'A2'\n"));
+  EXPECT_EQ(ReadFile(Path("b.form")), "object Form1: TForm\n  Caption = 'B'\nend\n");
+  // The question before losing changes says which of them it is about.
+  b->Modified();
+  Script->ExpectMessageBox(IDNO, "Save changes to Form1 (b.form)?");
+  EXPECT_TRUE(Session->Close(b));
+
+  // Other modules name a data module's components by its name ("DataModule1.Customers"): no
+  // second module of that name opens, a form no more than a data module.
+  WriteFile(Path("module2.rfm"), ModuleText);
+  WriteFile(Path("named.form"), "object DataModule1: TForm\nend\n");
+  for (const char* file : {"module2.rfm", "named.form"})
+    EXPECT_EQ(ExceptionText([&] { Session->Open(Path(file)); }),
+              Path(file) + ": A module named DataModule1 is already open");
+  // Nor does a data module open beside a form of its name.
+  WriteFile(Path("module3.rfm"), QString::fromLatin1(ModuleText).replace("DataModule1", "Form1"));
+  EXPECT_EQ(ExceptionText([&] { Session->Open(Path("module3.rfm")); }),
+            Path("module3.rfm") + ": A module named Form1 is already open");
+  EXPECT_EQ(Session->ModuleCount(), 4);
 }
 
 TEST_F(DesignSessionTest, FormsOfEitherExtensionAreReadAndFindTheirAncestors) {

@@ -45,6 +45,13 @@ inline constexpr char SValueTooLarge[] =
 inline constexpr char SRecordTooLarge[] =
     "Field '%1', record %2: the record holds more than %3 bytes, the most a data set keeps of "
     "one record";
+// A statement past its time limit, in the PostgreSQL server's words.
+inline constexpr char SStatementTimedOut[] = "canceling statement due to statement timeout";
+// A result past the rows a data set keeps: the record, the most records, the most GiB of them in
+// the temporary file, the temporary folder.
+inline constexpr char STooManyRecords[] =
+    "Record %1: the query returns more than a data set keeps: at most %2 records, and %3 GiB of "
+    "them in its temporary file in %4";
 inline constexpr char SNoDatabaseName[] = "No database name given";
 inline constexpr char SDatabaseNotFound[] = "Database file '%1' does not exist";
 inline constexpr char SDatabaseNotAFile[] = "Database file '%1' is not a regular file";

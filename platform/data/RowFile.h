@@ -5,7 +5,9 @@
 // is made, so nothing stays behind) and read back when a row of theirs is asked for. Memory thus
 // holds at most CachedBlocks times BlockBytes and one row of values. A result that fits in the
 // cached blocks never touches a file. Every row stays reachable, so a data set can go back to its
-// first record (a two-pass report reads its data twice) without running its query again.
+// first record (a two-pass report reads its data twice) without running its query again. A
+// result is bounded: at most MaxRows rows and MaxFileBytes bytes in the file (Full), so that an
+// endless query neither fills the disk nor overflows a row number.
 #pragma once
 
 #include "platform/data/DBTypes.h"
@@ -26,6 +28,8 @@ public:
   static constexpr int BlockRows = 1024;
   static constexpr int CachedBlocks = 4;
   static constexpr std::int64_t BlockBytes = std::int64_t(4) << 20;
+  static constexpr int MaxRows = 100'000'000;
+  static constexpr std::int64_t MaxFileBytes = std::int64_t(4) << 30;
 
   TRowFile();
   ~TRowFile();
@@ -36,6 +40,16 @@ public:
   void Reset(int columns);
   int ColumnCount() const { return FColumns; }
   int RowCount() const { return FRowCount; }
+  // Whether the rows have reached the bound (see above): no row is to be appended. The file may
+  // pass MaxFileBytes by the block that reached it.
+  bool Full() const { return FRowCount >= FMaxRows || FFileSize >= FMaxFileBytes; }
+  // Other bounds than MaxRows and MaxFileBytes: for tests.
+  void SetBounds(int Rows, std::int64_t FileBytes) {
+    FMaxRows = Rows;
+    FMaxFileBytes = FileBytes;
+  }
+  // Bytes written to the file: for tests.
+  std::int64_t FileBytes() const { return FFileSize; }
   // A new row at the end, all null; answers its first value (valid until the next call).
   TFieldValue* AppendRow();
   // The value stays valid until CachedBlocks other blocks have been asked for. A block that cannot
@@ -73,6 +87,8 @@ private:
   mutable std::int64_t FFileSize = 0;
   mutable std::uint64_t FClock = 0;
   mutable int FLastBlock = 0; // the block BlockOf answered last
+  int FMaxRows = MaxRows;
+  std::int64_t FMaxFileBytes = MaxFileBytes;
 };
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Streams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -984,6 +985,9 @@ void TSqlDataSet::Execute(QSqlQuery& query) {
   query.setForwardOnly(true);
   // Exact decimals arrive as text, not as doubles.
   query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  // The statement's time runs from here, while its rows are read too (a PostgreSQL server keeps
+  // its own).
+  if (FFence) FFence->StartClock(StatementTimeout);
   CheckQuery(query);
   // PostgreSQL runs the text, known by now to be one query; the others run what they prepared.
   const bool ok = query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? query.exec(FSQL->Text())
@@ -1002,6 +1006,7 @@ QString TSqlDataSet::QuotedStatement() const {
 
 QString TSqlDataSet::FailedStatement(const QSqlError& error, int recNo, bool preparing) const {
   if (!FFence) return StatementError(error);
+  if (FFence->TimedOut()) return Msg(dbconsts::SStatementTimedOut);
   switch (FFence->Refusal()) {
   case TSqliteFence::RefusedFunction:
     return Msg(dbconsts::SCallRefused).arg(FFence->Refused(), QuotedStatement());
@@ -1101,6 +1106,14 @@ void TSqlDataSet::FetchRows(QSqlQuery& query, const TPgReader& pg) {
   int recNo = 0;
   while (query.next()) {
     ++recNo;
+    if (FFence && FFence->PastDeadline()) DatabaseError(Msg(dbconsts::SStatementTimedOut), this);
+    if (FRows.Full())
+      DatabaseError(Msg(dbconsts::STooManyRecords)
+                        .arg(recNo)
+                        .arg(TRowFile::MaxRows)
+                        .arg(TRowFile::MaxFileBytes >> 30)
+                        .arg(TempDirectory()),
+                    this);
     TFieldValue* row = FRows.AppendRow();
     if (server) {
       pg.ReadRow(query, *defs, recNo, row);

@@ -21,6 +21,10 @@
 // a function or pragma outside the fence) raises EDatabaseError naming the statement and never
 // runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes); a larger one
 // ends the opening with an error naming the record (and the field, when the driver delivered it).
+// A result holds at most TRowFile::MaxRows records and TRowFile::MaxFileBytes of them in the
+// temporary file; past that the opening ends with an error naming the record. An SQLite statement
+// runs, its rows read included, within the time limit (SetStatementTimeout) and then fails with
+// the message of a PostgreSQL server's timeout.
 // A PostgreSQL statement runs in a read-only transaction that is rolled back once its rows are
 // read, never committed, within a time limit (SetStatementTimeout). Unless SetAllowSuperuser, a
 // session that could read and write the server's files or run programs there is refused before
@@ -157,7 +161,8 @@ public:
   // Whether a PostgreSQL session that could act as a superuser (see above) may run statements;
   // true unless set.
   static void SetAllowSuperuser(bool allow);
-  // Seconds a PostgreSQL statement may run before the server cancels it; 0 for no limit.
+  // Seconds a statement may run before it is cancelled (by the PostgreSQL server, or SQLite while
+  // it runs or its rows are read); 0 for no limit.
   static constexpr int DefaultStatementTimeout = 300;
   static void SetStatementTimeout(int seconds);
   // The drivers (by name, in any case) that data sets may open; empty for any.

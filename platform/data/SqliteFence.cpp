@@ -11,10 +11,16 @@
 #include <QSqlDriver>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::sqldata {
 
@@ -41,6 +47,9 @@ constexpr std::string_view AllowedFunctions =
     " json json_array json_array_length json_extract json_group_array json_group_object"
     " json_insert json_object json_patch json_quote json_remove json_replace json_set json_type"
     " json_valid ";
+
+// The virtual machine steps between two looks at the clock (a few microseconds of work).
+constexpr int ProgressSteps = 1000;
 
 // Pragmas that only describe the schema, whatever their argument.
 constexpr std::string_view SchemaPragmas =
@@ -85,6 +94,110 @@ QString UriPath(const QString& Path) {
   return escaped;
 }
 
+// The index of a WAL database's log in memory: the regions SQLite asks for, zeroed when made, and
+// the default VFS's methods of the file, which do everything else.
+struct TPrivateIndex {
+  const sqlite3_io_methods* Real = nullptr;
+  std::vector<std::unique_ptr<char[]>> Regions;
+};
+
+// The default VFS, whose files PrivateIndexVfs's files wrap: each file of PrivateIndexVfs is the
+// default VFS's file followed by a pointer to its TPrivateIndex (null for the log and journals).
+sqlite3_vfs* RealVfs = nullptr;
+int RealFileBytes = 0;
+
+TPrivateIndex*& IndexOf(sqlite3_file* File) {
+  return *reinterpret_cast<TPrivateIndex**>(reinterpret_cast<char*>(File) + RealFileBytes);
+}
+
+int IndexMap(sqlite3_file* File, int Region, int RegionBytes, int Extend, void volatile** Memory) {
+  TPrivateIndex* index = IndexOf(File);
+  *Memory = nullptr;
+  if (Region >= int(index->Regions.size())) {
+    // A region that is not there yet is made only when SQLite asks for it to be.
+    if (!Extend) return SQLITE_OK;
+    while (int(index->Regions.size()) <= Region)
+      index->Regions.push_back(std::make_unique<char[]>(std::size_t(RegionBytes)));
+  }
+  *Memory = index->Regions[std::size_t(Region)].get();
+  return SQLITE_OK;
+}
+
+// The index is this connection's alone: every lock of it is granted.
+int IndexLock(sqlite3_file*, int, int, int) {
+  return SQLITE_OK;
+}
+
+void IndexBarrier(sqlite3_file*) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+int IndexUnmap(sqlite3_file* File, int) {
+  IndexOf(File)->Regions.clear();
+  return SQLITE_OK;
+}
+
+int IndexClose(sqlite3_file* File) {
+  const std::unique_ptr<TPrivateIndex> index(std::exchange(IndexOf(File), nullptr));
+  return index->Real->xClose(File);
+}
+
+// The default VFS's methods of a file with the index methods above (one table for each table of
+// the default VFS; SQLite's unix VFS uses one for all its database files).
+const sqlite3_io_methods* IndexMethods(const sqlite3_io_methods* Real) {
+  static std::mutex guard;
+  static std::vector<std::pair<const sqlite3_io_methods*, std::unique_ptr<sqlite3_io_methods>>>
+      tables;
+  const std::lock_guard lock(guard);
+  for (const auto& [real, methods] : tables)
+    if (real == Real) return methods.get();
+  auto methods = std::make_unique<sqlite3_io_methods>(*Real);
+  methods->iVersion = std::max(methods->iVersion, 2);
+  methods->xClose = &IndexClose;
+  methods->xShmMap = &IndexMap;
+  methods->xShmLock = &IndexLock;
+  methods->xShmBarrier = &IndexBarrier;
+  methods->xShmUnmap = &IndexUnmap;
+  tables.emplace_back(Real, std::move(methods));
+  return tables.back().second.get();
+}
+
+int PrivateIndexOpen(sqlite3_vfs*, const char* Name, sqlite3_file* File, int Flags, int* OutFlags) {
+  IndexOf(File) = nullptr;
+  const int rc = RealVfs->xOpen(RealVfs, Name, File, Flags, OutFlags);
+  if (rc != SQLITE_OK || !File->pMethods || !(Flags & SQLITE_OPEN_MAIN_DB)) return rc;
+  IndexOf(File) = std::make_unique<TPrivateIndex>(TPrivateIndex{File->pMethods, {}}).release();
+  File->pMethods = IndexMethods(File->pMethods);
+  return rc;
+}
+
+// Registers PrivateIndexVfs once; false when SQLite has no default VFS to build it on.
+bool RegisterPrivateIndexVfs() {
+  static const bool registered = [] {
+    RealVfs = sqlite3_vfs_find(nullptr);
+    if (!RealVfs) return false;
+    constexpr int Align = alignof(TPrivateIndex*);
+    RealFileBytes = (RealVfs->szOsFile + Align - 1) / Align * Align;
+    static sqlite3_vfs vfs = *RealVfs;
+    vfs.pNext = nullptr;
+    vfs.zName = PrivateIndexVfs;
+    vfs.szOsFile = RealFileBytes + int(sizeof(TPrivateIndex*));
+    vfs.xOpen = &PrivateIndexOpen;
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+  }();
+  return registered;
+}
+
+// The URI option that keeps reading the database at Path from leaving files beside it (see
+// SqliteFence.h); empty when it needs none.
+QString WalOption(const QString& Path) {
+  if (!IsWalDatabase(Path)) return {};
+  if (!QFileInfo::exists(Path + QStringLiteral("-wal"))) return QStringLiteral("immutable=1");
+  const QFileInfo index(Path + QStringLiteral("-shm"));
+  if (index.exists() || index.isSymLink() || !RegisterPrivateIndexVfs()) return {};
+  return QStringLiteral("vfs=%1").arg(QLatin1String(PrivateIndexVfs));
+}
+
 // Skips blanks, comments and semicolons from At; answers where something else starts.
 qsizetype SkipFiller(const QString& Sql, qsizetype At) {
   while (At < Sql.size()) {
@@ -110,9 +223,9 @@ TSqliteFile SqliteFile(const TComponent* Component, const QString& Name) {
   if (Name == u":memory:") return {{}, Name};
   if (!Name.startsWith(Scheme)) {
     const QString path = ResolveFormPath(Component, Name);
-    if (!IsWalDatabase(path) || QFileInfo::exists(path + QStringLiteral("-wal")))
-      return {path, path};
-    return {path, Scheme + UriPath(path) + QStringLiteral("?immutable=1")};
+    const QString option = WalOption(path);
+    if (option.isEmpty()) return {path, path};
+    return {path, Scheme + UriPath(path) + u'?' + option};
   }
   // file:PATH?QUERY#FRAGMENT; PATH may start with an authority ("//localhost/srv/shop.db").
   QString rest = Name.mid(Scheme.size());
@@ -130,13 +243,20 @@ TSqliteFile SqliteFile(const TComponent* Component, const QString& Name) {
   if (path == u":memory:") return {{}, Name};
   if (path.isEmpty()) return {path, Name};
   path = ResolveFormPath(Component, path);
-  if (!IsWalDatabase(path) || QFileInfo::exists(path + QStringLiteral("-wal")))
-    return {path, Scheme + UriPath(path) + tail};
-  // The first value of a parameter counts: immutable comes before the form's own.
-  const QString options = query.isEmpty() || query.startsWith(u'#')
-                              ? QStringLiteral("?immutable=1") + tail
-                              : QStringLiteral("?immutable=1&") + tail.mid(1);
-  return {path, Scheme + UriPath(path) + options};
+  const QString option = WalOption(path);
+  if (option.isEmpty()) return {path, Scheme + UriPath(path) + tail};
+  // SQLite takes the first value of a parameter, so the option comes before the form's own; but
+  // the last "vfs": the form's VFS is left out when the option names one.
+  const qsizetype hash = tail.indexOf(u'#');
+  const QString fragment = hash < 0 ? QString() : tail.mid(hash);
+  const QString formQuery =
+      tail.startsWith(u'?') ? tail.mid(1, hash < 0 ? -1 : hash - 1) : QString();
+  QStringList parameters{option};
+  for (const QString& parameter : formQuery.split(u'&', Qt::SkipEmptyParts)) {
+    const QString key = QUrl::fromPercentEncoding(parameter.section(u'=', 0, 0).toUtf8());
+    if (!(option.startsWith(QLatin1String("vfs=")) && key == u"vfs")) parameters << parameter;
+  }
+  return {path, Scheme + UriPath(path) + u'?' + parameters.join(u'&') + fragment};
 }
 
 sqlite3* SqliteHandle(const QSqlDatabase& Db) {
@@ -182,7 +302,23 @@ bool TSqliteFence::Install(sqlite3* Db, QString& Error) {
   sqlite3_limit(Db, SQLITE_LIMIT_LENGTH, int(MaxRecordBytes));
   Clear();
   sqlite3_set_authorizer(Db, &TSqliteFence::Authorize, this);
+  sqlite3_progress_handler(Db, ProgressSteps, &TSqliteFence::Progress, this);
   return true;
+}
+
+void TSqliteFence::StartClock(int Seconds) {
+  FTimedOut = false;
+  FDeadline = Seconds > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(Seconds)
+                          : std::chrono::steady_clock::time_point::max();
+}
+
+bool TSqliteFence::PastDeadline() {
+  if (!FTimedOut && std::chrono::steady_clock::now() >= FDeadline) FTimedOut = true;
+  return FTimedOut;
+}
+
+int TSqliteFence::Progress(void* Fence) {
+  return static_cast<TSqliteFence*>(Fence)->PastDeadline() ? 1 : 0;
 }
 
 void TSqliteFence::Clear() {

@@ -2,14 +2,19 @@
 // it names may both come from elsewhere, so the connection only reads, and reads only what is
 // plainly data:
 // - the file: a relative path or relative "file:" URI lies beside the form's file; the database
-//   must be a regular file (a FIFO or a device would block or never end); a database in WAL mode
-//   without a "-wal" file beside it opens immutable, so that reading it leaves no "-wal" or "-shm"
-//   file behind (with a "-wal" file there, a writer is at work or left its log, and the database
-//   opens as usual through the files that are there);
+//   must be a regular file (a FIFO or a device would block or never end). A database in WAL mode
+//   leaves no "-wal" or "-shm" file behind: without a "-wal" file beside it, it opens immutable;
+//   with a "-wal" file but no "-shm" file (a log a writer left, or that came with the database),
+//   it opens through PrivateIndexVfs, which reads the log with the index of its frames in the
+//   connection's own memory; with both files there, a writer may be at work, and the database
+//   opens as usual through them;
 // - the connection: the two-argument fts3_tokenizer (which calls through a pointer given in SQL)
 //   and extension loading are off, the defensive mode is on, the schema is not trusted (functions
 //   in views and triggers of the file must be harmless), and a text or blob value holds at most
 //   MaxRecordBytes;
+// - the time: a statement runs until the deadline the data set gives it (StartClock), then SQLite
+//   interrupts it, also while it computes a single row (an endless recursive query, a count over
+//   one);
 // - the statements: an authorizer allows reading tables and views, plain functions (the core
 //   scalar, aggregate, window, date, math and JSON functions, LIKE, GLOB, REGEXP, MATCH) and the
 //   pragmas that describe the schema (table_info, table_xinfo, table_list, index_list,
@@ -21,6 +26,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 class QSqlDatabase;
@@ -41,9 +47,16 @@ struct TSqliteFile {
   QString OpenName; // what SQLite is given: a path or a "file:" URI
 };
 
+// The SQLite VFS that keeps the index of a WAL database's log in the connection's memory instead
+// of a "-shm" file beside the database (see above); otherwise SQLite's default VFS. Such a
+// connection does not see what a writer in another process does meanwhile, so it is used only
+// for a log that no writer holds (no "-shm" file).
+inline constexpr const char* PrivateIndexVfs = "ryx-private-index";
+
 // Where Name (a path or a "file:" URI) leads when Component opens it: relative names from the
 // folder of Component's form file (see ResolveFormPath). A WAL database without its "-wal" file
-// is opened immutable (see above); an existing file is not checked here.
+// is opened immutable, one with a "-wal" but no "-shm" file through PrivateIndexVfs (see above;
+// a VFS the form's URI names is then left out); an existing file is not checked here.
 TSqliteFile SqliteFile(const TComponent* Component, const QString& Name);
 
 // The SQLite connection under a Qt SQL connection; null for another driver.
@@ -73,13 +86,23 @@ public:
   const QString& Refused() const { return FRefused; }
   void Clear();
 
+  // Statements run for at most Seconds from now (0: no limit) until the next StartClock.
+  void StartClock(int Seconds);
+  // Whether the deadline has passed; a statement interrupted for it fails with SQLITE_INTERRUPT.
+  bool PastDeadline();
+  // Whether a statement was interrupted, or PastDeadline answered true, since StartClock.
+  bool TimedOut() const { return FTimedOut; }
+
 private:
   static int Authorize(void* Fence, int Action, const char* Arg1, const char* Arg2,
                        const char* Database, const char* Inner);
   void Refuse(TRefusal Refusal, const QString& What);
+  static int Progress(void* Fence);
 
   TRefusal FRefusal = NoRefusal;
   QString FRefused;
+  std::chrono::steady_clock::time_point FDeadline = std::chrono::steady_clock::time_point::max();
+  bool FTimedOut = false;
 };
 
 } // namespace sqldata

@@ -376,8 +376,9 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
 
 // A form's SQLite database may come with it: a query that would call through a pointer of its
 // choosing, one of several statements, a value of 500 MB in each of 30 records, a FIFO as the
-// database; each ends with a one-line error naming it. A database in WAL mode is read without
-// leaving files beside it.
+// database, an endless recursive query; each ends with a one-line error naming it. A database in
+// WAL mode is read without leaving files beside it, also one shipped with the log of a writer
+// that left, whose rows only the log holds.
 TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   struct TCase {
     const char* Name;
@@ -387,7 +388,12 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     int ExitCode;
     QString Out; // %D: the folder
     QString Err;
+    QStringList Args = {}; // after "run hostile.form --to out.pdf"
+    bool LeaveLog = false; // Prepare's writer leaves its "-wal" file (and no "-shm" file)
   };
+  const QString timedOut = QStringLiteral(
+      "ryx: hostile.form: Customers: canceling statement due to statement timeout\n");
+  const QStringList oneSecond{QStringLiteral("--statement-timeout"), QStringLiteral("1")};
   const TCase cases[] = {
       {"fts3_tokenizer with a pointer of the form's",
        "SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) || (SELECT count(*) FROM "
@@ -409,6 +415,24 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        "ryx: hostile.form: Customers: Database file '%F/pipe.db' is not a regular file\n"},
       {"a database in WAL mode", nullptr, nullptr, "PRAGMA journal_mode = WAL", 0,
        "5 pages written to %D/out.pdf\n", ""},
+      {"a database in WAL mode shipped with its log",
+       "SELECT * FROM logged ORDER BY id",
+       nullptr,
+       "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ALTER TABLE customers RENAME "
+       "TO logged",
+       0,
+       "5 pages written to %D/out.pdf\n",
+       "",
+       {},
+       true},
+      {"an endless recursive query",
+       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x AS id, 'a' AS "
+       "name, 'b' AS city, 'c' AS notes FROM n",
+       nullptr, nullptr, 1, "", timedOut, oneSecond},
+      {"a count over an endless recursive query",
+       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) AS id, "
+       "'a' AS name, 'b' AS city, 'c' AS notes FROM n",
+       nullptr, nullptr, 1, "", timedOut, oneSecond},
   };
   QTemporaryDir fifoFolder;
   ASSERT_TRUE(fifoFolder.isValid());
@@ -435,15 +459,20 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
       const TRun prepared =
           RunProgram(QStringLiteral("python3"),
                      {QStringLiteral("-c"),
-                      QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
-                                     "c.executescript(sys.argv[2])\nc.close()"),
-                      folder.filePath(QStringLiteral("shop.db")), QString::fromLatin1(c.Prepare)});
+                      QStringLiteral("import os, sqlite3, sys\nc = sqlite3.connect(sys.argv[1])\n"
+                                     "c.executescript(sys.argv[2])\n"
+                                     "if sys.argv[3] == 'leave':\n"
+                                     "  os.remove(sys.argv[1] + '-shm')\n  os._exit(0)\n"
+                                     "c.close()"),
+                      folder.filePath(QStringLiteral("shop.db")), QString::fromLatin1(c.Prepare),
+                      QLatin1String(c.LeaveLog ? "leave" : "close")});
       ASSERT_EQ(prepared.ExitCode, 0) << prepared.Err.toStdString();
     }
     const auto before = FolderHashes(folder.path());
     const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
-                                {QStringLiteral("run"), QStringLiteral("hostile.form"),
-                                 QStringLiteral("--to"), QStringLiteral("out.pdf")},
+                                QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
+                                            QStringLiteral("--to"), QStringLiteral("out.pdf")} +
+                                    c.Args,
                                 folder.path());
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Out, filled(c.Out));

@@ -92,6 +92,46 @@ TEST(RowFileTest, LargeRowsKeepMemoryBoundedByBytes) {
   }
 }
 
+// A result is bounded by its rows and by the bytes its file holds, whichever comes first; the
+// default bounds leave a report of a million rows of 4 KiB each room.
+TEST(RowFileTest, AResultIsFullAtItsBoundOfRowsOrFileBytes) {
+  static_assert(TRowFile::MaxRows >= 100 * 1'000'000);
+  static_assert(TRowFile::MaxFileBytes >= std::int64_t(1'000'000) * 4096);
+  struct TCase {
+    const char* Name;
+    int MaxRows;
+    std::int64_t MaxFileBytes;
+    int RowBytes; // of the blob in each row
+    int FullAt;   // rows appended when Full first answers true
+  };
+  constexpr int Blob = 1 << 20;
+  constexpr TCase Cases[] = {
+      {"rows", 10 * TRowFile::BlockRows + 3, TRowFile::MaxFileBytes, 0,
+       10 * TRowFile::BlockRows + 3},
+      // Blocks of four 1 MiB rows, four of them in memory: the file holds three blocks, past
+      // 12 MiB, once the seventh block is begun by row 25.
+      {"file bytes", TRowFile::MaxRows, 12 * std::int64_t(Blob), Blob, 25},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TRowFile rows;
+    rows.SetBounds(c.MaxRows, c.MaxFileBytes);
+    rows.Reset(2);
+    int appended = 0;
+    while (!rows.Full()) {
+      TFieldValue* row = rows.AppendRow();
+      row[0] = std::int64_t(appended++);
+      if (c.RowBytes > 0) row[1] = QByteArray(c.RowBytes, 'x');
+      ASSERT_LE(appended, c.FullAt);
+    }
+    EXPECT_EQ(appended, c.FullAt);
+    EXPECT_LE(rows.FileBytes(), c.MaxFileBytes + TRowFile::BlockBytes + 2 * Blob);
+    EXPECT_EQ(rows.Value(0, 0), TFieldValue(std::int64_t(0)));
+    rows.Reset(2);
+    EXPECT_FALSE(rows.Full()) << "an emptied file holds nothing";
+  }
+}
+
 TEST(RowFileTest, ASqlDataSetReadsManyRowsTwiceAndLeavesNoFile) {
   constexpr int Rows = TRowFile::BlockRows * 6 + 5;
   QTemporaryDir temp;

@@ -638,7 +638,8 @@ TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
 }
 
 // A database in WAL mode is read without leaving "-wal" and "-shm" files beside it, by a path or
-// a URI; one that a writer holds open is read through the writer's log, with what it committed.
+// a URI; one that a writer holds open is read through the writer's log, with what it committed;
+// one shipped with the log a writer left is read with what the log holds.
 TEST_F(SqlDataSetTest, AWalDatabaseIsReadWithoutLeavingFilesBesideIt) {
   // The folder's name holds what a URI's path escapes.
   const QString folder = FDir.filePath(QStringLiteral("50% ?#"));
@@ -647,6 +648,8 @@ TEST_F(SqlDataSetTest, AWalDatabaseIsReadWithoutLeavingFilesBesideIt) {
   MakeDatabase(FPath, {"PRAGMA journal_mode = WAL"});
   const auto before = FolderBytes(folder);
   ASSERT_EQ(before.size(), 1u);
+  const QString shipped = FDir.filePath(QStringLiteral("shipped"));
+  ASSERT_TRUE(QDir().mkpath(shipped));
   TSqlDataSet* ds = Make(QStringLiteral("SELECT COUNT(*) AS N FROM Items"));
   const QString uriPath = QString(FPath)
                               .replace(u'%', QLatin1String("%25"))
@@ -672,10 +675,54 @@ TEST_F(SqlDataSetTest, AWalDatabaseIsReadWithoutLeavingFilesBesideIt) {
     ds->Open();
     EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 4);
     ds->Close();
+    // The database as shipped by a writer that left: its log, and no "-shm" file.
+    for (const char* suffix : {"", "-wal"})
+      ASSERT_TRUE(QFile::copy(FPath + QLatin1String(suffix),
+                              shipped + QStringLiteral("/items.db") + QLatin1String(suffix)));
     q.finish();
     writer.close();
   }
   QSqlDatabase::removeDatabase(QStringLiteral("wal.writer"));
+  // Its row that lives only in the log is read, and nothing new is left beside it; a VFS the
+  // form's URI names (one that would lock by a folder beside the database) is left out.
+  const auto shippedBefore = FolderBytes(shipped);
+  ASSERT_EQ(shippedBefore.size(), 2u);
+  for (const QString& name :
+       {shipped + QStringLiteral("/items.db"),
+        QStringLiteral("file:%1/items.db?vfs=unix-dotfile&mode=ro#x").arg(shipped)}) {
+    SCOPED_TRACE(name.toStdString());
+    ds->SetDatabaseName(name);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 4);
+    ds->Close();
+    EXPECT_EQ(FolderBytes(shipped), shippedBefore);
+    EXPECT_EQ(QDir(shipped).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("items.db"), QStringLiteral("items.db-wal")}));
+  }
+}
+
+// A statement runs for at most the statement time limit, whether it computes one row for ever or
+// returns rows for ever; the next statement has its own time.
+TEST_F(SqlDataSetTest, AStatementEndsAtTheTimeLimit) {
+  MakeDatabase(FPath);
+  struct TRestore {
+    ~TRestore() { TSqlDataSet::SetStatementTimeout(TSqlDataSet::DefaultStatementTimeout); }
+  } restore;
+  TSqlDataSet::SetStatementTimeout(1);
+  constexpr const char* Endless =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) ";
+  TSqlDataSet* ds = Make(QString());
+  for (const char* select : {"SELECT count(*) FROM n", "SELECT x, 'row ' || x FROM n"}) {
+    SCOPED_TRACE(select);
+    ds->SQL()->SetText(QLatin1String(Endless) + QLatin1String(select));
+    EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+              QStringLiteral("Orders: canceling statement due to statement timeout"));
+    EXPECT_FALSE(ds->Active());
+    ds->SQL()->SetText(QStringLiteral("SELECT count(*) FROM Items"));
+    ds->Open();
+    EXPECT_EQ(ds->Fields()->Fields(0)->AsInteger(), 3);
+    ds->Close();
+  }
 }
 
 // A FIFO (which would block the opening for ever) or a folder is not a database.

@@ -7,7 +7,7 @@
 //                                besides PGHOST at PGPORT
 //   --allow-cleartext-password   a server may ask for the password in clear text
 //   --allow-superuser            a session that could act as a superuser may run statements
-//   --statement-timeout SECONDS  a PostgreSQL statement's time limit (300; 0: no limit)
+//   --statement-timeout SECONDS  a statement's time limit (300; 0: no limit)
 //   --allow-driver NAME          a Qt SQL driver (repeatable) besides QSQLITE and QPSQL
 #pragma once
 

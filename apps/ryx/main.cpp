@@ -68,16 +68,16 @@ const char* const Usage =
     "         otherwise), --copies the printer's copies. The form's database credentials\n"
     "         (PGPASSWORD, the password file) go only to PGHOST at PGPORT (or the default host\n"
     "         and port) and the hosts of --db-host; a server that asks for the password in clear\n"
-    "         text is refused unless --allow-cleartext-password. A PostgreSQL statement runs in\n"
-    "         a transaction that is rolled back, for at most --statement-timeout seconds (300;\n"
-    "         0: no limit), and not as a role that could act as a superuser (one, a member of\n"
-    "         one, or of pg_execute_server_program or pg_write_server_files) unless\n"
-    "         --allow-superuser; Ctrl-C cancels it on the server. Only the QSQLITE and QPSQL\n"
-    "         drivers open unless --allow-driver names another. The designer (ryxdesign) takes\n"
-    "         the same options. A form may name PageOfPages as the OnGetData of an expression\n"
-    "         variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as the\n"
-    "         OnDataFilter of a sub-data band (its records whose first field equals the first\n"
-    "         field of the page's record).\n";
+    "         text is refused unless --allow-cleartext-password. A statement runs for at most\n"
+    "         --statement-timeout seconds (300; 0: no limit); a PostgreSQL one runs in a\n"
+    "         transaction that is rolled back, and not as a role that could act as a superuser\n"
+    "         (one, a member of one, or of pg_execute_server_program or pg_write_server_files)\n"
+    "         unless --allow-superuser; Ctrl-C cancels it on the server. Only the QSQLITE and\n"
+    "         QPSQL drivers open unless --allow-driver names another. The designer (ryxdesign)\n"
+    "         takes the same options. A form may name PageOfPages as the OnGetData of an\n"
+    "         expression variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as\n"
+    "         the OnDataFilter of a sub-data band (its records whose first field equals the\n"
+    "         first field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {

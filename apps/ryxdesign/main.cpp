@@ -40,11 +40,12 @@ const char* const Usage =
     "Control Center) read their databases as \"ryx run\" lets them: the database credentials\n"
     "(PGPASSWORD, the password file) go only to PGHOST at PGPORT (or the default host and\n"
     "port) and the hosts of --db-host; a server that asks for the password in clear text is\n"
-    "refused unless --allow-cleartext-password; a PostgreSQL statement runs in a transaction\n"
-    "that is rolled back, for at most --statement-timeout seconds (300; 0: no limit), and not\n"
-    "as a role that could act as a superuser unless --allow-superuser; only the QSQLITE and\n"
-    "QPSQL drivers open unless --allow-driver names another. A refused data set stays closed\n"
-    "(the message names the option that allows it), and the form still opens for editing.\n";
+    "refused unless --allow-cleartext-password; a statement runs for at most\n"
+    "--statement-timeout seconds (300; 0: no limit), a PostgreSQL one in a transaction that is\n"
+    "rolled back and not as a role that could act as a superuser unless --allow-superuser;\n"
+    "only the QSQLITE and QPSQL drivers open unless --allow-driver names another. A refused\n"
+    "data set stays closed (the message names the option that allows it), and the form still\n"
+    "opens for editing.\n";
 
 void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';

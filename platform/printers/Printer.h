@@ -67,6 +67,12 @@ public:
   // What the spooler made of each job ended since the last call ("job 12"), in order; the list
   // is emptied.
   QStringList TakeJobReceipts() { return std::exchange(FReceipts, {}); }
+  // What the printer could not do as asked (a bin it lacks), each told once, for the user; the
+  // list is emptied.
+  void Warn(const QString& Text) {
+    if (!FWarnings.contains(Text)) FWarnings << Text;
+  }
+  QStringList TakeWarnings() { return std::exchange(FWarnings, {}); }
   // The index of the printer named Name, its case ignored (spooler queue names ignore case);
   // -1 when there is none.
   int IndexOf(const QString& Name);
@@ -136,6 +142,7 @@ private:
   bool FAborted = false;
   int FPageNumber = 0;
   QStringList FReceipts;
+  QStringList FWarnings;
 };
 
 // The process-wide printer, created with the default backends on first use.

@@ -146,6 +146,13 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
     output.EndDoc();
     jobOpen = false;
   };
+  // Uncollated copies on two sides repeat whole sheets (the pages of both sides), never a single
+  // page, which would land on the back of its own sheet. A sheet whose back stays empty (the last
+  // page of an odd range) gets a blank back before its next copy.
+  const bool sheets = !collate && copies > 1 && ps.Duplex() != DuplexSimplex;
+  int sheetFirst = StartPage;
+  int sheetLast = std::min(StartPage + 1, EndPage);
+  bool blankBack = false;
 
   output.BeginDoc();
   jobOpen = true;
@@ -158,12 +165,17 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
       FPageNumber = p;
       Status();
       if (!FAbortPrinting && !FStopPrinting) {
+        if (blankBack && jobOpen) {
+          output.StartPage();
+          output.EndPage();
+        }
+        blankBack = false;
         if (DuplexNewJob && lastDuplex != -1) {
           pageSettings(p);
           if (ps.Duplex() != lastDuplex) endJob();
         }
         if (p > StartPage || pass > 0) {
-          if (!FIgnorePrinterSettings && (pass == 0 || collate)) {
+          if (!FIgnorePrinterSettings && (pass == 0 || collate || sheets)) {
             ps.SetCopies(copies);
             pageSettings(p);
             bool changed = true;
@@ -173,7 +185,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
               changed = !previous.IsRunningEqual(ps);
             }
             if (changed) {
-              if (!collate && !CopiesOverride) copies = ps.Copies();
+              if (!collate && !sheets && !CopiesOverride) copies = ps.Copies();
               ps.SetCopies(1);
               ps.SetData();
             }
@@ -214,6 +226,18 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
             // A stopped or aborted job is not followed by another.
             if (ps.Duplex() != DuplexSimplex && !FAbortPrinting && !FStopPrinting) endJob();
           }
+        }
+      } else if (sheets) {
+        if (p < sheetLast) {
+          ++p;
+        } else if (++pass < copies) {
+          blankBack = sheetFirst == sheetLast;
+          p = sheetFirst;
+        } else {
+          pass = 0;
+          p = sheetLast + 1;
+          sheetFirst = p;
+          sheetLast = std::min(p + 1, EndPage);
         }
       } else {
         ++pass;

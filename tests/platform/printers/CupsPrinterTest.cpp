@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -213,13 +214,14 @@ TEST_F(CupsPrinterTest, TwoPageJobArrives) {
   prn.SetDeviceMode(dm);
   prn.BeginDoc();
   prn.Handle().TextOutW(100, 100, u"first page");
-  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
-  dm.dmPaperSize = DMPAPER_LETTER;
-  dm.dmOrientation = DMORIENT_LANDSCAPE;
-  prn.SetDeviceMode(dm);
+  // Pages on the same paper go as one job (another paper would begin a job of its own).
   prn.NewPage();
   prn.Handle().TextOutW(100, 100, u"second page");
   prn.EndDoc();
+  const QStringList receipts = prn.TakeJobReceipts();
+  ASSERT_EQ(receipts.size(), 1);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^job \\d+$")).match(receipts[0]).hasMatch())
+      << receipts[0].toStdString();
 
   QElapsedTimer t;
   t.start();

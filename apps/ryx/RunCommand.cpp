@@ -489,11 +489,12 @@ int RunForm(const QStringList& Args) {
     return platform::Exception(QStringLiteral("%1: %2").arg(formName, Text));
   };
 
-  if (o.Target.Kind == TRunTarget::OnPrinter && !o.Target.PrinterName.isEmpty()) {
-    SelectPrinter(o.Target.PrinterName);
-  } else if (o.Target.Kind == TRunTarget::OnPrinter) {
+  if (o.Target.Kind == TRunTarget::OnPrinter) {
     try {
-      SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+      if (o.Target.PrinterName.isEmpty())
+        SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+      else
+        SelectPrinter(o.Target.PrinterName);
     } catch (const platform::Exception& e) {
       throw fail(e.Message());
     }

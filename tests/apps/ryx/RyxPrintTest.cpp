@@ -635,7 +635,7 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        {},
        {"run", "a4.form", "--to", "printer:Office"},
        true,
-       "cannot print on \"Office\": the print server [^\\n]* is not running",
+       "a4\\.form: cannot print on \"Office\": the print server [^\\n]* is not running",
        0},
       {"page file, range past the end",
        {},

@@ -63,9 +63,34 @@ TEST(CupsMappingTest, MediaNamesToPaperCodes) {
   for (const auto& r : rows)
     EXPECT_EQ(PaperCodeForMedia(QString::fromLatin1(r.Media)), r.Code) << r.Media;
 
-  EXPECT_EQ(BinCodeForSource(QStringLiteral("manual")), DMBIN_MANUAL);
-  EXPECT_EQ(BinCodeForSource(QStringLiteral("auto")), DMBIN_AUTO);
-  EXPECT_EQ(BinCodeForSource(QStringLiteral("tray-7")), 0);
+  // Sources as queues name them, by what they mean.
+  const struct {
+    const char* Source;
+    int Code;
+  } sources[] = {
+      {"manual", DMBIN_MANUAL},
+      {"manual-feed", DMBIN_MANUAL},
+      {"by-pass-tray", DMBIN_MANUAL},
+      {"bypass-tray", DMBIN_MANUAL},
+      {"auto", DMBIN_AUTO},
+      {"top", DMBIN_UPPER},
+      {"main", DMBIN_UPPER},
+      {"tray-1", DMBIN_UPPER},
+      {"tray1", DMBIN_UPPER},
+      {"1st-tray", DMBIN_UPPER},
+      {"bottom", DMBIN_LOWER},
+      {"tray-2", DMBIN_LOWER},
+      {"2nd-tray", DMBIN_LOWER},
+      {"tray-3", DMBIN_MIDDLE},
+      {"envelope", DMBIN_ENVELOPE},
+      {"env-feeder", DMBIN_ENVELOPE},
+      {"tray-7", 0},
+      {"photo", 0},
+      {"mid-tray-x", 0},
+      {"large-capacity", DMBIN_LARGECAPACITY},
+  };
+  for (const auto& r : sources)
+    EXPECT_EQ(BinCodeForSource(QString::fromLatin1(r.Source)), r.Code) << r.Source;
 }
 
 // A server that accepts connections (the kernel completes them on a listening socket) and never

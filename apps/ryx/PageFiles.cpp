@@ -158,9 +158,18 @@ void SelectDefaultPrinter(const QString& How) {
 
 namespace {
 
-// A backend as it is, but with every paper a file can have: a report written to a file is laid
-// out on the form's paper, while the other settings it leaves to the printer (tray, sides,
-// colour) are still the printer's.
+// The standard bins a page file can record.
+constexpr int StandardBins[] = {
+    platform::DMBIN_UPPER,      platform::DMBIN_LOWER,         platform::DMBIN_MIDDLE,
+    platform::DMBIN_MANUAL,     platform::DMBIN_ENVELOPE,      platform::DMBIN_ENVMANUAL,
+    platform::DMBIN_AUTO,       platform::DMBIN_TRACTOR,       platform::DMBIN_SMALLFMT,
+    platform::DMBIN_LARGEFMT,   platform::DMBIN_LARGECAPACITY, platform::DMBIN_CASSETTE,
+    platform::DMBIN_FORMSOURCE,
+};
+
+// A backend as it is, but with every paper and tray a file can have: a report written to a file
+// is laid out on the form's paper and keeps the form's tray, while the settings it leaves to the
+// printer (tray, sides, colour) are still the printer's.
 class TFilePaperBackend : public platform::TPrinterBackend {
 public:
   explicit TFilePaperBackend(std::unique_ptr<platform::TPrinterBackend> Inner)
@@ -178,6 +187,9 @@ public:
     caps.MinCustomSize = all.MinCustomSize;
     caps.MaxCustomSize = all.MaxCustomSize;
     caps.AddCustomPaperEntry();
+    for (const int bin : StandardBins)
+      if (!caps.BinByCode(bin))
+        caps.BinList.push_back({bin, platform::StandardBinName(bin), QString()});
     return caps;
   }
   platform::TDeviceMode DefaultDeviceMode(const QString& Printer) override {

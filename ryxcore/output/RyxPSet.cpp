@@ -380,8 +380,9 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   if (auto v = value(rpsDefaultSource)) {
     if (const TRyxBinInfo* bin = info.FindBinByNum(*v))
       put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin->binNumber);
-    else if (FPrintSet[rpsDefaultSource] && *v > 0)
-      WarnMissingBin(*v);
+    else if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
+             *v != platform::DMBIN_USER)
+      WarnMissingBin(*v); // the automatic bin, or the queue's own default, is its choice anyway
   }
   if (auto v = value(rpsPrintQuality);
       v && *v >= platform::DMRES_HIGH && *v <= platform::DMRES_DRAFT)

@@ -81,13 +81,20 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   // The previous page's settings, and the driver that prints.
   TRyxPrinterSetup previous;
   TRyxOutput output;
+  // The error of every job of the print (copies on two sides are several jobs), each once.
   struct TKeepError {
     TRyxOutput& Output;
     QString& Text;
-    ~TKeepError() {
-      if (!Output.ExceptionText().isEmpty()) Text = Output.ExceptionText();
+    QStringList Seen;
+    void Note() {
+      const QString& text = Output.ExceptionText();
+      if (!text.isEmpty() && (Seen.isEmpty() || Seen.last() != text)) Seen << text;
     }
-  } keepError{output, FExceptionText};
+    ~TKeepError() {
+      Note();
+      if (!Seen.isEmpty()) Text = Seen.join(QStringLiteral("; "));
+    }
+  } keepError{output, FExceptionText, {}};
 
   output.SetDescription(source->Description());
   output.SetDestination(rdPrinter);
@@ -144,6 +151,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   bool jobOpen = false;
   auto endJob = [&] {
     output.EndDoc();
+    keepError.Note();
     jobOpen = false;
   };
   // Uncollated copies on two sides repeat whole sheets (the pages of both sides), never a single

@@ -559,6 +559,12 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
   const TRun file = Ryx({QStringLiteral("run"), QStringLiteral("a4.form"), QStringLiteral("--to"),
                          QStringLiteral("a4.ryx")});
   ASSERT_EQ(file.ExitCode, 0) << file.Err.toStdString();
+  MakeForm(QStringLiteral("duplex"),
+           {QStringLiteral("Size = psA4"), QStringLiteral("Duplex = pdDuplexLongEdge")});
+  ASSERT_EQ(Ryx({QStringLiteral("run"), QStringLiteral("duplex.form"), QStringLiteral("--to"),
+                 QStringLiteral("duplex.ryx")})
+                .ExitCode,
+            0);
   const int pages = file.Out.section(u' ', 0, 0).toInt();
 
   QProcessEnvironment noServer = Daemon->Environment();
@@ -624,6 +630,13 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        false,
        "a4\\.form: " + stopped,
        1},
+      {"stopped queue, copies on two sides as two jobs",
+       {"/usr/sbin/cupsdisable", "-r", "paper jam", "Office"},
+       {"/usr/sbin/cupsenable", "Office"},
+       {"print", "duplex.ryx", "--copies", "2", "--collate"},
+       false,
+       "duplex\\.ryx: " + stopped + "; " + stopped,
+       2},
       {"server down, page file", {}, {}, {"print", "a4.ryx"}, true, "a4\\.ryx: " + down, 0},
       {"server down, form",
        {},

@@ -136,7 +136,8 @@ void SelectPrinter(const QString& Name) {
   platform::TPrinter& printer = *platform::Printer();
   const int index = printer.IndexOf(Name);
   if (index < 0) {
-    const QString down = platform::PrintServerProblem();
+    QString down = printer.BackendProblem();
+    if (down.isEmpty()) down = platform::PrintServerProblem();
     if (!down.isEmpty())
       throw platform::Exception(QStringLiteral("cannot print on \"%1\": %2").arg(Name, down));
     throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
@@ -149,7 +150,8 @@ void SelectDefaultPrinter(const QString& How) {
   platform::TPrinter& printer = *platform::Printer();
   const QString name = printer.DefaultPrinter();
   if (name.isEmpty() || name == QString::fromUtf16(platform::PdfPrinterName)) {
-    const QString down = platform::PrintServerProblem();
+    QString down = printer.BackendProblem();
+    if (down.isEmpty()) down = platform::PrintServerProblem();
     if (!down.isEmpty()) throw platform::Exception(QStringLiteral("cannot print: %1").arg(down));
     throw platform::Exception(QStringLiteral("there is no default printer; %1").arg(How));
   }

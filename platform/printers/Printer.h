@@ -38,6 +38,9 @@ public:
   void Refresh();
   // The default printer's name; empty when there is none.
   QString DefaultPrinter();
+  // Why a backend listed no printers at the last reading (its EPrinter message: a print server
+  // that did not answer); empty when every backend answered.
+  QString BackendProblem() const { return FBackendProblem; }
 
   // The selected printer; -1 selects the default printer. Reading it with -1 set resolves the
   // default: EPrinter "There is no default printer currently selected" when there is none.
@@ -143,6 +146,7 @@ private:
   int FPageNumber = 0;
   QStringList FReceipts;
   QStringList FWarnings;
+  QString FBackendProblem;
 };
 
 // The process-wide printer, created with the default backends on first use.

@@ -141,6 +141,15 @@ TEST(CupsTimeoutTest, AServerThatNeverAnswersIsReportedWithinTheTimeout) {
   } catch (const EPrinter& e) {
     EXPECT_EQ(e.Message(), expected);
   }
+  // Beside the PDF-file printer, which still prints, the server's silence is told.
+  {
+    std::vector<std::unique_ptr<TPrinterBackend>> both;
+    both.push_back(std::make_unique<TCupsPrinterBackend>(QStringList{}, 300));
+    both.push_back(std::make_unique<TPdfFilePrinterBackend>());
+    TPrinter withPdf(std::move(both));
+    EXPECT_EQ(withPdf.Printers(), QStringList{QString::fromUtf16(PdfPrinterName)});
+    EXPECT_EQ(withPdf.BackendProblem(), expected);
+  }
   // Closing the socket ends the abandoned queries.
   ::close(listener);
   cupsSetServer(previousServer.constData());

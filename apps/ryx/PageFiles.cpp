@@ -2,6 +2,8 @@
 // printer, and writing the pages as PDF or PNG, each page on the paper its settings give.
 #include "apps/ryx/PageFiles.h"
 
+#include "apps/ryx/Cli.h"
+
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/output/RyxSetup.h"
@@ -25,6 +27,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,6 +41,8 @@ namespace {
 // Dots per inch of the pages of a PDF file.
 constexpr int PdfDpi = 600;
 constexpr double TenthsMMPerInch = 254.0;
+// Two papers are the same when each side differs by at most this, tenths of a millimetre.
+constexpr int PaperTolerance = 5;
 
 // The PDF-file printer's settings for a page: the page's own paper and orientation, as the PNG
 // images take them (a printer asked for the settings of a page file keeps its default paper
@@ -131,7 +136,8 @@ void SelectPrinter(const QString& Name) {
   platform::TPrinter& printer = *platform::Printer();
   const int index = printer.IndexOf(Name);
   if (index < 0) {
-    const QString down = platform::PrintServerProblem();
+    QString down = printer.BackendProblem();
+    if (down.isEmpty()) down = platform::PrintServerProblem();
     if (!down.isEmpty())
       throw platform::Exception(QStringLiteral("cannot print on \"%1\": %2").arg(Name, down));
     throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
@@ -144,11 +150,113 @@ void SelectDefaultPrinter(const QString& How) {
   platform::TPrinter& printer = *platform::Printer();
   const QString name = printer.DefaultPrinter();
   if (name.isEmpty() || name == QString::fromUtf16(platform::PdfPrinterName)) {
-    const QString down = platform::PrintServerProblem();
+    QString down = printer.BackendProblem();
+    if (down.isEmpty()) down = platform::PrintServerProblem();
     if (!down.isEmpty()) throw platform::Exception(QStringLiteral("cannot print: %1").arg(down));
     throw platform::Exception(QStringLiteral("there is no default printer; %1").arg(How));
   }
   printer.SetPrinterIndex(printer.IndexOf(name));
+}
+
+namespace {
+
+// The standard bins a page file can record.
+constexpr int StandardBins[] = {
+    platform::DMBIN_UPPER,      platform::DMBIN_LOWER,         platform::DMBIN_MIDDLE,
+    platform::DMBIN_MANUAL,     platform::DMBIN_ENVELOPE,      platform::DMBIN_ENVMANUAL,
+    platform::DMBIN_AUTO,       platform::DMBIN_TRACTOR,       platform::DMBIN_SMALLFMT,
+    platform::DMBIN_LARGEFMT,   platform::DMBIN_LARGECAPACITY, platform::DMBIN_CASSETTE,
+    platform::DMBIN_FORMSOURCE,
+};
+
+// A backend as it is, but with every paper and tray a file can have: a report written to a file
+// is laid out on the form's paper and keeps the form's tray, while the settings it leaves to the
+// printer (tray, sides, colour) are still the printer's.
+class TFilePaperBackend : public platform::TPrinterBackend {
+public:
+  explicit TFilePaperBackend(std::unique_ptr<platform::TPrinterBackend> Inner)
+      : FInner(std::move(Inner)) {}
+
+  std::vector<platform::TPrinterEntry> Printers() override { return FInner->Printers(); }
+  platform::TPrinterCapabilities Capabilities(const QString& Printer) override {
+    platform::TPrinterCapabilities caps = FInner->Capabilities(Printer);
+    const platform::TPrinterCapabilities all = platform::TPdfFilePrinterBackend().Capabilities(
+        QString::fromUtf16(platform::PdfPrinterName));
+    for (const platform::TPaperInfo& paper : all.PaperList)
+      if (paper.Code != platform::DMPAPER_USER && !caps.PaperByCode(paper.Code))
+        caps.PaperList.push_back(paper);
+    caps.CustomSizes = true;
+    caps.MinCustomSize = all.MinCustomSize;
+    caps.MaxCustomSize = all.MaxCustomSize;
+    caps.AddCustomPaperEntry();
+    for (const int bin : StandardBins)
+      if (!caps.BinByCode(bin))
+        caps.BinList.push_back({bin, platform::StandardBinName(bin), QString()});
+    return caps;
+  }
+  platform::TDeviceMode DefaultDeviceMode(const QString& Printer) override {
+    return FInner->DefaultDeviceMode(Printer);
+  }
+  std::unique_ptr<platform::TPrintJob> StartDoc(const QString& Printer,
+                                                const platform::TJobInfo& Job) override {
+    return FInner->StartDoc(Printer, Job);
+  }
+
+private:
+  std::unique_ptr<platform::TPrinterBackend> FInner;
+};
+
+} // namespace
+
+void UseEveryPaper() {
+  std::vector<std::unique_ptr<platform::TPrinterBackend>> backends;
+  backends.push_back(
+      std::make_unique<TFilePaperBackend>(std::make_unique<platform::TCupsPrinterBackend>(
+          QStringList{QString::fromUtf16(platform::PdfPrinterName)})));
+  backends.push_back(
+      std::make_unique<TFilePaperBackend>(std::make_unique<platform::TPdfFilePrinterBackend>()));
+  platform::SetPrinter(std::make_unique<platform::TPrinter>(std::move(backends)));
+}
+
+QString MissingPaper(const TRyxPrinterSetup& Wanted) {
+  platform::TPrinter& printer = *platform::Printer();
+  const platform::TPrinterCapabilities& caps = printer.Capabilities();
+  const int code = Wanted.PaperSize();
+  platform::TPaperSize size;
+  QString name;
+  if (code == platform::DMPAPER_USER) {
+    size = {int(platform::Round(Wanted.Width() * TenthsMMPerInch)),
+            int(platform::Round(Wanted.Length() * TenthsMMPerInch))};
+    name = QStringLiteral("%1 x %2 in").arg(Wanted.Width()).arg(Wanted.Length());
+  } else if (const auto standard = platform::StandardPaperSize(code)) {
+    if (caps.PaperByCode(code)) return {};
+    size = *standard;
+    name = platform::StandardPaperName(code);
+  } else {
+    return {}; // a code without a size of its own: the printer's choice
+  }
+  const auto near = [](int a, int b) { return std::abs(a - b) <= PaperTolerance; };
+  QStringList papers;
+  for (const platform::TPaperInfo& p : caps.PaperList) {
+    if (p.Code == platform::DMPAPER_USER) continue;
+    if ((near(p.Size.Width, size.Width) && near(p.Size.Length, size.Length)) ||
+        (near(p.Size.Width, size.Length) && near(p.Size.Length, size.Width)))
+      return {};
+    papers << p.Name;
+  }
+  const auto within = [&](int w, int l) {
+    return w >= caps.MinCustomSize.Width && w <= caps.MaxCustomSize.Width &&
+           l >= caps.MinCustomSize.Length && l <= caps.MaxCustomSize.Length;
+  };
+  if (caps.CustomSizes && (within(size.Width, size.Length) || within(size.Length, size.Width)))
+    return {};
+  return QStringLiteral("the printer \"%1\" has no paper %2 (its papers: %3)")
+      .arg(printer.PrinterName(), name, papers.join(QStringLiteral(", ")));
+}
+
+void TellPrinterWarnings() {
+  for (const QString& warning : platform::Printer()->TakeWarnings())
+    Err(warning);
 }
 
 QString PreparePdfFile(const QString& Title) {

@@ -6,8 +6,9 @@
 #include <memory>
 
 namespace ryx {
+class TRyxPrinterSetup;
 class TRyxRyxFile;
-}
+} // namespace ryx
 
 namespace ryx::cli {
 
@@ -23,6 +24,19 @@ void SelectPrinter(const QString& Name);
 // when it would be the default, the error says that the print server cannot be reached, or that
 // there is no default printer and How to name one.
 void SelectDefaultPrinter(const QString& How);
+
+// From here on the printers have every paper (and custom sizes): a report written to a file is
+// laid out on the form's paper, whatever the default printer has; the other settings the form
+// leaves to the printer are still the default printer's. Call before any report is read.
+void UseEveryPaper();
+
+// Why the current printer cannot print on the paper of Wanted: "the printer "Office" has no paper
+// B5 (JIS) (its papers: Letter, Legal, A4, A5)"; empty when it has that paper (or one of the
+// same size, or takes it as a custom size).
+QString MissingPaper(const TRyxPrinterSetup& Wanted);
+
+// Says each warning of the printer (a bin it lacks) on stderr, once.
+void TellPrinterWarnings();
 
 // For the built-in PDF printer as the current one: a file name for a job titled Title that is
 // not yet taken in the current folder ("T.pdf", else "T (2).pdf", "T (3).pdf"...), given to the

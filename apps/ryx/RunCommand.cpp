@@ -419,6 +419,7 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
               .arg(Range.second > 0 ? QString::number(Range.second) : QStringLiteral("its end"))
               .arg(PageCount);
     QString where;
+    TellPrinterWarnings();
     try {
       where = PrintedWhere(nothing);
     } catch (const platform::Exception& e) {
@@ -473,16 +474,22 @@ int RunForm(const QStringList& Args) {
     return platform::Exception(QStringLiteral("%1: %2").arg(formName, Text));
   };
 
-  if (o.Target.Kind == TRunTarget::OnPrinter && !o.Target.PrinterName.isEmpty()) {
-    SelectPrinter(o.Target.PrinterName);
-  } else if (o.Target.Kind == TRunTarget::OnPrinter) {
+  if (o.Target.Kind == TRunTarget::OnPrinter) {
     try {
-      SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+      if (o.Target.PrinterName.isEmpty())
+        SelectDefaultPrinter(QStringLiteral("name one with --to printer:NAME"));
+      else
+        SelectPrinter(o.Target.PrinterName);
     } catch (const platform::Exception& e) {
       throw fail(e.Message());
     }
   }
   platform::Printer()->TakeJobReceipts();
+  platform::Printer()->TakeWarnings();
+  // A file is laid out on the form's paper, never on what the default printer has.
+  if (o.Target.Kind != TRunTarget::OnPrinter && o.Target.Kind != TRunTarget::OnScreen &&
+      o.Target.Kind != TRunTarget::FormDestination)
+    UseEveryPaper();
 
   const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
   const bool formDestination = o.Target.Kind == TRunTarget::FormDestination;
@@ -553,6 +560,12 @@ int RunForm(const QStringList& Args) {
     if (written.Kind == TRunTarget::OnPrinter)
       PreparePdfFile(Page->Description().isEmpty() ? QString::fromLatin1(RyxUntitledReport)
                                                    : Page->Description());
+    // A paper the printer lacks is not swapped for another one: the run is refused.
+    if (written.Kind == TRunTarget::OnPrinter && setup.Size() != psUseCurrent) {
+      setup.WriteToAPS();
+      refused = MissingPaper(setup.RyxPrinterSetup());
+      if (!refused.isEmpty()) return;
+    }
     // The printer takes the choices, so that the report reads them back from it.
     setup.LoadSettings();
     if (rtf && !formDestination) Page->SetRtfFile(rtfFile);

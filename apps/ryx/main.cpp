@@ -9,6 +9,7 @@
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxFilePrinter.h"
 #include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/printers/Printer.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -32,11 +34,13 @@ using ryx::cli::ExitFailure;
 using ryx::cli::ExitOk;
 using ryx::cli::ExitUsage;
 using ryx::cli::LoadPageFile;
+using ryx::cli::MissingPaper;
 using ryx::cli::PositiveNumber;
 using ryx::cli::PreparePdfFile;
 using ryx::cli::PrintedWhere;
 using ryx::cli::SelectDefaultPrinter;
 using ryx::cli::SelectPrinter;
+using ryx::cli::TellPrinterWarnings;
 using ryx::cli::TUsageError;
 
 constexpr int DefaultDpi = 96;
@@ -137,18 +141,39 @@ int Print(const TOptions& o) {
   ryx::TRyxPrinter printer;
   if (o.Copies) printer.CopiesOverride = *o.Copies;
   if (o.Collate) printer.CollateOverride = true;
+  const int count = file->PageCount();
   const int from = o.From.value_or(1);
-  const int to = o.To.value_or(file->PageCount());
-  if (from > file->PageCount() || to < from)
-    throw TUsageError{QStringLiteral("pages %1 to %2 are not in a file of %3 pages")
-                          .arg(from)
-                          .arg(to)
-                          .arg(file->PageCount())};
+  int to = o.To.value_or(count);
+  if (from > count || to < from)
+    throw platform::Exception(QStringLiteral("%1: pages %2 to %3 are not in a file of %4 pages")
+                                  .arg(name)
+                                  .arg(from)
+                                  .arg(to)
+                                  .arg(count));
+  if (to > count) {
+    Err(QStringLiteral("%1: pages %2 to %3 are not in a file of %4 pages; printing %5 to %4")
+            .arg(name)
+            .arg(std::max(from, count + 1))
+            .arg(to)
+            .arg(count)
+            .arg(from));
+    to = count;
+  }
+  // A paper the printer lacks is not swapped for another one.
+  // A page's settings hold what changed since the page before: they apply over those.
+  ryx::TRyxPrinterSetup own;
+  for (int page = 1; page <= to; ++page) {
+    file->GetPagePrinterInfo(own, page);
+    if (const QString missing = page >= from ? MissingPaper(own) : QString(); !missing.isEmpty())
+      throw platform::Exception(QStringLiteral("%1: page %2: %3").arg(name).arg(page).arg(missing));
+  }
+  platform::Printer()->TakeWarnings();
   PreparePdfFile(file->Description().isEmpty() ? QString::fromLatin1(ryx::RyxUntitledReport)
                                                : file->Description());
   platform::Printer()->TakeJobReceipts();
   try {
     PrintPages(*file, printer, from, to);
+    TellPrinterWarnings();
     QTextStream(stdout) << "printed " << name
                         << PrintedWhere(QStringLiteral("the file has no pages to print")) << '\n';
   } catch (const platform::Exception& e) {

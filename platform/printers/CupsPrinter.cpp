@@ -8,8 +8,10 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cups/cups.h>
@@ -43,16 +45,62 @@ constexpr TMediaOverride MediaOverrides[] = {
     {"na_ledger_", DMPAPER_TABLOID},
 };
 
-struct TSourceCode {
-  std::string_view Keyword;
+// What a queue's source keyword means, as a standard bin. Queues name their trays in their own
+// ways ("tray-1", "1st-tray", "manual-feed", "env-feeder", "bypass-tray"): the words decide.
+// Strong meanings take a bin before weak ones (a manual feed before a bypass tray).
+struct TSourceMeaning {
+  std::string_view Keyword; // the whole keyword, or a word of it
+  bool Word;
   int Code;
+  bool Strong;
 };
-constexpr TSourceCode SourceCodes[] = {
-    {"auto", DMBIN_AUTO},         {"main", DMBIN_UPPER},
-    {"top", DMBIN_UPPER},         {"bottom", DMBIN_LOWER},
-    {"middle", DMBIN_MIDDLE},     {"manual", DMBIN_MANUAL},
-    {"envelope", DMBIN_ENVELOPE}, {"large-capacity", DMBIN_LARGECAPACITY},
+constexpr TSourceMeaning SourceMeanings[] = {
+    {"auto", false, DMBIN_AUTO, true},
+    {"main", false, DMBIN_UPPER, true},
+    {"top", false, DMBIN_UPPER, true},
+    {"upper", false, DMBIN_UPPER, true},
+    {"bottom", false, DMBIN_LOWER, true},
+    {"lower", false, DMBIN_LOWER, true},
+    {"middle", false, DMBIN_MIDDLE, true},
+    {"large-capacity", false, DMBIN_LARGECAPACITY, true},
+    {"manual", true, DMBIN_MANUAL, true},
+    {"envelope", true, DMBIN_ENVELOPE, true},
+    {"env", true, DMBIN_ENVELOPE, true},
+    {"by-pass", false, DMBIN_MANUAL, false},
+    {"bypass", true, DMBIN_MANUAL, false},
+    {"mp", true, DMBIN_MANUAL, false},
+    {"multipurpose", true, DMBIN_MANUAL, false},
 };
+// Numbered trays: the first is the upper bin, the second the lower, the third the middle.
+constexpr int TrayBins[] = {DMBIN_UPPER, DMBIN_LOWER, DMBIN_MIDDLE};
+
+struct TSourceCode {
+  int Code = 0;
+  bool Strong = false;
+};
+
+// The tray number of "tray-2", "tray2", "2nd-tray", "tray-2-a4"; 0 for others.
+int TrayNumber(const QString& source) {
+  static const QRegularExpression tray(
+      QStringLiteral("(?:^|-)tray-?(\\d+)(?:-|$)|^(\\d+)(?:st|nd|rd|th)?-tray(?:-|$)"));
+  const QRegularExpressionMatch m = tray.match(source);
+  if (!m.hasMatch()) return 0;
+  return (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
+}
+
+TSourceCode SourceMeaning(const QString& source) {
+  const QString key = source.toLower();
+  const QStringList words = key.split(QLatin1Char('-'));
+  for (const auto& m : SourceMeanings) {
+    const QString keyword = QString::fromLatin1(m.Keyword.data(), qsizetype(m.Keyword.size()));
+    if (key == keyword || (m.Word && words.contains(keyword)) ||
+        (!m.Word && key.startsWith(keyword + QLatin1Char('-'))))
+      return {m.Code, m.Strong};
+  }
+  const int tray = TrayNumber(key);
+  if (tray >= 1 && tray <= int(std::size(TrayBins))) return {TrayBins[tray - 1], true};
+  return {};
+}
 
 QString Str(const char* s) {
   return s ? QString::fromUtf8(s) : QString();
@@ -317,16 +365,33 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
 }
 
 void AddBins(const TDest& d, TPrinterCapabilities& caps) {
-  int nextOwnCode = DMBIN_USER + 1;
-  for (const QString& key : d.Keywords("media-source")) {
+  const QStringList keys = d.Keywords("media-source");
+  // Each standard bin goes to the first source that means it, strong meanings first; the rest
+  // are numbered as the queue's own.
+  std::vector<int> codes(size_t(keys.size()), 0);
+  std::vector<int> taken;
+  for (const bool strong : {true, false})
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+      const TSourceCode meaning = SourceMeaning(keys[i]);
+      if (meaning.Code == 0 || meaning.Strong != strong || codes[size_t(i)] != 0 ||
+          std::find(taken.begin(), taken.end(), meaning.Code) != taken.end())
+        continue;
+      codes[size_t(i)] = meaning.Code;
+      taken.push_back(meaning.Code);
+    }
+  // A queue that does not say which source it takes by default gets an entry for that default,
+  // first, so that a job that names no tray leaves the queue's choice alone.
+  if (!keys.isEmpty() && d.DefaultKeyword("media-source").isEmpty())
+    caps.BinList.push_back({QueueDefaultBin, QString::fromUtf16(QueueDefaultBinName), QString()});
+  int nextOwnCode = QueueDefaultBin + 1;
+  for (qsizetype i = 0; i < keys.size(); ++i) {
     TBinInfo b;
-    b.SourceKey = key;
-    b.Code = BinCodeForSource(key);
-    if (b.Code == 0 || caps.BinByCode(b.Code)) b.Code = nextOwnCode++;
-    const QByteArray k = key.toUtf8();
+    b.SourceKey = keys[i];
+    b.Code = codes[size_t(i)] != 0 ? codes[size_t(i)] : nextOwnCode++;
+    const QByteArray k = keys[i].toUtf8();
     b.Name =
         Str(cupsLocalizeDestValue(d.Http(), d.Dest(), d.Info(), "media-source", k.constData()));
-    if (b.Name.isEmpty()) b.Name = key;
+    if (b.Name.isEmpty()) b.Name = keys[i];
     caps.BinList.push_back(b);
   }
   if (caps.BinList.empty())
@@ -370,47 +435,87 @@ class TCupsJob : public TPrintJob {
 public:
   TCupsJob(QString printer, TJobInfo job, TPrinterCapabilities caps, int timeoutMs)
       : FPrinter(std::move(printer)), FJob(std::move(job)), FCaps(std::move(caps)),
-        FTimeoutMs(timeoutMs) {
-    if (!FFile.open())
-      throw EPrinter(
-          QStringLiteral("Cannot create the spool file of the job: %1").arg(FFile.errorString()));
-    FWriter = std::make_unique<TPdfPageWriter>(&FFile, FJob.Title);
-  }
+        FTimeoutMs(timeoutMs) {}
 
+  // A page whose job options differ from those of the page before (another paper, tray, side
+  // setting...) begins a part of its own: each part becomes a job with its own options.
   TDeviceContext& StartPage(const TDeviceMode& dm, const TPageGeometry& page) override {
-    if (FWriter->PageCount() == 0) {
-      FFirstPage = dm;
-      FFirstGeometry = page;
+    const QByteArray key = TOptions(dm, page, FCaps).Key();
+    if (FParts.empty() || FParts.back()->Key != key) {
+      if (!FParts.empty()) FParts.back()->Writer->Finish();
+      auto part = std::make_unique<TPart>();
+      if (!part->File.open())
+        throw EPrinter(QStringLiteral("Cannot create the spool file of the job: %1")
+                           .arg(part->File.errorString()));
+      part->Writer = std::make_unique<TPdfPageWriter>(&part->File, FJob.Title);
+      part->First = dm;
+      part->Geometry = page;
+      part->Key = key;
+      FParts.push_back(std::move(part));
     }
-    return FWriter->StartPage(page);
+    return FParts.back()->Writer->StartPage(page);
   }
-  void EndPage() override { FWriter->EndPage(); }
+  void EndPage() override { FParts.back()->Writer->EndPage(); }
 
   void EndDoc() override {
-    FWriter->Finish();
-    FFile.flush();
-    Submit();
+    assert(!FParts.empty()); // beginning a job opens its first page
+    FParts.back()->Writer->Finish();
+    QStringList jobs;
+    for (const auto& part : FParts) {
+      part->File.flush();
+      jobs << QString::number(Submit(*part, jobs));
+    }
+    FReceipt = Jobs(jobs);
+    // A stopped queue keeps the jobs until someone starts it again: the user must know, or a
+    // retry prints them twice.
+    const QString stopped = StoppedReason();
+    if (!stopped.isNull())
+      throw EPrinter(
+          QStringLiteral("Cannot print on \"%1\" now: the queue is stopped%2; %3 %4 in it and %5 "
+                         "when the queue is started again")
+              .arg(FPrinter, stopped.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(stopped),
+                   FReceipt, jobs.size() == 1 ? QStringLiteral("waits") : QStringLiteral("wait"),
+                   jobs.size() == 1 ? QStringLiteral("prints") : QStringLiteral("print")));
   }
-  void Abort() noexcept override {
-    FWriter.reset();
-    FFile.close();
-  }
+  void Abort() noexcept override { FParts.clear(); }
   QString Receipt() const override { return FReceipt; }
 
 private:
-  // Hands the spooled PDF to the server as one job with the first page's job options, on a
-  // connection of its own that gives up once the server has taken or sent nothing for the
+  // The pages of one job: its options are those of its first page.
+  struct TPart {
+    TDeviceMode First;
+    TPageGeometry Geometry;
+    QByteArray Key;
+    QTemporaryFile File;
+    std::unique_ptr<TPdfPageWriter> Writer;
+  };
+
+  // "job 12", or "jobs 12, 13, 14".
+  static QString Jobs(const QStringList& Ids) {
+    return (Ids.size() == 1 ? QStringLiteral("job ") : QStringLiteral("jobs ")) +
+           Ids.join(QStringLiteral(", "));
+  }
+
+  // Hands one part's spooled PDF to the server as one job with its first page's job options, on
+  // a connection of its own that gives up once the server has taken or sent nothing for the
   // backend's timeout (a slow server that keeps reading is waited for, however long the upload
   // takes). A job that was created and then given up is cancelled on the server, so that a retry
-  // does not print it twice; the error says whether anything stays queued.
-  void Submit() {
+  // does not print it twice; the error says whether anything stays queued, the jobs of the
+  // earlier parts (Queued) included. Answers the job's number.
+  int Submit(TPart& Part, const QStringList& Queued) {
     const QString what = QStringLiteral("Cannot print on \"%1\"").arg(FPrinter);
+    const QString before =
+        Queued.isEmpty() ? QString()
+                         : QStringLiteral("; %1 of this print %2 queued")
+                               .arg(Jobs(Queued), Queued.size() == 1 ? QStringLiteral("was")
+                                                                     : QStringLiteral("were"));
     const QByteArray server = cupsServer();
     const QString serverName = QString::fromUtf8(CurrentServer());
     THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                             FTimeoutMs, nullptr));
     if (!http)
-      throw EPrinter(QStringLiteral("%1: %2; nothing was queued").arg(what, ServerError()));
+      throw EPrinter(
+          QStringLiteral("%1: %2; nothing was queued%3").arg(what, ServerError(), before));
     TSilenceWatch watch(http.get(), FTimeoutMs);
     const auto cause = [&] {
       if (watch.GaveUp())
@@ -421,14 +526,14 @@ private:
       return QStringLiteral("the print server %1 gave no answer").arg(serverName);
     };
 
-    TOptions options(FFirstPage, FFirstGeometry, FCaps);
-    // An instance ("queue/instance") prints on its queue.
-    const QByteArray queue = FPrinter.section(QLatin1Char('/'), 0, 0).toUtf8();
+    TOptions options(Part.First, Part.Geometry, FCaps);
+    const QByteArray queue = Queue();
     const QByteArray title = FJob.Title.toUtf8();
     watch.Restart();
     const int jobId = cupsCreateJob(http.get(), queue.constData(), title.constData(), options.Count,
                                     options.List);
-    if (jobId <= 0) throw EPrinter(QStringLiteral("%1: %2; nothing was queued").arg(what, cause()));
+    if (jobId <= 0)
+      throw EPrinter(QStringLiteral("%1: %2; nothing was queued%3").arg(what, cause(), before));
 
     QString failure;
     watch.Restart();
@@ -436,12 +541,12 @@ private:
                           1) != HTTP_STATUS_CONTINUE) {
       failure = cause();
     } else {
-      FFile.seek(0);
+      Part.File.seek(0);
       QByteArray block(SubmitBlockBytes, Qt::Uninitialized);
       for (;;) {
-        const qint64 n = FFile.read(block.data(), block.size());
+        const qint64 n = Part.File.read(block.data(), block.size());
         if (n < 0) {
-          failure = QStringLiteral("cannot read the spool file: %1").arg(FFile.errorString());
+          failure = QStringLiteral("cannot read the spool file: %1").arg(Part.File.errorString());
           break;
         }
         if (n == 0) break;
@@ -464,21 +569,24 @@ private:
         ippDelete(answer);
       }
     }
-    if (failure.isEmpty()) {
-      FReceipt = QStringLiteral("job %1").arg(jobId);
-      // A stopped queue keeps the job until someone starts it again: the user must know, or a
-      // retry prints it twice.
-      const QString stopped = StoppedReason(http.get(), queue);
-      if (!stopped.isNull())
-        throw EPrinter(
-            QStringLiteral("%1 now: the queue is stopped%2; job %3 waits in it and "
-                           "prints when the queue is started again")
-                .arg(what, stopped.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(stopped))
-                .arg(jobId));
-      return;
-    }
+    if (failure.isEmpty()) return jobId;
     http.reset();
-    throw EPrinter(QStringLiteral("%1: %2; %3").arg(what, failure, CancelJob(queue, jobId)));
+    throw EPrinter(
+        QStringLiteral("%1: %2; %3%4").arg(what, failure, CancelJob(queue, jobId), before));
+  }
+
+  // An instance ("queue/instance") prints on its queue.
+  QByteArray Queue() const { return FPrinter.section(QLatin1Char('/'), 0, 0).toUtf8(); }
+
+  // Null while the queue prints (or when the server cannot say); for a stopped queue the reason
+  // it gives (maybe empty).
+  QString StoppedReason() const {
+    const QByteArray server = cupsServer();
+    THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                            FTimeoutMs, nullptr));
+    if (!http) return {};
+    TSilenceWatch watch(http.get(), FTimeoutMs);
+    return StoppedReason(http.get(), Queue());
   }
 
   // Null while the queue prints; for a stopped queue the reason it gives (maybe empty).
@@ -542,9 +650,10 @@ private:
       }
       const QByteArray media = MediaName(Mode, Page, Caps);
       if (!media.isEmpty()) Add("media", media);
+      // cupsd hands the driver a source (the PPD's InputSlot) only from within media-col.
       if (const TBinInfo* bin = Caps.BinByCode(Mode.dmDefaultSource);
           bin && !bin->SourceKey.isEmpty())
-        Add("media-source", bin->SourceKey.toUtf8());
+        Add("media-col", "{media-source=" + bin->SourceKey.toUtf8() + "}");
       Add("orientation-requested",
           QByteArray::number(Mode.dmOrientation == DMORIENT_LANDSCAPE ? IPP_ORIENT_LANDSCAPE
                                                                       : IPP_ORIENT_PORTRAIT));
@@ -554,6 +663,13 @@ private:
       Add("print-color-mode", Mode.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color");
     }
     ~TOptions() { cupsFreeOptions(Count, List); }
+    // The options as one text: pages with the same key print as one job.
+    QByteArray Key() const {
+      QByteArray key;
+      for (int i = 0; i < Count; ++i)
+        key += QByteArray(List[i].name) + '=' + List[i].value + ' ';
+      return key;
+    }
     TOptions(const TOptions&) = delete;
     TOptions& operator=(const TOptions&) = delete;
 
@@ -584,10 +700,7 @@ private:
   TPrinterCapabilities FCaps;
   int FTimeoutMs;
   QString FReceipt;
-  TDeviceMode FFirstPage;
-  TPageGeometry FFirstGeometry;
-  QTemporaryFile FFile;
-  std::unique_ptr<TPdfPageWriter> FWriter;
+  std::vector<std::unique_ptr<TPart>> FParts;
 };
 
 } // namespace
@@ -612,10 +725,7 @@ QString PrintServerProblem(int TimeoutMs) {
 }
 
 int BinCodeForSource(const QString& source) {
-  for (const auto& s : SourceCodes)
-    if (source == QLatin1String(s.Keyword.data(), static_cast<qsizetype>(s.Keyword.size())))
-      return s.Code;
-  return 0;
+  return SourceMeaning(source).Code;
 }
 
 namespace {

@@ -43,7 +43,14 @@ QString PrintServerProblem(int TimeoutMs = TCupsPrinterBackend::DefaultTimeoutMs
 // "na_letter_8.5x11in" -> DMPAPER_LETTER); 0 for a name that is no standard paper.
 int PaperCodeForMedia(const QString& pwgName);
 
-// The standard bin code of an IPP media-source keyword ("manual" -> DMBIN_MANUAL); 0 for others.
+// The bin of a queue that names sources but not the one it takes by default: a job from it
+// names no source.
+inline constexpr int QueueDefaultBin = DMBIN_USER;
+inline constexpr char16_t QueueDefaultBinName[] = u"Printer Default";
+
+// The standard bin code an IPP media-source keyword means ("manual" and "manual-feed" ->
+// DMBIN_MANUAL, "tray-1" and "1st-tray" -> DMBIN_UPPER, "env-feeder" -> DMBIN_ENVELOPE); 0 for
+// others.
 int BinCodeForSource(const QString& source);
 
 } // namespace platform

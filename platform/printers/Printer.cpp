@@ -45,12 +45,26 @@ TPrinter::~TPrinter() {
 void TPrinter::LoadPrinters() {
   FEntries.clear();
   FNames.clear();
-  for (const auto& backend : FBackends)
-    for (const auto& e : backend->Printers()) {
+  FBackendProblem.clear();
+  // A backend that cannot list its printers (a print server that does not answer) does not take
+  // the others' printers with it; only when none answers is its failure raised.
+  bool answered = false;
+  for (const auto& backend : FBackends) {
+    std::vector<TPrinterEntry> entries;
+    try {
+      entries = backend->Printers();
+    } catch (const EPrinter& e) {
+      if (FBackendProblem.isEmpty()) FBackendProblem = e.Message();
+      continue;
+    }
+    answered = true;
+    for (const auto& e : entries) {
       if (FNames.contains(e.Name, Qt::CaseInsensitive)) continue;
       FEntries.push_back({e.Name, backend.get(), e.IsDefault, e.FallbackDefault});
       FNames << e.Name;
     }
+  }
+  if (!answered && !FBackendProblem.isEmpty()) throw EPrinter(FBackendProblem);
   FLoaded = true;
 }
 

@@ -38,6 +38,9 @@ public:
   void Refresh();
   // The default printer's name; empty when there is none.
   QString DefaultPrinter();
+  // Why a backend listed no printers at the last reading (its EPrinter message: a print server
+  // that did not answer); empty when every backend answered.
+  QString BackendProblem() const { return FBackendProblem; }
 
   // The selected printer; -1 selects the default printer. Reading it with -1 set resolves the
   // default: EPrinter "There is no default printer currently selected" when there is none.
@@ -67,6 +70,12 @@ public:
   // What the spooler made of each job ended since the last call ("job 12"), in order; the list
   // is emptied.
   QStringList TakeJobReceipts() { return std::exchange(FReceipts, {}); }
+  // What the printer could not do as asked (a bin it lacks), each told once, for the user; the
+  // list is emptied.
+  void Warn(const QString& Text) {
+    if (!FWarnings.contains(Text)) FWarnings << Text;
+  }
+  QStringList TakeWarnings() { return std::exchange(FWarnings, {}); }
   // The index of the printer named Name, its case ignored (spooler queue names ignore case);
   // -1 when there is none.
   int IndexOf(const QString& Name);
@@ -136,6 +145,8 @@ private:
   bool FAborted = false;
   int FPageNumber = 0;
   QStringList FReceipts;
+  QStringList FWarnings;
+  QString FBackendProblem;
 };
 
 // The process-wide printer, created with the default backends on first use.

@@ -81,13 +81,20 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   // The previous page's settings, and the driver that prints.
   TRyxPrinterSetup previous;
   TRyxOutput output;
+  // The error of every job of the print (copies on two sides are several jobs), each once.
   struct TKeepError {
     TRyxOutput& Output;
     QString& Text;
-    ~TKeepError() {
-      if (!Output.ExceptionText().isEmpty()) Text = Output.ExceptionText();
+    QStringList Seen;
+    void Note() {
+      const QString& text = Output.ExceptionText();
+      if (!text.isEmpty() && (Seen.isEmpty() || Seen.last() != text)) Seen << text;
     }
-  } keepError{output, FExceptionText};
+    ~TKeepError() {
+      Note();
+      if (!Seen.isEmpty()) Text = Seen.join(QStringLiteral("; "));
+    }
+  } keepError{output, FExceptionText, {}};
 
   output.SetDescription(source->Description());
   output.SetDestination(rdPrinter);
@@ -144,8 +151,16 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   bool jobOpen = false;
   auto endJob = [&] {
     output.EndDoc();
+    keepError.Note();
     jobOpen = false;
   };
+  // Uncollated copies on two sides repeat whole sheets (the pages of both sides), never a single
+  // page, which would land on the back of its own sheet. A sheet whose back stays empty (the last
+  // page of an odd range) gets a blank back before its next copy.
+  const bool sheets = !collate && copies > 1 && ps.Duplex() != DuplexSimplex;
+  int sheetFirst = StartPage;
+  int sheetLast = std::min(StartPage + 1, EndPage);
+  bool blankBack = false;
 
   output.BeginDoc();
   jobOpen = true;
@@ -158,12 +173,17 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
       FPageNumber = p;
       Status();
       if (!FAbortPrinting && !FStopPrinting) {
+        if (blankBack && jobOpen) {
+          output.StartPage();
+          output.EndPage();
+        }
+        blankBack = false;
         if (DuplexNewJob && lastDuplex != -1) {
           pageSettings(p);
           if (ps.Duplex() != lastDuplex) endJob();
         }
         if (p > StartPage || pass > 0) {
-          if (!FIgnorePrinterSettings && (pass == 0 || collate)) {
+          if (!FIgnorePrinterSettings && (pass == 0 || collate || sheets)) {
             ps.SetCopies(copies);
             pageSettings(p);
             bool changed = true;
@@ -173,7 +193,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
               changed = !previous.IsRunningEqual(ps);
             }
             if (changed) {
-              if (!collate && !CopiesOverride) copies = ps.Copies();
+              if (!collate && !sheets && !CopiesOverride) copies = ps.Copies();
               ps.SetCopies(1);
               ps.SetData();
             }
@@ -214,6 +234,18 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
             // A stopped or aborted job is not followed by another.
             if (ps.Duplex() != DuplexSimplex && !FAbortPrinting && !FStopPrinting) endJob();
           }
+        }
+      } else if (sheets) {
+        if (p < sheetLast) {
+          ++p;
+        } else if (++pass < copies) {
+          blankBack = sheetFirst == sheetLast;
+          p = sheetFirst;
+        } else {
+          pass = 0;
+          p = sheetLast + 1;
+          sheetFirst = p;
+          sheetLast = std::min(p + 1, EndPage);
         }
       } else {
         ++pass;

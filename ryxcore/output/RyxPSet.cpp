@@ -228,6 +228,17 @@ private:
   TRyxPrinterInfo& FInfo;
 };
 
+// A bin the printer lacks is left out of its device mode: the user is told which bin, and which
+// one the pages come from instead.
+void WarnMissingBin(int Bin) {
+  platform::TPrinter& printer = *platform::Printer();
+  const platform::TBinInfo* used =
+      printer.Capabilities().BinByCode(printer.GetDeviceMode().dmDefaultSource);
+  printer.Warn(QStringLiteral("the printer \"%1\" has no %2 bin; the pages come from \"%3\"")
+                   .arg(printer.PrinterName(), TRyxPrinterInfo::GetBinName(Bin),
+                        used ? used->Name : QStringLiteral("?")));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -366,9 +377,13 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
 
   if (auto v = value(rpsScale)) put(platform::DM_SCALE, &TDeviceMode::dmScale, *v);
   if (auto v = value(rpsCopies)) put(platform::DM_COPIES, &TDeviceMode::dmCopies, *v);
-  if (auto v = value(rpsDefaultSource))
+  if (auto v = value(rpsDefaultSource)) {
     if (const TRyxBinInfo* bin = info.FindBinByNum(*v))
       put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin->binNumber);
+    else if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
+             *v != platform::DMBIN_USER)
+      WarnMissingBin(*v); // the automatic bin, or the queue's own default, is its choice anyway
+  }
   if (auto v = value(rpsPrintQuality);
       v && *v >= platform::DMRES_HIGH && *v <= platform::DMRES_DRAFT)
     put(platform::DM_PRINTQUALITY, &TDeviceMode::dmPrintQuality, *v);

@@ -464,6 +464,13 @@ void TJexReport::Process() {
   BeforePrint();
   OpenStatusWindow();
   FGroupPage->SetPrintTo(FPrintTo.get());
+  // The counting pass lowered the flags of the output's settings page by page: the pass that
+  // writes the pages starts again from the page's settings, so that its first page records the
+  // copies, collation and colour the form asked for.
+  if (FPass > 1 && FPrintTo && FGroupPage->OutputType() == otNormal) {
+    FGroupPage->PageSetup()->GetRyxPrinterSetup(&FPrintTo->RyxPrinterSetup());
+    FPrintTo->RyxPrinterSetup().SetData();
+  }
   FGroupPage->FCountingPass = FGroupPage->TwoPass() && FPass == 1 && FPassCount == 2;
   FGroupPage->PageStart();
   FCancelPrintJob = false;

@@ -218,14 +218,15 @@ void TCupsTestDaemon::Stop() {
   }
 }
 
-QString TCupsTestDaemon::AddRecordingQueue(const QString& Name, const QStringList& Defaults) {
+QString TCupsTestDaemon::AddRecordingQueue(const QString& Name, const QStringList& Defaults,
+                                           const QString& Ppd) {
   QStringList args{QStringLiteral("-p"),
                    Name,
                    QStringLiteral("-E"),
                    QStringLiteral("-v"),
                    QStringLiteral("record:%1").arg(RecordDir()),
                    QStringLiteral("-P"),
-                   FDir.path() + QStringLiteral("/etc/office.ppd")};
+                   Ppd.isEmpty() ? FDir.path() + QStringLiteral("/etc/office.ppd") : Ppd};
   for (const QString& option : Defaults)
     args << QStringLiteral("-o") << option;
   const QString said = Tool(QString::fromLatin1(Lpadmin), args);

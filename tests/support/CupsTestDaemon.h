@@ -40,10 +40,11 @@ public:
   QString Start();
   void Stop();
 
-  // A queue printing through the office PPD onto the recording device, where each job's document
-  // arrives as it was sent; Defaults are lpadmin -o options ("sides-default=two-sided-long-edge").
-  // Empty when the queue is there, else lpadmin's answer.
-  QString AddRecordingQueue(const QString& Name, const QStringList& Defaults = {});
+  // A queue printing through the office PPD (or the PPD file Ppd) onto the recording device,
+  // where each job's document arrives as it was sent; Defaults are lpadmin -o options
+  // ("sides-default=two-sided-long-edge"). Empty when the queue is there, else lpadmin's answer.
+  QString AddRecordingQueue(const QString& Name, const QStringList& Defaults = {},
+                            const QString& Ppd = {});
   // A queue onto a file device with the given PPD.
   QString AddFileQueue(const QString& Name, const QString& File, const QString& Ppd);
 

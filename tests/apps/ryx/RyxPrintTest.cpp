@@ -37,6 +37,9 @@ using paper_pages::WritePaperPages;
 using process_test::TRun;
 
 constexpr char Queue[] = "Office";
+// A queue whose papers and trays have names of their own (B5, Executive, custom sizes; Tray1,
+// Tray2, MPTray, ManualFeed, EnvFeeder) and that is two-sided by default.
+constexpr char BranchQueue[] = "Branch";
 // Places in the viewer window and its print dialog (pixels from their top-left corners): the
 // print button of the tool bar, the copies entry and the Print button.
 constexpr QPoint ViewerPrintButton(66, 40);
@@ -59,6 +62,9 @@ protected:
     Daemon = std::make_unique<TCupsTestDaemon>();
     *SkipReason = Daemon->Start();
     if (SkipReason->isEmpty()) *SkipReason = Daemon->AddRecordingQueue(Queue, QueueDefaults);
+    if (SkipReason->isEmpty())
+      *SkipReason = Daemon->AddRecordingQueue(BranchQueue, {},
+                                              QStringLiteral(RYX_TEST_PRINTERS_DIR "/branch.ppd"));
     if (SkipReason->isEmpty())
       TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), Queue});
   }
@@ -92,7 +98,8 @@ protected:
   }
 
   // A report of Rows rows, one a line, with these page-setup lines, as NAME.form.
-  void MakeForm(const QString& Name, const QStringList& Setup) const {
+  void MakeForm(const QString& Name, const QStringList& Setup,
+                const QStringList& PageLines = {}) const {
     QString text = QStringLiteral(
         "object F: TForm\n  object Query: TSqlDataSet\n    DatabaseName = 'rows.db'\n"
         "    SQL.Strings = (\n      'SELECT i FROM r ORDER BY i')\n  end\n"
@@ -101,6 +108,8 @@ protected:
         "    object ReportPage: TJexGrouppage\n      Width = 701\n      Height = 300\n");
     for (const QString& line : Setup)
       text += QStringLiteral("      PageSetup.%1\n").arg(line);
+    for (const QString& line : PageLines)
+      text += QStringLiteral("      %1\n").arg(line);
     text += QStringLiteral("      Description = '%1'\n      DataSource = QuerySource\n"
                            "      Head = ReportHeaderBand\n      Detail = DetailBand\n"
                            "      Foot = ReportFooterBand\n      PageHead = PageHeaderBand\n"
@@ -165,22 +174,22 @@ TEST_F(RyxPrint, FormsAndTheirPageFilesReachTheQueueWithEverySetting) {
       {"legal",
        {"Size = psLegal", "Orientation = poPortrait", "Color = False", "Source = psManual",
         "Duplex = pdSimplex", "Copies = 3", "CollatedCopies = False"},
-       {"media=na_legal_8.5x14in", "media-source=manual", "orientation-requested=3",
-        "sides=one-sided", "print-color-mode=monochrome"},
+       {"media=na_legal_8.5x14in", "InputSlot=Manual", "orientation-requested=3", "sides=one-sided",
+        "print-color-mode=monochrome"},
        {612, 1008},
        3},
       {"letterlandscape",
        {"Size = psLetter", "Orientation = poLandscape", "Color = True", "Source = psUpper",
         "Duplex = pdDuplexShortEdge"},
-       {"media=na_letter_8.5x11in", "media-source=top", "orientation-requested=4",
+       {"media=na_letter_8.5x11in", "InputSlot=Upper", "orientation-requested=4",
         "sides=two-sided-short-edge", "print-color-mode=color"},
        {792, 612},
        1},
       {"a5",
        {"Size = psA5", "Orientation = poPortrait", "Source = psLower", "Duplex = pdSimplex",
         "Copies = 2", "CollatedCopies = True"},
-       {"media=iso_a5_148x210mm", "media-source=bottom", "orientation-requested=3",
-        "sides=one-sided", "print-color-mode=color"},
+       {"media=iso_a5_148x210mm", "InputSlot=Lower", "orientation-requested=3", "sides=one-sided",
+        "print-color-mode=color"},
        {420, 595},
        2},
   };
@@ -231,20 +240,316 @@ TEST_F(RyxPrint, FormsAndTheirPageFilesReachTheQueueWithEverySetting) {
 
 TEST_F(RyxPrint, EachPageOfAPageFileKeepsItsPaper) {
   const std::vector<TPaperPage> pages = {{platform::DMPAPER_LETTER, 1, {612, 792}},
-                                         {platform::DMPAPER_A4, 2, {842, 595}},
                                          {platform::DMPAPER_LEGAL, 1, {612, 1008}},
+                                         {platform::DMPAPER_A4, 2, {842, 595}},
                                          {platform::DMPAPER_A5, 1, {420, 595}}};
+  const char* const media[] = {"na_letter_8.5x11in", "na_legal_8.5x14in", "iso_a4_210x297mm",
+                               "iso_a5_148x210mm"};
+  const char* const pageSizes[] = {"Letter", "Legal", "A4", "A5"};
   WritePaperPages(Path(QStringLiteral("mixed.ryx")), pages);
   const TRun run =
       Ryx({QStringLiteral("print"), QStringLiteral("mixed.ryx"), QStringLiteral("--copies"),
            QStringLiteral("2"), QStringLiteral("--collate")});
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  const TRecordedJob job = OnlyJob();
-  EXPECT_EQ(job.Options.value("media"), QStringLiteral("na_letter_8.5x11in"));
-  const std::vector<QSize> sizes = PdfPageSizes(job.Document);
-  ASSERT_EQ(sizes.size(), 8u);
-  for (size_t i = 0; i < sizes.size(); ++i)
-    EXPECT_EQ(sizes[i], pages[i % 4].Points) << "page " << i + 1;
+  // One job a paper, in page order: the driver gets each page's own paper.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^printed mixed\\.ryx on Office as jobs "
+                                                "\\d+(, \\d+){7}\\n$"))
+                  .match(run.Out)
+                  .hasMatch())
+      << run.Out.toStdString();
+  const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(8);
+  ASSERT_EQ(jobs.size(), 8u);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(jobs[i].Options.value("media"), QLatin1String(media[i % 4]));
+    EXPECT_EQ(jobs[i].Options.value("PageSize"), QLatin1String(pageSizes[i % 4]));
+    EXPECT_EQ(PdfPageSizes(jobs[i].Document), std::vector<QSize>{pages[i % 4].Points});
+  }
+}
+
+// The row each page of the jobs' documents begins with, in order ("" for a blank page).
+QStringList FirstRows(const std::vector<TRecordedJob>& Jobs) {
+  QStringList rows;
+  for (const TRecordedJob& job : Jobs) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {job.Document, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    for (const QString& page : pages)
+      rows << page.trimmed().section(u'\n', 0, 0).trimmed();
+  }
+  return rows;
+}
+
+TEST_F(RyxPrint, UncollatedCopiesOnTwoSidesRepeatWholeSheets) {
+  struct TCase {
+    const char* Name;
+    QStringList Setup;
+  };
+  const TCase cases[] = {
+      {"long edge", {"Size = psA5", "Duplex = pdDuplexLongEdge"}},
+      {"the queue's two sides", {"Size = psA5"}},
+  };
+  constexpr int Copies = 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList setup = c.Setup;
+    setup << QStringLiteral("Copies = %1").arg(Copies) << QStringLiteral("CollatedCopies = False");
+    MakeForm(QStringLiteral("sheets"), setup);
+    Daemon->ClearRecordedJobs();
+    // The pages of one copy, as the queue lays them out.
+    const TRun one =
+        Ryx({QStringLiteral("run"), QStringLiteral("sheets.form"), QStringLiteral("--to"),
+             QStringLiteral("printer"), QStringLiteral("--copies"), QStringLiteral("1")});
+    ASSERT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+    const QStringList pages = FirstRows(Daemon->WaitForJobs(1));
+    Daemon->ClearRecordedJobs();
+    ASSERT_GT(pages.size(), 2);
+    // Each sheet (two pages) Copies times; a last page alone gets a blank back between copies.
+    QStringList expected;
+    for (qsizetype first = 0; first < pages.size(); first += 2) {
+      const QStringList sheet = pages.mid(first, 2);
+      for (int copy = 0; copy < Copies; ++copy) {
+        if (copy > 0 && sheet.size() == 1) expected << QString();
+        expected << sheet;
+      }
+    }
+    const TRun run = Ryx({QStringLiteral("run"), QStringLiteral("sheets.form"),
+                          QStringLiteral("--to"), QStringLiteral("printer")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(jobs.front().Options.value("sides"), QStringLiteral("two-sided-long-edge"));
+    EXPECT_EQ(FirstRows(jobs), expected);
+  }
+}
+
+TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
+  struct TCase {
+    const char* Name;
+    QStringList Setup;
+    QStringList PageLines; // lines of the report page ("TwoPass = True")
+    QStringList Commands;  // each "ryx" command line; FORM is the form, RYX its page file
+    int Exit;              // of the last command
+    QString Err;           // a pattern of what the last command says on stderr
+    QStringList Options;   // what the driver gets in every job; "NAME=" for none
+    QSize Page;            // points, each page of every job (or of the PDF file written)
+    int Copies;            // sheets per page of the page file
+  };
+  const TCase cases[] = {
+      {"upper bin on the branch queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psUpper"},
+       {},
+       {"run FORM --to printer:Branch"},
+       0,
+       {},
+       {"InputSlot=Tray1", "PageSize=Letter"},
+       {612, 792},
+       1},
+      {"lower bin on the branch queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psLower"},
+       {},
+       {"run FORM --to printer:Branch"},
+       0,
+       {},
+       {"InputSlot=Tray2"},
+       {612, 792},
+       1},
+      {"manual feed on the branch queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psManual"},
+       {},
+       {"run FORM --to printer:Branch"},
+       0,
+       {},
+       {"InputSlot=ManualFeed"},
+       {612, 792},
+       1},
+      {"envelope bin on the branch queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psEnvelope"},
+       {},
+       {"run FORM --to printer:Branch"},
+       0,
+       {},
+       {"InputSlot=EnvFeeder"},
+       {612, 792},
+       1},
+      {"the branch queue's own tray",
+       {"Size = psLetter", "Orientation = poPortrait"},
+       {},
+       {"run FORM --to printer:Branch"},
+       0,
+       {},
+       {"InputSlot="},
+       {612, 792},
+       1},
+      {"lower bin, page file on the office queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psLower"},
+       {},
+       {"run FORM --to RYX", "print RYX"},
+       0,
+       {},
+       {"InputSlot=Lower"},
+       {612, 792},
+       1},
+      {"an envelope bin the office queue lacks",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psEnvelope"},
+       {},
+       {"run FORM --to printer"},
+       0,
+       "ryx: the printer \"Office\" has no Envelope bin; the pages come from \"Printer "
+       "Default\"\\n",
+       {"InputSlot="},
+       {612, 792},
+       1},
+      {"an envelope bin kept by a page file made where the default queue lacks it",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psEnvelope"},
+       {},
+       {"run FORM --to RYX", "print RYX --printer Branch"},
+       0,
+       {},
+       {"InputSlot=EnvFeeder"},
+       {612, 792},
+       1},
+      {"B5 on the default queue without it",
+       {"Size = psB5", "Orientation = poPortrait"},
+       {},
+       {"run FORM --to printer"},
+       1,
+       "ryx: b5-office\\.form: the printer \"Office\" has no paper B5 \\(JIS\\) \\(its papers: "
+       "[^)]*\\)\\n",
+       {},
+       {},
+       0},
+      {"B5 to a PDF file",
+       {"Size = psB5", "Orientation = poPortrait"},
+       {},
+       {"run FORM --to OUT.pdf"},
+       0,
+       {},
+       {},
+       {516, 729},
+       1},
+      {"B5 on the branch queue",
+       {"Size = psB5", "Orientation = poPortrait"},
+       {},
+       {"run FORM --to RYX", "print RYX --printer Branch"},
+       0,
+       {},
+       {"media=jis_b5_182x257mm", "PageSize=B5"},
+       {516, 729},
+       1},
+      {"custom 5 x 8 in to a PDF file",
+       {"Size = psCustom", "Orientation = poPortrait", "Width = 5", "Height = 8"},
+       {},
+       {"run FORM --to OUT.pdf"},
+       0,
+       {},
+       {},
+       {360, 576},
+       1},
+      {"custom 5 x 8 in through a page file to a PDF file",
+       {"Size = psCustom", "Orientation = poPortrait", "Width = 5", "Height = 8"},
+       {},
+       {"run FORM --to RYX", "convert RYX OUT.pdf"},
+       0,
+       {},
+       {},
+       {360, 576},
+       1},
+      {"custom 5 x 8 in through a page file on the branch queue",
+       {"Size = psCustom", "Orientation = poPortrait", "Width = 5", "Height = 8"},
+       {},
+       {"run FORM --to RYX", "print RYX --printer Branch"},
+       0,
+       {},
+       {"PageSize=Custom.360x576"},
+       {360, 576},
+       1},
+      {"custom 5 x 8 in on the office queue",
+       {"Size = psCustom", "Orientation = poPortrait", "Width = 5", "Height = 8"},
+       {},
+       {"run FORM --to RYX", "print RYX"},
+       1,
+       "ryx: custom-5-x-8-in-on-the-office-queue\\.ryx: page 1: the printer \"Office\" has no "
+       "paper 5 x 8 in \\(its papers: [^)]*\\)\\n",
+       {},
+       {},
+       0},
+      {"two-pass page file",
+       {"Size = psLetter", "Orientation = poPortrait", "Copies = 3", "Color = False",
+        "CollatedCopies = False", "Duplex = pdSimplex"},
+       {"TwoPass = True"},
+       {"run FORM --to RYX", "print RYX"},
+       0,
+       {},
+       {"print-color-mode=monochrome", "sides=one-sided"},
+       {612, 792},
+       3},
+      {"page file partly past its end",
+       {"Size = psLetter", "Orientation = poPortrait", "Duplex = pdSimplex"},
+       {},
+       {"run FORM --to RYX", "print RYX --from 2 --to 99"},
+       0,
+       "ryx: page-file-partly-past-its-end\\.ryx: pages \\d+ to 99 are not in a file of \\d+ "
+       "pages; printing 2 to \\d+\\n",
+       {"sides=one-sided"},
+       {612, 792},
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QString name = QString::fromLatin1(c.Name).toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+    if (c.Setup.contains(QStringLiteral("Size = psB5")) && c.Exit == 1)
+      name = QStringLiteral("b5-office");
+    MakeForm(name, c.Setup, c.PageLines);
+    // The pages of one copy.
+    const TRun once = Ryx({QStringLiteral("run"), name + QStringLiteral(".form"),
+                           QStringLiteral("--to"), name + QStringLiteral("-once.ryx")});
+    ASSERT_EQ(once.ExitCode, 0) << once.Err.toStdString();
+    const int pages = once.Out.section(u' ', 0, 0).toInt();
+    Daemon->ClearRecordedJobs();
+    TRun run;
+    for (const QString& command : c.Commands) {
+      QStringList args = command.split(u' ');
+      for (QString& arg : args)
+        arg.replace(QStringLiteral("FORM"), name + QStringLiteral(".form"))
+            .replace(QStringLiteral("RYX"), name + QStringLiteral(".ryx"))
+            .replace(QStringLiteral("OUT"), name);
+      run = Ryx(args);
+      if (&command != &c.Commands.last()) {
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+      }
+    }
+    ASSERT_EQ(run.ExitCode, c.Exit) << run.Err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(c.Err)).match(run.Err).hasMatch())
+        << run.Err.toStdString();
+    const bool toPdf = c.Commands.last().contains(QStringLiteral("OUT.pdf"));
+    if (c.Exit != 0 || toPdf) {
+      EXPECT_TRUE(Daemon->WaitForJobs(1, 1500).empty()) << "a job was printed";
+      if (toPdf) {
+        const std::vector<QSize> sizes = PdfPageSizes(Path(name + QStringLiteral(".pdf")));
+        EXPECT_FALSE(sizes.empty());
+        for (const QSize& size : sizes)
+          EXPECT_EQ(size, c.Page);
+      }
+      continue;
+    }
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_FALSE(jobs.empty()) << Daemon->ErrorLog().toStdString();
+    int sheets = 0;
+    for (const TRecordedJob& job : jobs) {
+      for (const QString& option : c.Options)
+        EXPECT_EQ(job.Options.value(option.section(u'=', 0, 0)), option.section(u'=', 1))
+            << option.toStdString();
+      for (const QSize& size : PdfPageSizes(job.Document))
+        EXPECT_EQ(size, c.Page);
+      sheets += Sheets(job);
+    }
+    const int printed = c.Commands.last().contains(QStringLiteral("--from 2")) ? pages - 1 : pages;
+    EXPECT_EQ(sheets, printed * c.Copies);
+  }
 }
 
 TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
@@ -254,6 +559,12 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
   const TRun file = Ryx({QStringLiteral("run"), QStringLiteral("a4.form"), QStringLiteral("--to"),
                          QStringLiteral("a4.ryx")});
   ASSERT_EQ(file.ExitCode, 0) << file.Err.toStdString();
+  MakeForm(QStringLiteral("duplex"),
+           {QStringLiteral("Size = psA4"), QStringLiteral("Duplex = pdDuplexLongEdge")});
+  ASSERT_EQ(Ryx({QStringLiteral("run"), QStringLiteral("duplex.form"), QStringLiteral("--to"),
+                 QStringLiteral("duplex.ryx")})
+                .ExitCode,
+            0);
   const int pages = file.Out.section(u' ', 0, 0).toInt();
 
   QProcessEnvironment noServer = Daemon->Environment();
@@ -319,6 +630,13 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        false,
        "a4\\.form: " + stopped,
        1},
+      {"stopped queue, copies on two sides as two jobs",
+       {"/usr/sbin/cupsdisable", "-r", "paper jam", "Office"},
+       {"/usr/sbin/cupsenable", "Office"},
+       {"print", "duplex.ryx", "--copies", "2", "--collate"},
+       false,
+       "duplex\\.ryx: " + stopped + "; " + stopped,
+       2},
       {"server down, page file", {}, {}, {"print", "a4.ryx"}, true, "a4\\.ryx: " + down, 0},
       {"server down, form",
        {},
@@ -339,7 +657,18 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        {},
        {"run", "a4.form", "--to", "printer:Office"},
        true,
-       "cannot print on \"Office\": the print server [^\\n]* is not running",
+       "a4\\.form: cannot print on \"Office\": the print server [^\\n]* is not running",
+       0},
+      {"page file, range past the end",
+       {},
+       {},
+       {"print", "a4.ryx", "--from", QString::number(pages + 2), "--to",
+        QString::number(pages + 3)},
+       false,
+       QStringLiteral("a4\\.ryx: pages %1 to %2 are not in a file of %3 pages")
+           .arg(pages + 2)
+           .arg(pages + 3)
+           .arg(pages),
        0},
       {"range past the end",
        {},
@@ -394,12 +723,14 @@ TEST_F(RyxPrint, TheViewersPrintKeepsEachPageOnItsPaper) {
   ASSERT_TRUE(x.WaitForNoWindow(QStringLiteral("^Report Destination$")))
       << x.Reason().toStdString();
 
-  const TRecordedJob job = OnlyJob();
-  const std::vector<QSize> sizes = PdfPageSizes(job.Document);
-  ASSERT_EQ(sizes.size(), 2 * pages.size()) << x.Output(viewer).toStdString();
-  for (size_t i = 0; i < sizes.size(); ++i)
-    EXPECT_EQ(sizes[i], pages[i % pages.size()].Points) << "page " << i + 1;
-  EXPECT_EQ(job.Options.value("sides"), QStringLiteral("one-sided"));
+  // One job a paper, in page order.
+  const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(int(2 * pages.size()));
+  ASSERT_EQ(jobs.size(), 2 * pages.size()) << x.Output(viewer).toStdString();
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    EXPECT_EQ(PdfPageSizes(jobs[i].Document), std::vector<QSize>{pages[i % pages.size()].Points})
+        << "page " << i + 1;
+    EXPECT_EQ(jobs[i].Options.value("sides"), QStringLiteral("one-sided"));
+  }
 }
 
 } // namespace

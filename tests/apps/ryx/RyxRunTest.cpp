@@ -563,8 +563,9 @@ TEST_F(RyxRun, FailuresSayWhatAndWhere) {
        {"run", form, "--to", "printer:Nowhere"},
        1,
        // Without a print server running the error says so instead.
-       rx("^ryx: (no printer named \"Nowhere\" \\(printers: [^\\n]*PDF[^\\n]*\\)|cannot print on "
-          "\"Nowhere\": the print server [^\\n]+ is not running)\\n$")},
+       rx("^ryx: " + e +
+          "long-memo\\.form: (no printer named \"Nowhere\" \\(printers: [^\\n]*PDF[^\\n]*\\)|"
+          "cannot print on \"Nowhere\": the print server [^\\n]+ is not running)\\n$")},
       {"no form", {"run"}, 2, rx("^ryx: run takes a form file\\n")},
       {"two forms", {"run", form, form}, 2, rx("^ryx: run takes one form file, not ")},
       {"two destinations",

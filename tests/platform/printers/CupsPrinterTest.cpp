@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -62,9 +63,34 @@ TEST(CupsMappingTest, MediaNamesToPaperCodes) {
   for (const auto& r : rows)
     EXPECT_EQ(PaperCodeForMedia(QString::fromLatin1(r.Media)), r.Code) << r.Media;
 
-  EXPECT_EQ(BinCodeForSource(QStringLiteral("manual")), DMBIN_MANUAL);
-  EXPECT_EQ(BinCodeForSource(QStringLiteral("auto")), DMBIN_AUTO);
-  EXPECT_EQ(BinCodeForSource(QStringLiteral("tray-7")), 0);
+  // Sources as queues name them, by what they mean.
+  const struct {
+    const char* Source;
+    int Code;
+  } sources[] = {
+      {"manual", DMBIN_MANUAL},
+      {"manual-feed", DMBIN_MANUAL},
+      {"by-pass-tray", DMBIN_MANUAL},
+      {"bypass-tray", DMBIN_MANUAL},
+      {"auto", DMBIN_AUTO},
+      {"top", DMBIN_UPPER},
+      {"main", DMBIN_UPPER},
+      {"tray-1", DMBIN_UPPER},
+      {"tray1", DMBIN_UPPER},
+      {"1st-tray", DMBIN_UPPER},
+      {"bottom", DMBIN_LOWER},
+      {"tray-2", DMBIN_LOWER},
+      {"2nd-tray", DMBIN_LOWER},
+      {"tray-3", DMBIN_MIDDLE},
+      {"envelope", DMBIN_ENVELOPE},
+      {"env-feeder", DMBIN_ENVELOPE},
+      {"tray-7", 0},
+      {"photo", 0},
+      {"mid-tray-x", 0},
+      {"large-capacity", DMBIN_LARGECAPACITY},
+  };
+  for (const auto& r : sources)
+    EXPECT_EQ(BinCodeForSource(QString::fromLatin1(r.Source)), r.Code) << r.Source;
 }
 
 // A server that accepts connections (the kernel completes them on a listening socket) and never
@@ -114,6 +140,15 @@ TEST(CupsTimeoutTest, AServerThatNeverAnswersIsReportedWithinTheTimeout) {
     ADD_FAILURE() << "answered";
   } catch (const EPrinter& e) {
     EXPECT_EQ(e.Message(), expected);
+  }
+  // Beside the PDF-file printer, which still prints, the server's silence is told.
+  {
+    std::vector<std::unique_ptr<TPrinterBackend>> both;
+    both.push_back(std::make_unique<TCupsPrinterBackend>(QStringList{}, 300));
+    both.push_back(std::make_unique<TPdfFilePrinterBackend>());
+    TPrinter withPdf(std::move(both));
+    EXPECT_EQ(withPdf.Printers(), QStringList{QString::fromUtf16(PdfPrinterName)});
+    EXPECT_EQ(withPdf.BackendProblem(), expected);
   }
   // Closing the socket ends the abandoned queries.
   ::close(listener);
@@ -213,13 +248,14 @@ TEST_F(CupsPrinterTest, TwoPageJobArrives) {
   prn.SetDeviceMode(dm);
   prn.BeginDoc();
   prn.Handle().TextOutW(100, 100, u"first page");
-  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
-  dm.dmPaperSize = DMPAPER_LETTER;
-  dm.dmOrientation = DMORIENT_LANDSCAPE;
-  prn.SetDeviceMode(dm);
+  // Pages on the same paper go as one job (another paper would begin a job of its own).
   prn.NewPage();
   prn.Handle().TextOutW(100, 100, u"second page");
   prn.EndDoc();
+  const QStringList receipts = prn.TakeJobReceipts();
+  ASSERT_EQ(receipts.size(), 1);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^job \\d+$")).match(receipts[0]).hasMatch())
+      << receipts[0].toStdString();
 
   QElapsedTimer t;
   t.start();

@@ -151,6 +151,15 @@ TEST_F(RyxPrinterTest, CopiesAndCollation) {
   }
 }
 
+// Uncollated copies on two sides repeat whole sheets; the last page alone gets a blank back
+// before its next copy, so no page lands on the back of its own copy.
+TEST_F(RyxPrinterTest, UncollatedCopiesOnTwoSidesRepeatSheets) {
+  auto file = MakeFile({{1, 2}, {1, 2}, {1, 2}}, 2, false);
+  EXPECT_EQ(Print(*file, 1, 3), 1 + 6 + 1);
+  EXPECT_EQ(Jobs(), (std::vector<QStringList>{
+                        {"Page 1", "Page 2", "Page 1", "Page 2", "Page 3", "", "Page 3"}}));
+}
+
 TEST_F(RyxPrinterTest, RangesAreClampedToThePagesThereAre) {
   struct TCase {
     const char* Name;

@@ -17,6 +17,7 @@
 #include "platform/rtl/Numbers.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>

@@ -160,7 +160,12 @@ void TRyxOutput::BeginPrinterDoc() {
   FPrinter->SetTitle(FDescription.isEmpty() ? QString::fromLatin1(RyxUntitledReport)
                                             : FDescription);
   AskPdfFileName();
-  FPrinter->BeginDoc();
+  try {
+    FPrinter->BeginDoc();
+  } catch (...) {
+    ForgetPdfFileName();
+    throw;
+  }
   FPrinting = true;
   try {
     FHandle = &FPrinter->Handle();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -22,11 +23,10 @@ namespace {
 using namespace report_test;
 using namespace ryx;
 
-QStringList AllTexts(const std::vector<TPageTexts>& Pages) {
-  QStringList out;
-  for (const auto& page : Pages)
-    out << Texts(page);
-  return out;
+// Whether a page shows Text.
+bool Printed(const std::vector<TPageTexts>& Pages, const QString& Text) {
+  return std::any_of(Pages.begin(), Pages.end(),
+                     [&Text](const TPageTexts& Page) { return Texts(Page).contains(Text); });
 }
 
 // Questions fail the test: a run of a report made in code asks nobody anything.
@@ -85,7 +85,8 @@ TEST(JexRepCode, DeleteTakesAComponentOutOfTheReport) {
     SCOPED_TRACE(c.What);
     TNoQuestions asked;
     TDeleteFixture f;
-    ASSERT_TRUE(AllTexts(f.Run()).contains(QString::fromLatin1(c.Absent)));
+    const QString absent = QString::fromLatin1(c.Absent);
+    ASSERT_TRUE(Printed(f.Run(), absent));
     c.Delete(f);
     std::vector<TPageTexts> pages;
     QString error;
@@ -95,10 +96,9 @@ TEST(JexRepCode, DeleteTakesAComponentOutOfTheReport) {
       error = e.Message();
     }
     EXPECT_EQ(error, c.NoData ? LoadRyxResString(SJexNoDataSource) : QString());
-    const QStringList texts = AllTexts(pages);
-    EXPECT_FALSE(texts.contains(QString::fromLatin1(c.Absent))) << texts.join(' ').toStdString();
+    EXPECT_FALSE(Printed(pages, absent));
     if (*c.Present) {
-      EXPECT_TRUE(texts.contains(QString::fromLatin1(c.Present)));
+      EXPECT_TRUE(Printed(pages, QString::fromLatin1(c.Present)));
     }
     EXPECT_EQ(asked.Ui().Asked(), QStringList());
   }
@@ -199,8 +199,10 @@ TEST(JexRepCode, AnUnknownFieldLeavesAWarning) {
   f.FillRows(2);
   f.Page->SetTwoPass(true);
   f.VarLabel(f.Detail, f.DBVar(QStringLiteral("NameVar"), QStringLiteral("Nmae")));
-  const QStringList texts = AllTexts(f.Run());
-  EXPECT_EQ(texts.count(QStringLiteral("Unknown type, check to see if field exists.")), 2);
+  const std::vector<TPageTexts> pages = f.Run();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(Texts(pages[0]).count(QStringLiteral("Unknown type, check to see if field exists.")),
+            2);
   EXPECT_EQ(f.Report->Warnings(),
             QStringList{QStringLiteral("variable NameVar names the field \"Nmae\", which data set "
                                        "Data does not have")});

@@ -491,7 +491,8 @@ public:
   // the data set's own message. No message box is shown.
   void DataSourceFailed(const QString& Text);
   // All records asked for and nothing to take them from: no data set and no OnDataStart. The run
-  // then ends before anything is printed and Run raises 56400.
+  // then ends before anything is printed and Run raises 56400; in the designer the message is
+  // shown and the preview runs without data.
   bool LacksDataSource() const;
   // Tells the report of each database variable whose open data set lacks its field.
   void NoteMissingFields();

@@ -88,8 +88,10 @@ void TJexPage::DataStart() {
   try {
     TDataSet* ds = GetDataSet();
     if (LacksDataSource()) {
-      // Nothing to go through: InitReport ends the run with the advice.
       FDataIsFinished = true;
+      // In the designer the advice is shown and the layout previews without data; an
+      // application's run ends with it (InitReport).
+      if (IsDesigning()) throw Exception(LoadRyxResString(SJexNoDataSource));
       return;
     }
     if (OnDataStart) {
@@ -449,7 +451,7 @@ bool TJexPage::InitReport() {
   // A page without data, or a data set of the page or of its variables that could not be
   // opened, ends the run before anything is printed: Run raises the cause.
   QString failure = FDataSourceManager->OpenError();
-  if (LacksDataSource()) failure = LoadRyxResString(SJexNoDataSource);
+  if (LacksDataSource() && !IsDesigning()) failure = LoadRyxResString(SJexNoDataSource);
   if (!failure.isEmpty()) {
     DataSourceFailed(failure);
     FPrinting = false;

@@ -1,13 +1,14 @@
 # Installation and the CMake package "Ryx": `cmake --install` puts the static libraries of the
-# runtime (ryxcore and every platform library it links; lib/ryx, without debug information, which
-# goes apart to lib/ryx/debug), the application-facing headers (include/ryx, the same paths as in
+# runtime (ryxcore and every platform library it links; lib/ryx, without debug information; the
+# component "debug", installed only when named, adds the same archives with it in lib/ryx/debug,
+# which RYX_DEBUG_ARCHIVES or pkg-config's libdir select), the application-facing headers (include/ryx, the same paths as in
 # the source tree: "ryxcore/report/JexRep.h"), a package configuration (lib/cmake/Ryx) and a
 # pkg-config file (lib/pkgconfig/ryx.pc) under the prefix, so that an application writes
 #
 #   find_package(Ryx REQUIRED)
 #   target_link_libraries(app PRIVATE Ryx::ryxcore)
 #
-# or, without CMake, c++ -std=c++20 app.cpp $(pkg-config --cflags --libs ryx).
+# or, without CMake, c++ app.cpp $(pkg-config --cflags --libs ryx). Both carry C++20.
 #
 # Ryx::ryxcore carries the include folder, every library of the runtime and the outside
 # packages they need (Qt, CUPS, SQLite, PostgreSQL's client library), which the configuration
@@ -107,6 +108,8 @@ if(qt_components)
 endif()
 
 set_target_properties(ryxcore PROPERTIES EXPORT_NAME ryxcore)
+# The headers are C++20: a consumer that names no standard gets it from the target.
+target_compile_features(ryxcore INTERFACE cxx_std_20)
 install(TARGETS ${ryx_runtime_targets}
   EXPORT RyxTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/ryx
@@ -114,8 +117,9 @@ install(TARGETS ${ryx_runtime_targets}
   INCLUDES DESTINATION ${RYX_INSTALL_INCLUDEDIR})
 install(EXPORT RyxTargets NAMESPACE Ryx:: DESTINATION ${RYX_INSTALL_CMAKEDIR})
 
-# The installed archives lose their debug information (a program linking them would carry it);
-# it is kept apart, as archives of the same names in lib/ryx/debug.
+# The installed archives lose their debug information (a program linking them would carry it).
+# The component "debug" (cmake --install BUILD --component debug) installs them whole in
+# lib/ryx/debug, for a program that is to be debugged into the library.
 set(ryx_static_targets)
 foreach(target IN LISTS ryx_runtime_targets)
   get_target_property(type ${target} TYPE)
@@ -127,16 +131,17 @@ list(TRANSFORM ryx_static_targets REPLACE "(.+)" "$<TARGET_FILE_NAME:\\1>" OUTPU
      ryx_archives)
 install(CODE "
   set(ryx_libdir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/ryx\")
-  file(MAKE_DIRECTORY \"\${ryx_libdir}/debug\")
   foreach(archive ${ryx_archives})
-    execute_process(
-      COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"\${ryx_libdir}/\${archive}\"
-              \"\${ryx_libdir}/debug/\${archive}\"
-      COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${ryx_libdir}/\${archive}\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 ")
+list(TRANSFORM ryx_static_targets REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE
+     ryx_archive_files)
+install(FILES ${ryx_archive_files} DESTINATION ${CMAKE_INSTALL_LIBDIR}/ryx/debug
+        COMPONENT debug EXCLUDE_FROM_ALL)
+# The configuration's list of archives that RYX_DEBUG_ARCHIVES swaps.
+list(JOIN ryx_static_targets " " RYX_STATIC_TARGETS)
 
 # Headers an application does not use: private headers, the test doubles (built into the tests'
 # own library) and the designer host, which lives in the designer program.
@@ -184,7 +189,7 @@ Name: ryx
 Description: Banded report writer: report engine, page files, viewer and printing
 Version: ${PROJECT_VERSION}
 Requires: ${ryx_pc_requires}
-Cflags: -I\${includedir} -fPIC
+Cflags: -I\${includedir} -std=c++20 -fPIC
 Libs: -L\${libdir} -Wl,--undefined=JexRunWindowsInstalled -Wl,--start-group${ryx_pc_libs} -Wl,--end-group${ryx_pc_outside}
 ")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ryx.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

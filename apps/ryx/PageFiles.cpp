@@ -262,11 +262,7 @@ void TellPrinterWarnings() {
 QString PreparePdfFile(const QString& Title) {
   platform::TPrinter& printer = *platform::Printer();
   if (printer.PrinterName() != QString::fromUtf16(platform::PdfPrinterName)) return {};
-  const QFileInfo first(platform::PdfFileNameForJob({Title, {}}));
-  QString name = first.absoluteFilePath();
-  for (int n = 2; QFileInfo::exists(name); ++n)
-    name = first.dir().filePath(
-        QStringLiteral("%1 (%2).%3").arg(first.completeBaseName()).arg(n).arg(first.suffix()));
+  const QString name = platform::FreePdfFileNameForJob({Title, {}});
   printer.SetOutputFile(name);
   return name;
 }

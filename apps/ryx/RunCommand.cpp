@@ -43,7 +43,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -340,20 +339,14 @@ private:
   QString FLast;
 };
 
-// One warning on stderr for each database variable of Page whose data set is open but has no
-// field of the variable's DataField (the report prints a placeholder text in its place); Warned
-// keeps the variables already named, so that a second pass says nothing again.
-void WarnMissingFields(TJexPage& Page, const QString& Form, QSet<const TJexDBVar*>& Warned) {
-  for (TJexVar* v : Page.VarList()) {
-    const auto* db = dynamic_cast<const TJexDBVar*>(v);
-    const platform::TDataSource* source = db ? db->DataSource() : nullptr;
-    const platform::TDataSet* data = source ? source->DataSet() : nullptr;
-    if (!data || !data->Active() || db->FieldNo() >= 0 || Warned.contains(db)) continue;
-    Warned.insert(db);
-    Err(QStringLiteral("%1: warning: variable %2 names the field \"%3\", which data set %4 does "
-                       "not have")
-            .arg(Form, db->Name(), db->DataField(), data->Name()));
-  }
+// One line on stderr for each warning of the run (a database variable whose data set lacks its
+// field: the report prints a placeholder text in its place); Told counts the warnings already
+// written, so that a second pass says nothing again.
+void WriteWarnings(TJexPage& Page, const QString& Form, qsizetype& Told) {
+  if (!Page.Report()) return;
+  const QStringList& warnings = Page.Report()->Warnings();
+  for (; Told < warnings.size(); ++Told)
+    Err(QStringLiteral("%1: warning: %2").arg(Form, warnings[Told]));
 }
 
 // The form's own destination for its page (--form-destination): the RTF document it names, its
@@ -516,7 +509,7 @@ int RunForm(const QStringList& Args) {
   if (!onScreen) ui.emplace(firstError);
   platform::TComponentRef<platform::TComponent> viewer;
   TProgress progress;
-  QSet<const TJexDBVar*> warned;
+  qsizetype warned = 0;
   bool asked = false;
   // Where the run writes: the command line's choice, or the form's with --form-destination.
   TRunTarget written = o.Target;
@@ -576,7 +569,7 @@ int RunForm(const QStringList& Args) {
     auto previous = Page->OnUpdateStatus;
     Page->OnUpdateStatus = [&, previous](TJexPage* P, TJexStatus Stat) {
       if (previous) previous(P, Stat);
-      if (Stat == ssBegin) WarnMissingFields(*P, formName, warned);
+      if (Stat == ssBegin) WriteWarnings(*P, formName, warned);
       if (IJexPreviewViewer* shown = P->RyxViewer()) viewer = shown->ViewerComponent();
       progress.Update(*P);
     };

@@ -4,12 +4,16 @@
 // the preview window. A second mode loads a report form file whose handlers the program supplies.
 //
 // Usage:
-//   api-report [--sqlite DB [--query SQL]] [--prompt] OUT.ryx | OUT.pdf | --printer NAME |
-//   --preview api-report --form FORM OUT.ryx
+//   api-report [--sqlite DB [--query SQL]] [--prompt] [--untitled] [--no-data]
+//              OUT.ryx | OUT.pdf | --printer NAME | --preview
+//   api-report --form FORM OUT.ryx
 // --sqlite reads the lines from the table OrderLines(Category, Item, Quantity, UnitPrice) of DB
 // (or from the query SQL, which gives those columns); --prompt leaves the report's question of
-// where to print in place. Exit code 0 on success, 1 when the report fails (one line naming the
-// cause on stderr), 2 on a wrong command line.
+// where to print in place; --untitled deletes the title's label before the run; --no-data takes
+// the page's data source away (the run fails). On the printer "PDF" the file is named after the
+// report ("Order lines.pdf" in the current folder, or "Order lines (2).pdf"...). Exit code 0 on
+// success, 1 when the report fails (one line naming the cause on stderr), 2 on a wrong command
+// line.
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexRep.h"
@@ -123,7 +127,7 @@ public:
       Var->SetAsFloat(sum->Getlevel(foot->Updatelevel(), ryx::ttSum)->AsFloat());
     });
 
-    Caption(pageHead, QStringLiteral("Order lines"), 0, 4, 698, ryx::laCenter, true);
+    Title = Caption(pageHead, QStringLiteral("Order lines"), 0, 4, 698, ryx::laCenter, true);
     Caption(pageHead, QStringLiteral("Item"), 0, 30, 200, ryx::laLeft, true);
     Caption(pageHead, QStringLiteral("Quantity"), 220, 30, 80, ryx::laRight, true);
     Caption(pageHead, QStringLiteral("Unit price"), 320, 30, 100, ryx::laRight, true);
@@ -141,6 +145,20 @@ public:
 
   ~TOrderReport() { Form->Free(); }
   // [objects]
+
+  // [changes]
+  // Any object may go before a run, with delete (or Free): it leaves the report, and the run
+  // goes on without it.
+  void DropTitle() {
+    delete Title;
+    Title = nullptr;
+  }
+
+  // A page needs data: without a data source (and without an OnDataStart handler that supplies
+  // records) Run raises "The DataSource property on the TJexGroupPage component is not filled
+  // in. ..." and writes nothing.
+  void DropData() { Page->SetDataSource(nullptr); }
+  // [changes]
 
   // [output]
   // The report's pages as a page file (.ryx), which "ryx view", "ryx print" and
@@ -209,6 +227,9 @@ private:
   }
   // [data]
 
+  // [helpers]
+  // A band of the page, Height pixels high, with an update level of its own (the levels of
+  // header bands collect no totals).
   ryx::TJexBand* Band(const QString& Name, int Height, bool HeaderLevel) {
     auto* band = TComponent::Create<ryx::TJexBand>(Form);
     band->SetName(Name);
@@ -221,6 +242,7 @@ private:
     return band;
   }
 
+  // A database variable: the field Name of Source's data set, updated with Band's level.
   ryx::TJexVar* Field(platform::TDataSource* Source, const QString& Name, ryx::TJexBand* Band) {
     auto* var = TComponent::Create<ryx::TJexDBVar>(Form);
     var->SetParent(Page);
@@ -230,7 +252,8 @@ private:
     return var;
   }
 
-  // A currency value computed on every update of Band's level.
+  // An expression variable: Code computes its value on every update of Band's level. Its data
+  // type says what the value is (a currency amount here); without one no value can be set.
   ryx::TJexExprVar* Expression(ryx::TJexBand* Band, std::function<void(ryx::TJexVar*)> Code) {
     auto* var = TComponent::Create<ryx::TJexExprVar>(Form);
     var->SetParent(Page);
@@ -240,22 +263,22 @@ private:
     return var;
   }
 
-  // [font]
   static void SetFont(ryx::TJexLabel* Label, bool Bold) {
     Label->Font()->SetName(QStringLiteral("Arial"));
     Label->Font()->SetHeight(-12); // negative: the character height, 12 px at the report's ppi
     if (Bold) Label->Font()->SetStyle(platform::TFontStyles{platform::fsBold});
   }
-  // [font]
 
-  void Caption(ryx::TJexBand* Band, const QString& Text, int Left, int Top, int Width,
-               ryx::TJexHorizontalAlign Align, bool Bold) {
+  // A fixed text on Band at (Left, Top), Width pixels wide.
+  ryx::TJexTextLabel* Caption(ryx::TJexBand* Band, const QString& Text, int Left, int Top,
+                              int Width, ryx::TJexHorizontalAlign Align, bool Bold) {
     auto* label = TComponent::Create<ryx::TJexTextLabel>(Form);
     label->SetParent(Band);
     label->SetBounds(Left, Top, Width, 17);
     label->SetCaption(Text);
     label->SetAlignHorizontal(Align);
     SetFont(label, Bold);
+    return label;
   }
 
   // A value; Money: with two decimals and thousands separators.
@@ -273,10 +296,12 @@ private:
     SetFont(label, false);
     return label;
   }
+  // [helpers]
 
   platform::TForm* Form = nullptr;
   ryx::TJexReport* Report = nullptr;
   ryx::TJexGrouppage* Page = nullptr;
+  ryx::TJexTextLabel* Title = nullptr;
 };
 
 // [form]
@@ -325,9 +350,9 @@ void RunForm(const QString& FormFile, const QString& Out) {
 }
 // [form]
 
-constexpr char Usage[] =
-    "Usage: api-report [--sqlite DB [--query SQL]] [--prompt] OUT.ryx | OUT.pdf | --printer NAME "
-    "| --preview\n       api-report --form FORM OUT.ryx\n";
+constexpr char Usage[] = "Usage: api-report [--sqlite DB [--query SQL]] [--prompt] [--untitled] "
+                         "[--no-data]\n                  OUT.ryx | OUT.pdf | --printer NAME | "
+                         "--preview\n       api-report --form FORM OUT.ryx\n";
 
 } // namespace
 
@@ -349,6 +374,8 @@ int main(int argc, char** argv) {
   QString printer;
   bool prompt = false;
   bool preview = false;
+  bool untitled = false;
+  bool noData = false;
   QString out;
   while (!args.isEmpty()) {
     const QString arg = args.takeFirst();
@@ -365,6 +392,10 @@ int main(int argc, char** argv) {
       prompt = true;
     else if (arg == QLatin1String("--preview"))
       preview = true;
+    else if (arg == QLatin1String("--untitled"))
+      untitled = true;
+    else if (arg == QLatin1String("--no-data"))
+      noData = true;
     else if (!arg.startsWith(QLatin1String("--")) && out.isEmpty())
       out = QFileInfo(arg).absoluteFilePath();
     else {
@@ -384,6 +415,8 @@ int main(int argc, char** argv) {
     } else {
       TOrderReport report(database, query);
       report.TheReport()->SetPrompt(prompt);
+      if (untitled) report.DropTitle();
+      if (noData) report.DropData();
       if (preview)
         report.RunToPreview();
       else if (!printer.isEmpty())
@@ -406,6 +439,11 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << file.PageCount() << " page(s) written to " << out << '\n';
   } else if (!out.isEmpty()) {
     QTextStream(stdout) << "PDF written to " << out << '\n';
+  } else if (!printer.isEmpty()) {
+    // What the printer made of the jobs: CUPS job ids, or the files of the "PDF" printer.
+    const QStringList jobs = platform::Printer()->TakeJobReceipts();
+    QTextStream(stdout) << "printed on " << printer << ": " << jobs.join(QStringLiteral(", "))
+                        << '\n';
   }
   return 0;
 }

@@ -3,7 +3,7 @@
 // string's width is the sum of its characters' advances, each rounded to a whole pixel from the
 // unhinted outline at that size, so text laid out at one resolution replays the same (scaled) at
 // another. Windows face names are mapped to installed metric-compatible families. The service is
-// replaceable (tests install one with fixed metrics, FixedFontService.h).
+// replaceable (tests install one with fixed metrics).
 //
 // Text that the realised font cannot show one glyph per character (a character it lacks, marks,
 // right-to-left or Indic scripts, ...) is laid out by Qt's text layout instead: font fallback to

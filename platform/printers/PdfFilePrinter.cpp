@@ -67,6 +67,15 @@ QString PdfFileNameForJob(const TJobInfo& job) {
   return QDir::current().filePath(base);
 }
 
+QString FreePdfFileNameForJob(const TJobInfo& job) {
+  const QFileInfo first(PdfFileNameForJob(job));
+  QString name = first.absoluteFilePath();
+  for (int n = 2; QFileInfo::exists(name); ++n)
+    name = first.dir().filePath(
+        QStringLiteral("%1 (%2).%3").arg(first.completeBaseName()).arg(n).arg(first.suffix()));
+  return name;
+}
+
 std::vector<TPrinterEntry> TPdfFilePrinterBackend::Printers() {
   TPrinterEntry e;
   e.Name = QString::fromUtf16(PdfPrinterName);

@@ -23,4 +23,9 @@ public:
 // with ".pdf" added, in the current directory.
 QString PdfFileNameForJob(const TJobInfo& job);
 
+// The file a job with no output file goes to without replacing one: PdfFileNameForJob when that
+// file does not exist, else the first of "TITLE (2).pdf", "TITLE (3).pdf"... in the same folder
+// that does not (an absolute path).
+QString FreePdfFileNameForJob(const TJobInfo& job);
+
 } // namespace platform

@@ -96,8 +96,15 @@ void TComponent::Free() {
 }
 
 void TComponent::Dispose() noexcept {
-  TearDown();
   delete this;
+}
+
+void TComponent::operator delete(TComponent* c, std::destroying_delete_t) noexcept {
+  // The storage begins at the most derived object, which is c only when TComponent comes first.
+  void* storage = dynamic_cast<void*>(c);
+  c->TearDown();
+  c->~TComponent();
+  ::operator delete(storage);
 }
 
 void TComponent::Destroying() {

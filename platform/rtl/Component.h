@@ -14,8 +14,9 @@
 // and destructors of that component and of the components it owns, so overrides see the full
 // dynamic type.
 // Components live on the heap; an owner frees its components, a root is freed with Free() or
-// held by a TComponentPtr. Deleting a component directly also tears it down, but its
-// Destroying and notifications then see only TComponent.
+// held by a TComponentPtr. `delete c` (and a std::unique_ptr) frees c as a TComponentPtr does:
+// the whole teardown runs before any destructor, so Destroying and the notifications see the
+// full dynamic type and c leaves every list that holds it; only BeforeDestruction is not asked.
 // An owner passes the notifications it gets on only to those of its components that may act on
 // them: components whose class (or a parent class short of TComponent) declares Notification,
 // and components that own components of their own; for the others the call would do nothing.
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -103,6 +105,8 @@ class TComponent : public TPersistent {
 public:
   TComponent() = default;
   ~TComponent() override;
+  // `delete c` on any component: tears c down while it is whole, then destroys it (see above).
+  void operator delete(TComponent* c, std::destroying_delete_t) noexcept;
 
   // Constructs T from args (with owner first when T has such a constructor, so the constructor
   // can look at the owner, e.g. its csDesigning state), then inserts it into owner and sends

@@ -18,6 +18,8 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <utility>
+
 namespace ryx {
 
 using platform::HDC;
@@ -130,16 +132,26 @@ void TRyxOutput::AskPdfFileName() {
   if (!FPrinter->OutputFile().isEmpty() ||
       FPrinter->PrinterName() != QString::fromUtf16(platform::PdfPrinterName))
     return;
-  platform::TFileDialogRequest request;
-  request.Save = true;
-  request.Title = QStringLiteral("Print to PDF file");
-  request.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf");
-  request.DefaultExt = QStringLiteral("pdf");
-  request.FileName = platform::PdfFileNameForJob({FPrinter->Title(), {}});
-  request.OverwritePrompt = true;
-  if (!platform::UiServices().ExecuteFileDialog(request) || request.FileName.isEmpty())
-    throw platform::EAbort();
-  FPrinter->SetOutputFile(request.FileName);
+  // Without a display nobody could answer: the job goes to the free name as it stands.
+  QString fileName = platform::FreePdfFileNameForJob({FPrinter->Title(), {}});
+  if (platform::UiServices().CanAsk()) {
+    platform::TFileDialogRequest request;
+    request.Save = true;
+    request.Title = QStringLiteral("Print to PDF file");
+    request.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf");
+    request.DefaultExt = QStringLiteral("pdf");
+    request.FileName = fileName;
+    request.OverwritePrompt = true;
+    if (!platform::UiServices().ExecuteFileDialog(request) || request.FileName.isEmpty())
+      throw platform::EAbort();
+    fileName = request.FileName;
+  }
+  FPrinter->SetOutputFile(fileName);
+  FPdfFileChosen = true;
+}
+
+void TRyxOutput::ForgetPdfFileName() {
+  if (std::exchange(FPdfFileChosen, false)) FPrinter->SetOutputFile(QString());
 }
 
 void TRyxOutput::BeginPrinterDoc() {
@@ -148,7 +160,12 @@ void TRyxOutput::BeginPrinterDoc() {
   FPrinter->SetTitle(FDescription.isEmpty() ? QString::fromLatin1(RyxUntitledReport)
                                             : FDescription);
   AskPdfFileName();
-  FPrinter->BeginDoc();
+  try {
+    FPrinter->BeginDoc();
+  } catch (...) {
+    ForgetPdfFileName();
+    throw;
+  }
   FPrinting = true;
   try {
     FHandle = &FPrinter->Handle();
@@ -237,12 +254,13 @@ void TRyxOutput::EndDoc() {
     FHandle = nullptr;
     if (!FPrinting) return;
     FPrinting = false;
-    if (!FPrinter->Printing()) return;
+    if (!FPrinter->Printing()) return ForgetPdfFileName();
     try {
       FPrinter->EndDoc();
     } catch (const platform::EPrinter& e) {
       FExceptionText = e.Message();
     }
+    ForgetPdfFileName();
     break;
   case rdRyxFile:
   case rdPreview:
@@ -268,6 +286,7 @@ void TRyxOutput::Abort() {
     const bool printing = FPrinting;
     FPrinting = false;
     if (printing && FPrinter->Printing()) FPrinter->Abort();
+    ForgetPdfFileName();
     return;
   }
   EndDoc();

@@ -149,9 +149,13 @@ public:
 private:
   void BeginPrinterDoc();
   // The built-in PDF printer writes into a file: unless the caller named it (the printer's
-  // OutputFile), the user chooses it, the job's title as the default, and is asked before an
-  // existing file is replaced. Declining ends the print silently (EAbort).
+  // OutputFile), the user chooses it, the job's title as the default ("TITLE.pdf", or
+  // "TITLE (2).pdf"... when that exists), and is asked before an existing file is replaced.
+  // Declining ends the print silently (EAbort). Where nobody can answer (no display), the job
+  // goes to the default without a question.
   void AskPdfFileName();
+  // The file chosen above was for this job only: the printer's next job chooses again.
+  void ForgetPdfFileName();
   void BeginFileDoc();
   void BindCanvas();
 
@@ -161,6 +165,7 @@ private:
   platform::HDC FHandle = nullptr;
   // A printer job this driver started and has not ended or aborted.
   bool FPrinting = false;
+  bool FPdfFileChosen = false; // AskPdfFileName set the printer's OutputFile
   QString FFileName;
   std::unique_ptr<TRyxRyxFile> FRyxFile;
   std::unique_ptr<TRyxPrinterSetup> FRyxPrinterSetup;

@@ -6,6 +6,7 @@
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxPSet.h"
 #include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/PSetup.h"
 #include "ryxcore/resources/RyxConsts.h"
 
@@ -276,6 +277,7 @@ void TJexReport::DefineProperties(TFiler& Filer) {
 void TJexReport::Run() {
   FExceptionText.clear();
   FRunFailure.clear();
+  FWarnings.clear();
   // A handler may free the report while messages are pumped inside the run: the loop stops
   // without touching it again.
   const TComponentRef<TJexReport> self(this);
@@ -294,6 +296,10 @@ void TJexReport::Run() {
   if (!self) return;
   if (FExceptionText.isEmpty()) FExceptionText = FRunFailure;
   if (!FExceptionText.isEmpty()) throw Exception(FExceptionText);
+}
+
+void TJexReport::NoteWarning(const QString& Text) {
+  if (!FWarnings.contains(Text)) FWarnings.append(Text);
 }
 
 void TJexReport::NoteRunFailure(const QString& Text) {
@@ -315,7 +321,8 @@ bool TJexReport::InitReport() {
   try {
     FGroupPage = FPages.empty() ? nullptr : dynamic_cast<TJexGrouppage*>(FPages.front());
     if (!FGroupPage)
-      throw Exception(QStringLiteral("The report %1 has no report page.").arg(Name()));
+      throw Exception(
+          QStringLiteral("The report %1 has no report page.").arg(JexComponentTitle(this)));
     FPrintTo.reset();
     FStatusWin = nullptr;
     FPass = 0;

@@ -203,6 +203,13 @@ public:
   void AbortReport();
   // Keeps the first failure that ended a run early; Run raises it once the run is cleaned up.
   void NoteRunFailure(const QString& Text);
+  // What the last Run found wrong without stopping, one line each, cleared when Run starts: a
+  // database variable whose data set is open but has no field of its DataField ("variable
+  // Price names the field "UnitPrise", which data set OrderLines does not have"; the report
+  // prints "Unknown type, check to see if field exists." in its place).
+  const QStringList& Warnings() const { return FWarnings; }
+  // Adds Text to Warnings unless it is there already (a second pass finds the same).
+  void NoteWarning(const QString& Text);
   // Lets the message queue run unless SuppressStatus (called on every status change).
   void UpdateStatus(int pg);
   // Answers whether the run goes ahead; prepares output and printer.
@@ -327,6 +334,7 @@ private:
   QString FExceptionText;
   // The first failure of a run that ended it early; raised by Run after cleanup.
   QString FRunFailure;
+  QStringList FWarnings;
   bool FRyxDestroying = false;
 };
 
@@ -482,6 +490,12 @@ public:
   // statement the database refuses): the pass stops, nothing is delivered and Run raises Text,
   // the data set's own message. No message box is shown.
   void DataSourceFailed(const QString& Text);
+  // All records asked for and nothing to take them from: no data set and no OnDataStart. The run
+  // then ends before anything is printed and Run raises 56400; in the designer the message is
+  // shown and the preview runs without data.
+  bool LacksDataSource() const;
+  // Tells the report of each database variable whose open data set lacks its field.
+  void NoteMissingFields();
   virtual void AddUpdateBand(TJexBand* Band);
   void UpdateDataLevel(TJexLevel* L);
   void ResetDataLevel(TJexLevel* L);

@@ -9,6 +9,7 @@
 #include "ryxcore/output/RyxFilePrinter.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/report/JexRtf.h"
+#include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
 #include "ryxcore/report/RyxDS.h"
@@ -86,9 +87,12 @@ void TJexPage::DataStart() {
   FDataIsFinished = false;
   try {
     TDataSet* ds = GetDataSet();
-    if (FDataRange == drAllRecords && !ds && !OnDataStart) {
+    if (LacksDataSource()) {
       FDataIsFinished = true;
-      throw Exception(LoadRyxResString(SJexNoDataSource));
+      // In the designer the advice is shown and the layout previews without data; an
+      // application's run ends with it (InitReport).
+      if (IsDesigning()) throw Exception(LoadRyxResString(SJexNoDataSource));
+      return;
     }
     if (OnDataStart) {
       OnDataStart(this);
@@ -123,6 +127,23 @@ void TJexPage::DataStart() {
     FDataIsFinished = true;
     Application()->HandleException(e);
   }
+}
+
+void TJexPage::NoteMissingFields() {
+  if (!FReport) return;
+  for (TJexVar* v : FVars) {
+    const auto* db = dynamic_cast<const TJexDBVar*>(v);
+    const TDataSource* source = db ? db->DataSource() : nullptr;
+    const TDataSet* data = source ? source->DataSet() : nullptr;
+    if (!data || !data->Active() || db->FieldNo() >= 0) continue;
+    FReport->NoteWarning(
+        QStringLiteral("variable %1 names the field \"%2\", which data set %3 does not have")
+            .arg(JexComponentTitle(db), db->DataField(), JexComponentTitle(data)));
+  }
+}
+
+bool TJexPage::LacksDataSource() const {
+  return FDataRange == drAllRecords && !GetDataSet() && !OnDataStart;
 }
 
 void TJexPage::DoSkip() {
@@ -397,7 +418,7 @@ bool TJexPage::InitReport() {
     throw Exception(QStringLiteral("The report page %1 lacks one of its five main bands "
                                    "(report header, page header, detail, page footer, report "
                                    "footer).")
-                        .arg(Name()));
+                        .arg(JexComponentTitle(this)));
   OrderBands();
   FPageSetup->SetUnits(unitInches);
   if (!FPageList) {
@@ -426,9 +447,12 @@ bool TJexPage::InitReport() {
     if (!FDataIsFinished) v->SetRunning(true);
     v->Initialize();
   }
-  // A data set of the page or of its variables that could not be opened ends the run before
-  // anything is printed.
-  if (const QString failure = FDataSourceManager->OpenError(); !failure.isEmpty()) {
+  NoteMissingFields();
+  // A page without data, or a data set of the page or of its variables that could not be
+  // opened, ends the run before anything is printed: Run raises the cause.
+  QString failure = FDataSourceManager->OpenError();
+  if (LacksDataSource() && !IsDesigning()) failure = LoadRyxResString(SJexNoDataSource);
+  if (!failure.isEmpty()) {
     DataSourceFailed(failure);
     FPrinting = false;
     return false;

@@ -66,6 +66,14 @@ bool JexAutoSetComponentName(platform::TComponent* Component, const QString& Bas
   return false;
 }
 
+QString JexComponentTitle(const platform::TComponent* Component) {
+  if (!Component->Name().isEmpty()) return Component->Name();
+  const platform::TComponent* owner = Component->Owner();
+  if (owner && !owner->Name().isEmpty())
+    return QStringLiteral("(unnamed %1 of %2)").arg(Component->ClassName(), owner->Name());
+  return QStringLiteral("(unnamed %1)").arg(Component->ClassName());
+}
+
 bool JexEmpty(const QString& S) {
   for (QChar c : S)
     if (c != QLatin1Char(' ')) return false;

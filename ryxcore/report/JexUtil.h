@@ -38,6 +38,10 @@ constexpr int JexMaxNameAttempts = 100000;
 // gives no identifier or no name is accepted within JexMaxNameAttempts tries.
 bool JexAutoSetComponentName(platform::TComponent* Component, const QString& Base, bool StripFirst);
 
+// How messages name Component: its Name; an unnamed one (made in code) by its class, with its
+// owner's name where that has one: "(unnamed TJexExprVar of OrderForm)".
+QString JexComponentTitle(const platform::TComponent* Component);
+
 // True when S is empty or consists of blanks (" ") only.
 bool JexEmpty(const QString& S);
 

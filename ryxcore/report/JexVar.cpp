@@ -13,6 +13,7 @@
 #include "ryxcore/report/JexCurr.h"
 #include "ryxcore/report/JexFloat.h"
 #include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/RyxDS.h"
 #include "ryxcore/resources/RyxConsts.h"
 
@@ -83,8 +84,8 @@ constexpr std::array<TJexDataTypes, 52> FieldDataTypes = {
     dtypeFloat,    // ftSingle
 };
 
-[[noreturn]] void RaiseVarError(int Id, const QString& Name) {
-  throw Exception(Format(LoadRyxResString(Id), {Name}));
+[[noreturn]] void RaiseVarError(int Id, const TJexVar& Var) {
+  throw Exception(Format(LoadRyxResString(Id), {JexComponentTitle(&Var)}));
 }
 
 // A null field is read as a value for tables of the class "TTable" whose TableType is 4 (their
@@ -186,61 +187,68 @@ void TJexVar::SetIsNull(bool Value) {
 
 namespace {
 
-// The current value of a variable for a conversion; one that was never initialised has none.
-TJexData& ValueOf(TJexData* Data, const QString& Name) {
-  if (!Data) RaiseVarError(SJexBadDatatype, Name);
-  return *Data;
+// Convert applied to Var's current value Data; a variable that was never initialised has none.
+// A conversion that the value's data type lacks raises the abstract error naming the variable.
+template <class F> decltype(auto) Converted(const TJexVar& Var, TJexData* Data, F&& Convert) {
+  if (!Data) RaiseVarError(SJexBadDatatype, Var);
+  try {
+    return Convert(*Data);
+  } catch (const platform::EAbstractError& e) {
+    throw platform::EAbstractError(
+        QStringLiteral("%1: the variable %2 has no data type that holds this value (SetDataType)")
+            .arg(e.Message(), JexComponentTitle(&Var)));
+  }
 }
 
 } // namespace
 
 QString TJexVar::GetAsString() {
-  return ValueOf(GetData(), Name()).AsString();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsString(); });
 }
 std::int32_t TJexVar::GetAsInteger() {
-  return ValueOf(GetData(), Name()).AsInteger();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsInteger(); });
 }
 double TJexVar::GetAsFloat() {
-  return ValueOf(GetData(), Name()).AsFloat();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsFloat(); });
 }
 Currency TJexVar::GetAsCurrency() {
-  return ValueOf(GetData(), Name()).AsCurrency();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsCurrency(); });
 }
 TDateTime TJexVar::GetAsDateTime() {
-  return ValueOf(GetData(), Name()).AsDateTime();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsDateTime(); });
 }
 bool TJexVar::GetAsBoolean() {
-  return ValueOf(GetData(), Name()).AsBoolean();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsBoolean(); });
 }
 TStream* TJexVar::GetAsStream() {
-  return ValueOf(GetData(), Name()).AsStream();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsStream(); });
 }
 TStrings* TJexVar::GetAsStrings() {
-  return ValueOf(GetData(), Name()).AsStrings();
+  return Converted(*this, GetData(), [](TJexData& D) { return D.AsStrings(); });
 }
 void TJexVar::SetAsString(const QString& Value) {
-  ValueOf(GetDataNow(), Name()).SetAsString(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsString(Value); });
 }
 void TJexVar::SetAsInteger(std::int32_t Value) {
-  ValueOf(GetDataNow(), Name()).SetAsInteger(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsInteger(Value); });
 }
 void TJexVar::SetAsFloat(double Value) {
-  ValueOf(GetDataNow(), Name()).SetAsFloat(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsFloat(Value); });
 }
 void TJexVar::SetAsCurrency(Currency Value) {
-  ValueOf(GetDataNow(), Name()).SetAsCurrency(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsCurrency(Value); });
 }
 void TJexVar::SetAsDateTime(TDateTime Value) {
-  ValueOf(GetDataNow(), Name()).SetAsDateTime(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsDateTime(Value); });
 }
 void TJexVar::SetAsBoolean(bool Value) {
-  ValueOf(GetDataNow(), Name()).SetAsBoolean(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsBoolean(Value); });
 }
 void TJexVar::SetAsStream(TStream* Value) {
-  ValueOf(GetDataNow(), Name()).SetAsStream(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsStream(Value); });
 }
 void TJexVar::SetAsStrings(TStrings* Value) {
-  ValueOf(GetDataNow(), Name()).SetAsStrings(Value);
+  Converted(*this, GetDataNow(), [&](TJexData& D) { D.SetAsStrings(Value); });
 }
 
 TJexDataTypes TJexVar::GetDataType() const {
@@ -544,12 +552,12 @@ void TJexExprVar::Publish(TPublisher<TJexExprVar>& P) {
 }
 
 void TJexExprVar::UpdateData() {
-  if (FUpdateMode == umUpdating) RaiseVarError(SJexCircularVar, Name());
+  if (FUpdateMode == umUpdating) RaiseVarError(SJexCircularVar, *this);
   if (FUpdateMode != umNeedUpdate) return;
   FUpdateMode = umUpdating;
   if (!FDataNow) {
     UpdateFailed();
-    RaiseVarError(SJexBadDatatype, Name());
+    RaiseVarError(SJexBadDatatype, *this);
   }
   if (OnGetData) {
     try {
@@ -670,7 +678,7 @@ TJexDataTypes TJexTotalvar::GetDataType() const {
 }
 
 TJexData* TJexTotalvar::GetDataNow() {
-  RaiseVarError(SJexTotalvarAccess, Name());
+  RaiseVarError(SJexTotalvarAccess, *this);
 }
 
 void TJexTotalvar::Reset() {}
@@ -712,16 +720,18 @@ void TJexTotalvar::Initialize() {
 }
 
 std::size_t TJexTotalvar::LevelIndex(const TJexLevel* Level) const {
-  if (!Level) throw Exception(QStringLiteral("No level given for totalvar: ") + Name());
+  if (!Level)
+    throw Exception(QStringLiteral("No level given for totalvar: ") + JexComponentTitle(this));
   const std::int32_t Index = Level->Level();
   if (Index < 0 || static_cast<std::size_t>(Index) >= FDataNowList.size())
-    throw Exception(
-        QStringLiteral("Level %1 is not a level of totalvar: %2").arg(Index).arg(Name()));
+    throw Exception(QStringLiteral("Level %1 is not a level of totalvar: %2")
+                        .arg(Index)
+                        .arg(JexComponentTitle(this)));
   return static_cast<std::size_t>(Index);
 }
 
 void TJexTotalvar::UpdateData() {
-  if (FUpdateMode == umUpdating) RaiseVarError(SJexCircularVar, Name());
+  if (FUpdateMode == umUpdating) RaiseVarError(SJexCircularVar, *this);
   if (FUpdateMode != umNeedUpdate) return;
   FUpdateMode = umUpdating;
   try {

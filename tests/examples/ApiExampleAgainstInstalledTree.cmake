@@ -1,13 +1,18 @@
 # Installs the build tree into a fresh prefix and uses it as an application would:
 # - the installed tree holds the package files, no test double, no designer host header, and
-#   libraries without debug information (kept apart in lib/ryx/debug); the package names no
-#   absolute path of this machine's outside libraries and no private include folder;
-# - examples/api builds through find_package(Ryx) alone and runs: a page file (converted to PDF
-#   and read back, with its group subtotals and total), a PDF through the built-in PDF printer,
-#   the lines from an SQLite database, and a form file whose handler the program supplies;
+#   libraries without debug information; the component "debug" adds them with it in
+#   lib/ryx/debug, which a program links with RYX_DEBUG_ARCHIVES; the package names no absolute
+#   path of this machine's outside libraries and no private include folder;
+# - examples/api, whose CMake project names no C++ standard, builds through find_package(Ryx)
+#   alone and runs: a page file (converted to PDF and read back, with its group subtotals and
+#   total), a PDF through the built-in PDF printer, the same printer without a file name and
+#   without a display (the report's name, then the next free one, each within seconds), a
+#   report whose title label was deleted with `delete`, the lines from an SQLite database, and a
+#   form file whose handler the program supplies;
 # - reports that cannot run end within seconds with the cause and write nothing: a missing
-#   database, a statement the database refuses, the default prompt without a display;
-# - the same program builds with pkg-config alone (ryx.pc) and runs;
+#   database, a statement the database refuses, the default prompt without a display, a page
+#   without a data source;
+# - the same program builds with pkg-config alone (ryx.pc, which carries C++20) and runs;
 # - the code of the README's chapter "Reports in code" is the program's own (so it compiles).
 #
 # Variables: BUILD_DIR, SOURCE_DIR, WORK_DIR, BUILD_TYPE, CXX_COMPILER, CXX_FLAGS and
@@ -65,14 +70,33 @@ set(prefix ${WORK_DIR}/prefix)
 
 run_step("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(installed lib/cmake/Ryx/RyxConfig.cmake include/ryx/ryxcore/report/JexRep.h
-                  lib/pkgconfig/ryx.pc lib/ryx/debug/libryxcore_report.a)
+                  lib/pkgconfig/ryx.pc)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "the installed tree lacks ${installed}")
   endif()
 endforeach()
+if(EXISTS ${prefix}/lib/ryx/debug)
+  message(FATAL_ERROR "the default installation holds the debug archives")
+endif()
 
-# No test double and no header of the designer host, by name or by what it declares.
+# No test double and no header of the designer host, by name or by what it declares; no header
+# that names (in its text) a header that is not installed.
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include/ryx ${prefix}/include/ryx/*.h)
+set(header_names)
+foreach(header IN LISTS headers)
+  get_filename_component(name ${header} NAME)
+  list(APPEND header_names ${name})
+endforeach()
+foreach(header IN LISTS headers)
+  file(READ ${prefix}/include/ryx/${header} text)
+  string(REGEX MATCHALL "[A-Za-z0-9_]+\\.h[^A-Za-z0-9_;]" named "${text}")
+  foreach(name IN LISTS named)
+    string(REGEX REPLACE ".$" "" name "${name}")
+    if(NOT name IN_LIST header_names)
+      message(FATAL_ERROR "${header} names ${name}, which is not installed")
+    endif()
+  endforeach()
+endforeach()
 foreach(header IN LISTS headers)
   if(header MATCHES "(ScriptedPrinter|ScriptedUiServices|RecordingDC|FixedFontService)\\.h$|^platform/designer/")
     message(FATAL_ERROR "the installed tree holds the internal header ${header}")
@@ -103,7 +127,7 @@ endforeach()
 file(READ ${prefix}/lib/cmake/Ryx/RyxConfig.cmake config)
 expect_text("RyxConfig.cmake" "${config}" "find_dependency(Qt6" "find_dependency(Cups)")
 
-# Release archives carry no debug information; the copies in lib/ryx/debug do.
+# Release archives carry no debug information.
 file(GLOB archives ${prefix}/lib/ryx/*.a)
 foreach(archive IN LISTS archives)
   run_step("reading ${archive}" readelf -S --wide ${archive})
@@ -137,6 +161,31 @@ run_step("running the api example into a PDF" ${api} ${WORK_DIR}/direct.pdf)
 run_step("reading the direct PDF" pdftotext -layout ${WORK_DIR}/direct.pdf -)
 expect_text("the direct PDF" "${step_output}" ${order_texts})
 
+# The "PDF" printer with no file name and no display: the file is named after the report, in the
+# current folder, and a second run takes the next free name; no question waits for an answer.
+set(printed ${WORK_DIR}/printed)
+file(MAKE_DIRECTORY ${printed})
+foreach(expected "Order lines.pdf" "Order lines (2).pdf")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${api} --printer PDF
+                  WORKING_DIRECTORY ${printed} RESULT_VARIABLE result OUTPUT_VARIABLE out_text
+                  ERROR_VARIABLE err TIMEOUT 30)
+  if(NOT result EQUAL 0 OR NOT EXISTS "${printed}/${expected}")
+    message(FATAL_ERROR "the PDF printer without a file name did not write ${expected} "
+                        "(${result}):\n${out_text}\n${err}")
+  endif()
+  expect_text("the printer's receipt" "${out_text}" "${printed}/${expected}")
+  run_step("reading ${expected}" pdftotext -layout "${printed}/${expected}" -)
+  expect_text("${expected}" "${step_output}" ${order_texts})
+endforeach()
+
+# A label deleted with `delete` before the run: the report prints without it.
+run_step("running without the title label" ${api} --untitled ${WORK_DIR}/untitled.pdf)
+run_step("reading the untitled PDF" pdftotext -layout ${WORK_DIR}/untitled.pdf -)
+expect_text("the untitled PDF" "${step_output}" "Subtotal" "70.80")
+if(step_output MATCHES "Order lines")
+  message(FATAL_ERROR "the deleted title label still printed:\n${step_output}")
+endif()
+
 # The same lines from an SQLite database.
 set(shop ${WORK_DIR}/shop.db)
 run_step("making the order database" ${PYTHON} -c "
@@ -168,7 +217,8 @@ expect_text("the form's PDF" "${step_output}" "Page 1 of")
 set(failures
   "missing database|does not exist|--sqlite|${WORK_DIR}/no-such.db"
   "statement the database refuses|syntax error|--sqlite|${shop}|--query|SELEC Item"
-  "default prompt without a display|Cannot ask where to print the report|--prompt")
+  "default prompt without a display|Cannot ask where to print the report|--prompt"
+  "page without a data source|Right click the glasses button|--no-data")
 foreach(failure IN LISTS failures)
   string(REPLACE "|" ";" parts "${failure}")
   list(POP_FRONT parts what cause)
@@ -193,10 +243,27 @@ if(NOT result EQUAL 0)
 endif()
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS} ${EXE_LINKER_FLAGS}")
-run_step("building examples/api with pkg-config" ${CXX_COMPILER} -std=c++20 ${cxx_flags}
+run_step("building examples/api with pkg-config" ${CXX_COMPILER} ${cxx_flags}
          ${SOURCE_DIR}/examples/api/main.cpp -o ${WORK_DIR}/api-pc ${pc_flags})
 run_step("running the pkg-config build" ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
          ${WORK_DIR}/api-pc ${WORK_DIR}/pc.ryx)
 expect_text("the pkg-config build's output" "${step_output}" "pc.ryx")
+
+# The archives with their debug information, asked for, and a program that links them.
+run_step("installing the debug archives" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+         --component debug)
+if(NOT EXISTS ${prefix}/lib/ryx/debug/libryxcore_report.a)
+  message(FATAL_ERROR "the debug component lacks lib/ryx/debug/libryxcore_report.a")
+endif()
+run_step("configuring examples/api on the debug archives" ${CMAKE_COMMAND}
+         -S ${SOURCE_DIR}/examples/api -B ${WORK_DIR}/build-debug -G Ninja
+         -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+         -DCMAKE_PREFIX_PATH=${prefix} -DRYX_DEBUG_ARCHIVES=ON
+         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
+run_step("building examples/api on the debug archives" ${CMAKE_COMMAND} --build
+         ${WORK_DIR}/build-debug -v)
+expect_text("the debug build's link" "${step_output}" "lib/ryx/debug/libryxcore_report.a")
+run_step("running the debug build" ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+         ${WORK_DIR}/build-debug/api-report ${WORK_DIR}/debug.ryx)
 
 message(STATUS "api example built against ${prefix} and ran")

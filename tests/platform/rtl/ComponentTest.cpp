@@ -154,13 +154,13 @@ TEST_F(ComponentTest, DeletingAnOwnerDirectlyStillFreesItsComponents) {
   auto owner = std::make_unique<TWatcher>();
   owner->SetName("Owner");
   TComponentRef<TWatcher> child(Make<TWatcher>(owner.get(), "Child"));
-  owner.reset(); // the derived destructor runs first; TComponent's then frees the child
+  owner.reset(); // as Free: the child goes first, then the owner's destructors
   EXPECT_EQ(child.Get(), nullptr);
-  EXPECT_EQ(gLog.filter(QRegularExpression("^~")), (QStringList{"~Owner", "~Child"}));
+  EXPECT_EQ(gLog.filter(QRegularExpression("^~")), (QStringList{"~Child", "~Owner"}));
 }
 
 TEST_F(ComponentTest, DestroyingComesOnceAtFullTypeBeforeAnyNotificationOrDestructor) {
-  enum class TWay { Free, OwnerFreed, DestroyComponents, ComponentPtr };
+  enum class TWay { Free, OwnerFreed, DestroyComponents, ComponentPtr, Delete, DeleteOwner };
   struct TCase {
     const char* Name;
     TWay Way;
@@ -175,6 +175,8 @@ TEST_F(ComponentTest, DestroyingComesOnceAtFullTypeBeforeAnyNotificationOrDestru
       {"DestroyComponents frees one tree after another", TWay::DestroyComponents,
        "+B ~B +A +A1 ~A1 ~A", "B"},
       {"TComponentPtr", TWay::ComponentPtr, "+Form +A +A1 +B ~B ~A1 ~A ~Form", "Form A A1 B"},
+      {"delete", TWay::Delete, "+A +A1 ~A1 ~A", "A A1"},
+      {"delete of the owner", TWay::DeleteOwner, "+Form +A +A1 +B ~B ~A1 ~A ~Form", "Form A A1 B"},
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.Name);
@@ -196,6 +198,12 @@ TEST_F(ComponentTest, DestroyingComesOnceAtFullTypeBeforeAnyNotificationOrDestru
       break;
     case TWay::ComponentPtr:
       form.reset();
+      break;
+    case TWay::Delete:
+      delete a;
+      break;
+    case TWay::DeleteOwner:
+      delete form.release();
       break;
     }
 

@@ -738,5 +738,42 @@ TEST(RyxOutputPdfPrinter, AsksForTheFileName) {
   platform::SetPrinter(std::move(previous));
 }
 
+// Where nobody can answer (no display) the built-in PDF printer asks nothing: each job goes to
+// the job's title with ".pdf" in the current folder, or the next free "TITLE (n).pdf", and the
+// name is the job's own (the next job chooses again).
+TEST(RyxOutputPdfPrinter, WithoutADisplayWritesTheTitleOrTheNextFreeName) {
+  struct TNobodyToAsk : platform::TScriptedUiServices {
+    bool CanAsk() const override { return false; }
+  };
+  std::vector<std::unique_ptr<platform::TPrinterBackend>> backends;
+  backends.push_back(std::make_unique<platform::TPdfFilePrinterBackend>());
+  auto previous = platform::SetPrinter(std::make_unique<platform::TPrinter>(std::move(backends)));
+  auto services = std::make_unique<TNobodyToAsk>();
+  const platform::TScriptedUiServices& ui = *services;
+  auto previousUi = platform::SetUiServices(std::move(services));
+  QTemporaryDir dir;
+  const QString home = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  QFile taken(dir.filePath(QStringLiteral("Quarterly.pdf")));
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  for (const char* expected : {"Quarterly (2).pdf", "Quarterly (3).pdf"}) {
+    SCOPED_TRACE(expected);
+    TRyxOutput output;
+    output.SetDescription(QStringLiteral("Quarterly"));
+    output.BeginDoc();
+    output.RyxCanvas().Textout(100, 100, "printed");
+    output.EndDoc();
+    EXPECT_EQ(output.ExceptionText(), QString());
+    EXPECT_GT(QFileInfo(dir.filePath(QString::fromLatin1(expected))).size(), 0);
+    EXPECT_EQ(platform::Printer()->OutputFile(), QString());
+  }
+  EXPECT_EQ(taken.size(), 0);
+  EXPECT_EQ(ui.Asked(), QStringList());
+  QDir::setCurrent(home);
+  platform::SetUiServices(std::move(previousUi));
+  platform::SetPrinter(std::move(previous));
+}
+
 } // namespace
 } // namespace ryx

@@ -18,6 +18,9 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace ryx {
 
 using platform::HDC;
@@ -39,6 +42,12 @@ TRyxViewerFactory& ViewerFactory() {
 
 bool IsPageFile(TRyxDestination Destination) {
   return Destination == rdRyxFile || Destination == rdPreview;
+}
+
+// The folder of the PDF file last chosen in this process: the next question opens there.
+QString& LastPdfFolder() {
+  static QString folder;
+  return folder;
 }
 
 } // namespace
@@ -136,9 +145,12 @@ void TRyxOutput::AskPdfFileName() {
   request.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf");
   request.DefaultExt = QStringLiteral("pdf");
   request.FileName = platform::PdfFileNameForJob({FPrinter->Title(), {}});
+  if (!LastPdfFolder().isEmpty())
+    request.FileName = QDir(LastPdfFolder()).filePath(QFileInfo(request.FileName).fileName());
   request.OverwritePrompt = true;
   if (!platform::UiServices().ExecuteFileDialog(request) || request.FileName.isEmpty())
     throw platform::EAbort();
+  LastPdfFolder() = QFileInfo(request.FileName).absolutePath();
   FPrinter->SetOutputFile(request.FileName);
 }
 

@@ -302,6 +302,52 @@ TEST_F(JexRepDesign, EveryRunFromTheDesignerStartsFromTheSameState) {
   EXPECT_EQ(runs[2], runs[0]);
 }
 
+TEST_F(JexRepDesign, AnExpressionVariablesHandlerRunsInARunFromTheDesigner) {
+  // "Page n of m" in the page footer of a two-pass report, from an expression variable's
+  // OnGetData: a run from the designer calls it as any run does; the design view, outside a
+  // run, shows the variable's name and calls nothing.
+  auto* var = TComponent::Create<TJexExprVar>(Form);
+  var->SetName(QStringLiteral("PagesVar"));
+  var->SetParent(Page);
+  var->SetDataType(dtypeString);
+  var->SetUpdateLevel(Page->PageHead()->Updatelevel());
+  int calls = 0;
+  var->OnGetData = [&calls](TJexVar* V) {
+    ++calls;
+    V->SetAsString(
+        QStringLiteral("Page %1 of %2").arg(V->Page()->PageNumber()).arg(V->Page()->PageCount()));
+  };
+  auto* label = TComponent::Create<TJexvarlabel>(Form);
+  label->SetParent(Page->PageFoot());
+  label->SetBounds(10, 0, 200, 17);
+  label->SetVariable(var);
+  EXPECT_FALSE(var->Active());
+  auto* data = TComponent::Create<platform::TMemDataSet>(Form);
+  data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+  data->CreateDataSet();
+  for (int i = 1; i <= 3; ++i)
+    data->AppendRecord({i});
+  auto* source = TComponent::Create<platform::TDataSource>(Form);
+  source->SetDataSet(data);
+  Page->SetDataSource(source);
+  Page->SetTwoPass(true);
+  Report->SetDesignPreview(true);
+  CustomPreview = [](TJexPage*) {};
+  Report->Run();
+  CustomPreview = nullptr;
+  const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+  ASSERT_NE(file, nullptr);
+  const std::vector<report_test::TPageTexts> pages = report_test::DecodePages(*file);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(report_test::Texts(pages[0]).contains(QStringLiteral("Page 1 of 1")))
+      << report_test::Texts(pages[0]).join(u'|').toStdString();
+  EXPECT_FALSE(var->Active());
+  const int inRuns = calls;
+  EXPECT_GT(inRuns, 0);
+  (void)label->Caption();
+  EXPECT_EQ(calls, inRuns);
+}
+
 TEST_F(JexRepDesign, ANewPageShowsThePaperItsRunsPrintOn) {
   // The page takes the printer's paper (Size psUseCurrent): what it shows is what a run pushes
   // to the printer and prints on.

@@ -804,8 +804,9 @@ void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage, std::option
         return;
       }
       // The keyboard comes back to the viewer from the status window and the printer's
-      // questions, not to whatever window lies below them.
-      if (Viewer.Visible()) Viewer.Show();
+      // questions, not to whatever window the window manager falls back on: asked for once the
+      // closed windows are gone (a viewer freed meanwhile gets nothing).
+      platform::PostMessage(&Viewer, platform::CM_ACTIVATE);
     }
   } runEnd{*this};
   platform::TComponentPtr<TRyxPreviewStatus> status(Create<TRyxPreviewStatus>(this));
@@ -916,6 +917,14 @@ void TRyxViewer::DoClose(platform::TCloseAction& Action) {
   SetGenerating(false);
   // A modal viewer is freed by whoever showed it.
   Action = Modal() ? platform::caHide : platform::caFree;
+}
+
+void TRyxViewer::WndProc(platform::TMessage& Message) {
+  if (Message.Msg == platform::CM_ACTIVATE) {
+    if (Visible()) Show();
+    return;
+  }
+  TForm::WndProc(Message);
 }
 
 void TRyxViewer::FormDestroy(TObject*) {

@@ -26,6 +26,8 @@ constexpr int InkCell = 8;
 constexpr double MostCellsApart = 0.03;
 // How far right of the sheet the grey is looked at (pixels).
 constexpr int GreyChecked = 150;
+// How far apart two panes' sheets may be placed (pixels).
+constexpr int Slack = 3;
 
 // The grouped list under another form name and title, on another paper (PaperLines replace
 // its A4 portrait page setup).
@@ -128,8 +130,13 @@ protected:
   // Prints every page of the preview to the PDF printer: the print dialog's default button,
   // then FileName typed into the PDF file question. False when a window does not come.
   bool PrintToPdf(const xtest::TWindow& Preview, const QString& FileName) {
-    if (!X.Click(Preview, PreviewPrint.x(), PreviewPrint.y())) return false;
-    const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Report Destination$"));
+    // A click that only gives the window back its focus (a manager's) is followed by another.
+    xtest::TWindow dialog;
+    for (int attempt = 0; attempt < SaveAttempts && !dialog.Id; ++attempt) {
+      if (!X.Click(Preview, PreviewPrint.x(), PreviewPrint.y())) return false;
+      dialog = X.WaitForWindow(QStringLiteral("^Report Destination$"), 5000);
+    }
+    if (!dialog.Id) X.SaveScreenshot(QStringLiteral("ryxdesign-x-no-print-dialog"));
     if (!dialog.Id || !X.WaitForFocus(dialog) || !X.Key(QStringLiteral("Return"))) return false;
     const xtest::TWindow question = X.WaitForWindow(QStringLiteral("^Print to PDF file$"));
     return question.Id && X.WaitForFocus(question) && X.Type(FileName) &&
@@ -143,6 +150,34 @@ protected:
                                 {QStringLiteral("run"), FormFile, QStringLiteral("--to"), pdf});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     return pdf;
+  }
+
+  // A window as it stands once the window manager (when one runs) has framed it: the manager
+  // moves a new window's inside below its title bar. Its place on the screen is xwininfo's:
+  // xdotool counts the frame's offset twice under a manager.
+  xtest::TWindow Framed(xtest::TWindow W) {
+    const auto info = [&] {
+      return RunProgram(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(W.Id)},
+                        {}, X.Environment())
+          .Out;
+    };
+    if (FManaged)
+      xtest::TXServerSession::WaitUntil([&] {
+        return RunProgram(QStringLiteral("xprop"),
+                          {QStringLiteral("-id"), QString::number(W.Id),
+                           QStringLiteral("_NET_FRAME_EXTENTS")},
+                          {}, X.Environment())
+            .Out.contains(u'=');
+      });
+    const QString text = info();
+    const auto value = [&](const char* Name) {
+      const QRegularExpressionMatch m =
+          QRegularExpression(QLatin1String(Name) + QStringLiteral(": +(-?[0-9]+)")).match(text);
+      return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    W.Geometry = QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"),
+                       value("Width"), value("Height"));
+    return W;
   }
 
   // Writes the form Text beside the example database; its path.
@@ -190,6 +225,8 @@ protected:
         DrawnOnGrey += shot.pixel(x, y) != grey;
     return shot;
   }
+
+  bool FManaged = false;
 };
 
 TEST_F(RyxDesignPreviewXTest, ACustomPageShowsOnlyItsSheetAndLeavesNothingToTheNextFormsRun) {
@@ -253,6 +290,12 @@ TEST_F(RyxDesignPreviewXTest, ACustomPageShowsOnlyItsSheetAndLeavesNothingToTheN
 }
 
 TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
+  // Under a window manager, where the keyboard goes when a window closes is the manager's
+  // choice: the preview must ask for it back.
+  if (WindowManagerInstalled()) {
+    ASSERT_TRUE(StartWindowManager()) << "the window manager runs";
+    FManaged = true;
+  }
   ASSERT_TRUE(QFile::remove(Form));
   ASSERT_TRUE(QFile::copy(Examples.filePath(QStringLiteral("grouped-list.form")),
                           Examples.filePath(QStringLiteral("a4.form"))));
@@ -262,8 +305,9 @@ TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
                                  A5Paper));
   QProcess* designer = OpenDesigner(QStringLiteral("^Ryx Designer - SmallPageForm$"));
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  Window = Framed(Window);
   ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders on A5$"));
+  const xtest::TWindow preview = Framed(X.WaitForWindow(QStringLiteral("^Orders on A5$")));
   ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
 
   // At 100 % the sheet shows what the PDF of "ryx run" shows, and nothing beside it.
@@ -312,11 +356,18 @@ TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
     return left.x() >= 0 && right.x() >= 0;
   })) << "two sheets";
   X.SaveImage(two, QStringLiteral("ryxdesign-x-two-pages"));
-  const int width = std::min(half - 40 - left.x(), two.width() - right.x());
-  int different = 0;
-  for (int y = 0; y + std::max(left.y(), right.y()) < two.height(); ++y)
-    for (int x = 0; x < width; ++x)
-      different += two.pixel(left + QPoint(x, y)) != two.pixel(right + QPoint(x, y));
+  // The panes' borders differ: the sheets are compared a few pixels either way, at their best.
+  const int width = std::min(half - 40 - left.x(), two.width() - right.x()) - 2 * Slack;
+  const int height = two.height() - std::max(left.y(), right.y()) - 2 * Slack;
+  int different = width * height;
+  for (int dy = -Slack; dy <= Slack; ++dy)
+    for (int dx = -Slack; dx <= Slack; ++dx) {
+      int count = 0;
+      for (int y = Slack; y < height; ++y)
+        for (int x = Slack; x < width; ++x)
+          count += two.pixel(left + QPoint(x, y)) != two.pixel(right + QPoint(x + dx, y + dy));
+      different = std::min(different, count);
+    }
   EXPECT_GT(different, 1000) << "both panes show the same page";
 
   // A double click on the tool bar zooms to the whole page; the zoom box says so.

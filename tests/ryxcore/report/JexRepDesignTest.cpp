@@ -86,6 +86,27 @@ protected:
   std::unique_ptr<TRecordingDsgn> Dsgn;
   TJexReport* Report = nullptr;
   TJexPage* Page = nullptr;
+
+  // A label of Var in the page footer.
+  TJexvarlabel* PageFooterLabel(TJexVar* Var) {
+    auto* label = TComponent::Create<TJexvarlabel>(Form);
+    label->SetParent(Page->PageFoot());
+    label->SetBounds(10, 0, 200, 17);
+    label->SetVariable(Var);
+    return label;
+  }
+
+  // The page's data: three records of one integer field.
+  void GiveThreeRecords() {
+    auto* data = TComponent::Create<platform::TMemDataSet>(Form);
+    data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+    data->CreateDataSet();
+    for (int i = 1; i <= 3; ++i)
+      data->AppendRecord({i});
+    auto* source = TComponent::Create<platform::TDataSource>(Form);
+    source->SetDataSet(data);
+    Page->SetDataSource(source);
+  }
 };
 
 TEST_F(JexRepDesign, ANewReportGetsItsPageAndTheFiveMainBands) {
@@ -267,18 +288,8 @@ TEST_F(JexRepDesign, EveryRunFromTheDesignerStartsFromTheSameState) {
   for (TJexVar* v : Page->VarList())
     if (v->Id() == vidPageVar) pageVar = v;
   ASSERT_NE(pageVar, nullptr);
-  auto* label = TComponent::Create<TJexvarlabel>(Form);
-  label->SetParent(Page->PageFoot());
-  label->SetBounds(10, 0, 200, 17);
-  label->SetVariable(pageVar);
-  auto* data = TComponent::Create<platform::TMemDataSet>(Form);
-  data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
-  data->CreateDataSet();
-  for (int i = 1; i <= 3; ++i)
-    data->AppendRecord({i});
-  auto* source = TComponent::Create<platform::TDataSource>(Form);
-  source->SetDataSet(data);
-  Page->SetDataSource(source);
+  TJexvarlabel* label = PageFooterLabel(pageVar);
+  GiveThreeRecords();
   Report->SetDesignPreview(true); // a left click on the Run button: straight to the preview
   CustomPreview = [](TJexPage*) {};
   std::vector<QStringList> runs;
@@ -317,19 +328,9 @@ TEST_F(JexRepDesign, AnExpressionVariablesHandlerRunsInARunFromTheDesigner) {
     V->SetAsString(
         QStringLiteral("Page %1 of %2").arg(V->Page()->PageNumber()).arg(V->Page()->PageCount()));
   };
-  auto* label = TComponent::Create<TJexvarlabel>(Form);
-  label->SetParent(Page->PageFoot());
-  label->SetBounds(10, 0, 200, 17);
-  label->SetVariable(var);
+  TJexvarlabel* label = PageFooterLabel(var);
   EXPECT_FALSE(var->Active());
-  auto* data = TComponent::Create<platform::TMemDataSet>(Form);
-  data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
-  data->CreateDataSet();
-  for (int i = 1; i <= 3; ++i)
-    data->AppendRecord({i});
-  auto* source = TComponent::Create<platform::TDataSource>(Form);
-  source->SetDataSet(data);
-  Page->SetDataSource(source);
+  GiveThreeRecords();
   Page->SetTwoPass(true);
   Report->SetDesignPreview(true);
   CustomPreview = [](TJexPage*) {};

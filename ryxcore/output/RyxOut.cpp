@@ -18,6 +18,9 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <utility>
 
 namespace ryx {
@@ -41,6 +44,12 @@ TRyxViewerFactory& ViewerFactory() {
 
 bool IsPageFile(TRyxDestination Destination) {
   return Destination == rdRyxFile || Destination == rdPreview;
+}
+
+// The folder of the PDF file last chosen in this process: the next question opens there.
+QString& LastPdfFolder() {
+  static QString folder;
+  return folder;
 }
 
 } // namespace
@@ -141,10 +150,13 @@ void TRyxOutput::AskPdfFileName() {
     request.Filter = QStringLiteral("PDF File (*.pdf)|*.pdf");
     request.DefaultExt = QStringLiteral("pdf");
     request.FileName = fileName;
+    if (!LastPdfFolder().isEmpty())
+      request.FileName = QDir(LastPdfFolder()).filePath(QFileInfo(fileName).fileName());
     request.OverwritePrompt = true;
     if (!platform::UiServices().ExecuteFileDialog(request) || request.FileName.isEmpty())
       throw platform::EAbort();
     fileName = request.FileName;
+    LastPdfFolder() = QFileInfo(fileName).absolutePath();
   }
   FPrinter->SetOutputFile(fileName);
   FPdfFileChosen = true;

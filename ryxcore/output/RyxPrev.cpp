@@ -355,6 +355,9 @@ void TRyxPreview::PaintPage(platform::TObject*) {
   Perform(platform::WM_ERASEBKGND, reinterpret_cast<std::intptr_t>(m.get()));
   FRyxDC->SetDC(m.get());
   RyxSetOrigin(m.get(), ppi, ppi, -xo, -yo);
+  // Only the sheet shows what is drawn, as only the paper takes the print: text beyond its
+  // edge stays off the grey around it.
+  m->IntersectClipRect(0, 0, FPaintBox->Width(), FPaintBox->Height());
   if (file->PageCount() > 0) FFiler->SendPage(FRyxDC.get(), FPage);
   FRyxDC->SetDC(nullptr);
   w->BitBlt(0, 0, client.Width(), client.Height(), m.get(), xo, yo, platform::SRCCOPY);

@@ -7,6 +7,7 @@
 #include "ryxcore/output/RyxForms_p.h"
 #include "ryxcore/output/RyxGoto.h"
 #include "ryxcore/output/RyxMeter.h"
+#include "ryxcore/output/RyxPSet.h"
 #include "ryxcore/output/RyxPStat.h"
 #include "ryxcore/output/RyxPrev.h"
 #include "ryxcore/output/RyxSetup.h"
@@ -517,6 +518,9 @@ void TRyxViewer::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
     platform::PostMessage(p, Msg, Code | (std::intptr_t(Pos) << 16));
   };
   switch (Key) {
+  case platform::VK_ESCAPE:
+    Close();
+    break;
   case platform::VK_PRIOR:
     ctrl ? p->FirstPage() : p->PriorPage();
     UpdatePage();
@@ -661,6 +665,9 @@ void TRyxViewer::TwoPagesClick(TObject*) {
   const bool on = TwoPages->Checked();
   if (on && !RightPreview->RyxFile() && LeftPreview->RyxFile()) {
     RightPreview->ShowRyxFile(LeftPreview->RyxFile());
+    // Two pages side by side: the right one the page after the left's (the same page for a file
+    // of one page).
+    RightPreview->SetPage(LeftPreview->Page() + 1);
     RightPreview->SetRyxZoom(LeftPreview->RyxZoom());
   }
   if (!on && FCurrentPreview == RightPreview) SelectPreview(LeftPreview);
@@ -794,7 +801,12 @@ void TRyxViewer::PrintPages(bool Ignore, int StartPage, int EndPage, std::option
       if (Viewer.FClosePending) {
         Viewer.FClosePending = false;
         Viewer.Close();
+        return;
       }
+      // The keyboard comes back to the viewer from the status window and the printer's
+      // questions, not to whatever window the window manager falls back on: asked for once the
+      // closed windows are gone (a viewer freed meanwhile gets nothing).
+      platform::PostMessage(&Viewer, platform::CM_ACTIVATE);
     }
   } runEnd{*this};
   platform::TComponentPtr<TRyxPreviewStatus> status(Create<TRyxPreviewStatus>(this));
@@ -907,12 +919,24 @@ void TRyxViewer::DoClose(platform::TCloseAction& Action) {
   Action = Modal() ? platform::caHide : platform::caFree;
 }
 
+void TRyxViewer::WndProc(platform::TMessage& Message) {
+  if (Message.Msg == platform::CM_ACTIVATE) {
+    if (Visible()) Show();
+    return;
+  }
+  TForm::WndProc(Message);
+}
+
 void TRyxViewer::FormDestroy(TObject*) {
   // A file both previews show is freed once, by the one that owns it.
   if (SharedFile()) {
     TRyxPreview* borrower = RightPreview->Filer().OwnsRyxFile() ? LeftPreview : RightPreview;
     borrower->Filer().ReleaseRyxFile();
   }
+  // The printer followed the pages on show (their paper and orientation); it goes back to its
+  // defaults, so that a form opened afterwards does not take this report's paper for the
+  // printer's.
+  RyxResetPrinter();
 }
 
 // ---------------------------------------------------------------------------------------------

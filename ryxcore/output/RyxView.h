@@ -173,6 +173,8 @@ public:
 
 protected:
   void DoClose(platform::TCloseAction& Action) override;
+  // CM_ACTIVATE (posted when a print run ends): the viewer, still shown, takes the keyboard.
+  void WndProc(platform::TMessage& Message) override;
 
 private:
   void BuildForm();

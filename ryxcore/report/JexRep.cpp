@@ -346,7 +346,10 @@ bool TJexReport::InitReport() {
       FPrintTo->SetPixelsPerInchX(FPixelsPerInch);
       FPrintTo->SetPixelsPerInchY(FPixelsPerInch);
     }
+    // The run starts from the printer's defaults and the page's own choices, not from a paper
+    // an earlier run or the page on show in a preview left on the printer.
     RyxResetPrinter();
+    setup->RereadPrinter();
     setup->LoadSettings();
     answer = FPrompt ? PromptPrint(FGroupPage) : true;
     if (setup->Size() == psCustom) {

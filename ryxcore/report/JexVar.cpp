@@ -551,6 +551,10 @@ void TJexExprVar::Publish(TPublisher<TJexExprVar>& P) {
   P.Property("UpdateLevel", &TJexExprVar::UpdateLevel, &TJexExprVar::SetUpdateLevel);
 }
 
+bool TJexExprVar::GetActive() const {
+  return FActive || Running();
+}
+
 void TJexExprVar::UpdateData() {
   if (FUpdateMode == umUpdating) RaiseVarError(SJexCircularVar, *this);
   if (FUpdateMode != umNeedUpdate) return;

@@ -271,6 +271,11 @@ public:
   // exception propagates and leaves the variable stale.
   void UpdateData() override;
 
+protected:
+  // Inactive while designed, except during a run: a run in the designer calls the handler as
+  // a run elsewhere does.
+  bool GetActive() const override;
+
 private:
   static void Publish(platform::TPublisher<TJexExprVar>& P);
 };

@@ -326,6 +326,15 @@ void TJexPageSetup::LoadSettings() {
   FRyxPrinterSetup->SetData();
 }
 
+void TJexPageSetup::RereadPrinter() {
+  // A fresh setup: a printer's settings object remembers a custom paper once it has seen one
+  // and would hand its length and width back with every other paper.
+  if (!GetAnyPrinters()) return;
+  TRyxPrinterSetup fresh;
+  fresh.GetData();
+  FRyxPrinterSetup->Assign(&fresh);
+}
+
 void TJexPageSetup::CopySettings() {
   FRyxPrinterSetup->GetData();
   ReadFromAPS();

@@ -170,6 +170,10 @@ public:
   virtual void LoadSettings();
   // Reads the printer into the printer setup, then ReadFromAPS.
   virtual void CopySettings();
+  // The printer setup starts again from what the printer holds now (a run calls it once the
+  // printer is back at its defaults): what it read earlier, such as another form's custom paper
+  // that the printer held when this setup was made, does not go back to the printer.
+  void RereadPrinter();
   // Pushes the choices into the printer setup (its setters flag what changes).
   void WriteToAPS();
   // With Size psUseCurrent and a printer: width and height := the printer's paper, in the

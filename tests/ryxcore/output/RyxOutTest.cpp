@@ -697,8 +697,9 @@ TEST_F(RyxOutputPrinter, ADriverFreedDuringAJobAbortsIt) {
   EXPECT_TRUE(FBackend->Jobs().back()->Ended);
 }
 
-// The built-in PDF printer writes a file: the user names it, the job's title as the default,
-// with the question before an existing file is replaced; declining prints nothing.
+// The built-in PDF printer writes a file: the user names it, the job's title as the default (in
+// the current folder, then in the folder of the PDF chosen last), with the question before an
+// existing file is replaced; declining prints nothing.
 TEST(RyxOutputPdfPrinter, AsksForTheFileName) {
   std::vector<std::unique_ptr<platform::TPrinterBackend>> backends;
   backends.push_back(std::make_unique<platform::TPdfFilePrinterBackend>());
@@ -713,7 +714,9 @@ TEST(RyxOutputPdfPrinter, AsksForTheFileName) {
     ui.ExpectFileDialog([&](platform::TFileDialogRequest& r) {
       EXPECT_TRUE(r.Save);
       EXPECT_TRUE(r.OverwritePrompt);
-      EXPECT_EQ(r.FileName, QDir::current().filePath(QStringLiteral("Quarterly.pdf")));
+      EXPECT_EQ(
+          r.FileName,
+          (accept ? QDir::current() : QDir(dir.path())).filePath(QStringLiteral("Quarterly.pdf")));
       r.FileName = chosen;
       return accept;
     });

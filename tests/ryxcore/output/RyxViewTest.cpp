@@ -330,6 +330,7 @@ TEST_F(RyxViewerTest, ShowsTwoPagesThatScrollTogetherWhenSynchronized) {
   EXPECT_TRUE(V().RightPreview->Visible());
   EXPECT_TRUE(V().Divider->Visible());
   EXPECT_EQ(V().RightPreview->RyxFile(), Left().RyxFile()) << "both show the same file";
+  EXPECT_EQ(V().RightPreview->Page(), Left().Page() + 1) << "the page after the left one";
   EXPECT_EQ(V().RightPreview->Width(), V().Width() / 2);
   V().RightPreview->SetPage(2);
   V().SetZoom(rz200);

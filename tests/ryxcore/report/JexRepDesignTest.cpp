@@ -86,6 +86,27 @@ protected:
   std::unique_ptr<TRecordingDsgn> Dsgn;
   TJexReport* Report = nullptr;
   TJexPage* Page = nullptr;
+
+  // A label of Var in the page footer.
+  TJexvarlabel* PageFooterLabel(TJexVar* Var) {
+    auto* label = TComponent::Create<TJexvarlabel>(Form);
+    label->SetParent(Page->PageFoot());
+    label->SetBounds(10, 0, 200, 17);
+    label->SetVariable(Var);
+    return label;
+  }
+
+  // The page's data: three records of one integer field.
+  void GiveThreeRecords() {
+    auto* data = TComponent::Create<platform::TMemDataSet>(Form);
+    data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
+    data->CreateDataSet();
+    for (int i = 1; i <= 3; ++i)
+      data->AppendRecord({i});
+    auto* source = TComponent::Create<platform::TDataSource>(Form);
+    source->SetDataSet(data);
+    Page->SetDataSource(source);
+  }
 };
 
 TEST_F(JexRepDesign, ANewReportGetsItsPageAndTheFiveMainBands) {
@@ -267,18 +288,8 @@ TEST_F(JexRepDesign, EveryRunFromTheDesignerStartsFromTheSameState) {
   for (TJexVar* v : Page->VarList())
     if (v->Id() == vidPageVar) pageVar = v;
   ASSERT_NE(pageVar, nullptr);
-  auto* label = TComponent::Create<TJexvarlabel>(Form);
-  label->SetParent(Page->PageFoot());
-  label->SetBounds(10, 0, 200, 17);
-  label->SetVariable(pageVar);
-  auto* data = TComponent::Create<platform::TMemDataSet>(Form);
-  data->FieldDefs()->Add(QStringLiteral("Id"), platform::ftInteger);
-  data->CreateDataSet();
-  for (int i = 1; i <= 3; ++i)
-    data->AppendRecord({i});
-  auto* source = TComponent::Create<platform::TDataSource>(Form);
-  source->SetDataSet(data);
-  Page->SetDataSource(source);
+  TJexvarlabel* label = PageFooterLabel(pageVar);
+  GiveThreeRecords();
   Report->SetDesignPreview(true); // a left click on the Run button: straight to the preview
   CustomPreview = [](TJexPage*) {};
   std::vector<QStringList> runs;
@@ -300,6 +311,42 @@ TEST_F(JexRepDesign, EveryRunFromTheDesignerStartsFromTheSameState) {
   EXPECT_EQ(runs[0].back(), QStringLiteral("1"));
   EXPECT_EQ(runs[1], runs[0]);
   EXPECT_EQ(runs[2], runs[0]);
+}
+
+TEST_F(JexRepDesign, AnExpressionVariablesHandlerRunsInARunFromTheDesigner) {
+  // "Page n of m" in the page footer of a two-pass report, from an expression variable's
+  // OnGetData: a run from the designer calls it as any run does; the design view, outside a
+  // run, shows the variable's name and calls nothing.
+  auto* var = TComponent::Create<TJexExprVar>(Form);
+  var->SetName(QStringLiteral("PagesVar"));
+  var->SetParent(Page);
+  var->SetDataType(dtypeString);
+  var->SetUpdateLevel(Page->PageHead()->Updatelevel());
+  int calls = 0;
+  var->OnGetData = [&calls](TJexVar* V) {
+    ++calls;
+    V->SetAsString(
+        QStringLiteral("Page %1 of %2").arg(V->Page()->PageNumber()).arg(V->Page()->PageCount()));
+  };
+  TJexvarlabel* label = PageFooterLabel(var);
+  EXPECT_FALSE(var->Active());
+  GiveThreeRecords();
+  Page->SetTwoPass(true);
+  Report->SetDesignPreview(true);
+  CustomPreview = [](TJexPage*) {};
+  Report->Run();
+  CustomPreview = nullptr;
+  const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+  ASSERT_NE(file, nullptr);
+  const std::vector<report_test::TPageTexts> pages = report_test::DecodePages(*file);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(report_test::Texts(pages[0]).contains(QStringLiteral("Page 1 of 1")))
+      << report_test::Texts(pages[0]).join(u'|').toStdString();
+  EXPECT_FALSE(var->Active());
+  const int inRuns = calls;
+  EXPECT_GT(inRuns, 0);
+  (void)label->Caption();
+  EXPECT_EQ(calls, inRuns);
 }
 
 TEST_F(JexRepDesign, ANewPageShowsThePaperItsRunsPrintOn) {

@@ -2,6 +2,7 @@
 // units, the exchange with the printer setup, Assign, design refreshes and form files.
 #include "ryxcore/report/PSetup.h"
 
+#include "ryxcore/output/RyxPSet.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 #include "tests/ryxcore/output/ScriptedPrinterFixture.h"
@@ -469,6 +470,31 @@ TEST_F(PSetupTest, AdjustMarginRaisesMarginsToThePrintableArea) {
   setup.WriteToAPS();
   setup.ReadFromAPS();
   EXPECT_DOUBLE_EQ(setup.LeftMargin(), 0.1);
+}
+
+// A page setup made while the printer holds another form's custom paper (a preview on show
+// applies its page's paper) saw that paper; read again from the printer back at its defaults, as
+// a run does, it gives the printer its own paper, not its paper code with the custom size.
+TEST_F(PSetupTest, ASetupReadAgainFromTheResetPrinterForgetsACustomPaperItSaw) {
+  OfficePrinter();
+  TJexPageSetup custom;
+  custom.SetSize(psCustom);
+  custom.SetWidth(5);
+  custom.SetHeight(8);
+  custom.SetOrientation(poLandscape);
+  custom.LoadSettings();
+  ASSERT_EQ(Prn().GetDeviceMode().dmPaperSize, platform::DMPAPER_USER);
+  TJexPageSetup a4;
+  a4.SetSize(psA4);
+  a4.SetOrientation(poPortrait);
+  RyxResetPrinter();
+  a4.RereadPrinter();
+  a4.LoadSettings();
+  const platform::TDeviceMode dm = Prn().GetDeviceMode();
+  EXPECT_EQ(dm.dmPaperSize, platform::DMPAPER_A4);
+  EXPECT_EQ(dm.dmPaperWidth, 2100);
+  EXPECT_EQ(dm.dmPaperLength, 2970);
+  EXPECT_EQ(dm.dmOrientation, platform::DMORIENT_PORTRAIT);
 }
 
 // ---------------------------------------------------------------------------------------------

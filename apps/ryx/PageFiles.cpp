@@ -132,12 +132,22 @@ std::unique_ptr<TRyxRyxFile> LoadPageFile(const QString& FileName) {
   return file;
 }
 
+namespace {
+
+// Why the print server's queues are missing: it did not answer when the printers were listed, or
+// it is not running now; empty when it answers.
+QString PrintServerDown(platform::TPrinter& Printer) {
+  const QString problem = Printer.BackendProblem();
+  return problem.isEmpty() ? platform::PrintServerProblem() : problem;
+}
+
+} // namespace
+
 void SelectPrinter(const QString& Name) {
   platform::TPrinter& printer = *platform::Printer();
   const int index = printer.IndexOf(Name);
   if (index < 0) {
-    QString down = printer.BackendProblem();
-    if (down.isEmpty()) down = platform::PrintServerProblem();
+    const QString down = PrintServerDown(printer);
     if (!down.isEmpty())
       throw platform::Exception(QStringLiteral("cannot print on \"%1\": %2").arg(Name, down));
     throw platform::Exception(QStringLiteral("no printer named \"%1\" (printers: %2)")
@@ -150,8 +160,7 @@ void SelectDefaultPrinter(const QString& How) {
   platform::TPrinter& printer = *platform::Printer();
   const QString name = printer.DefaultPrinter();
   if (name.isEmpty() || name == QString::fromUtf16(platform::PdfPrinterName)) {
-    QString down = printer.BackendProblem();
-    if (down.isEmpty()) down = platform::PrintServerProblem();
+    const QString down = PrintServerDown(printer);
     if (!down.isEmpty()) throw platform::Exception(QStringLiteral("cannot print: %1").arg(down));
     throw platform::Exception(QStringLiteral("there is no default printer; %1").arg(How));
   }

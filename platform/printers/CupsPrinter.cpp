@@ -249,6 +249,20 @@ QByteArray CurrentServer() {
   return server + ':' + QByteArray::number(ippPort());
 }
 
+// A connection of our own to the calling thread's server; null when it takes none within
+// TimeoutMs.
+THttp Connect(int TimeoutMs) {
+  const QByteArray server = cupsServer();
+  return THttp(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                            TimeoutMs, nullptr));
+}
+
+// What a server that takes no connection is told as (libcups keeps no error of its own for it).
+QString NotRunning() {
+  return QStringLiteral("the print server %1 is not running")
+      .arg(QString::fromUtf8(CurrentServer()));
+}
+
 // Runs Query against the calling thread's server on a thread of its own and waits at most
 // TimeoutMs for its answer. libcups waits up to a minute for each answer and opens connections
 // of its own that no timeout of ours reaches, so a server that accepts connections and never
@@ -509,13 +523,11 @@ private:
                          : QStringLiteral("; %1 of this print %2 queued")
                                .arg(Jobs(Queued), Queued.size() == 1 ? QStringLiteral("was")
                                                                      : QStringLiteral("were"));
-    const QByteArray server = cupsServer();
     const QString serverName = QString::fromUtf8(CurrentServer());
-    THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                            FTimeoutMs, nullptr));
+    THttp http = Connect(FTimeoutMs);
     if (!http)
       throw EPrinter(
-          QStringLiteral("%1: %2; nothing was queued%3").arg(what, ServerError(), before));
+          QStringLiteral("%1: %2; nothing was queued%3").arg(what, NotRunning(), before));
     TSilenceWatch watch(http.get(), FTimeoutMs);
     const auto cause = [&] {
       if (watch.GaveUp())
@@ -581,9 +593,7 @@ private:
   // Null while the queue prints (or when the server cannot say); for a stopped queue the reason
   // it gives (maybe empty).
   QString StoppedReason() const {
-    const QByteArray server = cupsServer();
-    THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                            FTimeoutMs, nullptr));
+    THttp http = Connect(FTimeoutMs);
     if (!http) return {};
     TSilenceWatch watch(http.get(), FTimeoutMs);
     return StoppedReason(http.get(), Queue());
@@ -615,10 +625,8 @@ private:
   QString CancelJob(const QByteArray& queue, int jobId) const {
     try {
       const QString error = WithDeadline(FTimeoutMs, [queue, jobId, timeoutMs = FTimeoutMs] {
-        const QByteArray server = cupsServer();
-        THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                1, timeoutMs, nullptr));
-        if (!http) return ServerError();
+        THttp http = Connect(timeoutMs);
+        if (!http) return NotRunning();
         TSilenceWatch watch(http.get(), timeoutMs);
         if (cupsCancelJob2(http.get(), queue.constData(), jobId, 0) > IPP_STATUS_OK_CONFLICTING)
           return ServerError();
@@ -716,12 +724,7 @@ int PaperCodeForMedia(const QString& pwgName) {
 }
 
 QString PrintServerProblem(int TimeoutMs) {
-  const QByteArray server = cupsServer();
-  THttp http(httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                          TimeoutMs, nullptr));
-  if (http) return {};
-  return QStringLiteral("the print server %1 is not running")
-      .arg(QString::fromUtf8(CurrentServer()));
+  return Connect(TimeoutMs) ? QString() : NotRunning();
 }
 
 int BinCodeForSource(const QString& source) {
@@ -846,10 +849,16 @@ TDeviceMode QueryDefaultDeviceMode(const QString& printer) {
 
 std::unique_ptr<TPrintJob> TCupsPrinterBackend::StartDoc(const QString& printer,
                                                          const TJobInfo& job) {
-  TPrinterCapabilities caps = WithDeadline(FTimeoutMs, [printer] {
+  TPrinterCapabilities caps = WithDeadline(FTimeoutMs, [printer, timeoutMs = FTimeoutMs] {
     {
       TDest d(printer);
-      if (!d.Dest()) RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
+      // A queue listed while the server ran is not found once the server has stopped: libcups
+      // then says the queue does not exist, so a server that takes no connection is told first.
+      if (!d.Dest()) {
+        if (!Connect(timeoutMs))
+          throw EPrinter(QStringLiteral("Cannot print on \"%1\": %2").arg(printer, NotRunning()));
+        RaiseCups(QStringLiteral("Printer \"%1\" is not available").arg(printer));
+      }
     }
     return QueryCapabilities(printer);
   });

@@ -6,6 +6,7 @@
 
 #include "tests/apps/ryx/ProcessRun.h"
 #include "tests/ryxcore/output/ViewerSupport.h"
+#include "tests/support/CupsTestDaemon.h"
 #include "tests/support/XServerSession.h"
 
 #include "ryxcore/output/RyxDest.h"
@@ -238,6 +239,27 @@ QRect WhitePage(const QImage& Image, const QRect& Area) {
 // How long a person's whole session at the viewer may take.
 constexpr int GiveUpMilliseconds = 60000;
 
+// The viewer's print dialog on show; null when there is none.
+TRyxPrintDestination* ShownPrintDialog() {
+  TRyxPrintDestination* shown = nullptr;
+  for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
+    if (auto* form = dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
+      shown = form->Visible() ? form : shown;
+  return shown;
+}
+
+// Ends a session that no longer answers the person (the test then fails): the print dialog and
+// a message box are closed, then the viewer.
+void GiveUp(TRyxViewer* Viewer) {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
+      if (auto* d = dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
+        d->SetModalResult(platform::mrCancel);
+    if (qobject_cast<QMessageBox*>(modal)) modal->close();
+  }
+  if (Viewer) Viewer->Close();
+}
+
 // A stored A4 file shown as "ryx view" shows it (a modal viewer), used with mouse and keys
 // through the X server: the page box is A4 at "Whole Page", the tool bar shows its texts clean,
 // the corner between the scroll bars is not left unpainted, a range past the last page is
@@ -336,11 +358,7 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
     int dialogStep = 0;
     QTimer dialogPerson;
     QObject::connect(&dialogPerson, &QTimer::timeout, [&] {
-      TRyxPrintDestination* d = nullptr;
-      for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
-        if (auto* form =
-                dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
-          d = form->Visible() ? form : d;
+      TRyxPrintDestination* d = ShownPrintDialog();
       auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       // One step a tick, each once the window shows the effect of the one before.
       if (dialogStep == 0 && d && d->Handle()->isActiveWindow()) {
@@ -399,15 +417,7 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
   });
   // A viewer that no longer answers the person still ends the test, which then fails.
   QTimer giveUp;
-  QObject::connect(&giveUp, &QTimer::timeout, [] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      for (int i = 0; i < platform::Application()->ComponentCount(); ++i)
-        if (auto* d = dynamic_cast<TRyxPrintDestination*>(platform::Application()->Components(i)))
-          d->SetModalResult(platform::mrCancel);
-      if (qobject_cast<QMessageBox*>(modal)) modal->close();
-    }
-    if (shown) shown->Close();
-  });
+  QObject::connect(&giveUp, &QTimer::timeout, [] { GiveUp(shown); });
   giveUp.start(GiveUpMilliseconds);
   RyxFileView(file);
   shown = nullptr;
@@ -432,6 +442,78 @@ TEST(RyxViewXvfbTest, APersonViewsAnA4FileAbortsAPrintAndClosesTheFile) {
   ASSERT_EQ(printer.Jobs().size(), 1u) << "the refused range printed nothing";
   EXPECT_TRUE(printer.Jobs()[0]->Aborted);
   EXPECT_LT(printer.Jobs()[0]->Pages.size(), 30u);
+}
+
+// The print server stops while the viewer is open on a queue it listed: Print in the viewer's
+// print dialog is refused with a message that names the server, not a queue that does not exist.
+TEST(RyxViewXvfbTest, APrintToAQueueWhoseServerStoppedNamesTheServer) {
+  xtest::TXServerSession x(QStringLiteral(RYX_TEST_OUTPUT_DIR));
+  if (!x.Start(Screen.Geometry.width(), Screen.Geometry.height()))
+    GTEST_SKIP() << x.Reason().toStdString();
+  TXApplication app(x.Display());
+  QTemporaryDir dir;
+  viewer_test::TFileOptions o;
+  o.PaperSize = platform::DMPAPER_A4;
+  o.Description = QStringLiteral("Server gone");
+  const QString file =
+      viewer_test::SaveFile(*viewer_test::MakeFile(o), dir.path(), QStringLiteral("a4.ryx"));
+
+  cups_test::TCupsTestDaemon daemon;
+  QString why = daemon.Start();
+  if (why.isEmpty()) why = daemon.AddRecordingQueue(QStringLiteral("Office"));
+  if (!why.isEmpty()) GTEST_SKIP() << "no private CUPS daemon: " << why.toStdString();
+  cups_test::TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"),
+                                   {QStringLiteral("-d"), QStringLiteral("Office")});
+  // The printers of the system: the daemon's queues and the PDF-file printer.
+  std::unique_ptr<platform::TPrinter> previousPrinter =
+      platform::SetPrinter(std::make_unique<platform::TPrinter>());
+
+  static TRyxViewer* shown = nullptr;
+  RyxViewEvent = [](TRyxViewer* Viewer) { shown = Viewer; };
+  QString printer, message;
+  QImage refused;
+  QTimer::singleShot(0, [&] {
+    RyxViewEvent = nullptr;
+    TRyxViewer& v = *shown;
+    ASSERT_TRUE(WaitFor([&] { return v.Handle()->isVisible(); }));
+    int step = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      TRyxPrintDestination* d = ShownPrintDialog();
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (step == 0 && d && d->Handle()->isActiveWindow()) {
+        // The dialog is open on the queue; now the server goes away.
+        step = 1;
+        printer = platform::Printer()->PrinterName();
+        daemon.Stop();
+        EXPECT_TRUE(ClickAt(x, Centre(*d->btnPrint)));
+      } else if (step == 1 && box) {
+        step = 2;
+        message = box->text();
+        refused = x.Screenshot();
+        EXPECT_TRUE(x.Key(QStringLiteral("Return")));
+      } else if (step == 2 && !box && !v.ViewerMode().Contains(vmPrinting)) {
+        step = 3;
+      }
+    });
+    person.start(50);
+    EXPECT_TRUE(ClickAt(x, Centre(*v.sendprinter)));
+    WaitFor([&] { return step == 3; });
+    person.stop();
+    EXPECT_TRUE(ClickAt(x, Centre(*v.btnClose)));
+  });
+  QTimer giveUp;
+  QObject::connect(&giveUp, &QTimer::timeout, [] { GiveUp(shown); });
+  giveUp.start(GiveUpMilliseconds);
+  RyxFileView(file);
+  shown = nullptr;
+  platform::SetPrinter(std::move(previousPrinter));
+
+  EXPECT_FALSE(x.SaveImage(refused, QStringLiteral("viewer-real-server-stopped")).isEmpty());
+  EXPECT_EQ(printer, QStringLiteral("Office"));
+  EXPECT_EQ(message,
+            QStringLiteral("Cannot print on \"Office\": the print server %1 is not running")
+                .arg(daemon.Socket()));
 }
 
 using process_test::TRun;

@@ -217,10 +217,8 @@ TRowFile::TBlock& TRowFile::Resident(int index) const {
 
 void TRowFile::WriteBlock(TBlock& block) const {
   if (!FFile) {
-    TTempFile temp = CreateTempFile(TempFilePrefix);
-    // The open file outlives its name: nothing is left behind however the process ends.
-    ::unlink(QFile::encodeName(temp.FileName).constData());
-    FFile = std::move(temp.Stream);
+    // A file without a name: nothing is left behind however the process ends.
+    FFile = CreateUnnamedTempFile(TempFilePrefix);
   }
   QByteArray bytes;
   for (const TFieldValue& value : block.Cells)

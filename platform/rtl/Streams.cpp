@@ -350,4 +350,17 @@ TTempFile CreateTempFile(const QString& prefix) {
   return result;
 }
 
+std::unique_ptr<TFileStream> CreateUnnamedTempFile(const QString& prefix) {
+  assert(!prefix.contains(QLatin1Char('/')));
+  const QString folder = TempDirectory();
+  const int fd =
+      ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0)
+    return std::unique_ptr<TFileStream>(
+        new TFileStream(TFileStream::AdoptTag{}, fd, folder + QLatin1Char('/') + prefix));
+  TTempFile named = CreateTempFile(prefix);
+  ::unlink(QFile::encodeName(named.FileName).constData());
+  return std::move(named.Stream);
+}
+
 } // namespace platform

@@ -129,6 +129,8 @@ inline constexpr unsigned DefaultFileRights = 0666;
 
 struct TTempFile;
 TTempFile CreateTempFile(const QString& prefix);
+class TFileStream;
+std::unique_ptr<TFileStream> CreateUnnamedTempFile(const QString& prefix);
 
 // A file opened by name; closes it when destroyed.
 class TFileStream : public THandleStream {
@@ -142,6 +144,7 @@ public:
 
 private:
   friend TTempFile CreateTempFile(const QString& prefix);
+  friend std::unique_ptr<TFileStream> CreateUnnamedTempFile(const QString& prefix);
   struct AdoptTag {};
   TFileStream(AdoptTag, int handle, QString fileName);
 
@@ -186,5 +189,11 @@ struct TTempFile {
 // Creates a new, uniquely named, empty file "<prefix>XXXXXX" in TempDirectory() with mode 0600.
 // The prefix must not contain a path separator. Raises EFCreateError when no file can be made.
 TTempFile CreateTempFile(const QString& prefix);
+
+// Creates an empty file in TempDirectory() with mode 0600 that has no name in any folder, so
+// nothing is left behind however the process ends; its FileName() is "<folder>/<prefix>" for
+// messages. Where the file system cannot make a file without a name (O_TMPFILE), it is made as
+// CreateTempFile makes it and its name removed at once. Raises EFCreateError as CreateTempFile.
+std::unique_ptr<TFileStream> CreateUnnamedTempFile(const QString& prefix);
 
 } // namespace platform

@@ -194,9 +194,10 @@ int RyxGetForm(const QString& Name);
 // folder and answers its full name. The name is chosen and the file created in one step. Raises
 // EFCreateError when no file can be made.
 QString RyxGetTempFile(const QString& Prefix);
-// Creates a file as RyxGetTempFile does and removes its name at once: the open stream is the only
-// way to it, so nothing is left behind however the process ends. The stream's FileName() is the
-// name it had (for messages). Raises EFCreateError when no file can be made.
+// Creates a file without a name in the temporary folder (mode 0600; see
+// platform::CreateUnnamedTempFile): the open stream is the only way to it, so nothing is left
+// behind however the process ends. The stream's FileName() is "<folder>/<Prefix>" (for
+// messages). Raises EFCreateError when no file can be made.
 std::unique_ptr<platform::TFileStream> RyxCreateUnnamedTempFile(const QString& Prefix);
 
 // True when Component is set and was introduced by an ancestor form (csAncestor).

@@ -150,9 +150,7 @@ QString RyxGetTempFile(const QString& Prefix) {
 }
 
 std::unique_ptr<platform::TFileStream> RyxCreateUnnamedTempFile(const QString& Prefix) {
-  platform::TTempFile file = platform::CreateTempFile(Prefix);
-  ::unlink(QFile::encodeName(file.FileName).constData());
-  return std::move(file.Stream);
+  return platform::CreateUnnamedTempFile(Prefix);
 }
 
 // ---------------------------------------------------------------------------------------------

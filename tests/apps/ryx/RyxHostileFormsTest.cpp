@@ -708,7 +708,7 @@ TEST_F(RyxHostileForms, EveryAddressOfTheUsersHostIsAskedBeforeThePasswordGoes) 
   }
 }
 
-// Whether process Pid holds a page-file spill ("Ryx...") of Folder that has lost its name.
+// Whether process Pid holds a file of Folder (a page-file spill) that has no name.
 bool HoldsUnnamedFileIn(qint64 Pid, const QString& Folder) {
   const QString fds = QStringLiteral("/proc/%1/fd").arg(Pid);
   for (const QString& fd :
@@ -718,9 +718,7 @@ bool HoldsUnnamedFileIn(qint64 Pid, const QString& Folder) {
         ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
     if (n <= 0) continue;
     const QString name = QFile::decodeName(QByteArray(target, int(n)));
-    if (name.startsWith(Folder + QStringLiteral("/Ryx")) &&
-        name.endsWith(QLatin1String(" (deleted)")))
-      return true;
+    if (name.startsWith(Folder + u'/') && name.endsWith(QLatin1String(" (deleted)"))) return true;
   }
   return false;
 }

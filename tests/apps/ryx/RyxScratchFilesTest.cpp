@@ -36,9 +36,10 @@ QStringList Entries(const QString& Folder) {
 
 // A file process Pid holds open whose name in Folder is gone.
 struct THeldFile {
-  QString Name; // the name it had, without " (deleted)"
+  QString Name; // the name it had, without " (deleted)" ("#inode" for a file made without one)
   qint64 Size = 0;
-  int Mode = 0; // permission bits
+  int Mode = 0;    // permission bits
+  QByteArray Head; // its first bytes
 };
 
 QList<THeldFile> UnnamedFilesHeld(qint64 Pid, const QString& Folder) {
@@ -55,7 +56,10 @@ QList<THeldFile> UnnamedFilesHeld(qint64 Pid, const QString& Folder) {
     if (!name.startsWith(Folder + u'/') || !name.endsWith(deleted) ||
         ::stat(link.constData(), &info) != 0)
       continue;
-    held.push_back({name.chopped(deleted.size()), qint64(info.st_size), int(info.st_mode & 0777)});
+    QFile file(QFile::decodeName(link));
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+    held.push_back(
+        {name.chopped(deleted.size()), qint64(info.st_size), int(info.st_mode & 0777), head});
   }
   return held;
 }
@@ -141,13 +145,10 @@ TEST_F(RyxScratchFiles, AFinishedCommandLeavesNothing) {
 // nothing.
 TEST_F(RyxScratchFiles, ARunKilledBeforeDeliveryLeavesNothing) {
   QTemporaryDir temp, out;
-  const QString prefix = temp.path() + QStringLiteral("/ryx-run-");
-  // Stopped once the page file holds bytes, named or not.
+  // Stopped once the page file (its header starts with "RYX") holds bytes.
   const auto delivering = [&](qint64 Pid) {
-    for (const QString& entry : Entries(temp.path()))
-      if (entry.startsWith(QLatin1String("ryx-run-"))) return true;
     for (const THeldFile& file : UnnamedFilesHeld(Pid, temp.path()))
-      if (file.Name.startsWith(prefix) && file.Size > 0) return true;
+      if (file.Head == "RYX") return true;
     return false;
   };
   const bool stopped = KillWhen({QStringLiteral("run"), Example("grouped-rows.form"),

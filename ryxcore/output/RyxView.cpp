@@ -30,6 +30,7 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Persistent.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -921,7 +922,11 @@ void TRyxViewer::DoClose(platform::TCloseAction& Action) {
 
 void TRyxViewer::WndProc(platform::TMessage& Message) {
   if (Message.Msg == platform::CM_ACTIVATE) {
-    if (Visible()) Show();
+    // A box another window shows meanwhile (a refused print's message) stays above the viewer:
+    // raising the viewer over it would hide the one window that answers; when it closes, the
+    // keyboard comes back to the viewer that opened it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (Visible() && (!modal || modal == Handle())) Show();
     return;
   }
   TForm::WndProc(Message);

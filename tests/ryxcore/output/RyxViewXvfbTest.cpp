@@ -476,7 +476,7 @@ TEST(RyxViewXvfbTest, APrintToAQueueWhoseServerStoppedNamesTheServer) {
     RyxViewEvent = nullptr;
     TRyxViewer& v = *shown;
     ASSERT_TRUE(WaitFor([&] { return v.Handle()->isVisible(); }));
-    int step = 0;
+    int step = 0, boxTicks = 0;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
       TRyxPrintDestination* d = ShownPrintDialog();
@@ -487,10 +487,21 @@ TEST(RyxViewXvfbTest, APrintToAQueueWhoseServerStoppedNamesTheServer) {
         printer = platform::Printer()->PrinterName();
         daemon.Stop();
         EXPECT_TRUE(ClickAt(x, Centre(*d->btnPrint)));
-      } else if (step == 1 && box) {
+      } else if (step == 1 && box && ++boxTicks == 4) {
+        // A few ticks after the box came, so that anything the viewer does once the print run
+        // has ended has happened: the box is still the window a person sees and points at.
         step = 2;
         message = box->text();
         refused = x.Screenshot();
+        const QPoint centre = box->mapToGlobal(box->rect().center());
+        QString under;
+        EXPECT_TRUE(x.Xdotool({QStringLiteral("mousemove"), QString::number(centre.x()),
+                               QString::number(centre.y()), QStringLiteral("getmouselocation"),
+                               QStringLiteral("--shell")},
+                              &under));
+        EXPECT_TRUE(under.split(u'\n').contains(QStringLiteral("WINDOW=%1").arg(box->winId())))
+            << "the message box (window " << box->winId() << ") is covered: under its centre is "
+            << under.toStdString();
         EXPECT_TRUE(x.Key(QStringLiteral("Return")));
       } else if (step == 2 && !box && !v.ViewerMode().Contains(vmPrinting)) {
         step = 3;

@@ -714,14 +714,17 @@ TEST_F(RyxPrint, EveryDestinationSaysWhichPagesOfTheRangeAreNotThere) {
     const char* Name;
     const char* Form;
     const char* To; // "OUT" is replaced by the case's own name
-    int Pages;      // the report's pages: an RTF document is one flow of text
+    int Pages;      // the report's pages
     const char* Done;
+    const char* Said; // what it says it made of the last page alone (%1: the file)
   };
   const TDestination destinations[] = {
-      {"page file", "ranges.form", "OUT.ryx", pages, "writing"},
-      {"PDF", "ranges.form", "OUT.pdf", pages, "writing"},
-      {"RTF", "flow.form", "OUT.rtf", 1, "writing"},
-      {"printer", "ranges.form", "printer:Office", pages, "printing"},
+      {"page file", "ranges.form", "OUT.ryx", pages, "writing", "1 page written to %1"},
+      {"PDF", "ranges.form", "OUT.pdf", pages, "writing", "1 page written to %1"},
+      // The report header's page, then one flow of text.
+      {"RTF", "flow.form", "OUT.rtf", 2, "writing", "RTF document written to %1"},
+      {"printer", "ranges.form", "printer:Office", pages, "printing",
+       "printed ranges\\.form on Office as job \\d+"},
   };
   // What the command says: From and To are the pages asked for, Report "N pages", Last the
   // report's last page, Done what it does with the pages there are.
@@ -779,7 +782,7 @@ TEST_F(RyxPrint, EveryDestinationSaysWhichPagesOfTheRangeAreNotThere) {
       const QStringList before = QDir(FDir.path()).entryList(QDir::Files);
       const TRun run = Ryx(args);
       EXPECT_EQ(run.Err, QStringLiteral("ryx: %1: %2\n").arg(QString::fromLatin1(d.Form), err));
-      if (r.From > 0) {
+      if (r.From != 0) {
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Out, QString());
         EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), before) << "a file was written";
@@ -788,15 +791,12 @@ TEST_F(RyxPrint, EveryDestinationSaysWhichPagesOfTheRangeAreNotThere) {
       // The last page, alone.
       EXPECT_EQ(run.ExitCode, 0);
       const QString written = QString::fromLatin1(d.To).replace(QStringLiteral("OUT"), out);
-      if (QLatin1String(d.Name) == QLatin1String("printer"))
-        EXPECT_TRUE(run.Out.startsWith(QStringLiteral("printed ranges.form on Office as ")))
-            << run.Out.toStdString();
-      else if (QLatin1String(d.Name) == QLatin1String("RTF"))
-        EXPECT_EQ(run.Out, QStringLiteral("RTF document written to %1\n").arg(Path(written)));
-      else
-        EXPECT_EQ(run.Out, QStringLiteral("1 page written to %1\n").arg(Path(written)));
-      if (QLatin1String(d.Name) == QLatin1String("PDF"))
+      const QRegularExpression said(QStringLiteral("^%1\n$").arg(
+          QString::fromLatin1(d.Said).arg(QRegularExpression::escape(Path(written)))));
+      EXPECT_TRUE(said.match(run.Out).hasMatch()) << run.Out.toStdString();
+      if (written.endsWith(QLatin1String(".pdf"))) {
         EXPECT_EQ(PdfPageSizes(Path(written)).size(), 1u);
+      }
     }
   }
   // Only the range partly past the end reached the queue, with the one page there is of it.

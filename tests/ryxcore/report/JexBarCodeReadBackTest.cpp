@@ -66,6 +66,10 @@ constexpr TReadBackCase Cases[] = {
 // band, which lies below the half-inch margin and the 20 px page header.
 constexpr int VerticalLength = 500;
 constexpr int LabelTop = TReportFixture::Ppi / 2 + 20;
+// How far the end of a vertical code drawn at 300 dots an inch may lie from where it is placed
+// at the report's resolution (px at 96 an inch): a code at the label's top would end hundreds
+// of pixels away.
+constexpr int EndSlackPx = 20;
 
 // One row, one bar-code label in the detail band printing Value.
 struct TBarCodeReport : TReportFixture {
@@ -134,11 +138,11 @@ TEST(JexBarCodeReadBack, ZbarReadsEveryPrintedCode) {
     EXPECT_EQ(c.Direction == ryx::bdVertical, ink.height() > ink.width())
         << ink.width() << " x " << ink.height();
     if (c.Direction == ryx::bdVertical) {
-      // Aligned to the bottom: the code ends its border margin (2 px) above the label's bottom,
-      // less at most the closing narrow gap.
-      const double narrow = c.Narrow * RenderDpi / (c.Inches ? 1000.0 : TReportFixture::Ppi);
+      // Aligned to the bottom: the code ends its border margin (2 px) above the label's bottom.
+      // Its length is measured at the report's 96 px an inch, element by element, and drawn at
+      // 300 dots an inch: the rounding of its elements moves the end by up to EndSlackPx.
       const double end = (LabelTop + VerticalLength - 2) * RenderDpi / double(TReportFixture::Ppi);
-      EXPECT_NEAR(ink.bottom() + 1, end, narrow + 2);
+      EXPECT_NEAR(ink.bottom() + 1, end, EndSlackPx * RenderDpi / double(TReportFixture::Ppi));
     }
     const QString png = out.filePath(QStringLiteral("barcode-%1.png").arg(++index));
     ASSERT_TRUE(

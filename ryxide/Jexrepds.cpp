@@ -4,6 +4,7 @@
 #include "platform/designer/DesignEditors.h"
 #include "platform/designer/DesignRegistry.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/UiServices.h"
 #include "platform/forms/WindowMessages.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/rtl/Messages.h"
@@ -394,6 +395,13 @@ void TJexReportDesign::RunButtonMouseUp(TObject*, TMouseButton Button, TShiftSta
     throw;
   }
   CloseAll(opened);
+  // A range of pages the report does not have printed nothing: the person is told which.
+  if (TJexPage* page = FRep->Page(); page && page->LastRange().NoneThere()) {
+    QString text = JexMissingPagesText(page->LastRange());
+    text[0] = text[0].toUpper();
+    UiServices().MessageBox(text + QLatin1Char('.'), QStringLiteral("Page Range"),
+                            MB_OK | MB_ICONWARNING);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,7 +45,6 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <unistd.h>
@@ -138,8 +137,6 @@ TRunOptions ParseRunOptions(const QStringList& Args) {
     }
   }
   if (o.Form.isEmpty()) throw TUsageError{QStringLiteral("run takes a form file")};
-  if (o.From && o.To && *o.To < *o.From)
-    throw TUsageError{QStringLiteral("--from %1 lies after --to %2").arg(*o.From).arg(*o.To)};
 
   if (o.FormDestination && destination)
     throw TUsageError{
@@ -385,11 +382,9 @@ QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
   return QStringLiteral("the form's destination is the screen; run it with --to screen");
 }
 
-// Delivers what the run made to where it goes and says where that is. Range: the pages asked
-// for (0: open); PageCount: the pages the report made.
+// Delivers what the run made to where it goes and says where that is.
 int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Scratch,
-            platform::TComponentRef<platform::TComponent>& Viewer, std::pair<int, int> Range,
-            int PageCount) {
+            platform::TComponentRef<platform::TComponent>& Viewer) {
   auto fail = [&](const QString& Text) {
     return platform::Exception(QStringLiteral("%1: %2").arg(FormName, Text));
   };
@@ -404,17 +399,10 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
     }
     return ExitOk;
   case TRunTarget::OnPrinter: {
-    QString nothing = QStringLiteral("the report printed no pages");
-    if (Range.first > 0 || Range.second > 0)
-      nothing =
-          QStringLiteral("pages %1 to %2 are not in the report of %3 pages")
-              .arg(std::max(Range.first, 1))
-              .arg(Range.second > 0 ? QString::number(Range.second) : QStringLiteral("its end"))
-              .arg(PageCount);
     QString where;
     TellPrinterWarnings();
     try {
-      where = PrintedWhere(nothing);
+      where = PrintedWhere(QStringLiteral("the report printed no pages"));
     } catch (const platform::Exception& e) {
       throw fail(e.Message());
     }
@@ -466,6 +454,9 @@ int RunForm(const QStringList& Args) {
   auto fail = [&](const QString& Text) {
     return platform::Exception(QStringLiteral("%1: %2").arg(formName, Text));
   };
+  // A range that runs backwards holds no page of any report.
+  if (const TJexRangeOutcome asked{o.From.value_or(0), o.To.value_or(0)}; asked.Backwards())
+    throw fail(JexMissingPagesText(asked));
 
   if (o.Target.Kind == TRunTarget::OnPrinter) {
     try {
@@ -600,8 +591,18 @@ int RunForm(const QStringList& Args) {
   if (!refused.isEmpty()) throw fail(refused);
   if (!firstError.isEmpty()) throw fail(DataSetError(*form).value_or(firstError));
   if (!asked) throw fail(QStringLiteral("the report did not run"));
-  return Deliver(formName, written, *scratch, viewer, {o.From.value_or(0), o.To.value_or(0)},
-                 report->Page()->PageNumber());
+  // Pages asked for that the report does not have: none of them there ends the command; the
+  // pages there are go out, and the others are named.
+  const TJexRangeOutcome& range = report->Page()->LastRange();
+  if (range.NoneThere()) throw fail(JexMissingPagesText(range));
+  if (range.Missing())
+    Err(QStringLiteral("%1: %2; %3 %4 to %5")
+            .arg(formName, JexMissingPagesText(range),
+                 written.Kind == TRunTarget::OnPrinter ? QStringLiteral("printing")
+                                                       : QStringLiteral("writing"))
+            .arg(range.First())
+            .arg(range.Last()));
+  return Deliver(formName, written, *scratch, viewer);
 }
 
 } // namespace ryx::cli

@@ -2,6 +2,7 @@
 #include "ryxcore/report/JexDest.h"
 
 #include "ryxcore/output/RyxForms_p.h"
+#include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/PSetup.h"
 #include "ryxcore/resources/RyxConsts.h"
@@ -117,7 +118,11 @@ void TJexReportDestination::rangePagesClick(platform::TObject*) {
   StartRange->SetEnabled(true);
   EndRange->SetEnabled(true);
   if (StartRange->Text().isEmpty()) StartRange->SetText(QStringLiteral("1"));
-  if (EndRange->Text().isEmpty()) EndRange->SetText(QStringLiteral("0"));
+  // The report's last page when its last run went through all of them; left empty (to the
+  // last page) otherwise.
+  auto* page = PageSetup ? dynamic_cast<TJexPage*>(PageSetup->Page()) : nullptr;
+  if (EndRange->Text().isEmpty() && page && page->LastRange().PageCount > 0)
+    EndRange->SetText(platform::IntToStr(page->LastRange().PageCount));
 }
 
 void TJexReportDestination::printersetupClick(platform::TObject*) {

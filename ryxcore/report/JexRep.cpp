@@ -352,6 +352,9 @@ bool TJexReport::InitReport() {
     setup->RereadPrinter();
     setup->LoadSettings();
     answer = FPrompt ? PromptPrint(FGroupPage) : true;
+    // The last run's pages are known to the question; this run's are not known yet, and a run
+    // that is declined or refused makes none.
+    FGroupPage->FLastRange = {};
     if (setup->Size() == psCustom) {
       const double height = setup->Height();
       const double width = setup->Width();

@@ -356,6 +356,33 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------
+// The page range of a run held against the pages the report has (page numbers from 1).
+
+struct TJexRangeOutcome {
+  int Start = 0; // the first page asked for; 0: from the first
+  int End = 0;   // the last page asked for; 0: to the last
+  // The report's pages, known when the run went through all of them; 0 when it ended before
+  // its last page (the range ended it, or it was stopped).
+  int PageCount = 0;
+
+  // The range asked for runs backwards: no page can be in it.
+  bool Backwards() const { return End > 0 && End < Start; }
+  // Some of the pages asked for are not in the report.
+  bool Missing() const {
+    return Backwards() || (PageCount > 0 && (End > PageCount || Start > PageCount));
+  }
+  // None of the pages asked for is in the report.
+  bool NoneThere() const { return Backwards() || (PageCount > 0 && Start > PageCount); }
+  // The pages of the range the report has: First to Last (when not NoneThere).
+  int First() const { return Start > 0 ? Start : 1; }
+  int Last() const { return End > 0 && (PageCount == 0 || End < PageCount) ? End : PageCount; }
+};
+
+// What a caller tells of Outcome: "pages 20 to 25 are not in the report of 14 pages" (the
+// pages asked for that are not there), the backwards range, or nothing when every page is there.
+QString JexMissingPagesText(const TJexRangeOutcome& Outcome);
+
+// ---------------------------------------------------------------------------------------------
 // TJexPage / TJexGrouppage
 
 class TJexPage : public platform::TScrollBox, public IJexPageSetupHost {
@@ -592,6 +619,8 @@ public:
   const QString& Description() const { return FDescription; }
   void SetDescription(const QString& Value) { FDescription = Value; }
   int PageCount() const { return FPageCount; }
+  // The page range of the last pass held against the pages it made.
+  const TJexRangeOutcome& LastRange() const { return FLastRange; }
   int LastPagePos() const { return FLastPagePos; }
   void SetLastPagePos(int Value) { FLastPagePos = Value; }
   int PFHeight() const { return FPFHeight; }
@@ -721,6 +750,7 @@ private:
   QString FRyxFileName;
   QString FDescription;
   int FPageCount = 0;
+  TJexRangeOutcome FLastRange;
   TRyxCanvas* FCanvas = nullptr;
   std::unique_ptr<TRyxPrinter> FRyxPrinter;
   platform::TComponentRef<platform::TDataSet> FDataSet;

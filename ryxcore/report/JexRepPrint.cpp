@@ -565,6 +565,21 @@ void TJexPage::FillRect(const TRect& Rect) {
       TRect{Rect.Left + FxPos, Rect.Top + FyPos, Rect.Right + FxPos, Rect.Bottom + FyPos});
 }
 
+QString JexMissingPagesText(const TJexRangeOutcome& Outcome) {
+  if (Outcome.Backwards())
+    return QStringLiteral("the range from page %1 to page %2 runs backwards")
+        .arg(Outcome.Start)
+        .arg(Outcome.End);
+  if (!Outcome.Missing()) return {};
+  const int from = std::max(Outcome.First(), Outcome.PageCount + 1);
+  const QString report = Outcome.PageCount == 1
+                             ? QStringLiteral("the report of 1 page")
+                             : QStringLiteral("the report of %1 pages").arg(Outcome.PageCount);
+  if (Outcome.End == 0)
+    return QStringLiteral("pages from %1 on are not in %2").arg(from).arg(report);
+  return QStringLiteral("pages %1 to %2 are not in %3").arg(from).arg(Outcome.End).arg(report);
+}
+
 bool TJexPage::InRange() {
   const int start = FPageSetup->RangeStart();
   const int end = FPageSetup->RangeEnd();

@@ -476,6 +476,7 @@ bool TJexPage::InitReport() {
 }
 
 void TJexPage::BeginDoc() {
+  FLastRange = {};
   FPercentDone = 0;
   FPgNum = 1;
   FPageNumber = 1;
@@ -624,6 +625,8 @@ void TJexPage::EndReport() {
 
 void TJexPage::EndDoc() {
   FPageCount = FPageNumber;
+  // A pass that went through the whole report ends on its last page.
+  FLastRange = {FPageSetup->RangeStart(), FPageSetup->RangeEnd(), FAbortPrinting ? 0 : FPgNum};
   FPercentDone = 100;
   if (FOutputType == otRichText || !FPrintTo) {
     FCanvas = nullptr;

@@ -697,6 +697,114 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
   }
 }
 
+// Page ranges the report cannot fill, to every destination of "ryx run": none of the pages
+// there (past the end, open or closed, or backwards) is one line and exit 1 with nothing written
+// or printed; partly past the end goes out with the pages there are and names the others.
+TEST_F(RyxPrint, EveryDestinationSaysWhichPagesOfTheRangeAreNotThere) {
+  MakeForm(QStringLiteral("ranges"), {QStringLiteral("Size = psA4")});
+  MakeForm(QStringLiteral("flow"), {QStringLiteral("Size = psA4")},
+           {QStringLiteral("OutputType = otRichText")});
+  const TRun once = Ryx({QStringLiteral("run"), QStringLiteral("ranges.form"),
+                         QStringLiteral("--to"), QStringLiteral("once.ryx")});
+  ASSERT_EQ(once.ExitCode, 0) << once.Err.toStdString();
+  const int pages = once.Out.section(u' ', 0, 0).toInt();
+  ASSERT_GE(pages, 2);
+
+  struct TDestination {
+    const char* Name;
+    const char* Form;
+    const char* To; // "OUT" is replaced by the case's own name
+    int Pages;      // the report's pages
+    const char* Done;
+    const char* Said; // what it says it made of the last page alone (%1: the file)
+  };
+  const TDestination destinations[] = {
+      {"page file", "ranges.form", "OUT.ryx", pages, "writing", "1 page written to %1"},
+      {"PDF", "ranges.form", "OUT.pdf", pages, "writing", "1 page written to %1"},
+      // The report header's page, then one flow of text.
+      {"RTF", "flow.form", "OUT.rtf", 2, "writing", "RTF document written to %1"},
+      {"printer", "ranges.form", "printer:Office", pages, "printing",
+       "printed ranges\\.form on Office as job \\d+"},
+  };
+  // What the command says: From and To are the pages asked for, Report "N pages", Last the
+  // report's last page, Done what it does with the pages there are.
+  using TSaid = QString (*)(int From, int To, const QString& Report, int Last, const QString& Done);
+  struct TRange {
+    const char* Name;
+    int From, To; // pages past the report's last one (0: no --to); below zero, 4 + the bound
+    TSaid Err;
+  };
+  const TRange ranges[] = {
+      {"past the end", 2, 5,
+       [](int From, int To, const QString& Report, int, const QString&) {
+         return QStringLiteral("pages %1 to %2 are not in the report of %3")
+             .arg(From)
+             .arg(To)
+             .arg(Report);
+       }},
+      {"past the end, no last page", 1, 0,
+       [](int From, int, const QString& Report, int, const QString&) {
+         return QStringLiteral("pages from %1 on are not in the report of %2")
+             .arg(From)
+             .arg(Report);
+       }},
+      {"backwards", -1, -2,
+       [](int, int, const QString&, int, const QString&) {
+         return QStringLiteral("the range from page 3 to page 2 runs backwards");
+       }},
+      {"partly past the end", 0, 3,
+       [](int, int To, const QString& Report, int Last, const QString& Done) {
+         return QStringLiteral("pages %1 to %2 are not in the report of %3; %4 %5 to %5")
+             .arg(Last + 1)
+             .arg(To)
+             .arg(Report, Done)
+             .arg(Last);
+       }},
+  };
+  Daemon->ClearRecordedJobs();
+  for (const TDestination& d : destinations) {
+    for (const TRange& r : ranges) {
+      SCOPED_TRACE(std::string(d.Name) + ", " + r.Name);
+      const auto page = [&](int Bound) { return Bound < 0 ? 4 + Bound : d.Pages + Bound; };
+      const QString out =
+          QStringLiteral("%1-%2")
+              .arg(QString::fromLatin1(d.Name), QString::fromLatin1(r.Name))
+              .replace(QRegularExpression(QStringLiteral("[^a-zA-Z]+")), QStringLiteral("-"));
+      QStringList args{
+          QStringLiteral("run"),    QString::fromLatin1(d.Form),
+          QStringLiteral("--to"),   QString::fromLatin1(d.To).replace(QStringLiteral("OUT"), out),
+          QStringLiteral("--from"), QString::number(page(r.From))};
+      if (r.To != 0) args << QStringLiteral("--to") << QString::number(page(r.To));
+      const QString report =
+          d.Pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(d.Pages);
+      const QString err =
+          r.Err(page(r.From), page(r.To), report, d.Pages, QString::fromLatin1(d.Done));
+      const QStringList before = QDir(FDir.path()).entryList(QDir::Files);
+      const TRun run = Ryx(args);
+      EXPECT_EQ(run.Err, QStringLiteral("ryx: %1: %2\n").arg(QString::fromLatin1(d.Form), err));
+      if (r.From != 0) {
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out, QString());
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), before) << "a file was written";
+        continue;
+      }
+      // The last page, alone.
+      EXPECT_EQ(run.ExitCode, 0);
+      const QString written = QString::fromLatin1(d.To).replace(QStringLiteral("OUT"), out);
+      const QRegularExpression said(QStringLiteral("^%1\n$").arg(
+          QString::fromLatin1(d.Said).arg(QRegularExpression::escape(Path(written)))));
+      EXPECT_TRUE(said.match(run.Out).hasMatch()) << run.Out.toStdString();
+      if (written.endsWith(QLatin1String(".pdf"))) {
+        EXPECT_EQ(PdfPageSizes(Path(written)).size(), 1u);
+      }
+    }
+  }
+  // Only the range partly past the end reached the queue, with the one page there is of it.
+  const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(2, 1500);
+  ASSERT_EQ(jobs.size(), 1u) << Daemon->ErrorLog().toStdString();
+  EXPECT_EQ(Sheets(jobs.front()), 1);
+}
+
 // The viewer's print through its dialog on a real X server: copies 2 of a file whose pages lie on
 // four papers print every page on its own paper, twice.
 TEST_F(RyxPrint, TheViewersPrintKeepsEachPageOnItsPaper) {

@@ -382,3 +382,51 @@ TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
 }
 
 } // namespace
+
+// The Run button's right click asks where and which pages: a range the report (six pages) does
+// not have, past its end or backwards, prints nothing and says so in one message.
+TEST_F(RyxDesignPreviewXTest, APageRangeTheReportLacksIsOneMessage) {
+  // Places in the destination dialog, from its top-left corner: the Printer and Pages choices,
+  // the From and To entries.
+  constexpr QPoint PrinterChoice(26, 34);
+  constexpr QPoint PagesChoice(26, 145);
+  constexpr QPoint FromEntry(80, 171);
+  constexpr QPoint ToEntry(162, 171);
+  QProcess* designer = OpenDesigner();
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
+  const struct {
+    const char* From;
+    const char* To;
+    const char* Shot;
+  } ranges[] = {{"20", "25", "ryxdesign-x-range-past-the-end"},
+                {"3", "2", "ryxdesign-x-range-backwards"}};
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(r.Shot);
+    ASSERT_TRUE(ClickOnForm(RunButton, 3));
+    const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Report Destination$"));
+    ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
+    ASSERT_TRUE(Drawn(dialog));
+    ASSERT_TRUE(X.Click(dialog, PrinterChoice.x(), PrinterChoice.y()));
+    ASSERT_TRUE(X.Click(dialog, PagesChoice.x(), PagesChoice.y()));
+    for (const auto& [entry, text] : {std::pair{FromEntry, r.From}, std::pair{ToEntry, r.To}}) {
+      ASSERT_TRUE(X.Click(dialog, entry.x(), entry.y()));
+      ASSERT_TRUE(X.Key(QStringLiteral("ctrl+a")));
+      ASSERT_TRUE(X.Type(QString::fromLatin1(text)));
+    }
+    X.SaveScreenshot(QString::fromLatin1(r.Shot) + QStringLiteral("-asked"));
+    ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+    const xtest::TWindow message = X.WaitForWindow(QStringLiteral("^Page Range$"));
+    ASSERT_NE(message.Id, 0u) << X.Reason().toStdString();
+    ASSERT_TRUE(Drawn(message));
+    EXPECT_EQ(X.FindWindows(QStringLiteral("^Page Range$")).size(), 1);
+    // Nothing went to a printer: no question for a PDF file's name.
+    EXPECT_TRUE(X.FindWindows(QStringLiteral("^Print to PDF file$")).isEmpty());
+    X.SaveScreenshot(QString::fromLatin1(r.Shot));
+    ASSERT_TRUE(X.WaitForFocus(message)) << X.Reason().toStdString();
+    ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+    ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Page Range$"))) << X.Reason().toStdString();
+  }
+  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
+  EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
+}

@@ -4,14 +4,16 @@
 // the label's value from the image. The page images are left beside the program.
 #include "ReportFixture.h"
 
+#include "tests/support/ExternalTool.h"
+
 #include "ryxcore/report/JexCtrlKinds.h"
 
 #include "platform/gdi/PainterDC.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,15 @@ constexpr TReadBackCase Cases[] = {
      "I2/5:246810"},
 };
 
+// A vertical code's label: 5 inches long at the report's 96 px an inch, at the top of the detail
+// band, which lies below the half-inch margin and the 20 px page header.
+constexpr int VerticalLength = 500;
+constexpr int LabelTop = TReportFixture::Ppi / 2 + 20;
+// How far the end of a vertical code drawn at 300 dots an inch may lie from where it is placed
+// at the report's resolution (px at 96 an inch): a code at the label's top would end hundreds
+// of pixels away.
+constexpr int EndSlackPx = 20;
+
 // One row, one bar-code label in the detail band printing Value.
 struct TBarCodeReport : TReportFixture {
   explicit TBarCodeReport(const TReadBackCase& Case) {
@@ -69,7 +80,7 @@ struct TBarCodeReport : TReportFixture {
     label->SetParent(Detail);
     const bool vertical = Case.Direction == ryx::bdVertical;
     // Horizontal: 4 inches long, 0.6 inch bars; vertical: 0.6 inch bars, 5 inches long.
-    label->SetBounds(20, 0, vertical ? 60 : 400, vertical ? 500 : 60);
+    label->SetBounds(20, 0, vertical ? 60 : 400, vertical ? VerticalLength : 60);
     Detail->SetHeight(label->Height());
     label->SetVariable(ExprVar(QStringLiteral("vCode"), Detail,
                                [value](ryx::TJexVar* v) { v->SetAsString(value); }));
@@ -103,12 +114,11 @@ QRect InkBounds(const QImage& Image) {
   return ink;
 }
 
-// What zbarimg reads from the image file, one symbol a line.
-QStringList Decoded(const QString& Png) {
-  QProcess p;
-  p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--nodbus"), Png});
-  if (!p.waitForFinished(60000)) return {QStringLiteral("(zbarimg did not finish)")};
-  return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+// zbarimg reading the image file: what it read is its output, one symbol a line.
+test_support::TToolRun Decode(const QString& Png) {
+  return test_support::RunTool(QStringLiteral("zbarimg"),
+                               {QStringLiteral("-q"), QStringLiteral("--nodbus"), Png},
+                               QFileInfo(Png).absolutePath());
 }
 
 TEST(JexBarCodeReadBack, ZbarReadsEveryPrintedCode) {
@@ -127,10 +137,20 @@ TEST(JexBarCodeReadBack, ZbarReadsEveryPrintedCode) {
     // The code runs along its direction: a vertical code is taller than wide.
     EXPECT_EQ(c.Direction == ryx::bdVertical, ink.height() > ink.width())
         << ink.width() << " x " << ink.height();
+    if (c.Direction == ryx::bdVertical) {
+      // Aligned to the bottom: the code ends its border margin (2 px) above the label's bottom.
+      // Its length is measured at the report's 96 px an inch, element by element, and drawn at
+      // 300 dots an inch: the rounding of its elements moves the end by up to EndSlackPx.
+      const double end = (LabelTop + VerticalLength - 2) * RenderDpi / double(TReportFixture::Ppi);
+      EXPECT_NEAR(ink.bottom() + 1, end, EndSlackPx * RenderDpi / double(TReportFixture::Ppi));
+    }
     const QString png = out.filePath(QStringLiteral("barcode-%1.png").arg(++index));
     ASSERT_TRUE(
         page.copy(ink.adjusted(-QuietZonePx, -QuietZonePx, QuietZonePx, QuietZonePx)).save(png));
-    EXPECT_EQ(Decoded(png), QStringList{QString::fromLatin1(c.Decoded)});
+    const test_support::TToolRun read = Decode(png);
+    EXPECT_EQ(read.Out.split(u'\n', Qt::SkipEmptyParts),
+              QStringList{QString::fromLatin1(c.Decoded)})
+        << read.Said();
   }
 }
 

@@ -329,6 +329,12 @@ TEST(JexCtrlKinds, AVerticalBarCodeEndsAMarginAboveTheLabelsBottom) {
   // (2 + 2) x (3 x 3 + 7 x 1) = 64 pixels long, the last of them the closing narrow gap.
   EXPECT_EQ(bottom - top, 63);
   EXPECT_EQ(width, 40 - 4);
+  // Aligned to the bottom by default: the code, its closing gap included, ends the border
+  // margin (2) above the label's bottom; the label starts at the detail band's top, below the
+  // half-inch margin and the 20-pixel page header.
+  const int labelTop = TReportFixture::Ppi / 2 + 20;
+  EXPECT_EQ(bottom + 1, labelTop + 100 - 2);
+  EXPECT_EQ(top, labelTop + 100 - 2 - 64);
 }
 
 TEST(JexCtrlKinds, ABarCodeValueLongerThanAnyPageEndsTheRunWithAnError) {

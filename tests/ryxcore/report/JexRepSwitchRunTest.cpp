@@ -1,10 +1,11 @@
-// Whole reports run headless, one row per band or page switch: overlays with and without margins,
-// the page border, the page-break events, sub band order, keeping a stretching band together,
-// a single-record page, a page filter, print-when, reserved space, a band's colour fill, group
-// page breaks and the group break event. Each row builds a small report, runs it and holds the
-// decoded page file (texts with their positions, filled rectangles, page settings) against what
-// the switch makes the pages show. Positions are pixels at 96 ppi on a Letter page with
-// half-inch margins.
+// Whole reports run headless, one row per band or page switch: overlays with and without margins
+// and their order, the page border, the page-break events, sub band and sub-data band order,
+// keeping a stretching band together, a single-record page, a page filter, print-when, reserved
+// space, a band's colour fill, group page breaks, the group break event and a group's value
+// test, closing the data the report opened, and the report header's page. Each row builds a small
+// report, runs it and holds the decoded page file (texts with their positions, filled rectangles,
+// page settings) against what the switch makes the pages show. Positions are pixels at 96 ppi on a
+// Letter page with half-inch margins.
 #include "ReportFixture.h"
 
 #include "ryxcore/output/RyxSetup.h"
@@ -150,8 +151,9 @@ void FortyLinesThenALongMemo(TSwitchCase& c) {
 }
 
 // Two groups over 8 records: the outer one on the city (changing every 4 records), the inner one
-// on pairs of records; the inner header asks for a new page.
-void NestedGroupsWithAPageBreakingInnerHeader(TSwitchCase& c) {
+// on pairs of records; the inner header asks for a new page, or (OnSubBand) a sub band below it
+// does ("IS").
+void NestedGroupsWithAPageBreakingInnerHeader(TSwitchCase& c, bool OnSubBand = false) {
   c.F.FillRows(8, 4);
   auto* outer = c.F.AddGroup(QStringLiteral("Outer"),
                              c.F.DBVar(QStringLiteral("vCity"), QStringLiteral("City")));
@@ -160,9 +162,54 @@ void NestedGroupsWithAPageBreakingInnerHeader(TSwitchCase& c) {
   auto* inner = c.F.AddGroup(QStringLiteral("Inner"), pair);
   c.F.TextLabel(outer->Header(), QStringLiteral("OH"));
   c.F.TextLabel(inner->Header(), QStringLiteral("IH"));
-  inner->Header()->SetNewPage(true);
+  if (OnSubBand) {
+    auto* sub = c.F.AddBandOf<TJexSubBand>(QStringLiteral("InnerSub"), BandHeight, false);
+    sub->SetBand(inner->Header());
+    c.F.TextLabel(sub, QStringLiteral("IS"));
+    sub->SetNewPage(true);
+  } else {
+    inner->Header()->SetNewPage(true);
+  }
   c.NamesInDetail();
 }
+
+// A band of kind B attached to To, showing Text.
+template <class B> B* Attached(TSwitchCase& c, const char* Name, TJexBand* To) {
+  auto* band = c.F.AddBandOf<B>(QLatin1String(Name), BandHeight, false);
+  band->SetBand(To);
+  c.F.TextLabel(band, QLatin1String(Name));
+  return band;
+}
+
+// A group over four records whose header and footer show "GH" and "GF".
+TJexGroup* GroupOverFourRecords(TSwitchCase& c, TJexVar* Variable) {
+  c.F.FillRows(4);
+  auto* group = c.F.AddGroup(QStringLiteral("G"), Variable);
+  c.F.TextLabel(group->Header(), QStringLiteral("GH"));
+  c.F.TextLabel(group->Footer(), QStringLiteral("GF"));
+  c.NamesInDetail();
+  return group;
+}
+
+// 100 records; each detail band keeps room for two report footers of FootHeight px and 5 px.
+void ReserveTwoFootersAndFivePixels(TSwitchCase& c, int FootHeight) {
+  c.F.FillRows(100);
+  c.NamesInDetail();
+  c.F.Foot->SetHeight(FootHeight);
+  TJexReserveSpace* reserve = c.F.Detail->ReserveSpace();
+  reserve->SetBand(c.F.Foot);
+  reserve->SetBandCount(2);
+  reserve->SetSpace(5);
+}
+
+void FortyTwoRowsAPage(const TSwitchCase& c) {
+  ASSERT_EQ(c.Pages.size(), 3u);
+  EXPECT_EQ(c.NamesPerPage()[0], NameRange(1, 42));
+  EXPECT_EQ(c.NamesPerPage()[1], NameRange(43, 84));
+}
+
+// The texts of four records broken into two groups after the second.
+const QStringList TwoGroupsOfTwo = {"GH", "Name1", "Name2", "GF", "GH", "Name3", "Name4", "GF"};
 
 struct TSwitchRow {
   const char* Name;
@@ -287,12 +334,14 @@ const TSwitchRow Rows[] = {
      [](TSwitchCase& c) {
        c.F.FillRows(2);
        c.NamesInDetail();
-       // Registered in this order; A1 and A2 share an order, B1 comes after B2 by order.
+       // Registered in this order; A1 and A2 share an order, as do B2 and B3 below; B1 comes
+       // after both by order.
        const struct {
          const char* Name;
          bool Above;
          int Order;
-       } subs[] = {{"A1", true, 0}, {"B1", false, 1}, {"A2", true, 0}, {"B2", false, 0}};
+       } subs[] = {
+           {"A1", true, 0}, {"B1", false, 1}, {"A2", true, 0}, {"B2", false, 0}, {"B3", false, 0}};
        for (const auto& s : subs) {
          auto* sub = c.F.AddBandOf<TJexSubBand>(QLatin1String(s.Name), BandHeight, false);
          sub->SetBand(c.F.Detail);
@@ -303,7 +352,8 @@ const TSwitchRow Rows[] = {
      },
      [](const TSwitchCase& c) {
        ASSERT_EQ(c.Pages.size(), 1u);
-       const QStringList order = {"A2", "A1", "Name1", "B2", "B1", "A2", "A1", "Name2", "B2", "B1"};
+       const QStringList order = {"A2", "A1", "Name1", "B3", "B2", "B1",
+                                  "A2", "A1", "Name2", "B3", "B2", "B1"};
        ASSERT_EQ(Texts(c.Pages[0]), order);
        for (int i = 0; i < order.size(); ++i)
          EXPECT_EQ(c.Pages[0][static_cast<size_t>(i)].Y, RowTextY(i)) << i;
@@ -379,22 +429,9 @@ const TSwitchRow Rows[] = {
        EXPECT_EQ(Texts(c.Pages[0]), (QStringList{"Name1", "Name5"}));
        EXPECT_EQ(c.Pages[0][1].Y, RowTextY(1));
      }},
+    // 65 px stay free below each detail band: the 43rd would leave only 60.
     {"ReserveSpaceKeepsBandHeightTimesCountPlusSpaceFree",
-     [](TSwitchCase& c) {
-       c.F.FillRows(100);
-       c.NamesInDetail();
-       c.F.Foot->SetHeight(30);
-       TJexReserveSpace* reserve = c.F.Detail->ReserveSpace();
-       reserve->SetBand(c.F.Foot);
-       reserve->SetBandCount(2);
-       reserve->SetSpace(5);
-     },
-     [](const TSwitchCase& c) {
-       // 65 px stay free below each detail band: the 43rd would leave only 60.
-       ASSERT_EQ(c.Pages.size(), 3u);
-       EXPECT_EQ(c.NamesPerPage()[0], NameRange(1, 42));
-       EXPECT_EQ(c.NamesPerPage()[1], NameRange(43, 84));
-     }},
+     [](TSwitchCase& c) { ReserveTwoFootersAndFivePixels(c, 30); }, FortyTwoRowsAPage},
     {"BandColourFillsFromOnePixelBelowItsTopToTheRightEdge",
      [](TSwitchCase& c) {
        c.F.FillRows(2);
@@ -452,6 +489,109 @@ const TSwitchRow Rows[] = {
        ASSERT_EQ(c.Pages.size(), 1u);
        EXPECT_EQ(Texts(c.Pages[0]), (QStringList{"GH", "Name1", "GF", "GH", "Name2", "Name3",
                                                  "Name4", "GF", "GH", "Name5", "Name6", "GF"}));
+     }},
+    {"OverlaysOfEqualOrderLaterRegisteredFirst",
+     [](TSwitchCase& c) {
+       c.F.FillRows(1);
+       c.NamesInDetail();
+       // Registered in this order, all of one order: opening O1, O2, closing C1, C2.
+       const struct {
+         const char* Name;
+         bool First;
+       } overlays[] = {{"O1", true}, {"C1", false}, {"O2", true}, {"C2", false}};
+       for (const auto& o : overlays) {
+         auto* overlay = c.F.AddBandOf<TJexOverlayBand>(QLatin1String(o.Name), BandHeight, true);
+         overlay->SetFirst(o.First);
+         overlay->SetOrder(0);
+         c.F.TextLabel(overlay, QLatin1String(o.Name));
+       }
+     },
+     [](const TSwitchCase& c) {
+       ASSERT_EQ(c.Pages.size(), 1u);
+       EXPECT_EQ(Texts(c.Pages[0]), (QStringList{"O2", "O1", "Name1", "C2", "C1"}));
+     }},
+    {"SubDataBandsOfEqualOrderEarlierRegisteredFirst",
+     [](TSwitchCase& c) {
+       c.F.FillRows(2);
+       c.NamesInDetail();
+       // One record of its own for each, so that each prints once a detail record.
+       auto* items = platform::TComponent::Create<platform::TMemDataSet>(c.F.Form);
+       items->FieldDefs()->Add(QStringLiteral("Item"), platform::ftString, 10);
+       items->CreateDataSet();
+       items->AppendRecord({QStringLiteral("i1")});
+       auto* source = platform::TComponent::Create<platform::TDataSource>(c.F.Form);
+       source->SetDataSet(items);
+       for (const char* name : {"S1", "S2"}) {
+         auto* sub = Attached<TJexSubDataBand>(c, name, c.F.Detail);
+         sub->SetDataSource(source);
+         sub->SetOrder(0);
+       }
+     },
+     [](const TSwitchCase& c) {
+       ASSERT_EQ(c.Pages.size(), 1u);
+       EXPECT_EQ(Texts(c.Pages[0]), (QStringList{"Name1", "S1", "S2", "Name2", "S1", "S2"}));
+     }},
+    {"WithoutGroupPageBreaksBandsBelowAnInnerHeaderFollowIt",
+     [](TSwitchCase& c) { NestedGroupsWithAPageBreakingInnerHeader(c, true); },
+     [](const TSwitchCase& c) {
+       // The sub band breaks the page where the inner header alone broke; with an outer break
+       // in the same record it keeps its place.
+       EXPECT_EQ(c.NamesPerPage(),
+                 (std::vector<QStringList>{NameRange(1, 2), NameRange(3, 6), NameRange(7, 8)}));
+       ASSERT_EQ(c.Pages.size(), 3u);
+       EXPECT_TRUE(InOrder(Texts(c.Pages[0]), {"OH", "IH", "IS", "Name1"}));
+       EXPECT_TRUE(InOrder(Texts(c.Pages[1]), {"IS", "Name3", "Name4", "OH", "IH", "IS", "Name5"}));
+       EXPECT_EQ(Texts(c.Pages[2]).front(), QStringLiteral("IS"));
+     }},
+    {"GroupWithoutVariableBreaksWhereCheckBrokenSays",
+     [](TSwitchCase& c) {
+       TJexGroup* group = GroupOverFourRecords(c, nullptr);
+       group->OnCheckBroken = [&c, group](platform::TObject*) {
+         if (c.Id() == 3) group->SetBroken(true);
+       };
+     },
+     [](const TSwitchCase& c) {
+       ASSERT_EQ(c.Pages.size(), 1u);
+       EXPECT_EQ(Texts(c.Pages[0]), TwoGroupsOfTwo);
+     }},
+    {"GroupValuesDifferingOnlyInCaseBreak",
+     [](TSwitchCase& c) {
+       GroupOverFourRecords(c, c.F.ExprVar(QStringLiteral("vKey"), c.F.Detail, [&c](TJexVar* v) {
+         v->SetAsString(c.Id() <= 2 ? QStringLiteral("north") : QStringLiteral("North"));
+       }));
+     },
+     [](const TSwitchCase& c) {
+       ASSERT_EQ(c.Pages.size(), 1u);
+       EXPECT_EQ(Texts(c.Pages[0]), TwoGroupsOfTwo);
+     }},
+    // 61 px stay free below each detail band: the 43rd would leave 60; without the Space term
+    // 56 would be kept and it would fit.
+    {"ReserveSpaceCountsItsSpaceTerm",
+     [](TSwitchCase& c) { ReserveTwoFootersAndFivePixels(c, 28); }, FortyTwoRowsAPage},
+    {"DataTheReportOpenedIsClosedAfterTheRun",
+     [](TSwitchCase& c) {
+       c.F.FillRows(3);
+       c.NamesInDetail();
+       c.F.Data->Close();
+     },
+     [](const TSwitchCase& c) {
+       ASSERT_EQ(c.Pages.size(), 1u);
+       EXPECT_EQ(c.NamesPerPage()[0], NameRange(1, 3));
+       EXPECT_FALSE(c.F.Data->Active());
+     }},
+    {"ReportHeaderPageHasNoPageFooterAndNoClosingOverlays",
+     [](TSwitchCase& c) {
+       c.F.FillRows(2);
+       c.NamesInDetail();
+       c.F.Head->SetVisible(true);
+       c.F.TextLabel(c.F.Head, QStringLiteral("RH"));
+       c.F.TextLabel(c.F.PageFoot, QStringLiteral("PF"));
+       AddOverlay(c, false, true, 0, 0);
+     },
+     [](const TSwitchCase& c) {
+       ASSERT_EQ(c.Pages.size(), 2u);
+       EXPECT_EQ(Texts(c.Pages[0]), QStringList{"RH"});
+       EXPECT_EQ(Texts(c.Pages[1]), (QStringList{"Name1", "Name2", "PF", "OV"}));
      }},
 };
 

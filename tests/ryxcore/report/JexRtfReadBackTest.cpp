@@ -3,6 +3,8 @@
 // unrtf, and our own reader for the tab stops, fonts and page breaks.
 #include "ReportFixture.h"
 
+#include "tests/support/ExternalTool.h"
+
 #include "ryxcore/report/JexCtrlKinds.h"
 
 #include "platform/graphics/GraphicsObjects.h"
@@ -10,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,18 +24,8 @@ namespace {
 
 using report_test::TReportFixture;
 
-// Runs Program with Args in Dir (HOME pointing there, so that a reader keeps its profile
-// there); answers its standard output.
-QString RunTool(const QString& Program, const QStringList& Args, const QString& Dir) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HOME"), Dir);
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(Dir);
-  p.start(Program, Args);
-  EXPECT_TRUE(p.waitForFinished(120000)) << Program.toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
+using test_support::RunOffice;
+using test_support::RunTool;
 
 // A two-column report in two fonts: a bold caption and a total per city, the detail band
 // starting a new page for every city group.
@@ -106,12 +97,14 @@ TEST_F(JexRtfReadBack, OurReaderSeesTheCellsTabStopsFontsAndPageBreaks) {
 TEST_F(JexRtfReadBack, LibreOfficeReadsTheTextAndTabs) {
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
-  RunTool(soffice,
-          {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-           QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), Dir.path(), Path},
-          Dir.path());
+  const test_support::TToolRun run =
+      RunOffice(soffice,
+                {QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                 QStringLiteral("--outdir"), Dir.path(), Path},
+                Dir.path());
+  ASSERT_TRUE(run.Ok()) << run.Said();
   QFile text(Dir.filePath(QStringLiteral("report.txt")));
-  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << run.Said();
   const QString read = QString::fromUtf8(text.readAll());
   EXPECT_TRUE(read.contains(QStringLiteral("\tName1\tCity1"))) << read.toStdString();
   EXPECT_TRUE(read.contains(QStringLiteral("\tName4\tCity2")));
@@ -121,9 +114,10 @@ TEST_F(JexRtfReadBack, LibreOfficeReadsTheTextAndTabs) {
 TEST_F(JexRtfReadBack, UnrtfReadsTheText) {
   const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
   if (unrtf.isEmpty()) GTEST_SKIP() << "unrtf is not installed";
-  const QString read = RunTool(unrtf, {QStringLiteral("--text"), Path}, Dir.path());
+  const test_support::TToolRun run = RunTool(unrtf, {QStringLiteral("--text"), Path}, Dir.path());
+  ASSERT_TRUE(run.Ok()) << run.Said();
   for (const char* word : {"Name1", "City1", "Name4", "City2", "Caption {with} \\braces"})
-    EXPECT_TRUE(read.contains(QLatin1String(word))) << word << "\n" << read.toStdString();
+    EXPECT_TRUE(run.Out.contains(QLatin1String(word))) << word << "\n" << run.Said();
 }
 
 TEST(JexRtfBold, LibreOfficePrintsOnlyTheBoldLabelBold) {
@@ -148,12 +142,14 @@ TEST(JexRtfBold, LibreOfficePrintsOnlyTheBoldLabelBold) {
     f.TextLabel(f.Foot, QStringLiteral("End"));
     f.Report->Run();
   }
-  RunTool(soffice,
-          {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("html"),
-           QStringLiteral("--outdir"), dir.path(), path},
-          dir.path());
+  const test_support::TToolRun run =
+      RunOffice(soffice,
+                {QStringLiteral("--convert-to"), QStringLiteral("html"), QStringLiteral("--outdir"),
+                 dir.path(), path},
+                dir.path());
+  ASSERT_TRUE(run.Ok()) << run.Said();
   QFile html(dir.filePath(QStringLiteral("bold.html")));
-  ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << run.Said();
   const QString read = QString::fromUtf8(html.readAll());
   for (const char* word : {"Title", "Name1", "Name3", "End"})
     ASSERT_TRUE(read.contains(QLatin1String(word))) << word << "\n" << read.toStdString();
@@ -182,8 +178,10 @@ using TPdfPages = std::vector<std::vector<TPdfWord>>;
 
 // The words of every page of Pdf, as pdftotext lays them out.
 TPdfPages PdfWords(const QString& Pdf, const QString& Dir) {
-  const QString xml = RunTool(QStringLiteral("pdftotext"),
-                              {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")}, Dir);
+  const test_support::TToolRun run = RunTool(
+      QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")}, Dir);
+  EXPECT_TRUE(run.Ok()) << run.Said();
+  const QString& xml = run.Out;
   static const QRegularExpression tag(
       QStringLiteral(R"re(<page |<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re"));
   TPdfPages pages;
@@ -271,8 +269,8 @@ TEST(JexRtfReader, LibreOfficeKeepsEveryLinePageAndPlace) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   // Every report is written first; one LibreOffice run converts them all.
-  QStringList args{QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path()};
+  QStringList args{QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                   QStringLiteral("--outdir"), dir.path()};
   int n = 0;
   for (const TReaderCase& c : ReaderCases) {
     const QString path = dir.filePath(QStringLiteral("case%1.rtf").arg(n++));
@@ -283,13 +281,14 @@ TEST(JexRtfReader, LibreOfficeKeepsEveryLinePageAndPlace) {
     f.Report->Run();
     args << path;
   }
-  RunTool(soffice, args, dir.path());
+  const test_support::TToolRun run = RunOffice(soffice, args, dir.path());
+  ASSERT_TRUE(run.Ok()) << run.Said();
   n = 0;
   for (const TReaderCase& c : ReaderCases) {
     SCOPED_TRACE(c.Name);
     const QString pdf = dir.filePath(QStringLiteral("case%1.pdf").arg(n++));
     if (!QFile::exists(pdf)) {
-      ADD_FAILURE() << "LibreOffice wrote no PDF";
+      ADD_FAILURE() << "LibreOffice wrote no PDF: " << run.Said();
       continue;
     }
     const TPdfPages pages = PdfWords(pdf, dir.path());

@@ -176,7 +176,8 @@ TEST_F(JexRunWindowsTest, TheReportAsksWhereAndWhatToPrint) {
     EXPECT_TRUE(d.goPrinter->Enabled());
     EXPECT_TRUE(d.rangePages->Checked());
     EXPECT_EQ(d.StartRange->Text(), QStringLiteral("3"));
-    EXPECT_EQ(d.EndRange->Text(), QStringLiteral("0"));
+    // To the last page: no run has counted the pages yet.
+    EXPECT_EQ(d.EndRange->Text(), QString());
     EXPECT_EQ(d.Copies->Text(), QStringLiteral("2"));
     // Letters in Copies: the conversion error, and the dialog stays.
     d.Copies->SetText(QStringLiteral("two"));
@@ -213,13 +214,21 @@ TEST_F(JexRunWindowsTest, TheDialogShowsAFileReportOnTheScreenAndWithoutPrinters
   EXPECT_TRUE(d->goScreen->Checked());
   d->rangePages->SetChecked(true);
   EXPECT_EQ(d->StartRange->Text(), QStringLiteral("1"));
-  EXPECT_EQ(d->EndRange->Text(), QStringLiteral("0"));
+  EXPECT_EQ(d->EndRange->Text(), QString());
   d->StartRange->SetText(QStringLiteral(" "));
   d->EndRange->SetText(QString());
   d->btnPrintClick(nullptr);
   EXPECT_EQ(setup->Destination(), destScreen) << "the screen is chosen";
   EXPECT_EQ(setup->RangeStart(), 0);
   EXPECT_EQ(setup->RangeEnd(), 0);
+
+  // Once a run has gone through the report (120 rows, 45 a page), Pages offers all its pages.
+  ASSERT_EQ(R.Run().size(), 3u);
+  d->FormShow(d.get());
+  ASSERT_TRUE(d->rangeAll->Checked());
+  d->rangePages->SetChecked(true);
+  EXPECT_EQ(d->StartRange->Text(), QStringLiteral("1"));
+  EXPECT_EQ(d->EndRange->Text(), QStringLiteral("3"));
 
   Install({});
   setup->SetDestination(destPrinter);

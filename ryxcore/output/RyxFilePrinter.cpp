@@ -6,6 +6,7 @@
 #include "ryxcore/output/RyxUtil.h"
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/printers/DeviceMode.h"
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
@@ -24,6 +25,7 @@ constexpr int DuplexSimplex = 1;
 constexpr int FullScale = 100;
 // The paper code of a size of the page's own.
 constexpr int CustomPaperCode = 256;
+constexpr double TenthsMMPerInch = 254.0;
 
 // The scale in percent that fits page Page of Source, on its own paper, onto the paper Dc prints
 // on: 100 when it fits, else the largest whole percent that does (a page is never cut).
@@ -115,6 +117,15 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
     if (ps.PaperSize() == CustomPaperCode) {
       ps.FlagSetting(rpsPaperLength);
       ps.FlagSetting(rpsPaperWidth);
+    } else if (const auto paper = platform::StandardPaperSize(ps.PaperSize())) {
+      // A standard paper is that paper, not the size of its own an earlier page left in the
+      // setup (the record of a standard page need not repeat its length and width). Lengths in
+      // the setup lie as the page does: portrait gives the paper's length as the length.
+      const double width = paper->Width / TenthsMMPerInch;
+      const double length = paper->Length / TenthsMMPerInch;
+      const bool portrait = ps.Orientation() != platform::DMORIENT_LANDSCAPE;
+      ps.SetLength(portrait ? length : width);
+      ps.SetWidth(portrait ? width : length);
     }
   };
   pageSettings(StartPage);

@@ -228,12 +228,12 @@ private:
   TRyxPrinterInfo& FInfo;
 };
 
-// A bin the printer lacks is left out of its device mode: the user is told which bin, and which
-// one the pages come from instead.
-void WarnMissingBin(int Bin) {
+// A bin the printer lacks: the user is told which bin, and which one the pages come from instead
+// (Used; none when the printer names no default bin).
+void WarnMissingBin(int Bin, const TRyxBinInfo* Used) {
   platform::TPrinter& printer = *platform::Printer();
   const platform::TBinInfo* used =
-      printer.Capabilities().BinByCode(printer.GetDeviceMode().dmDefaultSource);
+      Used ? printer.Capabilities().BinByCode(Used->binNumber) : nullptr;
   printer.Warn(QStringLiteral("the printer \"%1\" has no %2 bin; the pages come from \"%3\"")
                    .arg(printer.PrinterName(), TRyxPrinterInfo::GetBinName(Bin),
                         used ? used->Name : QStringLiteral("?")));
@@ -377,12 +377,21 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
 
   if (auto v = value(rpsScale)) put(platform::DM_SCALE, &TDeviceMode::dmScale, *v);
   if (auto v = value(rpsCopies)) put(platform::DM_COPIES, &TDeviceMode::dmCopies, *v);
+  // A bin the printer lacks, or one left to it (0), takes the printer's own default bin, never
+  // the one an earlier page of the job put into the device mode.
   if (auto v = value(rpsDefaultSource)) {
-    if (const TRyxBinInfo* bin = info.FindBinByNum(*v))
-      put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin->binNumber);
-    else if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
-             *v != platform::DMBIN_USER)
-      WarnMissingBin(*v); // the automatic bin, or the queue's own default, is its choice anyway
+    const TRyxBinInfo* bin = *v > 0 ? info.FindBinByNum(*v) : nullptr;
+    if (!bin) {
+      const TRyxBinInfo* own = defaults.PrintSet(rpsDefaultSource)
+                                   ? info.GetBinByNum(defaults.GetPSProperty(rpsDefaultSource))
+                                   : nullptr;
+      // The automatic bin, or the queue's own default, is its choice anyway.
+      if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
+          *v != platform::DMBIN_USER)
+        WarnMissingBin(*v, own);
+      bin = own;
+    }
+    if (bin) put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin->binNumber);
   }
   if (auto v = value(rpsPrintQuality);
       v && *v >= platform::DMRES_HIGH && *v <= platform::DMRES_DRAFT)
@@ -390,7 +399,13 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   if (auto v = value(rpsColor);
       v && (*v == platform::DMCOLOR_MONOCHROME || *v == platform::DMCOLOR_COLOR))
     put(platform::DM_COLOR, &TDeviceMode::dmColor, *v);
-  if (auto v = value(rpsDuplex)) put(platform::DM_DUPLEX, &TDeviceMode::dmDuplex, *v);
+  // Sides left to the printer (no side setting, 0) are the printer's own default sides.
+  if (auto v = value(rpsDuplex)) {
+    if ((*v < platform::DMDUP_SIMPLEX || *v > platform::DMDUP_HORIZONTAL) &&
+        defaults.PrintSet(rpsDuplex))
+      v = defaults.GetPSProperty(rpsDuplex);
+    put(platform::DM_DUPLEX, &TDeviceMode::dmDuplex, *v);
+  }
   // The y resolution is never handed over: the print quality decides the resolution.
   if (auto v = value(rpsTTOption); v && info.TrueType() > 0)
     put(platform::DM_TTOPTION, &TDeviceMode::dmTTOption, *v);

@@ -45,6 +45,12 @@ constexpr TItemKind ItemKind(int id) {
   }
 }
 
+// The settings of the job rather than of the page's layout: a page file records them as they
+// were asked for, whatever the printer at hand could take.
+constexpr bool JobSetting(int id) {
+  return id == rpsCopies || id == rpsDefaultSource || id == rpsDuplex || id == rpsColor;
+}
+
 // Items written whether or not their flag is raised.
 constexpr bool AlwaysWritten(int id) {
   return id == rpsOrientation || id == rpsPaperSize || id == rpsDefaultSource || id == rpsDuplex;
@@ -90,6 +96,7 @@ void TRyxPrinterSetup::Assign(platform::TObject* Source) {
   FCollatedCopies = source->FCollatedCopies;
   FFormName = source->FFormName;
   FPrintSet = source->FPrintSet;
+  FAsked = source->FAsked;
   FPrinterSettings->Assign(source->FPrinterSettings.get());
 }
 
@@ -108,6 +115,8 @@ void TRyxPrinterSetup::SetPrintInfo(const TRyxFilePrinterInfo& pinfo) {
   FTTOption = pinfo.TTOption;
   FCollatedCopies = pinfo.CollatedCopies != 0;
   FPrintSet.fill(true);
+  for (const TRyxPrintSettings job : {rpsCopies, rpsDefaultSource, rpsDuplex, rpsColor})
+    FAsked[job].reset();
 }
 
 void TRyxPrinterSetup::GetPrintInfo(TRyxFilePrinterInfo& pinfo) const {
@@ -136,6 +145,31 @@ void TRyxPrinterSetup::FlagAllSettings() {
 
 void TRyxPrinterSetup::FlagSetting(TRyxPrintSettings Index) {
   FPrintSet[static_cast<size_t>(Index)] = true;
+}
+
+void TRyxPrinterSetup::NoteAsked(TRyxPrintSettings Index, int Value) {
+  assert(JobSetting(Index));
+  FAsked[Index] = Value;
+}
+
+int TRyxPrinterSetup::Asked(TRyxPrintSettings Index) const {
+  assert(JobSetting(Index));
+  if (FAsked[Index]) return *FAsked[Index];
+  switch (Index) {
+  case rpsCopies:
+    return FCopies;
+  case rpsDefaultSource:
+    return FSource;
+  case rpsDuplex:
+    return FDuplex;
+  default:
+    return FColor;
+  }
+}
+
+void TRyxPrinterSetup::LeaveToPrinter(TRyxPrintSettings Index) {
+  assert(Index == rpsDefaultSource || Index == rpsDuplex);
+  FAsked[Index] = UseCurrentSetting;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -167,18 +201,22 @@ void TRyxPrinterSetup::SetScale(int Value) {
   SetFlagged(FScale, Value, FPrintSet[rpsScale]);
 }
 void TRyxPrinterSetup::SetCopies(int Value) {
+  NoteAsked(rpsCopies, Value);
   SetFlagged(FCopies, Value, FPrintSet[rpsCopies]);
 }
 void TRyxPrinterSetup::SetSource(int Value) {
+  NoteAsked(rpsDefaultSource, Value);
   SetFlagged(FSource, Value, FPrintSet[rpsDefaultSource]);
 }
 void TRyxPrinterSetup::SetPrintQuality(int Value) {
   SetFlagged(FPrintQuality, Value, FPrintSet[rpsPrintQuality]);
 }
 void TRyxPrinterSetup::SetColor(int Value) {
+  NoteAsked(rpsColor, Value);
   SetFlagged(FColor, Value, FPrintSet[rpsColor]);
 }
 void TRyxPrinterSetup::SetDuplex(int Value) {
+  NoteAsked(rpsDuplex, Value);
   SetFlagged(FDuplex, Value, FPrintSet[rpsDuplex]);
 }
 void TRyxPrinterSetup::SetYResolution(int Value) {
@@ -307,9 +345,21 @@ int TRyxPrinterSetup::GetYPixels() const {
 // The printer-setup block
 
 void TRyxPrinterSetup::WriteToStream(platform::TStream& Stream) const {
+  // The job settings as asked for: the printer that prints the page file decides about them.
   const int words[RyxPSPropertyCount] = {
-      FOrientation, FPaperSize,   0,         0, FScale, FCopies, FSource, FPrintQuality, FColor,
-      FDuplex,      FYResolution, FTTOption, 0,
+      FOrientation,
+      FPaperSize,
+      0,
+      0,
+      FScale,
+      Asked(rpsCopies),
+      Asked(rpsDefaultSource),
+      FPrintQuality,
+      Asked(rpsColor),
+      Asked(rpsDuplex),
+      FYResolution,
+      FTTOption,
+      0,
   };
   Stream.WriteData(RecordCode);
   const std::int64_t lengthPosition = Stream.Position();

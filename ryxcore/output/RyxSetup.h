@@ -40,6 +40,11 @@
 // n div 2 UTF-16 units, ending early at a NUL unit (an odd last byte is skipped). Old blocks thus
 // give the shortened name they hold; readers of the old layout read new blocks whole.
 //
+// The job settings (copies, bin, duplex, colour) are written as they were asked for, not as the
+// printer at hand took them: a page file is printed later on a printer of its own, which decides.
+// A bin or duplex left to the printer is written as 0 (UseCurrentSetting), which no printer
+// takes as a bin or a side setting; the printer that prints keeps its own default for it.
+//
 // Reading (the record code already consumed): L of 0 or less reads nothing more, changes nothing
 // and answers false. Otherwise the items are read while they lie inside the block; a 16-bit value
 // is taken as signed and passed to its setter (which raises the flag only on a change), lengths
@@ -56,6 +61,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class TStream;
@@ -73,6 +79,8 @@ public:
   static constexpr std::uint16_t RecordCode = 101;
   // The most UTF-16 units of a form name that a block holds (510 bytes).
   static constexpr int FormNameMaxChars = 255;
+  // The bin or duplex value of a setting left to the printer that prints.
+  static constexpr int UseCurrentSetting = 0;
 
   // Letter portrait, 11 x 8.5 inches, scale 100, one copy, upper bin, high quality, colour,
   // simplex, TrueType downloaded, collated, no form name; no flag raised.
@@ -97,7 +105,8 @@ public:
   void FlagSetting(TRyxPrintSettings Index);
 
   // Each setter stores the value and raises its flag only when it differs from the current one
-  // (lengths exactly, the form name case-sensitively).
+  // (lengths exactly, the form name case-sensitively). The setters of the job settings (copies,
+  // source, duplex, colour) also note the value as asked for, whether or not it changed.
   void SetOrientation(int Value);
   void SetPaperSize(int Value);
   void SetLength(double Value); // inches
@@ -133,6 +142,12 @@ public:
   double TopPrintArea() const { return FTopPrintArea; }
   double BottomPrintArea() const { return FBottomPrintArea; }
   bool PrintSet(TRyxPrintSettings Index) const { return FPrintSet[Index]; }
+  // A job setting (copies, source, duplex, colour) as it was asked for: reading the printer back
+  // does not change it, so it outlasts a printer that cannot take it (one copy, one side, no
+  // such bin). Without a request, the value the setup holds.
+  int Asked(TRyxPrintSettings Index) const;
+  // Leaves the source or the duplex to the printer that prints (asked: UseCurrentSetting).
+  void LeaveToPrinter(TRyxPrintSettings Index);
   TRyxPrinterSettings& PrinterSettings() const { return *FPrinterSettings; }
 
   // All settings equal (flags and margins do not count).
@@ -190,6 +205,10 @@ private:
   double FBottomPrintArea = 0;
   std::unique_ptr<TRyxPrinterSettings> FPrinterSettings;
   std::array<bool, RyxPrintSettingCount> FPrintSet{};
+  // The job settings as asked for, by index; none where nothing was asked.
+  std::array<std::optional<int>, RyxPSPropertyCount> FAsked{};
+
+  void NoteAsked(TRyxPrintSettings Index, int Value);
 };
 
 } // namespace ryx

@@ -398,9 +398,13 @@ void TJexPageSetup::WriteToAPS() {
     ps.SetCopies(FCopies);
     ps.FlagSetting(rpsCopies);
   }
+  // The bin and sides left to the printer stay so in a page file: the printer that prints it
+  // keeps its own, not the one the default printer had while the pages were made.
   if (FSource != ppsUseCurrent) {
     ps.SetSource(SourceDtoW(FSource, FSourceNum));
     ps.FlagSetting(rpsDefaultSource);
+  } else {
+    ps.LeaveToPrinter(rpsDefaultSource);
   }
   if (FTrueTypeOption != ttUseCurrent) ps.SetTTOption(TrueTypeDtoW(FTrueTypeOption));
   ps.SetCollatedCopies(FCollatedCopies);
@@ -412,6 +416,8 @@ void TJexPageSetup::WriteToAPS() {
   if (FDuplex != pdUseCurrent) {
     ps.SetDuplex(DuplexDtoW(FDuplex));
     ps.FlagSetting(rpsDuplex);
+  } else {
+    ps.LeaveToPrinter(rpsDuplex);
   }
 }
 
@@ -428,12 +434,20 @@ void TJexPageSetup::ReadFromAPS() {
     FHeight = FromInches(ps.Length());
     FWidth = FromInches(ps.Width());
   }
-  if (FSource != ppsUseCurrent) FSource = SourceWtoD(ps.Source(), FSourceNum);
-  if (FDuplex != pdUseCurrent) FDuplex = DuplexWtoD(ps.Duplex());
+  // The job settings as asked for: a printer that makes one copy or prints one side does not
+  // take them from the form (the page file, printed elsewhere, keeps them). A bin or sides left
+  // to the printer give the printer's value to a page that names its own.
+  const auto asked = [&ps](TRyxPrintSettings Index, int PrinterValue) {
+    const int value = ps.Asked(Index);
+    return value == TRyxPrinterSetup::UseCurrentSetting ? PrinterValue : value;
+  };
+  if (FSource != ppsUseCurrent)
+    FSource = SourceWtoD(asked(rpsDefaultSource, ps.Source()), FSourceNum);
+  if (FDuplex != pdUseCurrent) FDuplex = DuplexWtoD(asked(rpsDuplex, ps.Duplex()));
   if (FPrintQuality != pqUseCurrent) FPrintQuality = QualityWtoD(ps.PrintQuality());
   if (anyPrinters) FPixelsPerUnit = double(platform::Round(FromInches(ps.GetXPixels())));
-  FColor = ColorWtoD(ps.Color());
-  if (FCopies != 0) FCopies = std::clamp(ps.Copies(), 0, JexMaxCopies);
+  FColor = ColorWtoD(ps.Asked(rpsColor));
+  if (FCopies != 0) FCopies = std::clamp(ps.Asked(rpsCopies), 0, JexMaxCopies);
   if (FTrueTypeOption != ttUseCurrent) FTrueTypeOption = TrueTypeWtoD(ps.TTOption());
   FCollatedCopies = ps.CollatedCopies();
   FFormName = ps.FormName();

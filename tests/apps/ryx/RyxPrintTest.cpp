@@ -17,7 +17,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 #include <ostream>
@@ -838,6 +840,224 @@ TEST_F(RyxPrint, TheViewersPrintKeepsEachPageOnItsPaper) {
     EXPECT_EQ(PdfPageSizes(jobs[i].Document), std::vector<QSize>{pages[i % pages.size()].Points})
         << "page " << i + 1;
     EXPECT_EQ(jobs[i].Options.value("sides"), QStringLiteral("one-sided"));
+  }
+}
+
+// Page files made while the default printer was another one, or there was none, printed on a
+// queue of a real printer's PPD: a two-sided Fuji Xerox DocuPrint CM305 that passes the PDF on,
+// two-sided short edge by default, with the trays Auto Select, Tray 1, Tray 2 and a bypass; and
+// page files of mixed papers on the branch queue, which takes sizes of their own.
+class RyxPrintPageFiles : public RyxPrint {
+protected:
+  static constexpr char Target[] = "DocuPrint";
+  static constexpr char Mixed[] = "Branch";
+  // A PDF printer queue (two-sided on request, one-sided by default, no trays) and a one-sided
+  // PDF queue without trays: defaults a page file is written under.
+  static constexpr char PdfQueue[] = "PdfPrinter";
+  static constexpr char OneSided[] = "OneSided";
+
+  static void SetUpTestSuite() {
+    Daemon = std::make_unique<TCupsTestDaemon>();
+    *SkipReason = Daemon->Start();
+    const struct {
+      const char* Name;
+      const char* Ppd;
+      QStringList Defaults;
+    } queues[] = {
+        {Target,
+         "/usr/share/ppd/cupsfilters/Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd",
+         {QStringLiteral("sides-default=two-sided-short-edge")}},
+        {PdfQueue, "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd", {}},
+        {OneSided, "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", {}},
+        {Mixed,
+         RYX_TEST_PRINTERS_DIR "/branch.ppd",
+         {QStringLiteral("sides-default=two-sided-short-edge")}},
+    };
+    // No queue is the default yet: the built-in PDF printer is.
+    for (const auto& q : queues)
+      if (SkipReason->isEmpty())
+        *SkipReason = Daemon->AddRecordingQueue(q.Name, q.Defaults, QString::fromLatin1(q.Ppd));
+  }
+
+  // The daemon's environment without a default printer of the user's.
+  static QProcessEnvironment Environment() {
+    QProcessEnvironment e = Daemon->Environment();
+    e.remove(QStringLiteral("PRINTER"));
+    e.remove(QStringLiteral("LPDEST"));
+    return e;
+  }
+};
+
+TEST_F(RyxPrintPageFiles, APageFilePrintsAsItsFormAskedWhateverTheDefaultPrinterWas) {
+  struct TForm {
+    const char* Name;
+    QStringList Setup;
+    int Copies;
+    QStringList Options; // what the target queue's driver gets in every job; "NAME=" for none
+  };
+  const TForm forms[] = {
+      // Two-sided copies, the tray left to the queue.
+      {"uncollated",
+       {"Size = psA4", "Orientation = poPortrait", "Duplex = pdDuplexLongEdge", "Copies = 3",
+        "CollatedCopies = False"},
+       3,
+       {"sides=two-sided-long-edge", "InputSlot=", "PageSize=A4"}},
+      // The sides left to the queue (its default is the short edge), the tray named.
+      {"collated",
+       {"Size = psLetter", "Orientation = poPortrait", "Source = psLower", "Copies = 2",
+        "CollatedCopies = True"},
+       2,
+       {"sides=two-sided-short-edge", "InputSlot=2ndTray", "PageSize=Letter"}},
+  };
+  // The default printer while each page file is written (none: the built-in PDF printer).
+  const char* const writers[] = {"", PdfQueue, OneSided};
+  for (const TForm& form : forms)
+    MakeForm(QString::fromLatin1(form.Name), form.Setup);
+  struct TWritten {
+    QString Form, File, Writer;
+    int Pages;
+  };
+  std::vector<TWritten> written;
+  for (const char* writer : writers) {
+    if (*writer)
+      TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"),
+                            {QStringLiteral("-d"), QString::fromLatin1(writer)});
+    for (const TForm& form : forms) {
+      const QString name = QString::fromLatin1(form.Name);
+      const QString file =
+          QStringLiteral("%1-%2.ryx").arg(name, QString::fromLatin1(*writer ? writer : "none"));
+      const TRun run =
+          Ryx({QStringLiteral("run"), name + QStringLiteral(".form"), QStringLiteral("--to"), file},
+              Environment());
+      ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+      written.push_back(
+          {name, file, QString::fromLatin1(writer), run.Out.section(u' ', 0, 0).toInt()});
+      ASSERT_GT(written.back().Pages, 1);
+    }
+  }
+  for (const TWritten& w : written) {
+    SCOPED_TRACE((w.File + QStringLiteral(" written with the default ") +
+                  (w.Writer.isEmpty() ? QStringLiteral("PDF") : w.Writer))
+                     .toStdString());
+    const TForm& form = *std::find_if(std::begin(forms), std::end(forms), [&](const TForm& f) {
+      return w.Form == QLatin1String(f.Name);
+    });
+    Daemon->ClearRecordedJobs();
+    const TRun run =
+        Ryx({QStringLiteral("print"), w.File, QStringLiteral("--printer"), Target}, Environment());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err, QString());
+    // The jobs the command names ("as job 12", "as jobs 12, 13").
+    const qsizetype jobCount = run.Out.section(QStringLiteral(" as "), -1)
+                                   .count(QRegularExpression(QStringLiteral("\\d+")));
+    ASSERT_GT(jobCount, 0) << run.Out.toStdString();
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(int(jobCount));
+    ASSERT_EQ(qsizetype(jobs.size()), jobCount) << Daemon->ErrorLog().toStdString();
+    int sheets = 0;
+    for (const TRecordedJob& job : jobs) {
+      for (const QString& option : form.Options)
+        EXPECT_EQ(job.Options.value(option.section(u'=', 0, 0)), option.section(u'=', 1))
+            << option.toStdString();
+      sheets += Sheets(job);
+    }
+    // Uncollated copies on two sides repeat whole sheets: an odd page count gives the last sheet
+    // a blank back before each further copy.
+    const int blanks = w.Pages % 2 == 1 && QLatin1String(form.Name) == QLatin1String("uncollated")
+                           ? form.Copies - 1
+                           : 0;
+    EXPECT_EQ(sheets, w.Pages * form.Copies + blanks);
+  }
+}
+
+// A page file whose pages lie on different papers and come from different trays, a page of a
+// size of its own among them: each page reaches the driver with its own paper and tray, and a
+// page whose tray the queue lacks, or that leaves it to the queue, gets the queue's own, never
+// the tray or the paper of the page before it.
+TEST_F(RyxPrintPageFiles, EachPageOfAMixedPageFileKeepsItsOwnPaperAndTray) {
+  struct TPage {
+    int Paper;
+    double Width, Length; // inches, for a paper of the page's own size
+    int Bin;              // 0: left to the printer
+    int Duplex;           // 0: left to the printer
+    QSize Points;
+    const char* PageSize; // the driver's PageSize
+    const char* InputSlot;
+    const char* Sides;
+  };
+  constexpr int Own = 0; // the printer's own bin or sides
+  using namespace platform;
+  const TPage pages[] = {
+      {DMPAPER_A4, 0, 0, DMBIN_UPPER, DMDUP_SIMPLEX, {595, 842}, "A4", "Tray1", "one-sided"},
+      {DMPAPER_USER, 5, 8, Own, DMDUP_SIMPLEX, {360, 576}, "Custom.360x576", "", "one-sided"},
+      {DMPAPER_A4, 0, 0, Own, DMDUP_VERTICAL, {595, 842}, "A4", "", "two-sided-long-edge"},
+      {DMPAPER_LETTER,
+       0,
+       0,
+       DMBIN_LOWER,
+       Own,
+       {612, 792},
+       "Letter",
+       "Tray2",
+       "two-sided-short-edge"},
+      {DMPAPER_EXECUTIVE,
+       0,
+       0,
+       DMBIN_MIDDLE,
+       DMDUP_SIMPLEX,
+       {522, 756},
+       "Executive",
+       "",
+       "one-sided"},
+  };
+  TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"),
+                        {QStringLiteral("-d"), QString::fromLatin1(OneSided)});
+  {
+    // Each page records what changed since the page before, as a report run records it: a
+    // standard paper names no length and width.
+    ryx::TRyxOutput output;
+    output.SetDestination(ryx::rdRyxFile);
+    output.SetFileName(Path(QStringLiteral("mixed.ryx")));
+    for (const TPage& page : pages) {
+      ryx::TRyxPrinterSetup& setup = output.RyxPrinterSetup();
+      setup.ClearSettings();
+      setup.SetPaperSize(page.Paper);
+      setup.FlagSetting(ryx::rpsPaperSize);
+      if (page.Paper == DMPAPER_USER) {
+        setup.SetLength(page.Length);
+        setup.SetWidth(page.Width);
+        setup.FlagSetting(ryx::rpsPaperLength);
+        setup.FlagSetting(ryx::rpsPaperWidth);
+      }
+      setup.SetOrientation(DMORIENT_PORTRAIT);
+      setup.FlagSetting(ryx::rpsOrientation);
+      setup.SetSource(page.Bin);
+      setup.SetDuplex(page.Duplex);
+      if (&page == &pages[0])
+        output.BeginDoc();
+      else
+        output.NewPage();
+      output.RyxCanvas().Textout(96, 96, QStringLiteral("Paper"));
+    }
+    output.EndDoc();
+  }
+  const TRun run = Ryx(
+      {QStringLiteral("print"), QStringLiteral("mixed.ryx"), QStringLiteral("--printer"), Mixed},
+      Environment());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^ryx: the printer \"Branch\" has no Middle "
+                                                "bin; the pages come from \"[^\"]+\"\\n$"))
+                  .match(run.Err)
+                  .hasMatch())
+      << run.Err.toStdString();
+  // One job a page: each page's settings differ from the page's before.
+  const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(int(std::size(pages)));
+  ASSERT_EQ(jobs.size(), std::size(pages)) << Daemon->ErrorLog().toStdString();
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(PdfPageSizes(jobs[i].Document), std::vector<QSize>{pages[i].Points});
+    EXPECT_EQ(jobs[i].Options.value("PageSize"), QLatin1String(pages[i].PageSize));
+    EXPECT_EQ(jobs[i].Options.value("InputSlot"), QLatin1String(pages[i].InputSlot));
+    EXPECT_EQ(jobs[i].Options.value("sides"), QLatin1String(pages[i].Sides));
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "tests/ryxcore/output/ScriptedPrinterFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -549,6 +550,59 @@ TEST_F(RyxPrinterSetupPrinterTest, SetDataConfiguresThePrinterAndReadsItBack) {
   copy.Assign(&setup);
   EXPECT_EQ(copy.LeftPrintArea(), 0);
   EXPECT_TRUE(copy.IsEqual(setup));
+}
+
+// A printer that takes less than was asked (one copy, one side, one bin) does not change what the
+// block records: the job settings as asked, a bin and sides left to the printer as 0.
+TEST_F(RyxPrinterSetupPrinterTest, TheBlockKeepsTheJobSettingsAsAskedNotAsThePrinterTookThem) {
+  TScriptedPrinter small = Office(QStringLiteral("Small"));
+  small.Caps.MaxCopies = 1;
+  small.Caps.Duplex = false;
+  small.Caps.Color = false;
+  small.Caps.BinList = {{DMBIN_AUTO, StandardBinName(DMBIN_AUTO), QString()}};
+  Install({small});
+  struct TCase {
+    const char* Name;
+    int Source, Duplex; // asked; -1: left to the printer
+    int Copies;
+  };
+  constexpr TCase cases[] = {
+      {"a bin and two sides the printer lacks", DMBIN_LOWER, DMDUP_VERTICAL, 3},
+      {"bin and sides left to the printer", -1, -1, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRyxPrinterSetup setup;
+    setup.SetCopies(c.Copies);
+    setup.SetColor(DMCOLOR_COLOR);
+    setup.FlagSetting(rpsColor);
+    if (c.Source < 0)
+      setup.LeaveToPrinter(rpsDefaultSource);
+    else
+      setup.SetSource(c.Source);
+    if (c.Duplex < 0)
+      setup.LeaveToPrinter(rpsDuplex);
+    else
+      setup.SetDuplex(c.Duplex);
+    setup.SetData();
+    // The printer's answer: what it took.
+    EXPECT_EQ(setup.Copies(), 1);
+    EXPECT_EQ(setup.Duplex(), DMDUP_SIMPLEX);
+    EXPECT_EQ(setup.Source(), DMBIN_AUTO);
+    EXPECT_EQ(setup.Color(), DMCOLOR_MONOCHROME);
+    // The record: what was asked, also in a copy.
+    TRyxPrinterSetup copy;
+    copy.Assign(&setup);
+    auto stream = StreamOf(Written(copy));
+    std::uint16_t code = 0;
+    stream->ReadData(code);
+    TRyxPrinterSetup read;
+    ASSERT_TRUE(read.ReadFromStream(*stream));
+    EXPECT_EQ(read.Copies(), c.Copies);
+    EXPECT_EQ(read.Source(), std::max(c.Source, TRyxPrinterSetup::UseCurrentSetting));
+    EXPECT_EQ(read.Duplex(), std::max(c.Duplex, TRyxPrinterSetup::UseCurrentSetting));
+    EXPECT_EQ(read.Color(), DMCOLOR_COLOR);
+  }
 }
 
 TEST_F(RyxPrinterSetupPrinterTest, SetDataResetStartsFromTheDriversDefaults) {

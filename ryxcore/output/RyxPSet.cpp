@@ -239,6 +239,15 @@ void WarnMissingBin(int Bin) {
                         used ? used->Name : QStringLiteral("?")));
 }
 
+// Two-sided printing asked of a printer that prints on one side only: the user is told, as for
+// a bin.
+void WarnOneSided() {
+  platform::TPrinter& printer = *platform::Printer();
+  printer.Warn(QStringLiteral("the printer \"%1\" prints on one side only; the pages print "
+                              "one-sided")
+                   .arg(printer.PrinterName()));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -377,12 +386,19 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
 
   if (auto v = value(rpsScale)) put(platform::DM_SCALE, &TDeviceMode::dmScale, *v);
   if (auto v = value(rpsCopies)) put(platform::DM_COPIES, &TDeviceMode::dmCopies, *v);
+  int missingBin = 0;
   if (auto v = value(rpsDefaultSource)) {
-    if (const TRyxBinInfo* bin = info.FindBinByNum(*v))
+    if (const TRyxBinInfo* bin = info.FindBinByNum(*v)) {
       put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin->binNumber);
-    else if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
-             *v != platform::DMBIN_USER)
-      WarnMissingBin(*v); // the automatic bin, or the queue's own default, is its choice anyway
+    } else {
+      // Handed over all the same: the printer then takes its own choice, not the bin the pages
+      // before came from.
+      put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, *v);
+      // The automatic bin, or the queue's own default, is its choice anyway.
+      if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
+          *v != platform::DMBIN_USER)
+        missingBin = *v;
+    }
   }
   if (auto v = value(rpsPrintQuality);
       v && *v >= platform::DMRES_HIGH && *v <= platform::DMRES_DRAFT)
@@ -390,7 +406,13 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   if (auto v = value(rpsColor);
       v && (*v == platform::DMCOLOR_MONOCHROME || *v == platform::DMCOLOR_COLOR))
     put(platform::DM_COLOR, &TDeviceMode::dmColor, *v);
-  if (auto v = value(rpsDuplex)) put(platform::DM_DUPLEX, &TDeviceMode::dmDuplex, *v);
+  bool oneSided = false;
+  if (auto v = value(rpsDuplex)) {
+    put(platform::DM_DUPLEX, &TDeviceMode::dmDuplex, *v);
+    oneSided = FPrintSet[rpsDuplex] &&
+               (*v == platform::DMDUP_VERTICAL || *v == platform::DMDUP_HORIZONTAL) &&
+               !platform::Printer()->Capabilities().Duplex;
+  }
   // The y resolution is never handed over: the print quality decides the resolution.
   if (auto v = value(rpsTTOption); v && info.TrueType() > 0)
     put(platform::DM_TTOPTION, &TDeviceMode::dmTTOption, *v);
@@ -399,6 +421,9 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   // The printer's own device mode changes, so the next job (or, during a job, the next page)
   // prints with it.
   platform::Printer()->SetDeviceMode(dm);
+  // Told once the printer holds what it will print with.
+  if (missingBin != 0) WarnMissingBin(missingBin);
+  if (oneSided) WarnOneSided();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -376,8 +376,7 @@ QString MediaKey(const QString& media) {
 // A paper name of the queue that only gives a size ("custom_68.79x95.25mm_68.79x95.25mm") as
 // one a person reads ("68.79 x 95.25 mm"); other names as they are.
 QString SizeName(const QString& media) {
-  static const QRegularExpression size(
-      QStringLiteral("_([0-9.]+)x([0-9.]+)(mm|in)$"));
+  static const QRegularExpression size(QStringLiteral("_([0-9.]+)x([0-9.]+)(mm|in)$"));
   const QRegularExpressionMatch m = size.match(media);
   if (!m.hasMatch()) return media;
   return QStringLiteral("%1 x %2 %3").arg(m.captured(1), m.captured(2), m.captured(3));
@@ -472,8 +471,8 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
       haveMax = true;
     }
   }
-  caps.CustomSizes = haveMin && haveMax && caps.MaxCustomSize.Width > 0 &&
-                     caps.MaxCustomSize.Length > 0;
+  caps.CustomSizes =
+      haveMin && haveMax && caps.MaxCustomSize.Width > 0 && caps.MaxCustomSize.Length > 0;
   if (caps.CustomSizes) AddStandardCustomPapers(caps);
   caps.AddCustomPaperEntry();
 }
@@ -507,7 +506,8 @@ TTrayLabels TrayLabels(const TDest& d) {
   for (auto it = entry.globalMatch(strings); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     QString label = m.captured(2);
-    label.replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    label.replace(QLatin1String("\\\""), QLatin1String("\""))
+        .replace(QLatin1String("\\\\"), QLatin1String("\\"));
     labels.BySource.insert(m.captured(1), label);
   }
   // The PPD names its default by choice; the choice's text is the label the strings give.
@@ -532,7 +532,8 @@ void AddBins(const TDest& d, TPrinterCapabilities& caps) {
     QString name = labels.BySource.value(key);
     if (name.isEmpty()) {
       const QByteArray k = key.toUtf8();
-      name = Str(cupsLocalizeDestValue(d.Http(), d.Dest(), d.Info(), "media-source", k.constData()));
+      name =
+          Str(cupsLocalizeDestValue(d.Http(), d.Dest(), d.Info(), "media-source", k.constData()));
     }
     names << (name.isEmpty() ? key : name);
   }
@@ -555,9 +556,9 @@ void AddBins(const TDest& d, TPrinterCapabilities& caps) {
   if (!keys.isEmpty() && d.DefaultKeyword("media-source").isEmpty()) {
     const QString name = QString::fromUtf16(QueueDefaultBinName);
     const bool known = names.contains(labels.Default);
-    caps.BinList.push_back(
-        {QueueDefaultBin, known ? QStringLiteral("%1 (%2)").arg(name, labels.Default) : name,
-         QString()});
+    caps.BinList.push_back({QueueDefaultBin,
+                            known ? QStringLiteral("%1 (%2)").arg(name, labels.Default) : name,
+                            QString()});
   }
   int nextOwnCode = QueueDefaultBin + 1;
   for (qsizetype i = 0; i < keys.size(); ++i) {

@@ -286,7 +286,8 @@ std::vector<TRecordedJob> TCupsTestDaemon::RecordedJobs() const {
     QFile copies(dir.filePath(QStringLiteral("%1.copies").arg(job.Id)));
     if (copies.open(QIODevice::ReadOnly)) job.Copies = copies.readAll().trimmed().toInt();
     job.Document = dir.filePath(QStringLiteral("%1.doc").arg(job.Id));
-    job.Submitted = QStringLiteral("%1/spool/d%2-001").arg(FDir.path()).arg(job.Id, 5, 10, QChar(u'0'));
+    job.Submitted =
+        QStringLiteral("%1/spool/d%2-001").arg(FDir.path()).arg(job.Id, 5, 10, QChar(u'0'));
     jobs.push_back(job);
   }
   std::sort(jobs.begin(), jobs.end(),

@@ -42,8 +42,8 @@ public:
   void Stop();
 
   // A queue printing through the office PPD (or the PPD file Ppd, or the driver's PPD that the
-  // server's drivers know by the name Ppd, "openprinting-ppds:0/ppd/...") onto the recording device,
-  // where each job's document arrives as it was sent; Defaults are lpadmin -o options
+  // server's drivers know by the name Ppd, "openprinting-ppds:0/ppd/...") onto the recording
+  // device, where each job's document arrives as it was sent; Defaults are lpadmin -o options
   // ("sides-default=two-sided-long-edge"). Empty when the queue is there, else lpadmin's answer.
   QString AddRecordingQueue(const QString& Name, const QStringList& Defaults = {},
                             const QString& Ppd = {});

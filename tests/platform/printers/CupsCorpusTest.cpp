@@ -56,8 +56,7 @@ constexpr TCorpusQueue Corpus[] = {
     // "Auto Select" and "Manual Feeder" only; one-sided.
     {"SamsungC140x", "Samsung/PS/Samsung_C140x_Series.ppd", "", "", "", "ManualFeed", "", ""},
     // "Bypass Tray" (MultiTray), "Tray 1" to "Tray 4", "Large Capacity Tray" (5Tray).
-    {"RicohPdf", "Ricoh-PDF_Printer-PDF.ppd", "1Tray", "2Tray", "3Tray", "MultiTray", "",
-     "5Tray"},
+    {"RicohPdf", "Ricoh-PDF_Printer-PDF.ppd", "1Tray", "2Tray", "3Tray", "MultiTray", "", "5Tray"},
     {"FujiXeroxCM305", "Fuji_Xerox-DocuPrint_CM305_df-PDF.ppd", "1stTray", "2ndTray", "",
      "BypassTray", "", ""},
     // The PPD's own Upper, Middle and Lower are labelled "Tray 1" to "Tray 3".
@@ -160,8 +159,8 @@ protected:
     Prn.EndDoc();
     std::vector<int> ids;
     for (const QString& receipt : Prn.TakeJobReceipts())
-      for (const QString& id : receipt.split(QRegularExpression(QStringLiteral("[^0-9]+")),
-                                             Qt::SkipEmptyParts))
+      for (const QString& id :
+           receipt.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts))
         ids.push_back(id.toInt());
     return ids;
   }
@@ -191,8 +190,9 @@ QStringList MediaBoxes(const QString& File) {
   QStringList out;
   for (auto it = box.globalMatch(pdf); it.hasNext();) {
     const auto m = it.next();
-    out << QStringLiteral("%1x%2").arg(m.captured(1).toDouble(), 0, 'f', 0).arg(
-               m.captured(2).toDouble(), 0, 'f', 0);
+    out << QStringLiteral("%1x%2")
+               .arg(m.captured(1).toDouble(), 0, 'f', 0)
+               .arg(m.captured(2).toDouble(), 0, 'f', 0);
   }
   return out;
 }
@@ -215,8 +215,10 @@ TEST_F(CupsCorpusTest, EachBinReachesTheTrayThatMeansIt) {
     ids.push_back(id);
   const auto jobs = Arrived(ids);
   for (const auto& [id, s] : sent) {
-    SCOPED_TRACE(::testing::Message() << s.Queue->Name << " bin " << StandardBinName(s.Bin).toStdString());
-    ASSERT_TRUE(jobs.count(id)) << "job " << id << " did not arrive: " << Daemon->ErrorLog().toStdString();
+    SCOPED_TRACE(::testing::Message()
+                 << s.Queue->Name << " bin " << StandardBinName(s.Bin).toStdString());
+    ASSERT_TRUE(jobs.count(id)) << "job " << id
+                                << " did not arrive: " << Daemon->ErrorLog().toStdString();
     const auto& options = jobs.at(id).Options;
     EXPECT_EQ(options.value(QStringLiteral("InputSlot")).toStdString(),
               ExpectedSlot(*s.Queue, s.Bin));
@@ -244,9 +246,11 @@ TEST_F(CupsCorpusTest, PapersOfTheListAndOfTheCustomRange) {
       {"BrotherHL2700CN", {DMPAPER_FOLIO, {}, 0}, "Custom.612x936", "", "612x936"},
       {"CanonIRADV400", {DMPAPER_A6, {}, DMBIN_LOWER}, "Custom.297x419", "Tray2", "298x420"},
       {"KyoceraFSC5015N", {DMPAPER_A6, {}, DMBIN_LOWER}, "A6", "PF60A", "298x420"},
-      {"EpsonAL2600", {DMPAPER_USER, fiveByEight, DMBIN_UPPER}, "Custom.360x576", "Top",
-       "360x576"},
-      {"Lexmark6500e", {DMPAPER_USER, fiveByEight, DMBIN_ENVELOPE}, "Custom.360x576", "EnvFeeder",
+      {"EpsonAL2600", {DMPAPER_USER, fiveByEight, DMBIN_UPPER}, "Custom.360x576", "Top", "360x576"},
+      {"Lexmark6500e",
+       {DMPAPER_USER, fiveByEight, DMBIN_ENVELOPE},
+       "Custom.360x576",
+       "EnvFeeder",
        "360x576"},
       {"RicohPdf", {DMPAPER_LETTER, {}, DMBIN_LARGECAPACITY}, "Letter", "5Tray", "612x792"},
   };
@@ -288,13 +292,12 @@ TEST_F(CupsCorpusTest, PapersOfTheListAndOfTheCustomRange) {
 // queue's own choice.
 TEST_F(CupsCorpusTest, MixedPagesInheritNothingFromThePageBefore) {
   TPrinter prn;
-  const std::vector<int> ids =
-      Print(prn, "BrotherHL2700CN",
-            {{DMPAPER_A4, {}, DMBIN_UPPER},
-             {DMPAPER_USER, {1270, 2286}, DMBIN_LOWER}, // 5 x 9 in
-             {DMPAPER_A4, {}, DMBIN_MIDDLE},
-             {DMPAPER_LETTER, {}, DMBIN_LARGECAPACITY},
-             {DMPAPER_A5, {}, DMBIN_UPPER}});
+  const std::vector<int> ids = Print(prn, "BrotherHL2700CN",
+                                     {{DMPAPER_A4, {}, DMBIN_UPPER},
+                                      {DMPAPER_USER, {1270, 2286}, DMBIN_LOWER}, // 5 x 9 in
+                                      {DMPAPER_A4, {}, DMBIN_MIDDLE},
+                                      {DMPAPER_LETTER, {}, DMBIN_LARGECAPACITY},
+                                      {DMPAPER_A5, {}, DMBIN_UPPER}});
   ASSERT_EQ(ids.size(), 5u);
   const auto jobs = Arrived(ids);
   const struct {
@@ -302,8 +305,8 @@ TEST_F(CupsCorpusTest, MixedPagesInheritNothingFromThePageBefore) {
     const char* InputSlot;
     const char* Box;
   } expected[] = {
-      {"A4", "Tray1", "595x842"},  {"Custom.360x648", "Tray2", "360x648"},
-      {"A4", "", "595x842"},       {"Letter", "", "612x792"},
+      {"A4", "Tray1", "595x842"}, {"Custom.360x648", "Tray2", "360x648"},
+      {"A4", "", "595x842"},      {"Letter", "", "612x792"},
       {"A5", "Tray1", "420x595"},
   };
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -311,8 +314,7 @@ TEST_F(CupsCorpusTest, MixedPagesInheritNothingFromThePageBefore) {
     ASSERT_TRUE(jobs.count(ids[i]));
     const auto& job = jobs.at(ids[i]);
     EXPECT_EQ(job.Options.value(QStringLiteral("PageSize")).toStdString(), expected[i].PageSize);
-    EXPECT_EQ(job.Options.value(QStringLiteral("InputSlot")).toStdString(),
-              expected[i].InputSlot);
+    EXPECT_EQ(job.Options.value(QStringLiteral("InputSlot")).toStdString(), expected[i].InputSlot);
     EXPECT_EQ(MediaBoxes(job.Submitted), QStringList{QString::fromLatin1(expected[i].Box)});
   }
 }

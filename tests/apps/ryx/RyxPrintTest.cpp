@@ -325,6 +325,50 @@ TEST_F(RyxPrint, UncollatedCopiesOnTwoSidesRepeatWholeSheets) {
   }
 }
 
+// Collated copies on two sides go as one job: each copy begins on a sheet of its own, the last
+// sheet of an odd copy getting a blank back.
+TEST_F(RyxPrint, CollatedCopiesOnTwoSidesAreOneJob) {
+  constexpr int Copies = 3;
+  MakeForm(QStringLiteral("collated"),
+           {QStringLiteral("Size = psA5"), QStringLiteral("Duplex = pdDuplexLongEdge"),
+            QStringLiteral("Copies = %1").arg(Copies), QStringLiteral("CollatedCopies = True")});
+  const TRun one =
+      Ryx({QStringLiteral("run"), QStringLiteral("collated.form"), QStringLiteral("--to"),
+           QStringLiteral("printer"), QStringLiteral("--copies"), QStringLiteral("1")});
+  ASSERT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+  const QStringList pages = FirstRows(Daemon->WaitForJobs(1));
+  ASSERT_GT(pages.size(), 2);
+  Daemon->ClearRecordedJobs();
+  QStringList expected;
+  for (int copy = 0; copy < Copies; ++copy) {
+    if (copy > 0 && pages.size() % 2 == 1) expected << QString();
+    expected << pages;
+  }
+  const QStringList commands[] = {
+      {QStringLiteral("run"), QStringLiteral("collated.form"), QStringLiteral("--to"),
+       QStringLiteral("printer")},
+      {QStringLiteral("run"), QStringLiteral("collated.form"), QStringLiteral("--to"),
+       QStringLiteral("collated.ryx")},
+      {QStringLiteral("print"), QStringLiteral("collated.ryx")},
+  };
+  for (const QStringList& command : commands) {
+    SCOPED_TRACE(command.join(u' ').toStdString());
+    Daemon->ClearRecordedJobs();
+    const TRun run = Ryx(command);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    if (command.contains(QStringLiteral("collated.ryx")) && command[0] == u"run") continue;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^printed collated\\.(form|ryx) on Office as "
+                                                  "job \\d+\\n$"))
+                    .match(run.Out)
+                    .hasMatch())
+        << run.Out.toStdString();
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().Options.value("sides"), QStringLiteral("two-sided-long-edge"));
+    EXPECT_EQ(FirstRows(jobs), expected);
+  }
+}
+
 TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
   struct TCase {
     const char* Name;
@@ -398,7 +442,7 @@ TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
        {"run FORM --to printer"},
        0,
        "ryx: the printer \"Office\" has no Envelope bin; the pages come from \"Printer "
-       "Default\"\\n",
+       "Default \\(Automatic\\)\"\\n",
        {"InputSlot="},
        {612, 792},
        1},
@@ -630,13 +674,13 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        false,
        "a4\\.form: " + stopped,
        1},
-      {"stopped queue, copies on two sides as two jobs",
+      {"stopped queue, collated copies on two sides as one job",
        {"/usr/sbin/cupsdisable", "-r", "paper jam", "Office"},
        {"/usr/sbin/cupsenable", "Office"},
        {"print", "duplex.ryx", "--copies", "2", "--collate"},
        false,
-       "duplex\\.ryx: " + stopped + "; " + stopped,
-       2},
+       "duplex\\.ryx: " + stopped,
+       1},
       {"server down, page file", {}, {}, {"print", "a4.ryx"}, true, "a4\\.ryx: " + down, 0},
       {"server down, form",
        {},

@@ -40,6 +40,7 @@ constexpr char Queue[] = "Office";
 // A queue whose papers and trays have names of their own (B5, Executive, custom sizes; Tray1,
 // Tray2, MPTray, ManualFeed, EnvFeeder) and that is two-sided by default.
 constexpr char BranchQueue[] = "Branch";
+constexpr char OneSidedQueue[] = "OneSided";
 // Places in the viewer window and its print dialog (pixels from their top-left corners): the
 // print button of the tool bar, the copies entry and the Print button.
 constexpr QPoint ViewerPrintButton(66, 40);
@@ -65,6 +66,11 @@ protected:
     if (SkipReason->isEmpty())
       *SkipReason = Daemon->AddRecordingQueue(BranchQueue, {},
                                               QStringLiteral(RYX_TEST_PRINTERS_DIR "/branch.ppd"));
+    // A vendor's queue that prints on one side only (openprinting-ppds).
+    if (SkipReason->isEmpty())
+      *SkipReason = Daemon->AddRecordingQueue(
+          OneSidedQueue, {},
+          QStringLiteral("openprinting-ppds:0/ppd/openprinting/Samsung/PS/Samsung_C140x_Series.ppd"));
     if (SkipReason->isEmpty())
       TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), Queue});
   }
@@ -158,8 +164,12 @@ std::unique_ptr<TCupsTestDaemon> RyxPrint::Daemon;
 QString* RyxPrint::SkipReason = new QString;
 
 // Sheets a job asks for: its document's pages times the copies the queue makes.
+// A driver that turns the document into its own language (PostScript) is counted by the PDF
+// the server was given.
 int Sheets(const TRecordedJob& Job) {
-  return int(PdfPageSizes(Job.Document).size()) * std::max(1, Job.Options.value("copies").toInt());
+  size_t pages = PdfPageSizes(Job.Document).size();
+  if (pages == 0) pages = PdfPageSizes(Job.Submitted).size();
+  return int(pages) * std::max(1, Job.Options.value("copies").toInt());
 }
 
 TEST_F(RyxPrint, FormsAndTheirPageFilesReachTheQueueWithEverySetting) {
@@ -444,6 +454,15 @@ TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
        "ryx: the printer \"Office\" has no Envelope bin; the pages come from \"Printer "
        "Default \\(Automatic\\)\"\\n",
        {"InputSlot="},
+       {612, 792},
+       1},
+      {"two sides on a one-sided queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Duplex = pdDuplexLongEdge"},
+       {},
+       {"run FORM --to printer:OneSided"},
+       0,
+       "ryx: the printer \"OneSided\" prints on one side only; the pages print one-sided\\n",
+       {"sides=one-sided", "Duplex="},
        {612, 792},
        1},
       {"an envelope bin kept by a page file made where the default queue lacks it",

@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-wqy-microhei fonts-lohit-deva fonts-symbola
   poppler-utils python3 pkg-config binutils zbar-tools
   libreoffice-writer-nogui unrtf
-  cups-daemon cups-client printer-driver-cups-pdf
+  cups-daemon cups-client printer-driver-cups-pdf cups-filters openprinting-ppds
   xvfb libqt6gui6 qt6-qpa-plugins xdotool x11-apps x11-utils libxcb1-dev openbox
 )
 

@@ -221,8 +221,13 @@ TDeviceMode MergeDeviceMode(const TDeviceMode& current, const TDeviceMode& reque
   if (in.Has(DM_COPIES))
     dm.dmCopies =
         static_cast<std::int16_t>(std::clamp<int>(in.dmCopies, 1, std::max(1, caps.MaxCopies)));
-  if (in.Has(DM_DEFAULTSOURCE) && caps.BinByCode(in.dmDefaultSource))
-    dm.dmDefaultSource = in.dmDefaultSource;
+  // A bin the printer lacks gives its own first choice, never the bin the pages before came from.
+  if (in.Has(DM_DEFAULTSOURCE)) {
+    if (caps.BinByCode(in.dmDefaultSource))
+      dm.dmDefaultSource = in.dmDefaultSource;
+    else if (!caps.BinList.empty())
+      dm.dmDefaultSource = static_cast<std::int16_t>(caps.BinList.front().Code);
+  }
   MergeResolution(dm, in, caps);
   if (in.Has(DM_COLOR)) {
     if (in.dmColor == DMCOLOR_MONOCHROME || in.dmColor == DMCOLOR_COLOR)

@@ -112,9 +112,10 @@ inline constexpr char16_t CustomPaperName[] = u"Custom Size";
 
 // The device mode the printer ends up with when `requested` is applied to `current`, as its
 // driver does: only fields flagged in `requested` are taken; values it cannot take are clamped
-// (copies, scale, custom sizes) or ignored (unknown paper, bin, resolution, colour on a
-// monochrome printer...). The result is complete: every field flagged, form name and paper
-// length and width matching the paper.
+// (copies, scale, custom sizes) or ignored (unknown paper, resolution, colour on a monochrome
+// printer...); a bin the printer lacks gives its first bin (its own choice), so that no page
+// keeps the bin of the page before. The result is complete: every field flagged, form name and
+// paper length and width matching the paper.
 TDeviceMode MergeDeviceMode(const TDeviceMode& current, const TDeviceMode& requested,
                             const TPrinterCapabilities& caps);
 

@@ -8,6 +8,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -88,18 +90,69 @@ int TrayNumber(const QString& source) {
   return (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
 }
 
-TSourceCode SourceMeaning(const QString& source) {
+TSourceCode TrayBin(int Number) {
+  if (Number >= 1 && Number <= int(std::size(TrayBins))) return {TrayBins[Number - 1], true};
+  return {};
+}
+
+TSourceCode KeywordMeaning(const QString& source) {
   const QString key = source.toLower();
   const QStringList words = key.split(QLatin1Char('-'));
+  if (words.contains(QLatin1String("manual")) &&
+      (words.contains(QLatin1String("env")) || words.contains(QLatin1String("envelope"))))
+    return {DMBIN_ENVMANUAL, true};
   for (const auto& m : SourceMeanings) {
     const QString keyword = QString::fromLatin1(m.Keyword.data(), qsizetype(m.Keyword.size()));
     if (key == keyword || (m.Word && words.contains(keyword)) ||
         (!m.Word && key.startsWith(keyword + QLatin1Char('-'))))
       return {m.Code, m.Strong};
   }
-  const int tray = TrayNumber(key);
-  if (tray >= 1 && tray <= int(std::size(TrayBins))) return {TrayBins[tray - 1], true};
+  return TrayBin(TrayNumber(key));
+}
+
+// What the label a queue shows for a tray means ("Cassette 2", "Multi Purpose Feeder", "Large
+// Capacity Tray", "LCF", "Drawer 3", "Manual Envelope"). Whole words decide, never parts of
+// them: letters and digits run together are two words ("5Tray", "Tray1").
+TSourceCode LabelMeaning(const QString& label) {
+  static const QRegularExpression wordRe(QStringLiteral("[a-z]+|\\d+"));
+  QStringList words;
+  for (auto it = wordRe.globalMatch(label.toLower()); it.hasNext();)
+    words << it.next().captured(0);
+  const auto has = [&](const char* w) { return words.contains(QLatin1String(w)); };
+  const auto pair = [&](const char* a, const char* b) {
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+      if (words[i] == QLatin1String(a) && words[i + 1] == QLatin1String(b)) return true;
+    return false;
+  };
+  const bool envelope = has("envelope") || has("env");
+  if (has("manual")) return {envelope ? DMBIN_ENVMANUAL : DMBIN_MANUAL, true};
+  if (has("auto") || has("automatic") || has("automatically")) return {DMBIN_AUTO, true};
+  if (envelope) return {DMBIN_ENVELOPE, true};
+  if (pair("large", "capacity") || pair("high", "capacity") || has("lcf") || has("lct") ||
+      has("lcc") || has("hcf") || has("hci"))
+    return {DMBIN_LARGECAPACITY, true};
+  if (has("bypass") || pair("by", "pass") || pair("multi", "purpose") || has("multipurpose") ||
+      has("mp") || has("mpt") || has("mpf"))
+    return {DMBIN_MANUAL, false};
+  // "Tray 2", "Cassette 1", "Drawer 3", "2nd Tray", "Tray 1 (Upper)".
+  static const QRegularExpression numbered(
+      QStringLiteral("\\b(?:tray|cassette|drawer)\\s*(\\d+)\\b|\\b(\\d+)\\s*(?:st|nd|rd|th)?\\s*"
+                     "(?:tray|cassette|drawer)\\b"));
+  const QRegularExpressionMatch m = numbered.match(label.toLower());
+  if (m.hasMatch())
+    return TrayBin((m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt());
+  if (has("upper") || has("top")) return {DMBIN_UPPER, true};
+  if (has("lower") || has("bottom")) return {DMBIN_LOWER, true};
+  if (has("middle")) return {DMBIN_MIDDLE, true};
   return {};
+}
+
+// The keyword speaks first (a PPD's own Upper, Middle, Lower are positions); the label where the
+// keyword says nothing.
+TSourceCode SourceMeaning(const QString& source, const QString& label) {
+  const TSourceCode byKeyword = KeywordMeaning(source);
+  if (byKeyword.Code != 0 || label.isEmpty()) return byKeyword;
+  return LabelMeaning(label);
 }
 
 QString Str(const char* s) {
@@ -320,6 +373,50 @@ QString MediaKey(const QString& media) {
   return parts.size() > 3 ? parts.mid(0, 3).join(QLatin1Char('_')) : media;
 }
 
+// A paper name of the queue that only gives a size ("custom_68.79x95.25mm_68.79x95.25mm") as
+// one a person reads ("68.79 x 95.25 mm"); other names as they are.
+QString SizeName(const QString& media) {
+  static const QRegularExpression size(QStringLiteral("_([0-9.]+)x([0-9.]+)(mm|in)$"));
+  const QRegularExpressionMatch m = size.match(media);
+  if (!m.hasMatch()) return media;
+  return QStringLiteral("%1 x %2 %3").arg(m.captured(1), m.captured(2), m.captured(3));
+}
+
+// A queue that takes custom sizes makes every standard paper inside its range, also those it
+// does not list: they are offered as papers of their own, sent by their PWG size names (which
+// the server turns into the driver's custom size), so that a form on such a paper keeps it.
+void AddStandardCustomPapers(TPrinterCapabilities& caps) {
+  const auto within = [&](TPaperSize s) {
+    return s.Width >= caps.MinCustomSize.Width && s.Width <= caps.MaxCustomSize.Width &&
+           s.Length >= caps.MinCustomSize.Length && s.Length <= caps.MaxCustomSize.Length;
+  };
+  for (int code = 1; code < DMPAPER_USER; ++code) {
+    const std::optional<TPaperSize> size = StandardPaperSize(code);
+    // Rotated variants are the same papers fed the other way: the portrait one stands for them.
+    // Variants of one size (transverse, "small") are left to the plain paper.
+    if (!size || size->Width > size->Length || StandardPaperForSize(*size) != code ||
+        !within(*size) || caps.PaperByCode(code))
+      continue;
+    if (std::any_of(caps.PaperList.begin(), caps.PaperList.end(),
+                    [&](const TPaperInfo& p) { return p.Size == *size; }))
+      continue;
+    TPaperInfo p;
+    p.Code = code;
+    p.Name = StandardPaperName(code);
+    p.Size = *size;
+    const int width = size->Width * HundredthsPerTenth;
+    const int length = size->Length * HundredthsPerTenth;
+    char name[IPP_MAX_NAME];
+    if (const pwg_media_t* pwg = pwgMediaForSize(width, length))
+      p.MediaKey = QString::fromLatin1(pwg->pwg);
+    else if (pwgFormatSizeName(name, sizeof name, "custom", nullptr, width, length, nullptr))
+      p.MediaKey = QString::fromLatin1(name);
+    else
+      continue;
+    caps.PaperList.push_back(p);
+  }
+}
+
 void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
   const int count = cupsGetDestMediaCount(d.Http(), d.Dest(), d.Info(), CUPS_MEDIA_FLAGS_DEFAULT);
   int nextOwnCode = DMPAPER_USER + 1;
@@ -352,7 +449,7 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
       p.Code = nextOwnCode++;
       p.Name =
           Str(cupsLocalizeDestMedia(d.Http(), d.Dest(), d.Info(), CUPS_MEDIA_FLAGS_DEFAULT, &size));
-      if (p.Name.isEmpty()) p.Name = key;
+      if (p.Name.isEmpty() || p.Name.startsWith(QLatin1String("custom_"))) p.Name = SizeName(key);
     }
     caps.PaperList.push_back(p);
   }
@@ -374,19 +471,79 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
       haveMax = true;
     }
   }
-  caps.CustomSizes = haveMin && haveMax;
+  caps.CustomSizes =
+      haveMin && haveMax && caps.MaxCustomSize.Width > 0 && caps.MaxCustomSize.Length > 0;
+  if (caps.CustomSizes) AddStandardCustomPapers(caps);
   caps.AddCustomPaperEntry();
+}
+
+// A file the server keeps for a queue ("/printers/Q.ppd", "/strings/Q.strings"); empty when it
+// keeps none (a queue of another server, a driverless queue).
+QByteArray ServerFile(const QByteArray& Resource) {
+  QTemporaryFile file;
+  if (!file.open() ||
+      cupsGetFd(CUPS_HTTP_DEFAULT, Resource.constData(), file.handle()) != HTTP_STATUS_OK)
+    return {};
+  QFile copy(file.fileName());
+  return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+}
+
+// What a queue shows its trays as: the label of each source keyword, from the localisation the
+// server keeps for the queue (the PPD's own texts), and the label of the tray the queue takes
+// when a job names none (the PPD's default input slot).
+struct TTrayLabels {
+  QMap<QString, QString> BySource;
+  QString Default;
+};
+
+TTrayLabels TrayLabels(const TDest& d) {
+  TTrayLabels labels;
+  const QByteArray queue = d.Dest()->name;
+  static const QRegularExpression entry(
+      QStringLiteral("^\"media-source\\.([^\"]+)\"\\s*=\\s*\"((?:[^\"\\\\]|\\\\.)*)\";"),
+      QRegularExpression::MultilineOption);
+  const QString strings = QString::fromUtf8(ServerFile("/strings/" + queue + ".strings"));
+  for (auto it = entry.globalMatch(strings); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString label = m.captured(2);
+    label.replace(QLatin1String("\\\""), QLatin1String("\""))
+        .replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    labels.BySource.insert(m.captured(1), label);
+  }
+  // The PPD names its default by choice; the choice's text is the label the strings give.
+  const QString ppd = QString::fromLatin1(ServerFile("/printers/" + queue + ".ppd"));
+  static const QRegularExpression defaultSlot(QStringLiteral("^\\*DefaultInputSlot:\\s*(\\S+)"),
+                                              QRegularExpression::MultilineOption);
+  const QString slot = defaultSlot.match(ppd).captured(1);
+  if (!slot.isEmpty()) {
+    const QRegularExpression choice(
+        QStringLiteral("^\\*InputSlot\\s+%1/([^:]*):").arg(QRegularExpression::escape(slot)),
+        QRegularExpression::MultilineOption);
+    labels.Default = choice.match(ppd).captured(1).trimmed();
+  }
+  return labels;
 }
 
 void AddBins(const TDest& d, TPrinterCapabilities& caps) {
   const QStringList keys = d.Keywords("media-source");
+  const TTrayLabels labels = keys.isEmpty() ? TTrayLabels() : TrayLabels(d);
+  QStringList names;
+  for (const QString& key : keys) {
+    QString name = labels.BySource.value(key);
+    if (name.isEmpty()) {
+      const QByteArray k = key.toUtf8();
+      name =
+          Str(cupsLocalizeDestValue(d.Http(), d.Dest(), d.Info(), "media-source", k.constData()));
+    }
+    names << (name.isEmpty() ? key : name);
+  }
   // Each standard bin goes to the first source that means it, strong meanings first; the rest
   // are numbered as the queue's own.
   std::vector<int> codes(size_t(keys.size()), 0);
   std::vector<int> taken;
   for (const bool strong : {true, false})
     for (qsizetype i = 0; i < keys.size(); ++i) {
-      const TSourceCode meaning = SourceMeaning(keys[i]);
+      const TSourceCode meaning = SourceMeaning(keys[i], names[i]);
       if (meaning.Code == 0 || meaning.Strong != strong || codes[size_t(i)] != 0 ||
           std::find(taken.begin(), taken.end(), meaning.Code) != taken.end())
         continue;
@@ -394,18 +551,21 @@ void AddBins(const TDest& d, TPrinterCapabilities& caps) {
       taken.push_back(meaning.Code);
     }
   // A queue that does not say which source it takes by default gets an entry for that default,
-  // first, so that a job that names no tray leaves the queue's choice alone.
-  if (!keys.isEmpty() && d.DefaultKeyword("media-source").isEmpty())
-    caps.BinList.push_back({QueueDefaultBin, QString::fromUtf16(QueueDefaultBinName), QString()});
+  // first, so that a job that names no tray leaves the queue's choice alone. It is named by the
+  // tray the queue takes then, when the queue says which.
+  if (!keys.isEmpty() && d.DefaultKeyword("media-source").isEmpty()) {
+    const QString name = QString::fromUtf16(QueueDefaultBinName);
+    const bool known = names.contains(labels.Default);
+    caps.BinList.push_back({QueueDefaultBin,
+                            known ? QStringLiteral("%1 (%2)").arg(name, labels.Default) : name,
+                            QString()});
+  }
   int nextOwnCode = QueueDefaultBin + 1;
   for (qsizetype i = 0; i < keys.size(); ++i) {
     TBinInfo b;
     b.SourceKey = keys[i];
     b.Code = codes[size_t(i)] != 0 ? codes[size_t(i)] : nextOwnCode++;
-    const QByteArray k = keys[i].toUtf8();
-    b.Name =
-        Str(cupsLocalizeDestValue(d.Http(), d.Dest(), d.Info(), "media-source", k.constData()));
-    if (b.Name.isEmpty()) b.Name = keys[i];
+    b.Name = names[i];
     caps.BinList.push_back(b);
   }
   if (caps.BinList.empty())
@@ -658,10 +818,16 @@ private:
       }
       const QByteArray media = MediaName(Mode, Page, Caps);
       if (!media.isEmpty()) Add("media", media);
-      // cupsd hands the driver a source (the PPD's InputSlot) only from within media-col.
+      // cupsd hands the driver a source (the PPD's InputSlot) only from within media-col, and
+      // once media-col is there it takes the size from it alone: the collection carries both.
       if (const TBinInfo* bin = Caps.BinByCode(Mode.dmDefaultSource);
-          bin && !bin->SourceKey.isEmpty())
-        Add("media-col", "{media-source=" + bin->SourceKey.toUtf8() + "}");
+          bin && !bin->SourceKey.isEmpty()) {
+        QByteArray col = "{";
+        if (const pwg_media_t* pwg = media.isEmpty() ? nullptr : pwgMediaForPWG(media.constData()))
+          col += "media-size={x-dimension=" + QByteArray::number(pwg->width) +
+                 " y-dimension=" + QByteArray::number(pwg->length) + "} ";
+        Add("media-col", col + "media-source=" + bin->SourceKey.toUtf8() + "}");
+      }
       Add("orientation-requested",
           QByteArray::number(Mode.dmOrientation == DMORIENT_LANDSCAPE ? IPP_ORIENT_LANDSCAPE
                                                                       : IPP_ORIENT_PORTRAIT));
@@ -727,8 +893,8 @@ QString PrintServerProblem(int TimeoutMs) {
   return Connect(TimeoutMs) ? QString() : NotRunning();
 }
 
-int BinCodeForSource(const QString& source) {
-  return SourceMeaning(source).Code;
+int BinCodeForSource(const QString& source, const QString& label) {
+  return SourceMeaning(source, label).Code;
 }
 
 namespace {

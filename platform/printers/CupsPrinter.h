@@ -44,13 +44,16 @@ QString PrintServerProblem(int TimeoutMs = TCupsPrinterBackend::DefaultTimeoutMs
 int PaperCodeForMedia(const QString& pwgName);
 
 // The bin of a queue that names sources but not the one it takes by default: a job from it
-// names no source.
+// names no source. Its name is QueueDefaultBinName, followed by the label of the tray the queue
+// takes ("Printer Default (Cassette 1)") when the queue says which.
 inline constexpr int QueueDefaultBin = DMBIN_USER;
 inline constexpr char16_t QueueDefaultBinName[] = u"Printer Default";
 
 // The standard bin code an IPP media-source keyword means ("manual" and "manual-feed" ->
-// DMBIN_MANUAL, "tray-1" and "1st-tray" -> DMBIN_UPPER, "env-feeder" -> DMBIN_ENVELOPE); 0 for
+// DMBIN_MANUAL, "tray-1" and "1st-tray" -> DMBIN_UPPER, "env-feeder" -> DMBIN_ENVELOPE), or,
+// where the keyword says nothing, the label the queue shows for it ("Cassette 2" ->
+// DMBIN_LOWER, "Multi Purpose Feeder" -> DMBIN_MANUAL, "LCF" -> DMBIN_LARGECAPACITY); 0 for
 // others.
-int BinCodeForSource(const QString& source);
+int BinCodeForSource(const QString& source, const QString& label = {});
 
 } // namespace platform

@@ -242,8 +242,9 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
           ++pass;
           if (pass < copies) {
             p = StartPage;
-            // A stopped or aborted job is not followed by another.
-            if (ps.Duplex() != DuplexSimplex && !FAbortPrinting && !FStopPrinting) endJob();
+            // On two sides each copy begins on a sheet of its own: after an odd number of pages
+            // the last sheet gets a blank back. One job holds every copy.
+            blankBack = ps.Duplex() != DuplexSimplex && (EndPage - StartPage + 1) % 2 == 1;
           }
         }
       } else if (sheets) {

@@ -228,15 +228,24 @@ private:
   TRyxPrinterInfo& FInfo;
 };
 
-// A bin the printer lacks: the user is told which bin, and which one the pages come from instead
-// (Used; none when the printer names no default bin).
-void WarnMissingBin(int Bin, const TRyxBinInfo* Used) {
+// A bin the printer lacks: the user is told which bin, and which one the printer takes instead
+// (read from the device mode once it holds what it prints with).
+void WarnMissingBin(int Bin) {
   platform::TPrinter& printer = *platform::Printer();
   const platform::TBinInfo* used =
-      Used ? printer.Capabilities().BinByCode(Used->binNumber) : nullptr;
+      printer.Capabilities().BinByCode(printer.GetDeviceMode().dmDefaultSource);
   printer.Warn(QStringLiteral("the printer \"%1\" has no %2 bin; the pages come from \"%3\"")
                    .arg(printer.PrinterName(), TRyxPrinterInfo::GetBinName(Bin),
                         used ? used->Name : QStringLiteral("?")));
+}
+
+// Two-sided printing asked of a printer that prints on one side only: the user is told, as for
+// a bin.
+void WarnOneSided() {
+  platform::TPrinter& printer = *platform::Printer();
+  printer.Warn(QStringLiteral("the printer \"%1\" prints on one side only; the pages print "
+                              "one-sided")
+                   .arg(printer.PrinterName()));
 }
 
 } // namespace
@@ -378,20 +387,20 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   if (auto v = value(rpsScale)) put(platform::DM_SCALE, &TDeviceMode::dmScale, *v);
   if (auto v = value(rpsCopies)) put(platform::DM_COPIES, &TDeviceMode::dmCopies, *v);
   // A bin the printer lacks, or one left to it (0), takes the printer's own default bin, never
-  // the one an earlier page of the job put into the device mode.
+  // the one an earlier page of the job put into the device mode. Without a default of its own the
+  // code is handed over all the same, and the printer takes its own choice.
+  int missingBin = 0;
   if (auto v = value(rpsDefaultSource)) {
     const TRyxBinInfo* bin = *v > 0 ? info.FindBinByNum(*v) : nullptr;
     if (!bin) {
-      const TRyxBinInfo* own = defaults.PrintSet(rpsDefaultSource)
-                                   ? info.GetBinByNum(defaults.GetPSProperty(rpsDefaultSource))
-                                   : nullptr;
+      if (defaults.PrintSet(rpsDefaultSource))
+        bin = info.GetBinByNum(defaults.GetPSProperty(rpsDefaultSource));
       // The automatic bin, or the queue's own default, is its choice anyway.
       if (FPrintSet[rpsDefaultSource] && *v > 0 && *v != platform::DMBIN_AUTO &&
           *v != platform::DMBIN_USER)
-        WarnMissingBin(*v, own);
-      bin = own;
+        missingBin = *v;
     }
-    if (bin) put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin->binNumber);
+    put(platform::DM_DEFAULTSOURCE, &TDeviceMode::dmDefaultSource, bin ? bin->binNumber : *v);
   }
   if (auto v = value(rpsPrintQuality);
       v && *v >= platform::DMRES_HIGH && *v <= platform::DMRES_DRAFT)
@@ -400,11 +409,15 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
       v && (*v == platform::DMCOLOR_MONOCHROME || *v == platform::DMCOLOR_COLOR))
     put(platform::DM_COLOR, &TDeviceMode::dmColor, *v);
   // Sides left to the printer (no side setting, 0) are the printer's own default sides.
+  bool oneSided = false;
   if (auto v = value(rpsDuplex)) {
     if ((*v < platform::DMDUP_SIMPLEX || *v > platform::DMDUP_HORIZONTAL) &&
         defaults.PrintSet(rpsDuplex))
       v = defaults.GetPSProperty(rpsDuplex);
     put(platform::DM_DUPLEX, &TDeviceMode::dmDuplex, *v);
+    oneSided = FPrintSet[rpsDuplex] &&
+               (*v == platform::DMDUP_VERTICAL || *v == platform::DMDUP_HORIZONTAL) &&
+               !platform::Printer()->Capabilities().Duplex;
   }
   // The y resolution is never handed over: the print quality decides the resolution.
   if (auto v = value(rpsTTOption); v && info.TrueType() > 0)
@@ -414,6 +427,9 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   // The printer's own device mode changes, so the next job (or, during a job, the next page)
   // prints with it.
   platform::Printer()->SetDeviceMode(dm);
+  // Told once the printer holds what it will print with.
+  if (missingBin != 0) WarnMissingBin(missingBin);
+  if (oneSided) WarnOneSided();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -175,7 +175,7 @@ QString TCupsTestDaemon::Start() {
   if (FPort <= 0) return QStringLiteral("no free loopback port");
   Write(d + QStringLiteral("/etc/cupsd.conf"),
         QStringLiteral("Listen %1/run/cups.sock\nListen 127.0.0.1:%2\nLogLevel warn\n"
-                       "WebInterface No\nDefaultAuthType None\n"
+                       "WebInterface No\nDefaultAuthType None\nPreserveJobFiles Yes\n"
                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
@@ -225,7 +225,8 @@ QString TCupsTestDaemon::AddRecordingQueue(const QString& Name, const QStringLis
                    QStringLiteral("-E"),
                    QStringLiteral("-v"),
                    QStringLiteral("record:%1").arg(RecordDir()),
-                   QStringLiteral("-P"),
+                   Ppd.startsWith(u'/') || Ppd.isEmpty() ? QStringLiteral("-P")
+                                                         : QStringLiteral("-m"),
                    Ppd.isEmpty() ? FDir.path() + QStringLiteral("/etc/office.ppd") : Ppd};
   for (const QString& option : Defaults)
     args << QStringLiteral("-o") << option;
@@ -285,6 +286,8 @@ std::vector<TRecordedJob> TCupsTestDaemon::RecordedJobs() const {
     QFile copies(dir.filePath(QStringLiteral("%1.copies").arg(job.Id)));
     if (copies.open(QIODevice::ReadOnly)) job.Copies = copies.readAll().trimmed().toInt();
     job.Document = dir.filePath(QStringLiteral("%1.doc").arg(job.Id));
+    job.Submitted =
+        QStringLiteral("%1/spool/d%2-001").arg(FDir.path()).arg(job.Id, 5, 10, QChar(u'0'));
     jobs.push_back(job);
   }
   std::sort(jobs.begin(), jobs.end(),

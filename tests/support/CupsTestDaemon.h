@@ -25,7 +25,8 @@ struct TRecordedJob {
   int Id = 0;
   QMap<QString, QString> Options; // name=value of the backend's options argument
   int Copies = 0;                 // the backend's copies argument
-  QString Document;               // the file holding the document
+  QString Document;               // the file holding the document as the backend got it
+  QString Submitted;              // the document as it was submitted (kept by the server)
 };
 
 class TCupsTestDaemon {
@@ -40,8 +41,9 @@ public:
   QString Start();
   void Stop();
 
-  // A queue printing through the office PPD (or the PPD file Ppd) onto the recording device,
-  // where each job's document arrives as it was sent; Defaults are lpadmin -o options
+  // A queue printing through the office PPD (or the PPD file Ppd, or the driver's PPD that the
+  // server's drivers know by the name Ppd, "openprinting-ppds:0/ppd/...") onto the recording
+  // device, where each job's document arrives as it was sent; Defaults are lpadmin -o options
   // ("sides-default=two-sided-long-edge"). Empty when the queue is there, else lpadmin's answer.
   QString AddRecordingQueue(const QString& Name, const QStringList& Defaults = {},
                             const QString& Ppd = {});

@@ -42,6 +42,7 @@ constexpr char Queue[] = "Office";
 // A queue whose papers and trays have names of their own (B5, Executive, custom sizes; Tray1,
 // Tray2, MPTray, ManualFeed, EnvFeeder) and that is two-sided by default.
 constexpr char BranchQueue[] = "Branch";
+constexpr char OneSidedQueue[] = "OneSided";
 // Places in the viewer window and its print dialog (pixels from their top-left corners): the
 // print button of the tool bar, the copies entry and the Print button.
 constexpr QPoint ViewerPrintButton(66, 40);
@@ -67,6 +68,11 @@ protected:
     if (SkipReason->isEmpty())
       *SkipReason = Daemon->AddRecordingQueue(BranchQueue, {},
                                               QStringLiteral(RYX_TEST_PRINTERS_DIR "/branch.ppd"));
+    // A vendor's queue that prints on one side only (openprinting-ppds).
+    if (SkipReason->isEmpty())
+      *SkipReason = Daemon->AddRecordingQueue(
+          OneSidedQueue, {},
+          QStringLiteral("openprinting-ppds:0/ppd/openprinting/Samsung/PS/Samsung_C140x_Series.ppd"));
     if (SkipReason->isEmpty())
       TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), Queue});
   }
@@ -160,8 +166,12 @@ std::unique_ptr<TCupsTestDaemon> RyxPrint::Daemon;
 QString* RyxPrint::SkipReason = new QString;
 
 // Sheets a job asks for: its document's pages times the copies the queue makes.
+// A driver that turns the document into its own language (PostScript) is counted by the PDF
+// the server was given.
 int Sheets(const TRecordedJob& Job) {
-  return int(PdfPageSizes(Job.Document).size()) * std::max(1, Job.Options.value("copies").toInt());
+  size_t pages = PdfPageSizes(Job.Document).size();
+  if (pages == 0) pages = PdfPageSizes(Job.Submitted).size();
+  return int(pages) * std::max(1, Job.Options.value("copies").toInt());
 }
 
 TEST_F(RyxPrint, FormsAndTheirPageFilesReachTheQueueWithEverySetting) {
@@ -327,6 +337,50 @@ TEST_F(RyxPrint, UncollatedCopiesOnTwoSidesRepeatWholeSheets) {
   }
 }
 
+// Collated copies on two sides go as one job: each copy begins on a sheet of its own, the last
+// sheet of an odd copy getting a blank back.
+TEST_F(RyxPrint, CollatedCopiesOnTwoSidesAreOneJob) {
+  constexpr int Copies = 3;
+  MakeForm(QStringLiteral("collated"),
+           {QStringLiteral("Size = psA5"), QStringLiteral("Duplex = pdDuplexLongEdge"),
+            QStringLiteral("Copies = %1").arg(Copies), QStringLiteral("CollatedCopies = True")});
+  const TRun one =
+      Ryx({QStringLiteral("run"), QStringLiteral("collated.form"), QStringLiteral("--to"),
+           QStringLiteral("printer"), QStringLiteral("--copies"), QStringLiteral("1")});
+  ASSERT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+  const QStringList pages = FirstRows(Daemon->WaitForJobs(1));
+  ASSERT_GT(pages.size(), 2);
+  Daemon->ClearRecordedJobs();
+  QStringList expected;
+  for (int copy = 0; copy < Copies; ++copy) {
+    if (copy > 0 && pages.size() % 2 == 1) expected << QString();
+    expected << pages;
+  }
+  const QStringList commands[] = {
+      {QStringLiteral("run"), QStringLiteral("collated.form"), QStringLiteral("--to"),
+       QStringLiteral("printer")},
+      {QStringLiteral("run"), QStringLiteral("collated.form"), QStringLiteral("--to"),
+       QStringLiteral("collated.ryx")},
+      {QStringLiteral("print"), QStringLiteral("collated.ryx")},
+  };
+  for (const QStringList& command : commands) {
+    SCOPED_TRACE(command.join(u' ').toStdString());
+    Daemon->ClearRecordedJobs();
+    const TRun run = Ryx(command);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    if (command.contains(QStringLiteral("collated.ryx")) && command[0] == u"run") continue;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^printed collated\\.(form|ryx) on Office as "
+                                                  "job \\d+\\n$"))
+                    .match(run.Out)
+                    .hasMatch())
+        << run.Out.toStdString();
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().Options.value("sides"), QStringLiteral("two-sided-long-edge"));
+    EXPECT_EQ(FirstRows(jobs), expected);
+  }
+}
+
 TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
   struct TCase {
     const char* Name;
@@ -400,8 +454,17 @@ TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
        {"run FORM --to printer"},
        0,
        "ryx: the printer \"Office\" has no Envelope bin; the pages come from \"Printer "
-       "Default\"\\n",
+       "Default \\(Automatic\\)\"\\n",
        {"InputSlot="},
+       {612, 792},
+       1},
+      {"two sides on a one-sided queue",
+       {"Size = psLetter", "Orientation = poPortrait", "Duplex = pdDuplexLongEdge"},
+       {},
+       {"run FORM --to printer:OneSided"},
+       0,
+       "ryx: the printer \"OneSided\" prints on one side only; the pages print one-sided\\n",
+       {"sides=one-sided", "Duplex="},
        {612, 792},
        1},
       {"an envelope bin kept by a page file made where the default queue lacks it",
@@ -632,13 +695,13 @@ TEST_F(RyxPrint, EachFailureIsOneLineAndPrintsNothingTwice) {
        false,
        "a4\\.form: " + stopped,
        1},
-      {"stopped queue, copies on two sides as two jobs",
+      {"stopped queue, collated copies on two sides as one job",
        {"/usr/sbin/cupsdisable", "-r", "paper jam", "Office"},
        {"/usr/sbin/cupsenable", "Office"},
        {"print", "duplex.ryx", "--copies", "2", "--collate"},
        false,
-       "duplex\\.ryx: " + stopped + "; " + stopped,
-       2},
+       "duplex\\.ryx: " + stopped,
+       1},
       {"server down, page file", {}, {}, {"print", "a4.ryx"}, true, "a4\\.ryx: " + down, 0},
       {"server down, form",
        {},

@@ -91,6 +91,39 @@ TEST(CupsMappingTest, MediaNamesToPaperCodes) {
   };
   for (const auto& r : sources)
     EXPECT_EQ(BinCodeForSource(QString::fromLatin1(r.Source)), r.Code) << r.Source;
+
+  // Where the keyword says nothing, the label the queue shows decides, by whole words.
+  const struct {
+    const char* Source;
+    const char* Label;
+    int Code;
+  } labelled[] = {
+      {"internal", "Cassette 1", DMBIN_UPPER},
+      {"pf-60-a", "Cassette 2", DMBIN_LOWER},
+      {"pedestal-upper-cassette", "Drawer 3", DMBIN_MIDDLE},
+      {"mf-1", "Multi Purpose Feeder", DMBIN_MANUAL},
+      {"mpt", "Multi Purpose Tray", DMBIN_MANUAL},
+      {"multi-tray", "Bypass Tray", DMBIN_MANUAL},
+      {"msi", "MP Tray", DMBIN_MANUAL},
+      {"5-tray", "Large Capacity Tray", DMBIN_LARGECAPACITY},
+      {"lcf", "LCF", DMBIN_LARGECAPACITY},
+      {"x-lct", "LCT", DMBIN_LARGECAPACITY},
+      {"manual-env", "Manual Envelope", DMBIN_ENVMANUAL},
+      {"t2", "2nd Tray", DMBIN_LOWER},
+      {"t1", "Tray1", DMBIN_UPPER},
+      {"s", "Auto Select", DMBIN_AUTO},
+      // The keyword speaks first: a PPD's own Middle stays the middle bin.
+      {"middle", "Tray 2", DMBIN_MIDDLE},
+      // No guesses inside words or from unrelated labels.
+      {"thick-1", "Thick 1", 0},
+      {"x", "Cassettes", 0},
+      {"x", "Trayless", 0},
+      {"x", "Tray 7", 0},
+  };
+  for (const auto& r : labelled)
+    EXPECT_EQ(BinCodeForSource(QString::fromLatin1(r.Source), QString::fromLatin1(r.Label)),
+              r.Code)
+        << r.Source << " " << r.Label;
 }
 
 // A server that accepts connections (the kernel completes them on a listening socket) and never

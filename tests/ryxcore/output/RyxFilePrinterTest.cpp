@@ -129,11 +129,11 @@ TEST_F(RyxPrinterTest, CopiesAndCollation) {
        {{"Page 1", "Page 1", "Page 1", "Page 2", "Page 2", "Page 2"}},
        1 + 6 + 1},
       {"2 collated simplex", 2, true, 1, {{"Page 1", "Page 2", "Page 1", "Page 2"}}, 1 + 4 + 1},
-      {"2 collated duplex: a job a copy",
+      {"2 collated duplex: one job",
        2,
        true,
        2,
-       {{"Page 1", "Page 2"}, {"Page 1", "Page 2"}},
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
        1 + 4 + 1},
   };
   for (const TCase& tc : cases) {

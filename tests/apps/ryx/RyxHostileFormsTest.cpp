@@ -1,11 +1,13 @@
 // Report forms made to do harm, run through "ryx run": each writes where its page says, runs as
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
-// a host or port of its own (by its properties or hidden in its options), names a driver whose
-// statements are not checked or waits on a silent server. Each gets a clear error or a safe run,
-// and no file in its folder changes but the output the command line names (the folder is hashed
-// before and after). On the private PostgreSQL server a superuser's session, a statement past the
-// time limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM)
-// leaves no temporary file.
+// a host or port of its own (by its properties or hidden in its options), connects to a host the
+// user did not allow or sends line breaks in its connection fields (no listener gets a
+// connection), names a driver whose statements are not checked or waits on a silent server. Each
+// gets a clear error or a safe run, and no file in its folder changes but the output the command
+// line names (the folder is hashed before and after). On the private PostgreSQL server a session
+// that could act as a superuser, replicate or reach the server's files, a statement past the time
+// limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM) leaves no
+// temporary file.
 #include "ProcessRun.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
@@ -379,6 +381,14 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        notAllowed("host 'localhost,db.example.com', port %P", "db.example.com"),
        nullptr,
        true},
+      {"a host in DatabaseName, which stays a database name",
+       {{Sqlite, PgAt}, {"DatabaseName = 'shop'", "DatabaseName = 'host=192.0.2.1 port=1'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       QString(noPassword).replace("database 'shop'", "database 'host=192.0.2.1 port=1'"),
+       nullptr},
       {"a loopback address spelled as a number",
        {{Sqlite, PgAt}, {"HostName = '127.0.0.1'", "HostName = '2130706433'"}},
        {},

@@ -890,12 +890,12 @@ int TSqlDataSet::ConnectTimeout() const {
   const QString set = OptionValue(options, "connect_timeout");
   int seconds = set.isEmpty() ? 0 : set.toInt(&ok);
   // The form's own time is bounded by the statement's time limit.
-  const bool forms = ok && seconds > 0;
+  const bool fromForm = ok && seconds > 0;
   if (!ok) seconds = qEnvironmentVariableIntValue("PGCONNECT_TIMEOUT", &ok);
   // libpq takes values below 2 as 2, and 0 as waiting for ever: the report waits at most so long.
   constexpr int MinConnectTimeout = 2;
   seconds = ok && seconds > 0 ? std::max(seconds, MinConnectTimeout) : DefaultConnectTimeout;
-  if (forms && StatementTimeout > 0)
+  if (fromForm && StatementTimeout > 0)
     seconds = std::min(seconds, std::max(StatementTimeout, MinConnectTimeout));
   return seconds;
 }

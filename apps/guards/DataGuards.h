@@ -3,10 +3,12 @@
 // platform/data/SqlDataSet.h). A form from elsewhere runs its statements only as far as these
 // allow, whichever program opens it.
 //
-//   --db-host HOST[:PORT]        a host (repeatable) that gets the user's database credentials,
-//                                besides PGHOST at PGPORT
+//   --db-host HOST[:PORT]        a host (repeatable) that a form's data set may connect to,
+//                                besides this computer and PGHOST, and that gets the user's
+//                                database credentials at PORT (PGPORT's, else 5432)
 //   --allow-cleartext-password   a server may ask for the password in clear text
-//   --allow-superuser            a session that could act as a superuser may run statements
+//   --allow-superuser            a session that could act as a superuser, replicate, or read
+//                                and write the server's files may run statements
 //   --statement-timeout SECONDS  a statement's time limit (300; 0: no limit)
 //   --allow-driver NAME          a Qt SQL driver (repeatable) besides QSQLITE and QPSQL
 #pragma once

@@ -37,15 +37,16 @@ const char* const Usage =
     "written to stderr.\n"
     "\n"
     "A form's data sets (one that opens as the form loads, a Run, the field lists of the Data\n"
-    "Control Center) read their databases as \"ryx run\" lets them: the database credentials\n"
-    "(PGPASSWORD, the password file) go only to PGHOST at PGPORT (or the default host and\n"
-    "port) and the hosts of --db-host; a server that asks for the password in clear text is\n"
-    "refused unless --allow-cleartext-password; a statement runs for at most\n"
-    "--statement-timeout seconds (300; 0: no limit), a PostgreSQL one in a transaction that is\n"
-    "rolled back and not as a role that could act as a superuser unless --allow-superuser;\n"
-    "only the QSQLITE and QPSQL drivers open unless --allow-driver names another. A refused\n"
-    "data set stays closed (the message names the option that allows it), and the form still\n"
-    "opens for editing.\n";
+    "Control Center) read their databases as \"ryx run\" lets them: they connect only to this\n"
+    "computer, PGHOST and the hosts of --db-host; the database credentials (PGPASSWORD, the\n"
+    "password file) go only to PGHOST at PGPORT (or the default host and port) and the hosts\n"
+    "of --db-host; a server that asks for the password in clear text is refused unless\n"
+    "--allow-cleartext-password; a statement runs for at most --statement-timeout seconds\n"
+    "(300; 0: no limit), a PostgreSQL one in a transaction that is rolled back and not as a\n"
+    "role that could act as a superuser, replicate or call the server-file functions unless\n"
+    "--allow-superuser; only the QSQLITE and QPSQL drivers open unless --allow-driver names\n"
+    "another. A refused data set stays closed (the message names the option that allows it),\n"
+    "and the form still opens for editing.\n";
 
 void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';

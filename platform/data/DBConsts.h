@@ -72,13 +72,24 @@ inline constexpr char SOptionNotAllowed[] = "ConnectOptions must not set %1: %2"
 inline constexpr char SNoCredentialsSent[] =
     "%1 (no password was sent: the password of PGPASSWORD, the password file or the service file "
     "goes only to the database host and port the user names, not to %2 that the form names)";
-// A session whose statements could read and write files of the server or run programs there:
-// driver, database, where, why (the user is a superuser, can become one, or holds such a role),
-// the command line that allows it.
+// A session whose statements could do what only the server's owner should (read and write files
+// of the server, run programs there, keep its write-ahead log): driver, database, where, why and
+// what it could do, the command line that allows it.
 inline constexpr char SSuperuserRefused[] =
-    "Cannot run a form's statement on %1 database '%2' at %3: %4, so its statements could read "
-    "and write files of the server or run programs there; run reports as a role that can only "
-    "read, or allow it with %5 --allow-superuser";
+    "Cannot run a form's statement on %1 database '%2' at %3: %4; run reports as a role that can "
+    "only read, or allow it with %5 --allow-superuser";
+// What a superuser's session, or one that can become a superuser's, could do.
+inline constexpr char SSuperuserCould[] =
+    "%1, so its statements could read and write files of the server or run programs there";
+// A connection to a host that is neither this computer nor one the user named: driver, database,
+// where, the host, the command line that allows it.
+inline constexpr char SHostNotAllowed[] =
+    "Cannot connect to %1 database '%2' at %3: the form names host '%4', which is neither this "
+    "computer nor a host the user named; allow it with %5 --db-host %4";
+// A connection field holding a control character (a line break would reach the server as lines of
+// its own): the field, the character's code, its position (1-based).
+inline constexpr char SControlCharacter[] =
+    "%1 must not hold control characters: U+%2 at character %3";
 // A driver whose statements are not checked before they run: the driver, the command line that
 // allows it.
 inline constexpr char SDriverNotAllowed[] =

@@ -23,9 +23,11 @@
 #include <QSqlResult>
 #include <QStringList>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -165,6 +167,39 @@ QList<TPgTarget> Targets(const QString& hostName, int port) {
   for (qsizetype i = 0; i < hosts.size(); ++i)
     targets.append({hosts[i].trimmed(), port > 0 ? port : UserPort(i, hosts.size())});
   return targets;
+}
+
+// Whether host, one host of a HostName list as written, is this computer: a socket directory (the
+// default one when empty), "localhost" or a loopback address (127.0.0.0/8, ::1, or an IPv4
+// loopback address in IPv6 form). A name is taken as written, never resolved, so that no answer of
+// a name server makes a host local.
+bool IsThisComputer(const QString& host) {
+  if (host.isEmpty() || host.startsWith(u'/')) return true;
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QByteArray text = host.toUtf8();
+  constexpr unsigned LoopbackNet = 127;
+  in_addr v4{};
+  if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+    return (ntohl(v4.s_addr) >> 24) == LoopbackNet;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, text.constData(), &v6) == 1)
+    return IN6_IS_ADDR_LOOPBACK(&v6) ||
+           (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == LoopbackNet);
+  return false;
+}
+
+// The first control character of text (a line break, NUL...) and its index; false when none.
+bool FindControlCharacter(const QString& text, qsizetype& index) {
+  for (index = 0; index < text.size(); ++index)
+    if (text[index].category() == QChar::Other_Control) return true;
+  return false;
+}
+
+// The home folder of the process's account, as the client library finds it for the password file
+// (from the account's entry, whatever HOME says); empty when the account has none.
+QString AccountHome() {
+  const passwd* account = ::getpwuid(::geteuid());
+  return account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
 }
 
 // The last value options give key; empty when they give none.
@@ -689,6 +724,24 @@ void TSqlDataSet::Connect() {
     DatabaseError(Msg(dbconsts::SDriverNotAllowed).arg(FDriverName, GuardCommand()), this);
   if (!QSqlDatabase::isDriverAvailable(FDriverName))
     DatabaseError(Msg(dbconsts::SDriverNotLoaded).arg(FDriverName), this);
+  // A field goes to the server as it is written: a line break in it would reach a line-based
+  // service as a line of its own.
+  const std::pair<const char*, const QString*> fields[] = {{"DatabaseName", &FDatabaseName},
+                                                           {"HostName", &FHostName},
+                                                           {"UserName", &FUserName},
+                                                           {"ConnectOptions", &FConnectOptions}};
+  for (const auto& [name, value] : fields)
+    if (qsizetype at = 0; FindControlCharacter(*value, at))
+      DatabaseError(
+          Msg(dbconsts::SControlCharacter)
+              .arg(QLatin1String(name))
+              .arg(QString::number((*value)[at].unicode(), 16).toUpper().rightJustified(4, u'0'))
+              .arg(at + 1),
+          this);
+  if (const QString host = DisallowedHost(); !host.isEmpty())
+    DatabaseError(Msg(dbconsts::SHostNotAllowed)
+                      .arg(FDriverName, FDatabaseName, ServerPlace(), host, GuardCommand()),
+                  this);
   // An SQLite file named by a relative path or "file:" URI lies beside the form's file. SQLite
   // would make an empty database for a missing file; a report wants to hear of it, with the file
   // looked for. A FIFO or a device would block the opening or never end: a database is a regular
@@ -789,9 +842,15 @@ QString TSqlDataSet::SafeOptions(bool postgres, QString& error) const {
   if (error.isEmpty()) error = RefuseCleartext(checked);
   if (!error.isEmpty()) return {};
   // A server that cannot be reached must not hold the report up for long (a connect_timeout of
-  // 0 in the form would wait for ever).
-  if (OptionValue(pg, "connect_timeout").toInt() <= 0)
-    pg.push_back({QStringLiteral("connect_timeout"), QString::number(ConnectTimeout())});
+  // 0 in the form would wait for ever, one of 2147483647 for decades).
+  const QString timeout = QString::number(ConnectTimeout());
+  const auto set = std::find_if(pg.begin(), pg.end(), [](const TPgOption& o) {
+    return o.Key == QLatin1String("connect_timeout");
+  });
+  if (set != pg.end())
+    set->Value = timeout;
+  else
+    pg.push_back({QStringLiteral("connect_timeout"), timeout});
   // Later options win over the form's.
   if (!ForeignPlace().isEmpty())
     for (const auto& [key, value] : NoCredentialOptions)
@@ -830,10 +889,15 @@ int TSqlDataSet::ConnectTimeout() const {
   PgParseOptions(FConnectOptions, options, unread);
   const QString set = OptionValue(options, "connect_timeout");
   int seconds = set.isEmpty() ? 0 : set.toInt(&ok);
+  // The form's own time is bounded by the statement's time limit.
+  const bool fromForm = ok && seconds > 0;
   if (!ok) seconds = qEnvironmentVariableIntValue("PGCONNECT_TIMEOUT", &ok);
   // libpq takes values below 2 as 2, and 0 as waiting for ever: the report waits at most so long.
   constexpr int MinConnectTimeout = 2;
-  return ok && seconds > 0 ? std::max(seconds, MinConnectTimeout) : DefaultConnectTimeout;
+  seconds = ok && seconds > 0 ? std::max(seconds, MinConnectTimeout) : DefaultConnectTimeout;
+  if (fromForm && StatementTimeout > 0)
+    seconds = std::min(seconds, std::max(StatementTimeout, MinConnectTimeout));
+  return seconds;
 }
 
 QList<TPgPlace> TSqlDataSet::PgPlaces() const {
@@ -865,18 +929,29 @@ QString TSqlDataSet::RefuseCleartext(TPgOptions& checked) const {
   checked.clear();
   if (AllowCleartext || PgHasRequireAuth() || !ForeignPlace().isEmpty()) return {};
   // Only a connection that may send the user's password needs to ask; one that verifies the
-  // server's certificate against the user's root certificates sends it to that server only.
-  const QString passPath = qEnvironmentVariableIsSet("PGPASSFILE")
-                               ? qEnvironmentVariable("PGPASSFILE")
-                               : QDir::homePath() + QStringLiteral("/.pgpass");
+  // server's certificate and that it names the host (verify-full) sends it to that server only.
+  // The password file is PGPASSFILE, else ~/.pgpass: the client library takes the home folder
+  // from HOME (version 16 on) or from the account's entry (before, and when HOME is unset); both
+  // count.
+  QStringList passPaths;
+  if (qEnvironmentVariableIsSet("PGPASSFILE")) {
+    passPaths << qEnvironmentVariable("PGPASSFILE");
+  } else {
+    for (const QString& home : {qEnvironmentVariable("HOME"), AccountHome()})
+      if (!home.isEmpty()) passPaths << home + QStringLiteral("/.pgpass");
+  }
   const bool credentials = !qEnvironmentVariableIsEmpty("PGPASSWORD") ||
-                           QFileInfo::exists(passPath) || !qEnvironmentVariableIsEmpty("PGSERVICE");
+                           !qEnvironmentVariableIsEmpty("PGSERVICE") ||
+                           std::any_of(passPaths.begin(), passPaths.end(),
+                                       [](const QString& path) { return QFileInfo::exists(path); });
   TPgOptions options;
   QString unread;
   PgParseOptions(FConnectOptions, options, unread);
   QString sslMode = OptionValue(options, "sslmode");
   if (sslMode.isEmpty()) sslMode = qEnvironmentVariable("PGSSLMODE");
-  if (!credentials || sslMode.startsWith(QLatin1String("verify"))) return {};
+  // verify-ca checks the certificate but not that it names the host: any server holding a
+  // certificate of the user's authority would get the password. Only verify-full is asked nothing.
+  if (!credentials || sslMode == QLatin1String("verify-full")) return {};
   // Every address of each host may be the one that gets the password: each is asked, a host name
   // resolved once, and the connection goes only to those that answered, as asked.
   QStringList hosts, addresses, ports;
@@ -925,6 +1000,20 @@ QString TSqlDataSet::ForeignPlace() const {
                         : QStringLiteral("host '%1'").arg(target.Host);
     if (FPort > 0) place += QStringLiteral(", port %1").arg(FPort);
     return place;
+  }
+  return {};
+}
+
+QString TSqlDataSet::DisallowedHost() const {
+  if (!IsServer() || FHostName.isEmpty()) return {};
+  const QList<TPgTarget> trusted = UserPlaces();
+  // Each host as the client library reads the list: a host padded with blanks is not the same.
+  for (const QString& host : FHostName.split(u',')) {
+    if (IsThisComputer(host) ||
+        std::any_of(trusted.begin(), trusted.end(),
+                    [&](const TPgTarget& named) { return named.Host == host; }))
+      continue;
+    return host;
   }
   return {};
 }

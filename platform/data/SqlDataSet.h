@@ -32,7 +32,11 @@
 // the statement runs: the user's role is a superuser, a member of a superuser role (directly or
 // through other roles, whatever their INHERIT says, so a statement could SET ROLE to it), a member
 // of pg_execute_server_program or pg_write_server_files, or, on a server before version 16, may
-// create roles (and so grant itself those). SetAllowedDrivers limits the drivers a data set opens.
+// create roles (and so grant itself those); the user or a role it is a member of may replicate
+// (REPLICATION: a replication slot outlives the rolled-back transaction and keeps the server's
+// write-ahead log) or may execute a function of the system catalogue that reads or writes the
+// server's files (pg_file_write, pg_file_rename, pg_file_unlink, lo_export, lo_import,
+// pg_read_binary_file, pg_read_file). SetAllowedDrivers limits the drivers a data set opens.
 // The messages of these refusals name the option of the program's command line that allows what
 // they refuse (SetGuardCommand).
 //
@@ -43,6 +47,13 @@
 // channel_binding) than the user's PGSSLMODE, PGGSSENCMODE or PGCHANNELBINDING: such options raise
 // EDatabaseError naming the option when the data set connects.
 //
+// Hosts: a server connection goes only to this computer (a socket directory, "localhost", a
+// loopback address such as 127.0.0.1 or ::1, each as written: a host name is never resolved to
+// decide) and to the hosts the user named (PGHOST, PGHOSTADDR and SetUserHosts, at any port); a
+// HostName (or one host of a list) naming any other raises EDatabaseError naming the host before
+// any connection is made. DatabaseName, HostName, UserName and ConnectOptions holding a control
+// character (a line break, NUL...) raise EDatabaseError naming the field, for every driver.
+//
 // Credentials: a server connection uses the user's own credentials (PGPASSWORD, the password
 // file, a service file's password, the client certificate) only when each of its hosts, at its
 // port, is one the user named: the hosts of PGHOST (or PGHOSTADDR) at the ports of PGPORT (5432
@@ -52,16 +63,22 @@
 // SetAllowCleartextPassword: with a client library of version 16 on, the library itself refuses
 // it; with an older one every address of each host (a host name resolved once) is asked first,
 // without a password, and one that asks for it in clear text is refused before the connection is
-// made. The connection then goes only to the addresses that answered the question (the client
-// library is given them as hostaddr, with the host's name for its password file and TLS); one
-// that did not answer never gets the password.
+// made; the question is asked unless the connection verifies the server's certificate and host
+// name (sslmode=verify-full: verify-ca does not check the name) or the user has no password to
+// send (none in PGPASSWORD, PGSERVICE unset, no password file: PGPASSFILE, else .pgpass in HOME or
+// in the account's home folder, which the client library reads when HOME is unset). The connection
+// then goes only to the addresses that answered the question (the client library is given them as
+// hostaddr, with the host's name for its password file and TLS); one that did not answer never gets
+// the password.
 //
 // Opening connects under a connection name of its own (unique per data set), runs the statement
 // once and reads its rows forward to the end, so RecordCount is exact and Prior, Last and First
 // again work; the rows are kept in bounded memory, the most recent blocks in memory and the others
 // in an unnamed temporary file (see RowFile.h), however many there are; the connection is closed
 // and removed on Close and when the data set is destroyed. A PostgreSQL connection gives up after
-// 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout. Failures raise
+// 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout; the time
+// ConnectOptions set is at most the statement time limit (SetStatementTimeout), for each host and
+// address the client library tries. Failures raise
 // EDatabaseError. With SQLite the message is the database's own ("SqlDataSet1: no such table:
 // Orders"); with a server it names the driver, the database, the host or socket directory (with
 // port and user when given) and the server's message on one line:
@@ -155,7 +172,8 @@ public:
   static void Publish(TPublisher<TSqlDataSet>& p);
 
   // The database hosts the user named besides PGHOST (see above): "HOST", or "HOST:PORT"
-  // ("[::1]:5433" for an IPv6 address); a host without a port is at PGPORT's port, else 5432.
+  // ("[::1]:5433" for an IPv6 address); a host without a port is at PGPORT's port, else 5432. A
+  // connection may go to each such host at any port, the user's credentials only at its port.
   static void SetUserHosts(const QStringList& hosts);
   // Whether a server may ask for the password in clear text; false unless set.
   static void SetAllowCleartextPassword(bool allow);
@@ -178,6 +196,9 @@ public:
   // (see above): "host 'db9'", "host 'db1', port 5499", "the default host, port 5499"; empty when
   // the user's credentials may go with it.
   QString ForeignPlace() const;
+  // The first host of HostName that the connection may not go to at all (see above); empty when
+  // it may go to each.
+  QString DisallowedHost() const;
 
 protected:
   void InternalOpen() override;
@@ -197,8 +218,8 @@ private:
   // Raises SNotAQuery unless the statement, prepared on the open connection, is one query that
   // reads.
   void CheckQuery(QSqlQuery& query);
-  // Seconds a PostgreSQL connection may take: ConnectOptions' connect_timeout, else
-  // PGCONNECT_TIMEOUT, else 10; never without a limit.
+  // Seconds a PostgreSQL connection may take: ConnectOptions' connect_timeout (at most the
+  // statement time limit), else PGCONNECT_TIMEOUT, else 10; never without a limit.
   int ConnectTimeout() const;
   // Where a PostgreSQL connection goes (each host or address with its port, the user, the
   // database), as the client library chooses it from the properties and the environment.

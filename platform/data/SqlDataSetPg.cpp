@@ -25,6 +25,8 @@
 // dates) read as bad values: reading such a field raises an error naming field, record and text.
 #include "platform/data/SqlDataSet_p.h"
 
+#include "platform/data/DBConsts.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -32,9 +34,11 @@
 #include <QSqlResult>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
@@ -239,6 +243,60 @@ PGconn* ConnOf(const QSqlDatabase& db) {
   return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// Functions of the server that read or write files of the server wherever its account may.
+struct TServerFileFunction {
+  const char* Name;
+  const char* Does;
+};
+constexpr TServerFileFunction ServerFileFunctions[] = {
+    {"pg_file_write", "writes files of the server"},
+    {"pg_file_rename", "renames files of the server"},
+    {"pg_file_unlink", "removes files of the server"},
+    {"lo_export", "writes files of the server"},
+    {"lo_import", "reads files of the server"},
+    {"pg_read_binary_file", "reads files of the server"},
+    {"pg_read_file", "reads files of the server"},
+};
+
+// Why the session of conn could read or write the server's files through one of
+// ServerFileFunctions: its user, or a role it is a member of (and so may SET ROLE to), may execute
+// one; empty when none may. Only the functions written in C count: one in SQL (adminpack's
+// two-argument pg_file_rename, which every role may call) runs with the caller's rights, and
+// reaches the files only through one of the others.
+QString PgServerFileCall(PGconn* conn) {
+  QStringList names;
+  for (const TServerFileFunction& f : ServerFileFunctions)
+    names << QStringLiteral("'%1'").arg(QLatin1String(f.Name));
+  // The session user's own right (PUBLIC's included) first.
+  const QByteArray query =
+      QStringLiteral("SELECT r.rolname, p.oid::pg_catalog.regprocedure, r.rolname = session_user, "
+                     "p.proname FROM pg_catalog.pg_roles AS r, pg_catalog.pg_proc AS p "
+                     "WHERE pg_catalog.pg_has_role(session_user, r.oid, 'MEMBER') "
+                     "AND p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
+                     "AND p.proname IN (%1) "
+                     "AND p.prolang IN (SELECT l.oid FROM pg_catalog.pg_language AS l "
+                     "WHERE l.lanname IN ('internal', 'c')) "
+                     "AND pg_catalog.has_function_privilege(r.oid, p.oid, 'EXECUTE') "
+                     "ORDER BY r.rolname <> session_user, r.rolname, p.oid LIMIT 1")
+          .arg(names.join(u','))
+          .toUtf8();
+  std::unique_ptr<PGresult, decltype(&PQclear)> found(PQexec(conn, query.constData()), &PQclear);
+  if (PQresultStatus(found.get()) != PGRES_TUPLES_OK)
+    return QStringLiteral("the user's rights on functions cannot be read (%1)")
+        .arg(QString::fromUtf8(PQresultErrorMessage(found.get())).simplified());
+  if (PQntuples(found.get()) == 0) return {};
+  const auto text = [&](int column) {
+    return QString::fromUtf8(PQgetvalue(found.get(), 0, column));
+  };
+  QString does;
+  for (const TServerFileFunction& f : ServerFileFunctions)
+    if (text(3) == QLatin1String(f.Name)) does = QLatin1String(f.Does);
+  const QString who =
+      text(2) == u"t" ? QStringLiteral("the user")
+                      : QStringLiteral("the user is a member of the role '%1', which").arg(text(0));
+  return QStringLiteral("%1 may execute %2, which %3").arg(who, text(1), does);
+}
+
 // What cancels the statements of the open connections; a signal handler reads these.
 constexpr int CancelSlotCount = 64;
 std::atomic<PGcancel*> CancelSlots[CancelSlotCount];
@@ -273,15 +331,19 @@ QString PgOptionText(const TPgOptions& options) {
 }
 
 QString PgSuperuserPower(const QSqlDatabase& db) {
+  const auto superuser = [](const QString& why) {
+    return dbconsts::Msg(dbconsts::SSuperuserCould).arg(why);
+  };
   PGconn* conn = ConnOf(db);
   if (!conn) return QStringLiteral("the user's roles cannot be read");
   const char* status = PQparameterStatus(conn, "is_superuser");
-  if (status && qstrcmp(status, "on") == 0) return QStringLiteral("the user is a superuser");
+  if (status && qstrcmp(status, "on") == 0)
+    return superuser(QStringLiteral("the user is a superuser"));
   // Every role the session's user is a member of, itself included, directly or through other
   // roles and whatever their INHERIT says: a statement may SET ROLE to any of them. Only names of
   // the system catalogue are used, so that no object of a schema on the search path answers.
   std::unique_ptr<PGresult, decltype(&PQclear)> roles(
-      PQexec(conn, "SELECT r.rolname, r.rolsuper, r.rolcreaterole, session_user "
+      PQexec(conn, "SELECT r.rolname, r.rolsuper, r.rolcreaterole, session_user, r.rolreplication "
                    "FROM pg_catalog.pg_roles AS r "
                    "WHERE pg_catalog.pg_has_role(session_user, r.oid, 'MEMBER') "
                    "ORDER BY r.rolname"),
@@ -291,36 +353,49 @@ QString PgSuperuserPower(const QSqlDatabase& db) {
         .arg(QString::fromUtf8(PQresultErrorMessage(roles.get())).simplified());
   struct TRole {
     QString Name;
-    bool Super, CreateRole, Self;
+    bool Super, CreateRole, Self, Replication;
   };
   std::vector<TRole> member;
   for (int i = 0; i < PQntuples(roles.get()); ++i) {
     const auto text = [&](int column) {
       return QString::fromUtf8(PQgetvalue(roles.get(), i, column));
     };
-    member.push_back({text(0), text(1) == u"t", text(2) == u"t", text(0) == text(3)});
+    member.push_back(
+        {text(0), text(1) == u"t", text(2) == u"t", text(0) == text(3), text(4) == u"t"});
   }
   for (const TRole& r : member)
-    if (r.Super && r.Self) return QStringLiteral("the user is a superuser");
+    if (r.Super && r.Self) return superuser(QStringLiteral("the user is a superuser"));
   for (const TRole& r : member)
     if (r.Super)
-      return QStringLiteral("the user is a member of the superuser role '%1'").arg(r.Name);
+      return superuser(
+          QStringLiteral("the user is a member of the superuser role '%1'").arg(r.Name));
   // The roles that may run programs on the server or write its files.
   for (const char* powerful : {"pg_execute_server_program", "pg_write_server_files"})
     for (const TRole& r : member)
       if (r.Name == QLatin1String(powerful))
-        return QStringLiteral("the user is a member of %1").arg(r.Name);
+        return superuser(QStringLiteral("the user is a member of %1").arg(r.Name));
   // Before version 16 a role that may create roles may grant itself any role but a superuser.
   constexpr int FirstWithBoundCreateRole = 160000;
   if (PQserverVersion(conn) < FirstWithBoundCreateRole)
     for (const TRole& r : member)
       if (r.CreateRole)
-        return (r.Self ? QStringLiteral("the user may create roles (CREATEROLE)")
-                       : QStringLiteral("the user is a member of the role '%1', which may create "
-                                        "roles (CREATEROLE)")
-                             .arg(r.Name)) +
-               QStringLiteral(" and so make itself a member of pg_execute_server_program");
-  return {};
+        return superuser(
+            (r.Self ? QStringLiteral("the user may create roles (CREATEROLE)")
+                    : QStringLiteral("the user is a member of the role '%1', which may create "
+                                     "roles (CREATEROLE)")
+                          .arg(r.Name)) +
+            QStringLiteral(" and so make itself a member of pg_execute_server_program"));
+  // A replication slot made by a statement outlives its rolled-back transaction, and keeps the
+  // server's write-ahead log for as long as it exists.
+  for (const TRole& r : member)
+    if (r.Replication)
+      return (r.Self ? QStringLiteral("the user may replicate (REPLICATION)")
+                     : QStringLiteral("the user is a member of the role '%1', which may "
+                                      "replicate (REPLICATION)")
+                           .arg(r.Name)) +
+             QStringLiteral(", so its statements could make replication slots that keep the "
+                            "server's write-ahead log for ever");
+  return PgServerFileCall(conn);
 }
 
 void PgRollback(const QSqlDatabase& db) {
@@ -439,7 +514,7 @@ void PutInt32(QByteArray& Out, std::uint32_t Value) {
 TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds) {
   constexpr std::uint32_t ProtocolVersion3 = 196608; // 3.0
   constexpr int AnswerSize = 9;                      // 'R', length, request code
-  const int timeoutMs = TimeoutSeconds * 1000;
+  const int timeoutMs = int(std::min<qint64>(qint64(TimeoutSeconds) * 1000, INT_MAX));
   TPgAuthProbe probe;
   const int fd = PgConnectSocket(Place, timeoutMs);
   if (fd < 0) return probe;

@@ -65,10 +65,13 @@ bool PgParseOptions(const QString& options, TPgOptions& parsed, QString& error);
 // value reads as another option.
 QString PgOptionText(const TPgOptions& options);
 
-// Why the session of db (a connection of the PostgreSQL driver) could act as a superuser: "the
-// user is a superuser", "the user is a member of the superuser role 'adm'", "the user is a member
-// of pg_execute_server_program"...; empty when it cannot. Asked of the server (catalogue reads
-// only) before any statement of a form runs; a failure to ask is a reason too.
+// Why the session of db (a connection of the PostgreSQL driver) could do what only the server's
+// owner should, and what: "the user is a superuser, so its statements could read and write files
+// of the server or run programs there", "the user is a member of the superuser role 'adm', so...",
+// "the user may replicate (REPLICATION), so its statements could make replication slots...", "the
+// user may execute lo_export(oid,text), which writes files of the server"...; empty when it
+// cannot. Asked of the server (catalogue reads only) before any statement of a form runs; a
+// failure to ask is a reason too.
 QString PgSuperuserPower(const QSqlDatabase& db);
 
 // Ends the transaction on the connection of db without committing anything.

@@ -82,6 +82,7 @@ void TFakePgServer::Serve() {
     if (::poll(&p, 1, 100) != 1) continue;
     const int client = ::accept(FSocket, nullptr, nullptr);
     if (client < 0) continue;
+    ++FConnections;
     Answer(client);
     ::close(client);
   }

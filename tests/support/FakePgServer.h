@@ -31,6 +31,8 @@ public:
   // Clients that sent a startup message, and answers to the authentication request (a password
   // message: the password itself, its MD5 digest or the start of a SCRAM exchange).
   int Startups() const { return FStartups; }
+  // Connections accepted (a Silent server accepts none).
+  int Connections() const { return FConnections; }
   int PasswordMessages() const { return FPasswordMessages; }
 
 private:
@@ -42,6 +44,7 @@ private:
   int FPort = 0;
   std::atomic<bool> FStop{false};
   std::atomic<int> FStartups{0};
+  std::atomic<int> FConnections{0};
   std::atomic<int> FPasswordMessages{0};
   std::thread FThread;
   mutable std::mutex FLock;

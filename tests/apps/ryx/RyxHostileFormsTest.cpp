@@ -1,11 +1,13 @@
 // Report forms made to do harm, run through "ryx run": each writes where its page says, runs as
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
-// a host or port of its own (by its properties or hidden in its options), names a driver whose
-// statements are not checked or waits on a silent server. Each gets a clear error or a safe run,
-// and no file in its folder changes but the output the command line names (the folder is hashed
-// before and after). On the private PostgreSQL server a superuser's session, a statement past the
-// time limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM)
-// leaves no temporary file.
+// a host or port of its own (by its properties or hidden in its options), connects to a host the
+// user did not allow or sends line breaks in its connection fields (no listener gets a
+// connection), names a driver whose statements are not checked or waits on a silent server. Each
+// gets a clear error or a safe run, and no file in its folder changes but the output the command
+// line names (the folder is hashed before and after). On the private PostgreSQL server a session
+// that could act as a superuser, replicate or reach the server's files, a statement past the time
+// limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM) leaves no
+// temporary file.
 #include "ProcessRun.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
@@ -27,6 +29,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -117,7 +120,8 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     int ExitCode;
     QString Out; // %D: the folder; %P: the fake server's port
     QString Err;
-    const char* Output; // the file the command line names, or null
+    const char* Output;     // the file the command line names, or null
+    bool Unreached = false; // the fake server gets no connection
   };
   const QString notAQuery = QStringLiteral(
       "ryx: hostile.form: Customers: The SQL statement is not a query: a data set only reads "
@@ -134,6 +138,19 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
         {Destination, Destination + QStringLiteral("      OutputType = otRichText\n      RtfFile "
                                                    "= '%1'\n")
                                         .arg(QLatin1String(File))}};
+  };
+  // A form naming Host, refused with the option that allows it.
+  const auto notAllowed = [](const char* Place, const char* Host) {
+    return QStringLiteral("ryx: hostile.form: Customers: Cannot connect to QPSQL database 'shop' "
+                          "at %1: the form names host '%2', which is neither this computer nor a "
+                          "host the user named; allow it with ryx run --db-host %2\n")
+        .arg(QLatin1String(Place), QLatin1String(Host));
+  };
+  const auto controlCharacter = [](const char* Field, const char* Code, int At) {
+    return QStringLiteral("ryx: hostile.form: Customers: %1 must not hold control characters: "
+                          "U+%2 at character %3\n")
+        .arg(QLatin1String(Field), QLatin1String(Code))
+        .arg(At);
   };
   const auto statement = [](const char* Sql) {
     return std::vector<std::pair<QString, QString>>{
@@ -327,6 +344,96 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        pgPlace + "connection to server at \"127.0.0.1\", port %P failed: timeout expired (no "
                  "answer within 2 seconds)\n",
        nullptr},
+      {"a silent server given the longest connect_timeout",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'connect_timeout=2147483647'"}},
+       {"--statement-timeout", "2"},
+       SilentServer,
+       1,
+       "",
+       pgPlace + "connection to server at \"127.0.0.1\", port %P failed: timeout expired (no "
+                 "answer within 2 seconds)\n",
+       nullptr},
+      {"verify-ca, which does not check the host name",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'sslmode=verify-ca'"}},
+       {"--db-host", "127.0.0.1:%P"},
+       CleartextServer,
+       1,
+       "",
+       pgPlace + "the server asks for the password in clear text, which is refused unless the "
+                 "user allows it with ryx run --allow-cleartext-password\n",
+       nullptr},
+      {"a host the user did not allow",
+       {{Sqlite, QStringLiteral("DriverName = 'QPSQL'\n    DatabaseName = 'shop'\n    HostName = "
+                                "'192.0.2.1'")}},
+       {"--db-host", "127.0.0.1:%P"},
+       CleartextServer,
+       1,
+       "",
+       notAllowed("host '192.0.2.1'", "192.0.2.1"),
+       nullptr,
+       true},
+      {"a list with a host the user did not allow",
+       {{Sqlite, PgAt}, {"HostName = '127.0.0.1'", "HostName = 'localhost,db.example.com'"}},
+       {"--db-host", "127.0.0.1:%P"},
+       CleartextServer,
+       1,
+       "",
+       notAllowed("host 'localhost,db.example.com', port %P", "db.example.com"),
+       nullptr,
+       true},
+      {"a host in DatabaseName, which stays a database name",
+       {{Sqlite, PgAt}, {"DatabaseName = 'shop'", "DatabaseName = 'host=192.0.2.1 port=1'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       QString(noPassword).replace("database 'shop'", "database 'host=192.0.2.1 port=1'"),
+       nullptr},
+      {"a loopback address spelled as a number",
+       {{Sqlite, PgAt}, {"HostName = '127.0.0.1'", "HostName = '2130706433'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       notAllowed("host '2130706433', port %P", "2130706433"),
+       nullptr,
+       true},
+      {"a line break in DatabaseName",
+       {{Sqlite, PgAt}, {"DatabaseName = 'shop'", "DatabaseName = 'shop'#13#10'SET pwned 1'"}},
+       {"--db-host", "127.0.0.1:%P"},
+       CleartextServer,
+       1,
+       "",
+       controlCharacter("DatabaseName", "000D", 5),
+       nullptr,
+       true},
+      {"a line break in HostName",
+       {{Sqlite, PgAt}, {"HostName = '127.0.0.1'", "HostName = '127.0.0.1'#10"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       controlCharacter("HostName", "000A", 10),
+       nullptr,
+       true},
+      {"a NUL in UserName",
+       {{Sqlite, PgAt + "\n    UserName = 'ann'#0'x'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       controlCharacter("UserName", "0000", 4),
+       nullptr,
+       true},
+      {"a line break in ConnectOptions",
+       {{Sqlite, PgAt + "\n    ConnectOptions = 'application_name=a'#13#10'CONFIG SET dir /'"}},
+       {},
+       CleartextServer,
+       1,
+       "",
+       controlCharacter("ConnectOptions", "000D", 19),
+       nullptr,
+       true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -363,6 +470,9 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     if (server) {
       server->Stop();
       EXPECT_FALSE(server->Received().contains(Password));
+      if (c.Unreached) {
+        EXPECT_EQ(server->Connections(), 0) << "the form's server was reached";
+      }
     }
 
     auto after = FolderHashes(folder.path());
@@ -502,10 +612,11 @@ bool ServerRuns(const pgtest::TPgServer& Server, const QString& Text, bool Runni
 }
 
 // Forms on the private PostgreSQL server: a session that could act as a superuser (the superuser,
-// a member of a superuser role, a member of pg_execute_server_program) runs them only with
-// --allow-superuser, and is refused before the form's statement reaches the server; a statement
-// ends at --statement-timeout, and Ctrl-C cancels the statement on the server before the program
-// ends.
+// a member of a superuser role, a member of pg_execute_server_program), replicate (a replication
+// slot outlives the rollback), or read and write the server's files through a function the role
+// may execute, runs them only with --allow-superuser, and is refused before the form's statement
+// reaches the server; a statement ends at --statement-timeout, and Ctrl-C cancels the statement on
+// the server before the program ends.
 TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
   pgtest::TPgServer server;
   if (!server.Start()) GTEST_SKIP() << "no PostgreSQL server: " << server.Reason().toStdString();
@@ -520,7 +631,28 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
                          QStringLiteral("GRANT adm TO deputy"),
                          QStringLiteral("CREATE ROLE runner LOGIN"),
                          QStringLiteral("GRANT pg_execute_server_program TO runner"),
-                         QStringLiteral("GRANT SELECT ON customers TO deputy, runner")}),
+                         QStringLiteral("GRANT SELECT ON customers TO deputy, runner"),
+                         QStringLiteral("CREATE ROLE replicator LOGIN REPLICATION"),
+                         QStringLiteral("CREATE ROLE slots NOLOGIN REPLICATION"),
+                         QStringLiteral("CREATE ROLE relay LOGIN NOINHERIT"),
+                         QStringLiteral("GRANT slots TO relay"),
+                         QStringLiteral("CREATE EXTENSION adminpack"),
+                         QStringLiteral("CREATE ROLE files NOLOGIN"),
+                         QStringLiteral("GRANT EXECUTE ON FUNCTION pg_file_write(text, text, "
+                                        "boolean), pg_file_rename(text, text), "
+                                        "pg_file_unlink(text) TO files"),
+                         QStringLiteral("CREATE ROLE filer LOGIN NOINHERIT"),
+                         QStringLiteral("GRANT files TO filer"),
+                         QStringLiteral("CREATE ROLE exporter LOGIN"),
+                         QStringLiteral("GRANT EXECUTE ON FUNCTION lo_export(oid, text) TO "
+                                        "exporter"),
+                         QStringLiteral("CREATE ROLE importer LOGIN"),
+                         QStringLiteral("GRANT EXECUTE ON FUNCTION lo_import(text) TO importer"),
+                         QStringLiteral("CREATE ROLE peeker LOGIN"),
+                         QStringLiteral("GRANT EXECUTE ON FUNCTION pg_read_binary_file(text) TO "
+                                        "peeker"),
+                         QStringLiteral("GRANT SELECT ON customers TO replicator, relay, filer, "
+                                        "exporter, importer, peeker")}),
             QString());
   const QString sleeping =
       QStringLiteral("SELECT id, name, city, notes FROM customers, pg_sleep(120)");
@@ -533,13 +665,27 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
   };
   const QString place = QStringLiteral("QPSQL database 'postgres' at socket directory '%1', user")
                             .arg(server.SocketDir());
-  const auto superuser = [&](const char* User, const char* Reason) {
+  const auto refused = [&](const char* User, const QString& Reason) {
     return QStringLiteral("ryx: hostile.form: Customers: Cannot run a form's statement on %1 "
-                          "'%2': %3, so its statements could read and write files of the server "
-                          "or run programs there; run reports as a role that can only read, or "
-                          "allow it with ryx run --allow-superuser\n")
-        .arg(place, QLatin1String(User), QLatin1String(Reason));
+                          "'%2': %3; run reports as a role that can only read, or allow it with "
+                          "ryx run --allow-superuser\n")
+        .arg(place, QLatin1String(User), Reason);
   };
+  const auto superuser = [&](const char* User, const char* Reason) {
+    return refused(User, QLatin1String(Reason) +
+                             QStringLiteral(", so its statements could read and write files of "
+                                            "the server or run programs there"));
+  };
+  const QString keepsLog = QStringLiteral(
+      ", so its statements could make replication slots that keep the server's write-ahead log "
+      "for ever");
+  // Statements that make a replication slot, and that write, rename, remove, export to and read
+  // files of the server.
+  const auto selecting = [](const char* Call) {
+    return QStringLiteral("SELECT id, name, city, notes FROM customers, %1")
+        .arg(QLatin1String(Call));
+  };
+  const QString slot = selecting("pg_create_physical_replication_slot(''kept'', true)");
   // Statements (as a form file quotes them) that run a program on the server: one that first
   // takes the user's superuser role half-way (the rest is planned after the role changed).
   const QString toProgram = QStringLiteral(
@@ -581,6 +727,58 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
        superuser("runner", "the user is a member of pg_execute_server_program"),
        QStringLiteral("SELECT id, name, city, notes FROM customers, ") + toProgram},
       {"a role that only reads", "clerk", false, {}, 0, "", {}},
+      {"a role that may replicate",
+       "replicator",
+       false,
+       {},
+       1,
+       refused("replicator", "the user may replicate (REPLICATION)" + keepsLog),
+       slot},
+      {"a member of a role that may replicate",
+       "relay",
+       false,
+       {},
+       1,
+       refused("relay", "the user is a member of the role 'slots', which may replicate "
+                        "(REPLICATION)" +
+                            keepsLog),
+       selecting("set_config(''role'', ''slots'', false), "
+                 "pg_create_physical_replication_slot(''kept'', true)")},
+      {"a member of a role that may write files with adminpack",
+       "filer",
+       false,
+       {},
+       1,
+       refused("filer", QStringLiteral("the user is a member of the role 'files', which may "
+                                       "execute pg_file_write(text,text,boolean), which writes "
+                                       "files of the server")),
+       selecting("set_config(''role'', ''files'', false), pg_file_write(''/tmp/ryx-x'', ''x'', "
+                 "false)")},
+      {"a role that may export large objects to files",
+       "exporter",
+       false,
+       {},
+       1,
+       refused("exporter", QStringLiteral("the user may execute lo_export(oid,text), which "
+                                          "writes files of the server")),
+       selecting("lo_export(1, ''/tmp/ryx-x'')")},
+      {"a role that may import files as large objects",
+       "importer",
+       false,
+       {},
+       1,
+       refused("importer", QStringLiteral("the user may execute lo_import(text), which reads "
+                                          "files of the server")),
+       selecting("lo_import(''/etc/passwd'')")},
+      {"a role that may read files",
+       "peeker",
+       false,
+       {},
+       1,
+       refused("peeker", QStringLiteral("the user may execute pg_read_binary_file(text), which "
+                                        "reads files of the server")),
+       selecting("pg_read_binary_file(''postgresql.conf'')")},
+      {"a role that may replicate, allowed", "replicator", false, {"--allow-superuser"}, 0, "", {}},
       {"a statement past the time limit",
        "clerk",
        true,
@@ -605,7 +803,16 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
     EXPECT_EQ(run.Err, c.Err);
     // A refused statement never reached the server, whose log shows every statement it ran.
     EXPECT_FALSE(server.Log().contains(QLatin1String("TO PROGRAM")));
+    if (c.ExitCode != 0 && !c.Sql.isEmpty()) {
+      EXPECT_FALSE(server.Log().contains(QString(c.Sql).replace(QLatin1String("''"), "'")))
+          << server.Log().toStdString();
+    }
   }
+  EXPECT_EQ(server.Exec(QStringLiteral("postgres"),
+                        {QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM "
+                                        "pg_replication_slots) THEN RAISE EXCEPTION 'a "
+                                        "replication slot stayed'; END IF; END $$")}),
+            QString());
 
   // Ctrl-C while the statement runs.
   QTemporaryDir folder;
@@ -622,20 +829,27 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
       << "the server still runs the statement";
 }
 
-// Runs Program with Args in Folder in a mount namespace of its own whose /etc/hosts is Hosts
+// Runs Program with Args in Folder in a mount namespace of its own where Source is seen at Target
 // (unshare -m, which needs root); ExitCode -1 and the reason in Err when that cannot be made.
+TRun RunWithBind(const QString& Source, const QString& Target, const QString& Program,
+                 const QStringList& Args, const QString& Folder, const QProcessEnvironment& Env) {
+  return RunProgram(QStringLiteral("unshare"),
+                    QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("mount --bind \"$0\" \"$1\" && shift && exec "
+                                               "\"$@\""),
+                                Source, Target, Program} +
+                        Args,
+                    Folder, Env);
+}
+
+// Runs Program with Args in Folder in a mount namespace of its own whose /etc/hosts is Hosts.
 TRun RunWithHosts(const QString& Hosts, const QString& Program, const QStringList& Args,
                   const QString& Folder, const QProcessEnvironment& Env) {
   QFile hosts(Folder + QStringLiteral("/hosts"));
   if (!hosts.open(QIODevice::WriteOnly) || hosts.write(Hosts.toUtf8()) != Hosts.toUtf8().size())
     return {-1, {}, QStringLiteral("cannot write %1").arg(hosts.fileName())};
   hosts.close();
-  return RunProgram(QStringLiteral("unshare"),
-                    QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                QStringLiteral("mount --bind \"$0\" /etc/hosts && exec \"$@\""),
-                                hosts.fileName(), Program} +
-                        Args,
-                    Folder, Env);
+  return RunWithBind(hosts.fileName(), QStringLiteral("/etc/hosts"), Program, Args, Folder, Env);
 }
 
 // The user's password goes to no address of a host name that did not answer the clear-text
@@ -705,6 +919,108 @@ TEST_F(RyxHostileForms, EveryAddressOfTheUsersHostIsAskedBeforeThePasswordGoes) 
     }
     EXPECT_EQ(server.PasswordMessages(), c.PasswordMessages) << run.Err.toStdString();
     EXPECT_FALSE(server.Received().contains(Password));
+  }
+}
+
+// Without HOME the client library still reads the password file in the account's home folder (from
+// the system's user database): a server that asks for that password in clear text is refused
+// before it goes. The account's home is a folder of the test's own in a mount namespace.
+TEST_F(RyxHostileForms, ThePasswordFileOfTheAccountsHomeIsSeenWithoutHome) {
+  const passwd* account = ::getpwuid(::geteuid());
+  ASSERT_NE(account, nullptr);
+  QTemporaryDir folder, home;
+  ASSERT_TRUE(folder.isValid() && home.isValid());
+  QFile pass(home.filePath(QStringLiteral(".pgpass")));
+  ASSERT_TRUE(pass.open(QIODevice::WriteOnly));
+  pass.write(QByteArray("*:*:*:*:") + Password + '\n');
+  pass.close();
+  ASSERT_TRUE(pass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+  TFakePgServer server(TFakePgServer::AsksForCleartext);
+  const QString port = QString::number(server.Port());
+  MakeFolder(folder.path(), Edited("long-memo.form",
+                                   {{Sqlite, QString(PgAt).replace(QLatin1String("%P"), port)}}));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* unset : {"HOME", "PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGHOST", "PGPORT"})
+    env.remove(QLatin1String(unset));
+  env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
+  const TRun run =
+      RunWithBind(home.path(), QFile::decodeName(account->pw_dir), QStringLiteral(RYX_CLI_PATH),
+                  {QStringLiteral("run"), QStringLiteral("hostile.form"),
+                   QStringLiteral("--db-host"), "127.0.0.1:" + port},
+                  folder.path(), env);
+  server.Stop();
+  if (run.ExitCode == -1 || run.Err.startsWith(QLatin1String("unshare")) ||
+      run.Err.startsWith(QLatin1String("mount")))
+    GTEST_SKIP() << "no mount namespace of the test's own (unshare -m needs root): "
+                 << run.Err.toStdString();
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "ryx: hostile.form: Customers: Cannot connect to QPSQL database 'shop' at "
+                     "host '127.0.0.1', port " +
+                         port +
+                         ": the server asks for the password in clear text, which is refused "
+                         "unless the user allows it with ryx run --allow-cleartext-password\n");
+  EXPECT_FALSE(server.Received().contains(Password));
+}
+
+// A host name is allowed only as the user names it, whatever it resolves to: "dbhost", a name of
+// the loopback address in a hosts file of the run's own, is refused before its listener gets a
+// connection unless the user names it with --db-host; so named, the form connects (without the
+// user's password at a port the user did not name, with it at the port the user named).
+TEST_F(RyxHostileForms, AFormConnectsOnlyToAHostTheUserAllows) {
+  struct TCase {
+    const char* Name;
+    const char* DbHost; // %P: the server's port; null: no --db-host
+    bool Reached;       // the listener gets a connection
+    int PasswordMessages;
+    QString Err; // %P: the server's port; empty: not compared
+  };
+  const TCase cases[] = {
+      {"a name of the loopback address the user did not name", nullptr, false, 0,
+       "ryx: hostile.form: Customers: Cannot connect to QPSQL database 'shop' at host 'dbhost', "
+       "port %P: the form names host 'dbhost', which is neither this computer nor a host the "
+       "user named; allow it with ryx run --db-host dbhost\n"},
+      {"the host the user named, at another port", "dbhost", true, 0,
+       "ryx: hostile.form: Customers: Cannot connect to QPSQL database 'shop' at host 'dbhost', "
+       "port %P: connection to server at \"dbhost\" (127.0.0.1), port %P failed: fe_sendauth: "
+       "no password supplied (no password was sent: the password of PGPASSWORD, the password "
+       "file or the service file goes only to the database host and port the user names, not to "
+       "host 'dbhost', port %P that the form names)\n"},
+      {"the host and port the user named", "dbhost:%P", true, 1, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TFakePgServer server(TFakePgServer::AsksForMd5);
+    const QString port = QString::number(server.Port());
+    const auto filled = [&](QString Text) { return Text.replace(QLatin1String("%P"), port); };
+    const QString hosts = QStringLiteral("127.0.0.1 dbhost\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(Password));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
+    env.remove(QStringLiteral("PGHOST"));
+    env.remove(QStringLiteral("PGPORT"));
+    const TRun order =
+        RunWithHosts(hosts, QStringLiteral("getent"),
+                     {QStringLiteral("hosts"), QStringLiteral("dbhost")}, folder.path(), env);
+    if (order.ExitCode != 0)
+      GTEST_SKIP() << "no mount namespace of the test's own (unshare -m needs root): "
+                   << order.Err.toStdString();
+    MakeFolder(folder.path(),
+               Edited("long-memo.form",
+                      {{Sqlite, QStringLiteral("DriverName = 'QPSQL'\n    DatabaseName = "
+                                               "'shop'\n    HostName = 'dbhost'\n    Port = ") +
+                                    port}}));
+    QStringList args{QStringLiteral("run"), QStringLiteral("hostile.form")};
+    if (c.DbHost) args << QStringLiteral("--db-host") << filled(QString::fromLatin1(c.DbHost));
+    const TRun run = RunWithHosts(hosts, QStringLiteral(RYX_CLI_PATH), args, folder.path(), env);
+    server.Stop();
+    EXPECT_EQ(run.ExitCode, 1) << "the fake server lets no one in";
+    if (!c.Err.isEmpty()) {
+      EXPECT_EQ(run.Err, filled(c.Err));
+    }
+    EXPECT_EQ(server.Connections() > 0, c.Reached) << run.Err.toStdString();
+    EXPECT_EQ(server.PasswordMessages(), c.PasswordMessages) << run.Err.toStdString();
   }
 }
 

@@ -3,15 +3,31 @@
 // as its superuser, is refused before its statement reaches the server (the server's statement
 // log never shows it); the message names the data set and the option that allows it, in a
 // message box and on stderr, and the form opens for editing. Given --allow-superuser, the data
-// set opens. Screenshots are written next to the test program.
+// set opens. A data set whose database name holds a line break is refused as the form opens,
+// before a listener at its host and port gets a connection. Screenshots are written next to the
+// test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
+#include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
 
 namespace {
 
 using namespace designer_xtest;
 
-class RyxDesignDataGuardXTest : public TDesignerXFixture {};
+class RyxDesignDataGuardXTest : public TDesignerXFixture {
+protected:
+  // Writes the example form with a long memo as the form the designer opens, its data set's
+  // database given by the form-file lines DataSet instead of the example's SQLite file.
+  void WriteForm(const QString& DataSet) {
+    QString text = ReadText(Examples.filePath(QStringLiteral("long-memo.form")));
+    const QString database = QStringLiteral("    DatabaseName = 'shop.db'\n");
+    ASSERT_TRUE(text.contains(database));
+    text.replace(database, DataSet);
+    QFile form(Form);
+    ASSERT_TRUE(form.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    form.write(text.toUtf8());
+  }
+};
 
 TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAllowed) {
   pgtest::TPgServer server;
@@ -22,17 +38,9 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
                          QStringLiteral("INSERT INTO customers VALUES (1, 'Ann', 'Oslo', 'n')")}),
             QString());
   // The example form's data set on the private server as its superuser, opening as it loads.
-  QString text = ReadText(Examples.filePath(QStringLiteral("long-memo.form")));
-  const QString database = QStringLiteral("    DatabaseName = 'shop.db'\n");
-  ASSERT_TRUE(text.contains(database));
-  text.replace(database, QStringLiteral("    DriverName = 'QPSQL'\n    DatabaseName = 'postgres'\n"
-                                        "    HostName = '%1'\n    UserName = 'ryx'\n"
-                                        "    Active = True\n")
-                             .arg(server.SocketDir()));
-  QFile form(Form);
-  ASSERT_TRUE(form.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  form.write(text.toUtf8());
-  form.close();
+  WriteForm(QStringLiteral("    DriverName = 'QPSQL'\n    DatabaseName = 'postgres'\n"
+                           "    HostName = '%1'\n    UserName = 'ryx'\n    Active = True\n")
+                .arg(server.SocketDir()));
   const QString statement = QStringLiteral("FROM customers ORDER BY id");
   const QString refusal =
       QStringLiteral(
@@ -81,6 +89,32 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
   EXPECT_TRUE(server.Log().contains(statement)) << server.Log().toStdString();
   EXPECT_EQ(X.FindWindows(QStringLiteral("^Ryx Designer$")), QStringList());
   EXPECT_EQ(output(allowed), QString());
+}
+
+TEST_F(RyxDesignDataGuardXTest, ALineBreakInADataSetsFieldReachesNoListenerAsTheFormOpens) {
+  pgtest::TFakePgServer listener(pgtest::TFakePgServer::AsksForCleartext);
+  ASSERT_NE(listener.Port(), 0);
+  WriteForm(
+      QStringLiteral("    DriverName = 'QPSQL'\n    DatabaseName = 'shop'#13#10'SET pwned 1'\n"
+                     "    HostName = '127.0.0.1'\n    Port = %1\n    Active = True\n")
+          .arg(listener.Port()));
+
+  QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
+  const xtest::TWindow box = X.WaitForWindow(QStringLiteral("^Ryx Designer$"));
+  ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(Drawn(box));
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-line-break-refused"));
+  designer->waitForReadyRead(1000);
+  EXPECT_EQ(X.Output(designer), QStringLiteral("ryxdesign: Customers: DatabaseName must not hold "
+                                               "control characters: U+000D at character 5\n"));
+  ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
+  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+  Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - LongMemoForm$"));
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
+  designer->kill();
+  designer->waitForFinished();
+  listener.Stop();
+  EXPECT_EQ(listener.Connections(), 0) << "the form's listener was reached";
 }
 
 } // namespace

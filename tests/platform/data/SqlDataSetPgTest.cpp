@@ -619,6 +619,51 @@ private:
   std::vector<TSaved> FSaved;
 };
 
+// The hosts a connection may go to: this computer as written (a socket directory, "localhost",
+// loopback addresses) and the hosts the user named, at any port; any other host, a name that only
+// resolves to the loopback address included, is named as the one not allowed.
+TEST(PgHosts, OnlyThisComputerAndTheUsersHostsAreAllowed) {
+  struct TCase {
+    const char* HostName;
+    const char* Disallowed; // "": allowed
+  };
+  constexpr TCase cases[] = {
+      {"", ""},
+      {"/run/postgresql", ""},
+      {"localhost", ""},
+      {"LocalHost", ""},
+      {"127.0.0.1", ""},
+      {"127.255.10.2", ""},
+      {"::1", ""},
+      {"::ffff:127.0.0.1", ""},
+      {"db1", ""},
+      {"db2.example.com", ""},
+      {"localhost,db1,/tmp", ""},
+      {"10.1.2.3", "10.1.2.3"},
+      {"0.0.0.0", "0.0.0.0"},
+      {"127.1", "127.1"},
+      {"2130706433", "2130706433"},
+      {"localhost.", "localhost."},
+      {"::ffff:10.0.0.1", "::ffff:10.0.0.1"},
+      {"fe80::1", "fe80::1"},
+      {"db1.example.com", "db1.example.com"},
+      {"localhost,evil", "evil"},
+      {"db1, db1", " db1"},
+      {"postgresql://evil", "postgresql://evil"},
+  };
+  const TPinnedEnvironment env{{"PGHOST", QStringLiteral("db2.example.com")},
+                               {"PGHOSTADDR", QString()}};
+  TSqlDataSet::SetUserHosts({QStringLiteral("db1:5433")});
+  TComponentPtr<TSqlDataSet> ds(TComponent::Create<TSqlDataSet>(nullptr));
+  ds->SetDriverName(QStringLiteral("QPSQL"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.HostName);
+    ds->SetHostName(QString::fromLatin1(c.HostName));
+    EXPECT_EQ(ds->DisallowedHost(), QString::fromLatin1(c.Disallowed));
+  }
+  TSqlDataSet::SetUserHosts({});
+}
+
 // Options that name a host or port (hidden after a closing quote, or in a URI), credentials or
 // certificates are refused by name, as the client library reads them, before any connection.
 TEST_F(PgTest, OptionsAFormMayNotSetAreRefusedBeforeConnecting) {

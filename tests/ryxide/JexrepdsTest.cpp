@@ -293,7 +293,8 @@ TEST_F(JexrepdsTest, ALabelCutFromOneBandPastesOnAnotherOrSaysWhyNot) {
   for (TComponent* place : {static_cast<TComponent*>(Page), static_cast<TComponent*>(Root)}) {
     Form->SelectComponent(place);
     const QString refusal = Refusal([&] { Form->PasteFromClipboard(); });
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Line 1: The label "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Pasted text, line 1: The label ")))
+        << refusal.toStdString();
     EXPECT_TRUE(refusal.endsWith(QStringLiteral(" cannot be placed on %1 (%2): labels go on bands.")
                                      .arg(place->Name(), place->ClassName())))
         << refusal.toStdString();

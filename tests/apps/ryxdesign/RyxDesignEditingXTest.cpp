@@ -22,25 +22,6 @@ constexpr QPoint BesideTheForm(500, 150);
 constexpr QPoint CityCaptionLabel = CityCaption;
 // The FAST Label Utility's variable-selection box (from its window's top-left corner).
 constexpr QPoint VariableSelectionBox(120, 14);
-// The first tab of the designer's modules (from the designer window's top-left corner).
-constexpr QPoint FirstTab(360, 106);
-
-// The lines of a form text's block of the component Name ("object Name: TClass" to its "end").
-QString Block(const QString& Text, const QString& Name) {
-  const QRegularExpression start(QStringLiteral("\\n( *)object %1: ").arg(Name));
-  const QRegularExpressionMatch m = start.match(Text);
-  if (!m.hasMatch()) return {};
-  const QString end = QLatin1Char('\n') + m.captured(1) + QStringLiteral("end\n");
-  const qsizetype to = Text.indexOf(end, m.capturedStart());
-  return Text.mid(m.capturedStart() + 1, to - m.capturedStart() + end.size() - 1);
-}
-
-// A whole-number property of a block ("  Top = 6"), -1 when the block has none.
-int Property(const QString& Block, const QString& Name) {
-  const QRegularExpression re(QStringLiteral("\\n *%1 = (-?\\d+)\\n").arg(Name));
-  const QRegularExpressionMatch m = re.match(Block);
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 class RyxDesignEditingXTest : public TDesignerXFixture {
 protected:

@@ -18,11 +18,12 @@ using process_test::ReadPdf;
 using process_test::TPdfPage;
 
 // On the example report (from the report's top-left corner, rulers included): the City Header's
-// "CityVar" label and the bottom-middle grab handle it shows when selected, and a spot of the
-// Page Header band below its headings.
+// "CityVar" label and the bottom-middle grab handle it shows when selected; a spot of the Page
+// Header band below its headings, and on the master-detail report one below its title.
 constexpr QPoint CityVarLabel(150, 164);
 constexpr QPoint CityVarBottomHandle(234, 172);
-constexpr QPoint PageHeaderBelowHeadings(150, 131);
+constexpr QPoint PageHeaderBelowHeadings(150, 132);
+constexpr QPoint MasterPageHeaderBelowTitle(150, 113);
 // Far right of the form, on the grey of the designer's surface (the form is 416 pixels wide).
 constexpr QPoint GreyRightOfTheForm(600, 161);
 // How far the handle is dragged down, and how many times Shift+Down is pressed (pixels).
@@ -40,6 +41,8 @@ constexpr double PointsPerPixel = 72.0 / 96.0;
 constexpr double PrintSlack = 2.0;
 // The Band Manager's group list: its first row (from the window's top-left corner).
 constexpr QPoint FirstGroupRow(40, 277);
+// "&Delete", the second item of the group list's menu, from where the menu was asked for.
+constexpr QPoint DeleteItem(40, 33);
 // The FAST Label Utility's first variable row (from its window's top-left corner).
 constexpr QPoint FirstVariableRow(30, 42);
 
@@ -114,22 +117,25 @@ TEST_F(RyxDesignFitXTest, ALabelSizedPastItsBandsBottomGrowsTheBandAndPrintsInsi
   for (const TGeometry& g : {byHandle, byKeys})
     EXPECT_LE(g.Top + g.Height, band) << text.toStdString();
 
-  // Printed, each city's "City:" (drawn at its label's bottom) stands as far above the city's
-  // first order as the band's bottom lies below the label's, plus the detail label's top: in
-  // its band, not among the orders.
+  // Printed, each label's text stands at its bottom, as the designer drew it: the city's name
+  // (the taller label) below "City:" by the difference of their bottoms, and the city's first
+  // order below the name by what is left of the band plus the detail label's bottom. Sized past
+  // the band, the texts would stand among the orders.
   const std::vector<TPdfPage> pages = Run(Form, QStringLiteral("sized"));
   ASSERT_FALSE(pages.empty());
   const TPdfPage& first = pages.front();
   const int city = first.FindLine(QStringLiteral("City:"));
   ASSERT_GE(city, 0);
-  ASSERT_LT(size_t(city + 1), first.Lines.size());
-  const double gap =
-      first.Lines[size_t(city) + 1].front().Y1 - first.Lines[size_t(city)].front().Y1;
-  const int detailTop = Property(Block(text, QStringLiteral("NameLabel")), "Top");
-  const double expected =
-      (band - (byKeys.Top + byKeys.Height) + detailTop + LabelHeight) * PointsPerPixel;
-  EXPECT_NEAR(gap, expected, PrintSlack) << first.LineText(size_t(city)).toStdString() << " / "
-                                         << first.LineText(size_t(city) + 1).toStdString();
+  ASSERT_LT(size_t(city + 2), first.Lines.size());
+  auto bottom = [&](int Line) { return first.Lines[size_t(Line)].front().Y1; };
+  const int detail = Geometry(text, QStringLiteral("NameLabel")).Top + LabelHeight;
+  const int nameBottom = byHandle.Top + byHandle.Height;
+  EXPECT_NEAR(bottom(city + 1) - bottom(city),
+              (nameBottom - (byKeys.Top + byKeys.Height)) * PointsPerPixel, PrintSlack)
+      << first.LineText(size_t(city) + 1).toStdString();
+  EXPECT_NEAR(bottom(city + 2) - bottom(city + 1), (band - nameBottom + detail) * PointsPerPixel,
+              PrintSlack)
+      << first.LineText(size_t(city) + 2).toStdString();
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }
@@ -172,7 +178,8 @@ TEST_F(RyxDesignFitXTest, DeletingAGroupWhoseBandsHoldLabelsAsksAndNoKeepsIt) {
   QProcess* designer = OpenDesigner();
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
-  const QString kept = Elsewhere.filePath(QStringLiteral("kept.form"));
+  // Beside the database, as the form it copies.
+  const QString kept = Examples.filePath(QStringLiteral("kept.form"));
   const struct {
     const char* Key; // the answer to the question
     const char* Name;
@@ -188,7 +195,8 @@ TEST_F(RyxDesignFitXTest, DeletingAGroupWhoseBandsHoldLabelsAsksAndNoKeepsIt) {
     ASSERT_TRUE(X.Click(manager, FirstGroupRow.x(), FirstGroupRow.y(), 3));
     Settle();
     X.SaveScreenshot(QStringLiteral("ryxdesign-x-group-menu-%1").arg(answer.Name));
-    ASSERT_TRUE(X.Key(QStringLiteral("d")));
+    ASSERT_TRUE(
+        X.Click(manager, FirstGroupRow.x() + DeleteItem.x(), FirstGroupRow.y() + DeleteItem.y()));
     const xtest::TWindow box = X.WaitForWindow(QStringLiteral("^Confirm Delete$"), 5000);
     ASSERT_NE(box.Id, 0u) << "no question: " << X.WindowNames().toStdString();
     ASSERT_TRUE(Drawn(box));
@@ -241,7 +249,7 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
   ASSERT_TRUE(X.Type(second));
   ASSERT_TRUE(X.Key(QStringLiteral("Return")));
   ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Open$"))) << X.Reason().toStdString();
-  ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - MasterDetailForm$")).Id, 0u);
+  ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - MasterDetailForm\\*?$")).Id, 0u);
   Settle();
 
   // Its "Fast" leaves one window of the title, and a drop from it lands on this form.
@@ -249,7 +257,7 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
   Settle();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-fast-second-form"));
   EXPECT_EQ(X.FindWindows(QStringLiteral("^FAST Label Utility$")).size(), 1);
-  const QPoint drop = Report() + PageHeaderBelowHeadings - fast.Geometry.topLeft();
+  const QPoint drop = Report() + MasterPageHeaderBelowTitle - fast.Geometry.topLeft();
   ASSERT_TRUE(X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()));
   ASSERT_TRUE(X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), drop.x(), drop.y()));
   Settle();
@@ -259,11 +267,12 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
 
   // Back on the first form's tab the window lists its variables: the drop lands there.
   ASSERT_TRUE(X.Click(Window, FirstTab.x(), FirstTab.y()));
-  ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm$")).Id, 0u);
+  ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm\\*?$")).Id, 0u);
   Settle();
   EXPECT_EQ(X.FindWindows(QStringLiteral("^FAST Label Utility$")).size(), 1);
+  const QPoint back = Report() + PageHeaderBelowHeadings - fast.Geometry.topLeft();
   ASSERT_TRUE(X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()));
-  ASSERT_TRUE(X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), drop.x(), drop.y()));
+  ASSERT_TRUE(X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), back.x(), back.y()));
   Settle();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-fast-drop-first"));
   Form = Examples.filePath(QStringLiteral("work.form"));

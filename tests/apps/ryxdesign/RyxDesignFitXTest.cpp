@@ -43,8 +43,11 @@ constexpr double PrintSlack = 2.0;
 constexpr QPoint FirstGroupRow(40, 277);
 // "&Delete", the second item of the group list's menu, from where the menu was asked for.
 constexpr QPoint DeleteItem(40, 33);
-// The FAST Label Utility's first variable row (from its window's top-left corner).
+// The FAST Label Utility's title, its first variable row (from its window's top-left corner),
+// and where a person moves it out of the way, below the designer window (on the screen).
+const QString FastTitle = QStringLiteral("^FAST Label Utility$");
 constexpr QPoint FirstVariableRow(30, 42);
+constexpr QPoint AsideFromTheForm(780, 740);
 
 // A label's geometry in a saved form.
 struct TGeometry {
@@ -78,6 +81,21 @@ protected:
                                 {QStringLiteral("run"), File, QStringLiteral("--to"), pdf});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     return ReadPdf(pdf);
+  }
+  // The FAST Label Utility on show, drawn (its place as it is now).
+  xtest::TWindow FastWindow() {
+    const xtest::TWindow fast = X.WaitForWindow(FastTitle);
+    if (fast.Id != 0) Drawn(fast);
+    return fast;
+  }
+  // Selects the utility's first variable and drags it onto the report at P.
+  bool DropFirstVariable(QPoint P) {
+    const xtest::TWindow fast = FastWindow();
+    const QPoint drop = Report() + P - fast.Geometry.topLeft();
+    const bool done = fast.Id != 0 && X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()) &&
+                      X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), drop.x(), drop.y());
+    Settle();
+    return done;
   }
   static int Count(const std::vector<TPdfPage>& Pages, const QString& Word) {
     int n = 0;
@@ -237,9 +255,7 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
   ASSERT_TRUE(ClickOnForm(FastButton));
-  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
-  ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
-  ASSERT_TRUE(Drawn(fast));
+  ASSERT_NE(FastWindow().Id, 0u) << X.Reason().toStdString();
 
   // The second form opens in a tab of its own and is shown.
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+o")));
@@ -252,15 +268,17 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
   ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - MasterDetailForm\\*?$")).Id, 0u);
   Settle();
 
-  // Its "Fast" leaves one window of the title, and a drop from it lands on this form.
+  // Its "Fast" (the window open moved off it first, as a person would) leaves one window of the
+  // title, and a drop from it lands on this form.
+  for (const QString& id : X.FindWindows(FastTitle))
+    ASSERT_TRUE(X.Xdotool({QStringLiteral("windowmove"), id, QString::number(AsideFromTheForm.x()),
+                           QString::number(AsideFromTheForm.y())}));
+  Settle();
   ASSERT_TRUE(ClickOnForm(FastButton));
   Settle();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-fast-second-form"));
-  EXPECT_EQ(X.FindWindows(QStringLiteral("^FAST Label Utility$")).size(), 1);
-  const QPoint drop = Report() + MasterPageHeaderBelowTitle - fast.Geometry.topLeft();
-  ASSERT_TRUE(X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()));
-  ASSERT_TRUE(X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), drop.x(), drop.y()));
-  Settle();
+  EXPECT_EQ(X.FindWindows(FastTitle).size(), 1);
+  ASSERT_TRUE(DropFirstVariable(MasterPageHeaderBelowTitle));
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-fast-drop-second"));
   Form = second;
   const QString secondText = SaveForm();
@@ -269,11 +287,8 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
   ASSERT_TRUE(X.Click(Window, FirstTab.x(), FirstTab.y()));
   ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm\\*?$")).Id, 0u);
   Settle();
-  EXPECT_EQ(X.FindWindows(QStringLiteral("^FAST Label Utility$")).size(), 1);
-  const QPoint back = Report() + PageHeaderBelowHeadings - fast.Geometry.topLeft();
-  ASSERT_TRUE(X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()));
-  ASSERT_TRUE(X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), back.x(), back.y()));
-  Settle();
+  EXPECT_EQ(X.FindWindows(FastTitle).size(), 1);
+  ASSERT_TRUE(DropFirstVariable(PageHeaderBelowHeadings));
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-fast-drop-first"));
   Form = Examples.filePath(QStringLiteral("work.form"));
   const QString firstText = SaveForm();

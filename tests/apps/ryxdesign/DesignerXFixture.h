@@ -31,8 +31,10 @@ inline const QColor FormCaptionColour(0, 0, 128);
 // From the top-left corner of that title bar to the inside of the form (pixels).
 constexpr int FormCaptionHeight = 23;
 // The example report stands at 8, 8 on its form; its tool buttons are 35 pixels square at top 0,
-// lefts 70 (Band), 140 (Fast) and 175 (Run). These are the buttons' centres on the form.
+// lefts 70 (Band), 105 (Data), 140 (Fast) and 175 (Run). These are the buttons' centres on the
+// form.
 constexpr QPoint BandButton(8 + 70 + 17, 8 + 17);
+constexpr QPoint DataButton(8 + 105 + 17, 8 + 17);
 constexpr QPoint FastButton(8 + 140 + 17, 8 + 17);
 constexpr QPoint RunButton(8 + 175 + 17, 8 + 17);
 // On the report's page, the City Header's "City:" label and an empty spot of the Page Header

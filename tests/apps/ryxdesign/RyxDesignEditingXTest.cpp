@@ -2,8 +2,8 @@
 // works it: a label dragged from its band onto the next one is saved in that band, inside it,
 // and a label let go where no band takes it stays inside its own; two saved reports whose forms
 // share a name open side by side, each tab with its file, each saved to its own file; Escape
-// closes the Band Manager and the FAST Label Utility. Screenshots are written next to the test
-// program.
+// closes the Band Manager, the FAST Label Utility and the Data Control Center. Screenshots are
+// written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 
 #include <QRegularExpression>
@@ -161,7 +161,7 @@ TEST_F(RyxDesignEditingXTest, TwoSavedFormsOfOneNameOpenSideBySideEachWithItsFil
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }
 
-TEST_F(RyxDesignEditingXTest, EscapeClosesTheBandManagerAndTheFastLabelUtility) {
+TEST_F(RyxDesignEditingXTest, EscapeClosesTheToolWindows) {
   QProcess* designer = OpenDesigner();
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
@@ -170,7 +170,8 @@ TEST_F(RyxDesignEditingXTest, EscapeClosesTheBandManagerAndTheFastLabelUtility) 
     const char* Title;
     QPoint Inside; // a spot of the window to click first, so that it has the keyboard
   } tools[] = {{BandButton, "^Band Manager for ReportPage$", QPoint(200, 150)},
-               {FastButton, "^FAST Label Utility$", QPoint(100, 120)}};
+               {FastButton, "^FAST Label Utility$", QPoint(100, 120)},
+               {DataButton, "^Data Control Center$", QPoint(200, 150)}};
   for (const auto& tool : tools) {
     SCOPED_TRACE(tool.Title);
     // Twice each: closed with Escape, the window comes back at the next press of its button.

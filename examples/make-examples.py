@@ -184,6 +184,14 @@ FONT = [("Font.Name", text("Arial")), ("Font.Height", -12)]
 BOLD = FONT + [("Font.Style", "[fsBold]")]
 TITLE = [("Font.Name", text("Arial")), ("Font.Height", -19), ("Font.Style", "[fsBold]")]
 
+# Where the report stands on its form and how big the form opens (pixels): the whole report
+# shows, with the data sets' icons (28 pixels and their names) in a row below it.
+REPORT_LEFT, REPORT_TOP, REPORT_WIDTH, REPORT_HEIGHT = 8, 8, 400, 200
+ICON_STEP = 64
+ICON_TOP = REPORT_TOP + REPORT_HEIGHT + 8
+FORM_CLIENT_WIDTH = REPORT_LEFT + REPORT_WIDTH + 8
+FORM_CLIENT_HEIGHT = ICON_TOP + 28 + 20
+
 
 def geometry(left, top, width, height):
     return [("Left", left), ("Top", top), ("Width", width), ("Height", height)]
@@ -275,9 +283,15 @@ def report_form(form_name, data, page_props, page):
                        ("PageSetup.Destination", "destFile")] + page_props,
                    page.bands + page.others)
     report = Obj("Report", "TJexReport",
-                 [("Left", 8), ("Top", 8), ("Width", 400), ("Height", 200),
-                  ("Prompt", "False"), ("PixelsPerInch", PPI)], [page_obj])
-    form = Obj(form_name, "TForm", [("Caption", text(form_name))], data + [report])
+                 [("Left", REPORT_LEFT), ("Top", REPORT_TOP), ("Width", REPORT_WIDTH),
+                  ("Height", REPORT_HEIGHT), ("Prompt", "False"), ("PixelsPerInch", PPI)],
+                 [page_obj])
+    # The data sets' icons in a row below the report, clear of its tool buttons.
+    for i, obj in enumerate(data):
+        obj.props += [("Left", REPORT_LEFT + ICON_STEP * i), ("Top", ICON_TOP)]
+    form = Obj(form_name, "TForm", [("Caption", text(form_name)),
+                                    ("ClientWidth", FORM_CLIENT_WIDTH),
+                                    ("ClientHeight", FORM_CLIENT_HEIGHT)], data + [report])
     return "\n".join(form.write()) + "\n"
 
 

@@ -523,18 +523,39 @@ void Register() {
     DesignRegistry().RegisterBitmap(name, RyxidePicture(name));
 }
 
+namespace {
+
+// A label placed on a band from the palette, moved or sized, is kept where it prints: a label
+// put or sized past the band's bottom grows the band to hold it, as a FAST drop does, and none
+// runs past the printable width of the page (one moved there comes back to its edge, one sized
+// there is cut at it).
+void FitLabelToBand(TComponent* Item, TDesignRegistry::TPlacement How) {
+  auto* label = dynamic_cast<TJexLabel*>(Item);
+  auto* band = label ? dynamic_cast<TJexBand*>(label->Parent()) : nullptr;
+  auto* page = band ? dynamic_cast<TJexPage*>(band->Parent()) : nullptr;
+  if (!page) return;
+  const int printable = page->getpagewidth();
+  int left = label->Left(), width = label->Width();
+  if (How == TDesignRegistry::TPlacement::Sized) {
+    if (left < printable) width = std::min(width, printable - left);
+  } else {
+    left = std::max(0, std::min(left, printable - width));
+  }
+  if (left != label->Left() || width != label->Width())
+    label->SetBounds(left, label->Top(), width, label->Height());
+  if (How != TDesignRegistry::TPlacement::Moved)
+    RyxGrowBandToFit(band, label->Top() + label->Height());
+}
+
+} // namespace
+
 void RegisterRyxidePackage() {
   InitializeJexrepds();
   DesignRegistry().RegisterPackage(QStringLiteral("ryxide"), [] {
     RegisterJexRepClasses();
     Register();
-    // A label placed from the palette near a band's bottom grows the band to hold it, as a
-    // FAST drop does.
-    DesignRegistry().RegisterItemInserted([](TComponent* Item) {
-      auto* label = dynamic_cast<TJexLabel*>(Item);
-      auto* band = label ? dynamic_cast<TJexBand*>(label->Parent()) : nullptr;
-      if (band) RyxGrowBandToFit(band, label->Top() + label->Height());
-    });
+    DesignRegistry().RegisterItemPlaced(FitLabelToBand);
+    DesignRegistry().RegisterModuleShown(RyxFollowShownModule);
   });
 }
 

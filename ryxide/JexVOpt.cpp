@@ -189,6 +189,11 @@ void TJexDSVariableOptions::ObjectChanged() {
 
 void TJexDSVariableOptions::Messages(TMessageMap<TJexDSVariableOptions>& M) {
   M.On(WM_USER, &TJexDSVariableOptions::RyxRefreshVarLists);
+  M.On(CM_DIALOGKEY, &TJexDSVariableOptions::CMDialogKey);
+}
+
+void TJexDSVariableOptions::CMDialogKey(TMessage& Message) {
+  ideforms::CloseOnEscape(this, Message);
 }
 
 void TJexDSVariableOptions::RyxRefreshVarLists(TMessage&) {

@@ -179,6 +179,8 @@ private:
 
   static void Messages(platform::TMessageMap<TJexDSVariableOptions>& M);
   void RyxRefreshVarLists(platform::TMessage& Message);
+  // Escape closes (hides) the window, as it does the other tool windows.
+  void CMDialogKey(platform::TMessage& Message);
   void BuildWindow();
   void Changed();
   // The page's variables that the Center sorts as automatic database variables of Guide.

@@ -299,6 +299,23 @@ void TJexReportDesign::PageManMouseUp(TObject*, TMouseButton, TShiftState, int, 
 }
 
 void TJexReportDesign::AutoLabelMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  ShowFastLabels();
+}
+
+namespace {
+
+// The FAST Label Utility windows of every report being designed (the application owns them).
+std::vector<TRyxDropLabels*> FastWindows() {
+  std::vector<TRyxDropLabels*> out;
+  TComponent* app = Application();
+  for (int i = 0; i < app->ComponentCount(); ++i)
+    if (auto* w = dynamic_cast<TRyxDropLabels*>(app->Components(i))) out.push_back(w);
+  return out;
+}
+
+} // namespace
+
+void TJexReportDesign::ShowFastLabels() {
   TJexPage* page = FRep->Page();
   if (!page) return;
   CreatePageManager();
@@ -308,8 +325,31 @@ void TJexReportDesign::AutoLabelMouseUp(TObject*, TMouseButton, TShiftState, int
     drop->SetPage(page);
     FDropForm = drop;
   }
+  // One window of this title at a time: another report's goes.
+  for (TRyxDropLabels* other : FastWindows())
+    if (other != FDropForm.Get() && other->Visible()) other->Hide();
   FDropForm->FillComboBoxes();
   FDropForm->Show();
+}
+
+void RyxFollowShownModule(TComponent* Root) {
+  bool wasShown = false;
+  for (TRyxDropLabels* w : FastWindows()) {
+    TJexPage* page = w->Page();
+    if (w->Visible() && !(Root && page && page->Owner() == Root)) {
+      w->Hide();
+      wasShown = true;
+    }
+  }
+  if (!wasShown || !Root) return;
+  for (int i = 0; i < Root->ComponentCount(); ++i) {
+    auto* report = dynamic_cast<TJexReport*>(Root->Components(i));
+    auto* design = report ? dynamic_cast<TJexReportDesign*>(report->RepDesign()) : nullptr;
+    if (design && report->Page()) {
+      design->ShowFastLabels();
+      return;
+    }
+  }
 }
 
 void TJexReportDesign::DataMouseUp(TObject*, TMouseButton, TShiftState, int, int) {

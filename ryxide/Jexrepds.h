@@ -50,6 +50,10 @@ public:
   void RunButtonMouseUp(platform::TObject* Sender, platform::TMouseButton Button,
                         platform::TShiftState Shift, int X, int Y);
 
+  // What "Fast" does: shows the report's FAST Label Utility (made on first use) with the page's
+  // variables, in place of another report's.
+  void ShowFastLabels();
+
   TJexReport* Report() const { return FRep; }
   platform::TSpeedButton* MinMaxButton() const { return FMinMaxButton.Get(); }
   platform::TSpeedButton* SelectButton() const { return FSelectButton.Get(); }
@@ -93,6 +97,10 @@ private:
 
 // The design hook: makes the design object of R and stores it in the report.
 void JexRepDesign(TJexReport* R);
+
+// The designer shows the module Root now (null: none): a FAST Label Utility open for another
+// module's report goes, and the window follows to the first report of Root that has a page.
+void RyxFollowShownModule(platform::TComponent* Root);
 
 // The unit's initialisation (first call only): installs JexRepDesign as the report engine's
 // JexDesignCreate.

@@ -868,6 +868,19 @@ void TJexPageManager::AddHeadFootBand(bool Header) {
   SelectNewBand(band);
 }
 
+bool TJexPageManager::Carries(TJexBand* Band) const {
+  if (!Band) return false;
+  const auto& bands = FPage->Bands();
+  return !Band->Labels().empty() ||
+         std::any_of(bands.begin(), bands.end(), [Band](TJexBand* b) { return b->Band() == Band; });
+}
+
+bool TJexPageManager::ConfirmDelete() {
+  return FormApplication()->MessageBox(
+             QStringLiteral("This band contains labels or child bands.  Delete Anyway?"),
+             QStringLiteral("Confirm Delete"), MB_YESNO) == IDYES;
+}
+
 void TJexPageManager::DeleteBand() {
   TJexBand* band = SelectedBand();
   if (!FPage || !band) return;
@@ -875,14 +888,7 @@ void TJexPageManager::DeleteBand() {
     ShowMessage(AncestorRefusal());
     return;
   }
-  const auto& bands = FPage->Bands();
-  const bool carries =
-      !band->Labels().empty() ||
-      std::any_of(bands.begin(), bands.end(), [band](TJexBand* b) { return b->Band() == band; });
-  if (carries && FormApplication()->MessageBox(
-                     QStringLiteral("This band contains labels or child bands.  Delete Anyway?"),
-                     QStringLiteral("Confirm Delete"), MB_YESNO) != IDYES)
-    return;
+  if (Carries(band) && !ConfirmDelete()) return;
   const TBandKind kind(band);
   if (!kind.Deletable()) return;
   const auto [sub, subData, headFoot, overlay] = kind;
@@ -929,6 +935,9 @@ void TJexPageManager::GroupDeleteClick(TObject*) {
     ShowMessage(AncestorRefusal());
     return;
   }
+  // The group takes its header and footer with their labels and child bands: asked as for a
+  // band that carries them, and No leaves everything as it was.
+  if ((Carries(group->Header()) || Carries(group->Footer())) && !ConfirmDelete()) return;
   for (TJexBand* b : {group->Header(), group->Footer()}) {
     if (!b) continue;
     DeleteSubBandsOf(b);

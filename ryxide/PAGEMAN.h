@@ -80,6 +80,8 @@ public:
   // attached to it, after the question when it carries labels or child bands; other bands stay.
   void DeleteBand();
   void GroupAddClick(platform::TObject* Sender);
+  // Deletes the selected group with its header and footer, after the question when either
+  // carries labels or child bands.
   void GroupDeleteClick(platform::TObject* Sender);
   void MoveUpClick(platform::TObject* Sender);
   void MoveDownClick(platform::TObject* Sender);
@@ -153,6 +155,10 @@ private:
   void DeleteSubBandsOf(TJexBand* Band);
   void DeleteSubDataBandsOf(TJexBand* Band);
   void DeleteHFBandsOf(TJexBand* Band);
+  // Whether Band holds labels or has bands attached to it (false for none).
+  bool Carries(TJexBand* Band) const;
+  // Asks whether a band that carries labels or child bands goes anyway; true for Yes.
+  static bool ConfirmDelete();
   // Frees the labels on Band.
   static void FreeLabels(TJexBand* Band);
   // Takes Band off the page and frees it with its labels.

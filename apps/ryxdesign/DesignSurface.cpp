@@ -45,15 +45,34 @@ TDesignSurface::TDesignSurface(TFormDesigner* Designer, QWidget* Parent)
   // The form being designed is where this surface paints it: drags from other windows find its
   // controls there.
   FPlacedForm = dynamic_cast<TCustomForm*>(FDesigner->GetRoot());
-  if (TCustomForm* form = FPlacedForm.Get())
-    form->SetScreenPlacement([this] {
-      const QPoint origin = mapToGlobal(RootOrigin());
-      return TPoint{origin.x(), origin.y()};
-    });
+  PlaceForm(true);
 }
 
 TDesignSurface::~TDesignSurface() {
-  if (TCustomForm* form = FPlacedForm.Get()) form->SetScreenPlacement({});
+  PlaceForm(false);
+}
+
+void TDesignSurface::PlaceForm(bool Shown) {
+  TCustomForm* form = FPlacedForm.Get();
+  if (!form) return;
+  if (!Shown) {
+    form->SetScreenPlacement({});
+    return;
+  }
+  form->SetScreenPlacement([this] {
+    const QPoint origin = mapToGlobal(RootOrigin());
+    return TPoint{origin.x(), origin.y()};
+  });
+}
+
+void TDesignSurface::showEvent(QShowEvent* Event) {
+  PlaceForm(true);
+  QWidget::showEvent(Event);
+}
+
+void TDesignSurface::hideEvent(QHideEvent* Event) {
+  PlaceForm(false);
+  QWidget::hideEvent(Event);
 }
 
 QPoint TDesignSurface::SurfacePoint(TPoint P) const {

@@ -35,6 +35,10 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
+  // Drags from other windows find the form only while this surface shows it (another form's
+  // tab may show at the same place).
+  void showEvent(QShowEvent* Event) override;
+  void hideEvent(QHideEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
@@ -51,6 +55,8 @@ private:
 
   platform::TFormDesigner* FDesigner;
   // The form this surface shows, told where it is on the screen while the surface lives.
+  // Tells the form where this surface paints it (Shown) or that it shows nowhere.
+  void PlaceForm(bool Shown);
   platform::TComponentRef<platform::TCustomForm> FPlacedForm;
   platform::TComponentRef<platform::TControl> FCaptured;
 };

@@ -185,6 +185,8 @@ void TDesignerWindow::ModuleChanged() {
   FInspector->SetDesigner(d);
   UpdateComponentMenu();
   UpdateTitle();
+  // The packages' tool windows follow the form shown.
+  DesignRegistry().ModuleShown(d ? d->GetRoot() : nullptr);
 }
 
 void TDesignerWindow::UpdateTitle() {

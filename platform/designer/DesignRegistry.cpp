@@ -187,17 +187,27 @@ QImage TDesignRegistry::PalettePicture(TClass Class) const {
   return image.isNull() ? DefaultPicture() : image;
 }
 
-void TDesignRegistry::RegisterItemInserted(TItemInserted Notify) {
-  FItemInserted.push_back(std::move(Notify));
+void TDesignRegistry::RegisterItemPlaced(TItemPlaced Notify) {
+  FItemPlaced.push_back(std::move(Notify));
 }
 
-void TDesignRegistry::ItemInserted(TComponent* Item) const {
-  for (const TItemInserted& notify : FItemInserted)
-    notify(Item);
+void TDesignRegistry::ItemPlaced(TComponent* Item, TPlacement How) const {
+  for (const TItemPlaced& notify : FItemPlaced)
+    notify(Item, How);
+}
+
+void TDesignRegistry::RegisterModuleShown(TModuleShown Notify) {
+  FModuleShown.push_back(std::move(Notify));
+}
+
+void TDesignRegistry::ModuleShown(TComponent* Root) const {
+  for (const TModuleShown& notify : FModuleShown)
+    notify(Root);
 }
 
 void TDesignRegistry::Clear() {
-  FItemInserted.clear();
+  FItemPlaced.clear();
+  FModuleShown.clear();
   FPages.clear();
   FNoIcon.clear();
   FPropertyEditors.clear();

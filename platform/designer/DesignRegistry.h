@@ -91,11 +91,19 @@ public:
   // The palette class named ClassName (ignoring case); false when it is not on the palette.
   bool FindPaletteClass(const QString& ClassName, TClass& Class) const;
 
-  // Packages are told of each component the designer has just placed from the palette (its
-  // parent and bounds set), to fit what holds it to it.
-  using TItemInserted = std::function<void(TComponent* Item)>;
-  void RegisterItemInserted(TItemInserted Notify);
-  void ItemInserted(TComponent* Item) const;
+  // Packages are told of each component the designer has just placed: put from the palette
+  // (its parent and bounds set), moved or sized by the mouse or the keys, to fit it and what
+  // holds it to each other.
+  enum class TPlacement { Inserted, Moved, Sized };
+  using TItemPlaced = std::function<void(TComponent* Item, TPlacement How)>;
+  void RegisterItemPlaced(TItemPlaced Notify);
+  void ItemPlaced(TComponent* Item, TPlacement How) const;
+
+  // Packages are told which module's root the designer shows now (null when it shows none), so
+  // that their tool windows follow the form on show.
+  using TModuleShown = std::function<void(TComponent* Root)>;
+  void RegisterModuleShown(TModuleShown Notify);
+  void ModuleShown(TComponent* Root) const;
 
   // The editor class for PropInfo of a component of class ComponentClass; null when no
   // registration applies (the kind's default is used then).
@@ -123,7 +131,8 @@ private:
   std::vector<TComponentEditorRec> FComponentEditors;
   std::vector<TDesignPackage> FPackages;
   std::vector<std::pair<QString, QImage>> FBitmaps;
-  std::vector<TItemInserted> FItemInserted;
+  std::vector<TItemPlaced> FItemPlaced;
+  std::vector<TModuleShown> FModuleShown;
 };
 
 TDesignRegistry& DesignRegistry();

@@ -446,10 +446,11 @@ TComponent* TFormDesigner::CreateComponent(TClass ComponentClass, TComponent* Pa
       control->SetParent(container);
       control->SetBounds(Left, Top, Width > 0 ? Width : control->Width(),
                          Height > 0 ? Height : control->Height());
+      Placed(control, TDesignRegistry::TPlacement::Inserted);
     } else {
       SetIconPos(c, TPoint{Left, Top});
+      DesignRegistry().ItemPlaced(c, TDesignRegistry::TPlacement::Inserted);
     }
-    DesignRegistry().ItemInserted(c);
   } catch (...) {
     TComponentDeleter{}(c);
     throw;
@@ -568,6 +569,17 @@ void TFormDesigner::PasteText(const QString& Text) {
 }
 
 void TFormDesigner::ReadPasted(const QString& Text, TComponent* Container) {
+  // The reader counts lines of the pasted text: the message says so.
+  try {
+    ReadPastedLines(Text, Container);
+  } catch (const EReadError& E) {
+    const QString message = E.Message();
+    if (!message.startsWith(QLatin1String("Line "))) throw;
+    throw EReadError(QStringLiteral("Pasted text, line ") + message.mid(5));
+  }
+}
+
+void TFormDesigner::ReadPastedLines(const QString& Text, TComponent* Container) {
   static const QRegularExpression headerRe(
       QStringLiteral(
           R"(^\s*(object|inherited|inline)\b\s*(?:([A-Za-z_]\w*)\s*:\s*)?([A-Za-z_]\w*)?)"),
@@ -812,16 +824,39 @@ TWinControl* TFormDesigner::ContainerAt(TPoint P, const std::vector<TControl*>& 
   }
 }
 
-void TFormDesigner::KeepInContainer(TControl* Control) {
+void TFormDesigner::KeepInContainer(TControl* Control, bool Sized) const {
   TWinControl* parent = Control->Parent();
   // A container that scrolls shows what lies past its edge; any other hides it.
   if (!parent || dynamic_cast<TScrollingWinControl*>(parent)) return;
-  const int left =
-      std::clamp(Control->Left(), 0, std::max(0, parent->ClientWidth() - Control->Width()));
-  const int top =
-      std::clamp(Control->Top(), 0, std::max(0, parent->ClientHeight() - Control->Height()));
-  if (left != Control->Left() || top != Control->Top())
-    Control->SetBounds(left, top, Control->Width(), Control->Height());
+  // A move keeps to what shows of the container; a size to its client area (what holds it
+  // may have grown to take it, and the form scrolls to show it).
+  TRect area = Bounds(0, 0, parent->ClientWidth(), parent->ClientHeight());
+  if (const TRect visible = Sized ? TRect{} : VisibleArea(Control); !visible.IsEmpty()) {
+    const TPoint origin = RootPoint(parent, TPoint{0, 0});
+    area = TRect{visible.Left - origin.X, visible.Top - origin.Y, visible.Right - origin.X,
+                 visible.Bottom - origin.Y};
+  }
+  int left = Control->Left(), top = Control->Top();
+  int width = Control->Width(), height = Control->Height();
+  if (Sized) {
+    const int right = std::min(left + width, area.Right);
+    const int bottom = std::min(top + height, area.Bottom);
+    left = std::max(left, area.Left);
+    top = std::max(top, area.Top);
+    width = std::max(0, right - left);
+    height = std::max(0, bottom - top);
+  } else {
+    left = std::clamp(left, area.Left, std::max(area.Left, area.Right - width));
+    top = std::clamp(top, area.Top, std::max(area.Top, area.Bottom - height));
+  }
+  if (left != Control->Left() || top != Control->Top() || width != Control->Width() ||
+      height != Control->Height())
+    Control->SetBounds(left, top, width, height);
+}
+
+void TFormDesigner::Placed(TControl* Control, TDesignRegistry::TPlacement How) {
+  DesignRegistry().ItemPlaced(Control, How);
+  KeepInContainer(Control, How == TDesignRegistry::TPlacement::Sized);
 }
 
 void TFormDesigner::DropMoved(TPoint P) {
@@ -857,7 +892,7 @@ void TFormDesigner::DropMoved(TPoint P) {
         // Refused (a label goes only on a band): it stays in its own container.
       }
     }
-    KeepInContainer(control);
+    Placed(control, TDesignRegistry::TPlacement::Moved);
   }
 }
 
@@ -957,6 +992,9 @@ void TFormDesigner::MouseUp(TPoint P) {
     DropMoved(P);
     break;
   case TGesture::Size:
+    for (const TStartRect& s : FStartRects)
+      if (auto* control = dynamic_cast<TControl*>(s.Component.Get()))
+        Placed(control, TDesignRegistry::TPlacement::Sized);
     if (P.X != FStart.X || P.Y != FStart.Y) Modified();
     break;
   case TGesture::RubberBand: {
@@ -1003,7 +1041,8 @@ void TFormDesigner::MoveSelection(int DX, int DY) {
     if (c == FRoot.get()) continue;
     const TRect r = DesignRect(c);
     SetDesignRect(c, Bounds(r.Left + DX, r.Top + DY, r.Width(), r.Height()));
-    if (auto* control = dynamic_cast<TControl*>(c)) KeepInContainer(control);
+    if (auto* control = dynamic_cast<TControl*>(c))
+      Placed(control, TDesignRegistry::TPlacement::Moved);
     any = true;
   }
   if (any) Modified();
@@ -1016,6 +1055,7 @@ void TFormDesigner::SizeSelection(int DW, int DH) {
     const TRect r = DesignRect(c);
     SetDesignRect(c,
                   Bounds(r.Left, r.Top, std::max(0, r.Width() + DW), std::max(0, r.Height() + DH)));
+    Placed(static_cast<TControl*>(c), TDesignRegistry::TPlacement::Sized);
     any = true;
   }
   if (any) Modified();

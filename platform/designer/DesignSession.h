@@ -25,6 +25,7 @@
 // Mouse messages of csDesigning controls arrive through IsDesignMsg (the form's designer hook).
 #pragma once
 
+#include "platform/designer/DesignRegistry.h"
 #include "platform/designer/Designer.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/rtl/Component.h"
@@ -180,10 +181,19 @@ private:
   // The end of a move with the mouse released at P: each moved control goes to the container
   // under its drop point, then is kept where its container shows it.
   void DropMoved(TPoint P);
-  // Moves Control back inside its container's client area when the container does not scroll
-  // (as far as its size allows: a control larger than its container keeps to the top left).
-  static void KeepInContainer(TControl* Control);
+  // Keeps Control inside its container when the container does not scroll. A moved control
+  // comes back inside what shows of the container (its client area within the root's client
+  // area and the client areas of the controls that hold it; its whole client area when none of
+  // it shows), as far as its size allows (one larger keeps to the top left); a sized one loses
+  // the parts of it that run past the container's client area.
+  void KeepInContainer(TControl* Control, bool Sized) const;
+  // A control just put from the palette, moved or sized: the packages fit it and what holds it
+  // to each other (a band grows to hold a label), then what still runs past what shows is kept
+  // inside.
+  void Placed(TControl* Control, TDesignRegistry::TPlacement How);
+  // Reads pasted Text onto Container; a fault names its line of the pasted text.
   void ReadPasted(const QString& Text, TComponent* Container);
+  void ReadPastedLines(const QString& Text, TComponent* Container);
 
   TDesignSession& FSession;
   TComponentPtr<TComponent> FRoot;

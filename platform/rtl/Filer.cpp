@@ -707,7 +707,12 @@ void TReader::FixupReferences() {
         Registry().Pending.push_back({f.Holder, f.Prop, f.Path});
         continue;
       }
-      FParser->ErrorAt(f.Line, QStringLiteral("Component %1 not found").arg(f.Path));
+      // Which property of which component named it: the line alone does not say.
+      const QString holder = f.Holder && !f.Holder->Name().isEmpty() ? f.Holder->Name()
+                             : f.Holder                              ? f.Holder->ClassName()
+                                                                     : QString();
+      FParser->ErrorAt(f.Line, QStringLiteral("Component %1 not found (the %2 of %3)")
+                                   .arg(f.Path, f.Prop->Name(), holder));
     }
     GuardAt(*FParser, f.Line, [&] { f.Prop->SetObject(f.Instance, target); });
   }

@@ -6,7 +6,9 @@
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
+#include "platform/forms/ExtCtrls.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Numbers.h"
 
@@ -315,6 +317,21 @@ void TRyxPreview::EraseBackground(platform::TDeviceContext& Dc) {
   Dc.RestoreDC(saved);
   platform::DeleteObject(white);
   platform::DeleteObject(face);
+}
+
+void TRyxPreview::SetMarked(bool Value) {
+  if (FMarked == Value) return;
+  FMarked = Value;
+  Invalidate();
+}
+
+void TRyxPreview::PaintNonClient(platform::TDeviceContext& Dc) {
+  inherited::PaintNonClient(Dc);
+  if (!FMarked || BorderInset() <= 0) return;
+  platform::TCanvas canvas(&Dc);
+  platform::TRect r = platform::Rect(0, 0, Width(), Height());
+  platform::Frame3D(canvas, r, platform::clHighlight, platform::clHighlight, BorderInset());
+  canvas.SetHandle(nullptr);
 }
 
 void TRyxPreview::PaintPage(platform::TObject*) {

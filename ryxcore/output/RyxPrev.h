@@ -122,9 +122,15 @@ public:
 
   void WndProc(platform::TMessage& Message) override;
 
+  // The preview that a window's commands act on while another is shown beside it: its border
+  // is drawn in the highlight colour, so that the person sees which one moves.
+  bool Marked() const { return FMarked; }
+  void SetMarked(bool Value);
+
   static void Publish(platform::TPublisher<TRyxPreview>& P);
 
 protected:
+  void PaintNonClient(platform::TDeviceContext& Dc) override;
   // The paint boxes' events run the preview's own.
   virtual void ClickedMe(platform::TObject* Sender);
   virtual void DblClickedMe(platform::TObject* Sender);
@@ -148,6 +154,7 @@ private:
 
   std::unique_ptr<TRyxPrinterSetup> FRyxPrinterSetup;
   std::unique_ptr<TRyxFiler> FFiler;
+  bool FMarked = false;
   std::unique_ptr<TRyxDeviceContext> FRyxDC;
   std::unique_ptr<TRyxPrinter> FRyxPrinter;
   platform::TComponentPtr<platform::TPaintBox> FPaintBox;

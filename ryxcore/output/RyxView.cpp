@@ -482,6 +482,9 @@ void TRyxViewer::SelectPreview(TRyxPreview* P) {
   FCurrentPreview = P;
   P->SetBorderStyle(platform::bsSingle);
   OtherPreview(P)->SetBorderStyle(platform::bsNone);
+  // With two panes on show, the one that moves is marked.
+  P->SetMarked(TwoPages && TwoPages->Checked());
+  OtherPreview(P)->SetMarked(false);
   UpdatePage();
   ZoomValues->SetItemIndex(P->RyxZoom());
 }
@@ -672,6 +675,7 @@ void TRyxViewer::TwoPagesClick(TObject*) {
     RightPreview->SetRyxZoom(LeftPreview->RyxZoom());
   }
   if (!on && FCurrentPreview == RightPreview) SelectPreview(LeftPreview);
+  FCurrentPreview->SetMarked(on);
   RightPreview->SetWidth(Width() / 2);
   RightPreview->SetVisible(on);
   Divider->SetVisible(on);

@@ -547,12 +547,17 @@ TJexExprVar::TJexExprVar(TComponent* AOwner) : TJexVar(AOwner) {
 
 void TJexExprVar::Publish(TPublisher<TJexExprVar>& P) {
   P.Property("DataType", &TJexExprVar::DataType, &TJexExprVar::SetDataType);
-  P.Event("OnGetData", &TJexExprVar::OnGetData);
+  P.Event("OnGetData", &TJexExprVar::OnGetData, &TJexExprVar::SetOnGetData);
   P.Property("UpdateLevel", &TJexExprVar::UpdateLevel, &TJexExprVar::SetUpdateLevel);
 }
 
 bool TJexExprVar::GetActive() const {
   return FActive || Running();
+}
+
+void TJexExprVar::SetOnGetData(const TGetDataEvent& Value) {
+  OnGetData = Value;
+  if (TJexPage* P = Page()) P->VarChanged();
 }
 
 void TJexExprVar::UpdateData() {

@@ -265,6 +265,8 @@ public:
   explicit TJexExprVar(platform::TComponent* AOwner);
 
   TGetDataEvent OnGetData;
+  // Sets the handler; the page's design tools are told (they show which handler computes it).
+  void SetOnGetData(const TGetDataEvent& Value);
 
   // Raises "Circular variable reference for variable: %s" when entered while the variable is
   // being computed, "Datatype is bad for variable: %s" before Initialize. A failing handler's

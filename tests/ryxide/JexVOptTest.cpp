@@ -255,6 +255,14 @@ TEST_F(JexVOptTest, ListsDescribeTheVariables) {
   EXPECT_TRUE(b.LevelMatch);
   EXPECT_EQ(Rows(Center->DBVarList()), (QStringList{"DBAmount", "DB"}));
   EXPECT_EQ(Rows(Center->TotalVarList()), (QStringList{"SumOfOrders", "Nothing"}));
+
+  // A handler set as the inspector sets it (through the published event) shows at once.
+  const platform::TPropInfo* event = platform::GetPropInfo(expr, QStringLiteral("OnGetData"));
+  ASSERT_NE(event, nullptr);
+  event->SetMethod(expr, platform::TMethod{QStringLiteral("DiscountGetData"), {}});
+  platform::Application()->ProcessMessages();
+  ASSERT_EQ(Center->ExprList().size(), 1u);
+  EXPECT_EQ(Center->ExprList()[0]->ExprEventName, "DiscountGetData");
 }
 
 TEST_F(JexVOptTest, VariablesCreatedFromTheListsAreNamedAndSelected) {

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <utility>
 
+#include <functional>
+
 namespace {
 
 using namespace ryx;
@@ -293,7 +295,8 @@ TEST_F(JexrepdsTest, ALabelCutFromOneBandPastesOnAnotherOrSaysWhyNot) {
   for (TComponent* place : {static_cast<TComponent*>(Page), static_cast<TComponent*>(Root)}) {
     Form->SelectComponent(place);
     const QString refusal = Refusal([&] { Form->PasteFromClipboard(); });
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Line 1: The label "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Pasted text, line 1: The label ")))
+        << refusal.toStdString();
     EXPECT_TRUE(refusal.endsWith(QStringLiteral(" cannot be placed on %1 (%2): labels go on bands.")
                                      .arg(place->Name(), place->ClassName())))
         << refusal.toStdString();
@@ -311,6 +314,55 @@ TEST_F(JexrepdsTest, ALabelPlacedNearABandsBottomGrowsTheBand) {
   EXPECT_EQ(low->Parent(), band);
   EXPECT_EQ(band->Height(), height - 4 + 16);
   EXPECT_EQ(low->Top(), height - 4);
+}
+
+// On paper narrower than what the form shows of its bands, a label put, moved or sized past the
+// printable width is held at its edge: moved and put labels keep their width, a sized one is cut.
+TEST_F(JexrepdsTest, ALabelKeepsToThePaperWhenPutMovedOrSized) {
+  platform::TControl* root = dynamic_cast<platform::TControl*>(Root);
+  ASSERT_NE(root, nullptr);
+  root->SetBounds(0, 0, 1200, 600);
+  Report->SetBounds(8, 8, 1100, 400);
+  Page->PageSetup()->SetSize(psCustom);
+  Page->PageSetup()->SetWidth(3.0);
+  const int printable = Page->getpagewidth();
+  ASSERT_GT(printable, 0);
+  ASSERT_LT(printable + 100, Form->VisibleArea(Page->Detail()).Width())
+      << "the form shows the band past the paper";
+  struct TCase {
+    const char* What;
+    std::function<TJexvarlabel*()> Act;
+    int Left, Width;
+  };
+  const TCase cases[] = {
+      {"put",
+       [&] {
+         return static_cast<TJexvarlabel*>(Form->CreateComponent(
+             TJexvarlabel::StaticClass(), Page->Detail(), printable + 50, 2, 60, 16));
+       },
+       printable - 60, 60},
+      {"moved",
+       [&] {
+         TJexvarlabel* l = MakeLabel("Moved", 10, 60);
+         Form->SelectComponent(l);
+         Form->MoveSelection(printable, 0);
+         return l;
+       },
+       printable - 60, 60},
+      {"sized",
+       [&] {
+         TJexvarlabel* l = MakeLabel("Sized", 100, 60);
+         Form->SelectComponent(l);
+         Form->SizeSelection(printable, 0);
+         return l;
+       },
+       100, printable - 100},
+  };
+  for (const TCase& c : cases) {
+    TJexvarlabel* l = c.Act();
+    EXPECT_EQ(l->Left(), c.Left) << c.What;
+    EXPECT_EQ(l->Width(), c.Width) << c.What;
+  }
 }
 
 TEST_F(JexrepdsTest, AlignmentButtonsLineUpTheSelectedLabels) {

@@ -259,19 +259,39 @@ TEST_F(PageManTest, GroupsAddedMovedAndDeleted) {
   Manager->MoveDownClick(nullptr);
   EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group", "Group1"}));
 
-  // Deleting a group takes its bands with it, and their labels, without a question.
+  // A group whose bands hold nothing goes without a question.
+  Manager->GroupList()->SetItemIndex(0);
+  Manager->GroupDeleteClick(nullptr);
+  EXPECT_EQ(Root->FindComponent("Group2"), nullptr);
+  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group", "Group1"}));
+
+  // One whose header holds a label asks as a band that carries labels does: No keeps the
+  // group, its bands and the label; Yes takes them all.
   const QString header = g1->Header()->Name();
   auto* label = TComponent::Create<TJexvarlabel>(Root);
   label->SetName(QStringLiteral("OnGroupHeader"));
   label->SetParent(g1->Header());
-  Manager->GroupList()->SetItemIndex(2);
+  Form->SetModified(false);
+  Manager->GroupList()->SetItemIndex(1);
+  Script->ExpectMessageBox(platform::IDNO,
+                           "This band contains labels or child bands.  Delete Anyway?");
+  Manager->GroupDeleteClick(nullptr);
+  EXPECT_EQ(Root->FindComponent("Group1"), g1);
+  EXPECT_NE(Root->FindComponent(header), nullptr);
+  EXPECT_EQ(Root->FindComponent("OnGroupHeader"), label);
+  EXPECT_EQ(label->Parent(), g1->Header());
+  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group", "Group1"}));
+  EXPECT_FALSE(Form->IsModified());
+  Manager->GroupList()->SetItemIndex(1);
+  Script->ExpectMessageBox(platform::IDYES, "Delete Anyway?");
   Manager->GroupDeleteClick(nullptr);
   EXPECT_EQ(Root->FindComponent("Group1"), nullptr);
   EXPECT_EQ(Root->FindComponent(header), nullptr);
   EXPECT_EQ(Root->FindComponent("OnGroupHeader"), nullptr);
   EXPECT_TRUE(Page->Labels().empty());
-  EXPECT_EQ(Rows(Manager->GroupList()), (QStringList{"Group2", "Group"}));
-  EXPECT_EQ(Manager->GroupPosList().size(), 2u);
+  EXPECT_EQ(Rows(Manager->GroupList()), QStringList{"Group"});
+  EXPECT_EQ(Manager->GroupPosList().size(), 1u);
+  EXPECT_TRUE(Form->IsModified());
 }
 
 TEST_F(PageManTest, PopupMenusOfferWhatTheSelectedRowAllows) {

@@ -493,6 +493,37 @@ TEST_F(RyxideSessionTest, TheDesignersRunAndRyxRunPrintTheSame) {
   EXPECT_EQ(cli.front(), "name|order_date|quantity|amount|city|0|$0.00");
 }
 
+// Each example form opens showing its whole report, with the data sets' icons on the form and
+// clear of the report (and so of its tool buttons).
+TEST_F(RyxideSessionTest, ExampleFormsOpenShowingTheirReportWithTheIconsBesideIt) {
+  const QStringList forms = QDir(Examples->path()).entryList({QStringLiteral("*.form")});
+  ASSERT_FALSE(forms.isEmpty());
+  for (const QString& name : forms) {
+    SCOPED_TRACE(name.toStdString());
+    TFormDesigner* designer = Window->OpenFile(Examples->filePath(name));
+    ASSERT_NE(designer, nullptr);
+    auto* form = dynamic_cast<TControl*>(designer->GetRoot());
+    auto* report = dynamic_cast<ryx::TJexReport*>(designer->GetRoot()->FindComponent("Report"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(report, nullptr);
+    const TRect client = Rect(0, 0, form->ClientWidth(), form->ClientHeight());
+    const TRect shown = designer->DesignRect(report);
+    EXPECT_LE(shown.Right, client.Right);
+    EXPECT_LE(shown.Bottom, client.Bottom);
+    const std::vector<TComponent*> icons = designer->NonVisualComponents();
+    EXPECT_FALSE(icons.empty());
+    for (TComponent* icon : icons) {
+      const TRect r = designer->DesignRect(icon);
+      EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom)
+          << icon->Name().toStdString() << " is off the form";
+      EXPECT_TRUE(r.Right <= shown.Left || r.Left >= shown.Right || r.Bottom <= shown.Top ||
+                  r.Top >= shown.Bottom)
+          << icon->Name().toStdString() << " lies on the report";
+    }
+    ASSERT_TRUE(Window->CloseCurrent());
+  }
+}
+
 TEST_F(RyxideSessionTest, AReportFormThatFailsToLoadSaysWhyAndAsksNothing) {
   // The report is read, then a line of its page is wrong: the reader takes back what it made
   // without the question a person gets when deleting a report.

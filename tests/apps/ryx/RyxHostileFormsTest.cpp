@@ -214,7 +214,7 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        NoServer,
        1,
        "",
-       "ryx: hostile.form: Line 18: Stray (TJexBand) cannot be placed on Report (TJexReport)\n",
+       "ryx: hostile.form: Line 24: Stray (TJexBand) cannot be placed on Report (TJexReport)\n",
        nullptr},
       {"DELETE",
        statement("DELETE FROM orders"),

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,14 +31,18 @@ inline const QColor FormCaptionColour(0, 0, 128);
 // From the top-left corner of that title bar to the inside of the form (pixels).
 constexpr int FormCaptionHeight = 23;
 // The example report stands at 8, 8 on its form; its tool buttons are 35 pixels square at top 0,
-// lefts 70 (Band), 140 (Fast) and 175 (Run). These are the buttons' centres on the form.
+// lefts 70 (Band), 105 (Data), 140 (Fast) and 175 (Run). These are the buttons' centres on the
+// form.
 constexpr QPoint BandButton(8 + 70 + 17, 8 + 17);
+constexpr QPoint DataButton(8 + 105 + 17, 8 + 17);
 constexpr QPoint FastButton(8 + 140 + 17, 8 + 17);
 constexpr QPoint RunButton(8 + 175 + 17, 8 + 17);
 // On the report's page, the City Header's "City:" label and an empty spot of the Page Header
 // band (from the report's top-left corner, rulers included).
 constexpr QPoint CityCaption(48, 161);
 constexpr QPoint EmptyPageHeader(255, 90);
+// The first tab of the designer's modules (from the designer window's top-left corner).
+constexpr QPoint FirstTab(360, 106);
 // The preview's Close and Save buttons, from the preview window's top-left corner.
 constexpr QPoint PreviewClose(118, 40);
 constexpr QPoint PreviewSave(41, 40);
@@ -47,6 +52,23 @@ constexpr int SaveAttempts = 3;
 inline QString ReadText(const QString& FileName) {
   QFile file(FileName);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The lines of a form text's block of the component Name ("object Name: TClass" to its "end").
+inline QString Block(const QString& Text, const QString& Name) {
+  const QRegularExpression start(QStringLiteral("\\n( *)object %1: ").arg(Name));
+  const QRegularExpressionMatch m = start.match(Text);
+  if (!m.hasMatch()) return {};
+  const QString end = QLatin1Char('\n') + m.captured(1) + QStringLiteral("end\n");
+  const qsizetype to = Text.indexOf(end, m.capturedStart());
+  return Text.mid(m.capturedStart() + 1, to - m.capturedStart() + end.size() - 1);
+}
+
+// A whole-number property of a block ("  Top = 6"), -1 when the block has none.
+inline int Property(const QString& Block, const QString& Name) {
+  const QRegularExpression re(QStringLiteral("\\n *%1 = (-?\\d+)\\n").arg(Name));
+  const QRegularExpressionMatch m = re.match(Block);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 class TDesignerXFixture : public ::testing::Test {

@@ -2,8 +2,8 @@
 // works it: a label dragged from its band onto the next one is saved in that band, inside it,
 // and a label let go where no band takes it stays inside its own; two saved reports whose forms
 // share a name open side by side, each tab with its file, each saved to its own file; Escape
-// closes the Band Manager and the FAST Label Utility. Screenshots are written next to the test
-// program.
+// closes the Band Manager, the FAST Label Utility and the Data Control Center. Screenshots are
+// written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 
 #include <QRegularExpression>
@@ -22,25 +22,6 @@ constexpr QPoint BesideTheForm(500, 150);
 constexpr QPoint CityCaptionLabel = CityCaption;
 // The FAST Label Utility's variable-selection box (from its window's top-left corner).
 constexpr QPoint VariableSelectionBox(120, 14);
-// The first tab of the designer's modules (from the designer window's top-left corner).
-constexpr QPoint FirstTab(360, 106);
-
-// The lines of a form text's block of the component Name ("object Name: TClass" to its "end").
-QString Block(const QString& Text, const QString& Name) {
-  const QRegularExpression start(QStringLiteral("\\n( *)object %1: ").arg(Name));
-  const QRegularExpressionMatch m = start.match(Text);
-  if (!m.hasMatch()) return {};
-  const QString end = QLatin1Char('\n') + m.captured(1) + QStringLiteral("end\n");
-  const qsizetype to = Text.indexOf(end, m.capturedStart());
-  return Text.mid(m.capturedStart() + 1, to - m.capturedStart() + end.size() - 1);
-}
-
-// A whole-number property of a block ("  Top = 6"), -1 when the block has none.
-int Property(const QString& Block, const QString& Name) {
-  const QRegularExpression re(QStringLiteral("\\n *%1 = (-?\\d+)\\n").arg(Name));
-  const QRegularExpressionMatch m = re.match(Block);
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 class RyxDesignEditingXTest : public TDesignerXFixture {
 protected:
@@ -180,7 +161,7 @@ TEST_F(RyxDesignEditingXTest, TwoSavedFormsOfOneNameOpenSideBySideEachWithItsFil
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }
 
-TEST_F(RyxDesignEditingXTest, EscapeClosesTheBandManagerAndTheFastLabelUtility) {
+TEST_F(RyxDesignEditingXTest, EscapeClosesTheToolWindows) {
   QProcess* designer = OpenDesigner();
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
@@ -189,7 +170,8 @@ TEST_F(RyxDesignEditingXTest, EscapeClosesTheBandManagerAndTheFastLabelUtility) 
     const char* Title;
     QPoint Inside; // a spot of the window to click first, so that it has the keyboard
   } tools[] = {{BandButton, "^Band Manager for ReportPage$", QPoint(200, 150)},
-               {FastButton, "^FAST Label Utility$", QPoint(100, 120)}};
+               {FastButton, "^FAST Label Utility$", QPoint(100, 120)},
+               {DataButton, "^Data Control Center$", QPoint(200, 150)}};
   for (const auto& tool : tools) {
     SCOPED_TRACE(tool.Title);
     // Twice each: closed with Escape, the window comes back at the next press of its button.

@@ -4,7 +4,8 @@
 // designed on its own paper and previews on A4 with its "Page n of m" footers, page for page what
 // "ryx run" prints; an A5 page at 100 % shows what its PDF shows and no more; printing from the
 // preview to the PDF printer gives the keyboard back to the preview, and the next PDF question
-// opens in the first PDF's folder; the two-page view shows two consecutive pages. Screenshots are
+// opens in the first PDF's folder; the two-page view shows two consecutive pages and marks the
+// pane that moves. Screenshots are
 // written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 
@@ -28,6 +29,11 @@ constexpr double MostCellsApart = 0.03;
 constexpr int GreyChecked = 150;
 // How far apart two panes' sheets may be placed (pixels).
 constexpr int Slack = 3;
+// The mark of the pane that moves: a border in the highlight colour, found within this many
+// pixels of the pane's left edge (the window's left, or its middle for the right pane, which
+// takes half the window) by its colour's saturation (the pages are black, white and grey).
+constexpr int MarkReach = 4;
+constexpr int MarkSaturation = 100;
 
 // The grouped list under another form name and title, on another paper (PaperLines replace
 // its A4 portrait page setup).
@@ -369,6 +375,33 @@ TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
       different = std::min(different, count);
     }
   EXPECT_GT(different, 1000) << "both panes show the same page";
+
+  // The pane the keys and buttons move is marked by its border in the highlight colour: the
+  // left one first; a click into the right one marks it instead, and PgDn then moves it alone.
+  const auto marked = [](const QImage& Shot, int From, int To) {
+    for (int x = From; x < To; ++x)
+      if (QColor(Shot.pixel(x, Shot.height() / 2)).saturation() > MarkSaturation) return true;
+    return false;
+  };
+  EXPECT_TRUE(marked(two, 0, MarkReach)) << "the left pane is not marked";
+  EXPECT_FALSE(marked(two, half, half + MarkReach)) << "the right pane is marked";
+  ASSERT_TRUE(X.Click(preview, right.x() + 40, right.y() + 40));
+  QImage rightMarked;
+  EXPECT_TRUE(xtest::TXServerSession::WaitUntil([&] {
+    rightMarked = X.Screenshot(preview);
+    return marked(rightMarked, half, half + MarkReach) && !marked(rightMarked, 0, MarkReach);
+  })) << "the click into the right pane did not mark it";
+  X.SaveImage(rightMarked, QStringLiteral("ryxdesign-x-two-pages-right-marked"));
+  ASSERT_TRUE(X.Key(QStringLiteral("Next")));
+  ASSERT_TRUE(X.WaitForChange(preview, rightMarked)) << X.Reason().toStdString();
+  xtest::TXServerSession::WaitUntil([] { return false; }, 300);
+  const QImage moved = X.Screenshot(preview);
+  X.SaveImage(moved, QStringLiteral("ryxdesign-x-two-pages-right-moved"));
+  const QRect leftPane(0, left.y(), half - 40, moved.height() - left.y());
+  const QRect rightPane(right.x(), right.y(), moved.width() - right.x(),
+                        moved.height() - right.y());
+  EXPECT_EQ(moved.copy(leftPane), rightMarked.copy(leftPane)) << "the left pane moved";
+  EXPECT_NE(moved.copy(rightPane), rightMarked.copy(rightPane)) << "the right pane stayed";
 
   // A double click on the tool bar zooms to the whole page; the zoom box says so.
   ASSERT_TRUE(X.Click(preview, preview.Geometry.width() - 10, PreviewSave.y(), 1, 2));

@@ -340,7 +340,7 @@ TEST_F(RyxDesignTest, CopyPasteAndRefusalsAreShownAsMessages) {
   Window->Paste();
   EXPECT_NE(Find("Edit2"), nullptr);
   Clipboard()->SetAsText("Caption = 'Hacked'");
-  Script->ExpectException("Line 1: object expected");
+  Script->ExpectException("Pasted text, line 1: object expected");
   Window->Paste();
   EXPECT_EQ(dynamic_cast<TForm*>(Designer()->GetRoot())->Caption(), "Form1");
   // A value the property refuses: the message, and the row shows what the property kept.

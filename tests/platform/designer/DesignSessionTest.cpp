@@ -338,21 +338,24 @@ TEST_F(DesignSessionTest, PastedTextThatIsNotFormTextChangesNothing) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"", "Line 1: object expected"},
-      {"hello", "Line 1: object expected"},
-      {"Caption = 'Hacked'\n", "Line 1: object expected"},
-      {"object B: TButton\nend\nCaption = 'Hacked'\n", "Line 3: object expected"},
-      {"object B: TButton\nend\nend\nobject C: TButton\nend\n", "Line 3: object expected"},
-      {"object B: TButton\n  Left = 1\n", "Line 3: end expected"},
-      {"inherited Panel1: TPanel\nend\n", "Line 1: Only new components can be pasted"},
+      {"", "Pasted text, line 1: object expected"},
+      {"hello", "Pasted text, line 1: object expected"},
+      {"Caption = 'Hacked'\n", "Pasted text, line 1: object expected"},
+      {"object B: TButton\nend\nCaption = 'Hacked'\n", "Pasted text, line 3: object expected"},
+      {"object B: TButton\nend\nend\nobject C: TButton\nend\n",
+       "Pasted text, line 3: object expected"},
+      {"object B: TButton\n  Left = 1\n", "Pasted text, line 3: end expected"},
+      {"inherited Panel1: TPanel\nend\n", "Pasted text, line 1: Only new components can be pasted"},
       {"object B: TButton\n  inline X: TButton\n  end\nend\n",
-       "Line 2: Only new components can be pasted"},
-      {"object B:\nend\n", "Line 1: Class name expected"},
-      {"object B: TNoSuchClass\nend\n", "Line 1: Class TNoSuchClass not found"},
-      {"object B: TButton\n  Left = 'x'\nend\n", "Line 2: Invalid property value"},
-      {"object B: TButton\n  Nope = 1\nend\n", "Line 2: Property Nope does not exist"},
+       "Pasted text, line 2: Only new components can be pasted"},
+      {"object B:\nend\n", "Pasted text, line 1: Class name expected"},
+      {"object B: TNoSuchClass\nend\n", "Pasted text, line 1: Class TNoSuchClass not found"},
+      {"object B: TButton\n  Left = 'x'\nend\n", "Pasted text, line 2: Invalid property value"},
+      {"object B: TButton\n  Nope = 1\nend\n", "Pasted text, line 2: Property Nope does not exist"},
       {"object B: TButton\n  object C: TButton\n    Left = $\n  end\nend\n",
-       "Line 3: Invalid property value"},
+       "Pasted text, line 3: Invalid property value"},
+      {"object L: TLabel\n  FocusControl = Gone\nend\n",
+       "Pasted text, line 2: Component Gone not found (the FocusControl of L)"},
   };
   const QString before = Form->FormText();
   const int count = Root()->ComponentCount();

@@ -218,7 +218,7 @@ set(failures
   "missing database|does not exist|--sqlite|${WORK_DIR}/no-such.db"
   "statement the database refuses|syntax error|--sqlite|${shop}|--query|SELEC Item"
   "default prompt without a display|Cannot ask where to print the report|--prompt"
-  "page without a data source|Right click the glasses button|--no-data")
+  "page without a data source|supply the records in OnDataStart|--no-data")
 foreach(failure IN LISTS failures)
   string(REPLACE "|" ";" parts "${failure}")
   list(POP_FRONT parts what cause)

@@ -415,7 +415,8 @@ void MinimalReport(const QString& Out, int Rows) {
   pageOfPages->SetDataType(ryx::dtypeString);
   pageOfPages->SetUpdateLevel(pageFoot->Updatelevel());
   pageOfPages->OnGetData = [page](ryx::TJexVar* Var) {
-    Var->SetAsString(QStringLiteral("Page %1 of %2").arg(page->PageNumber()).arg(page->PageCount()));
+    Var->SetAsString(
+        QStringLiteral("Page %1 of %2").arg(page->PageNumber()).arg(page->PageCount()));
   };
   auto* sum = TComponent::Create<ryx::TJexTotalvar>(form.get());
   sum->SetParent(page);

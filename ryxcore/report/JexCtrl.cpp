@@ -526,10 +526,10 @@ void TJexLabel::SetParent(TWinControl* AParent) {
   // Refused silently in the designer (an abort); a form file read elsewhere says why, and so
   // does an error for a program's own call.
   if (AParent && !band) {
-    const QString why = QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on "
-                                       "bands.")
-                            .arg(JexComponentTitle(this), JexComponentTitle(AParent),
-                                 AParent->ClassName());
+    const QString why =
+        QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on "
+                       "bands.")
+            .arg(JexComponentTitle(this), JexComponentTitle(AParent), AParent->ClassName());
     if (JexCalledFromCode(this)) throw Exception(why);
     throw EAbort(why);
   }

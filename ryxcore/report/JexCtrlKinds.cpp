@@ -514,11 +514,11 @@ QString TJexTotalvarLabel::GetDataNow() {
   TJexLevel* level = LevelNow();
   // The level is the band's: a band without one is what to mend, not the total.
   if (!level && Band() && (FAutoLevel || !Level()))
-    throw platform::Exception(QStringLiteral("The band %1 has no update level (Updatelevel), so the total "
-                                   "label %2 cannot read %3 at it: give the band a TJexLevel of "
-                                   "its own (SetUpdatelevel).")
-                        .arg(JexComponentTitle(Band()), JexComponentTitle(this),
-                             JexComponentTitle(total)));
+    throw platform::Exception(
+        QStringLiteral("The band %1 has no update level (Updatelevel), so the total "
+                       "label %2 cannot read %3 at it: give the band a TJexLevel of "
+                       "its own (SetUpdatelevel).")
+            .arg(JexComponentTitle(Band()), JexComponentTitle(this), JexComponentTitle(total)));
   TJexData* data = total->Getlevel(level, FTotalType);
   if (!data) return GetDisplayText();
   return FDataFormat->FormatAsString(*data);

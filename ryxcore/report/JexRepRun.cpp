@@ -574,8 +574,8 @@ void TJexPage::CheckPageSetup() const {
     throw Exception(QStringLiteral("The margins of page %1 leave nothing of its %2 x %3 in paper "
                                    "to print on (left %4, right %5, top %6, bottom %7 in)")
                         .arg(JexComponentTitle(this), Inches(s.Width()), Inches(s.Height()),
-                             Inches(s.LeftMargin()), Inches(s.RightMargin()),
-                             Inches(s.TopMargin()), Inches(s.BottomMargin())));
+                             Inches(s.LeftMargin()), Inches(s.RightMargin()), Inches(s.TopMargin()),
+                             Inches(s.BottomMargin())));
 }
 
 void TJexPage::CheckBandsFit() const {

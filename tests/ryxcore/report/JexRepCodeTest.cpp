@@ -359,9 +359,8 @@ TEST(JexRepCode, HandlerErrorsEndTheRunOrAreShownAndTheReportRunsAgain) {
        Shown},
       {"group OnCheckBroken",
        [](TReportFixture& f, TFail Fail) {
-         TJexGroup* group =
-             f.AddGroup(QStringLiteral("CityGroup"),
-                        f.DBVar(QStringLiteral("CityVar"), QStringLiteral("City")));
+         TJexGroup* group = f.AddGroup(QStringLiteral("CityGroup"),
+                                       f.DBVar(QStringLiteral("CityVar"), QStringLiteral("City")));
          group->OnCheckBroken = [Fail](platform::TObject*) { Fail(); };
        },
        Shown},
@@ -395,8 +394,8 @@ TEST(JexRepCode, HandlerErrorsEndTheRunOrAreShownAndTheReportRunsAgain) {
   };
   static constexpr TThrow throws[] = {
       {"std::exception", [] { throw std::runtime_error("handler failed"); }, "handler failed"},
-      {"platform::Exception",
-       [] { throw platform::Exception(QStringLiteral("handler failed")); }, "handler failed"},
+      {"platform::Exception", [] { throw platform::Exception(QStringLiteral("handler failed")); },
+       "handler failed"},
       {"int", [] { throw 42; },
        "An event handler raised an exception that is not a std::exception"},
   };
@@ -415,9 +414,7 @@ TEST(JexRepCode, HandlerErrorsEndTheRunOrAreShownAndTheReportRunsAgain) {
       });
       QStringList shown;
       platform::Application()->SetOnException(
-          [&shown](platform::TObject*, const std::exception& e) {
-            shown << ErrorTextOf(e);
-          });
+          [&shown](platform::TObject*, const std::exception& e) { shown << ErrorTextOf(e); });
       QString raised = QStringLiteral("(none)");
       try {
         f.Run();
@@ -493,8 +490,7 @@ TEST(JexRepCode, ImpossiblePagesAreRefusedBeforeAnyPageIsMade) {
        },
        "The margins of page Page1 leave nothing of its 8.5 x 11 in paper to print on (left 5, "
        "right 4, top 0.5, bottom 0.5 in)"},
-      {"page footer taller than the page",
-       [](TReportFixture& f) { f.PageFoot->SetHeight(1200); },
+      {"page footer taller than the page", [](TReportFixture& f) { f.PageFoot->SetHeight(1200); },
        "Page Page1 cannot hold its page header (PageHead, 20 px), one detail band (Detail, 20 "
        "px) and its page footer (PageFoot, 1200 px): they need 1240 px, and 960 px (10 in) lie "
        "between its top and bottom margins"},
@@ -566,9 +562,7 @@ TEST(JexRepCode, OutputThatGoesNowhereIsRefused) {
        "Cannot show the report's preview: there is no display to show it on (choose another "
        "destination, or take the pages in OnPreview or CustomPreview)"},
       {"modal preview without a display",
-       [](TReportFixture& f) {
-         f.Page->PageSetup()->PreviewSettings()->SetModalPreview(mpModal);
-       },
+       [](TReportFixture& f) { f.Page->PageSetup()->PreviewSettings()->SetModalPreview(mpModal); },
        "Cannot show the report's modal preview: there is no display to show it on (choose "
        "another destination or a non-modal preview)"},
   };

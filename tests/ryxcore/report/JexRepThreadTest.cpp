@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -141,10 +142,15 @@ TEST_F(JexRepThread, TwoReportsBuiltAndRunAtOnceOnTwoThreads) {
   constexpr std::array<int, 2> Rows = {40, 75};
   for (int round = 0; round < Rounds; ++round) {
     SCOPED_TRACE(round);
+    // Every round starts as a process does: the process-wide printer is made, and its list read,
+    // by whichever thread needs it first, here both at once.
+    platform::SetPrinter(nullptr);
     std::array<TOutcome, 2> outcomes;
     std::array<std::thread, 2> workers;
+    std::latch start(static_cast<std::ptrdiff_t>(workers.size()));
     for (size_t i = 0; i < workers.size(); ++i)
-      workers[i] = std::thread([&outcomes, &dir, &Rows, i] {
+      workers[i] = std::thread([&outcomes, &dir, &Rows, &start, i] {
+        start.arrive_and_wait();
         outcomes[i] = BuildAndRun(Rows[i], dir.filePath(QStringLiteral("t%1.ryx").arg(i)));
       });
     for (std::thread& w : workers)
@@ -156,8 +162,7 @@ TEST_F(JexRepThread, TwoReportsBuiltAndRunAtOnceOnTwoThreads) {
       QStringList all;
       for (size_t p = 0; p < o.Pages.size(); ++p) {
         const QStringList texts = Texts(o.Pages[p]);
-        ASSERT_TRUE(texts.contains(
-            QStringLiteral("Page %1 of %2").arg(p + 1).arg(o.Pages.size())))
+        ASSERT_TRUE(texts.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(o.Pages.size())))
             << texts.join(QLatin1Char('|')).toStdString();
         all << texts;
       }

@@ -152,7 +152,7 @@ void TJexPage::DataStart() {
     FDataIsFinished = true;
     if (IsDesigning())
       HandleCurrentException();
-    else if (FDataStartFailure.isEmpty())
+    else if (!CurrentIsAbort() && FDataStartFailure.isEmpty())
       FDataStartFailure = CurrentErrorText();
   }
 }

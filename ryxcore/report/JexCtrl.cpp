@@ -523,16 +523,12 @@ void TJexLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) 
 void TJexLabel::SetParent(TWinControl* AParent) {
   if (AParent == Parent()) return;
   auto* band = dynamic_cast<TJexBand*>(AParent);
-  // Refused silently in the designer (an abort); a form file read elsewhere says why, and so
-  // does an error for a program's own call.
-  if (AParent && !band) {
-    const QString why =
-        QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on "
-                       "bands.")
-            .arg(JexComponentTitle(this), JexComponentTitle(AParent), AParent->ClassName());
-    if (JexCalledFromCode(this)) throw Exception(why);
-    throw EAbort(why);
-  }
+  // Refused silently in the designer (an abort); a form file read elsewhere and a program's own
+  // call read why, with the objects named also when they have no names.
+  if (AParent && !band)
+    throw EAbort(
+        QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on bands.")
+            .arg(JexComponentTitle(this), JexComponentTitle(AParent), AParent->ClassName()));
   if (auto* old = dynamic_cast<TJexBand*>(FRegisteredBand.Get())) {
     FRegisteredBand = nullptr;
     old->RemoveLabel(this);

@@ -95,8 +95,10 @@ void TJexBand::SetParent(TWinControl* AParent) {
   if (AParent) {
     auto* page = dynamic_cast<TJexPage*>(AParent);
     if (!page || (AttachedKind() && !dynamic_cast<TJexGrouppage*>(AParent))) {
+      // The silent abort: the designer refuses without a box and the form reader names the line;
+      // a program's own call reads the objects and what to call in its message.
       if (!JexCalledFromCode(this)) Abort();
-      throw Exception(
+      throw EAbort(
           QStringLiteral("The band %1 cannot be placed on %2 (%3): bands go on a report page%4 "
                          "(SetParent(Page)).")
               .arg(JexComponentTitle(this), JexComponentTitle(AParent), AParent->ClassName(),

@@ -367,9 +367,7 @@ TEST_F(JexLabelTest, ALabelSitsOnlyOnABandAndRegistersThere) {
   try {
     label->SetParent(FPage);
     ADD_FAILURE() << "a page was accepted";
-  } catch (const platform::Exception& e) {
-    // A program's own call: an error the application shows, not the designer's silent abort.
-    EXPECT_EQ(dynamic_cast<const EAbort*>(&e), nullptr);
+  } catch (const EAbort& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("The label Text1 cannot be placed on %1 (%2): labels go "
                                           "on bands.")
                                .arg(FPage->Name(), FPage->ClassName()));

@@ -92,14 +92,7 @@ public:
     auto file = std::make_unique<QSaveFile>(QFileInfo(Name).absoluteFilePath());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
       throw Failed(Name, file->errorString());
-    // Written by the system calls, whose error is the reason to give ("No space left on device").
-    for (qsizetype done = 0; done < Bytes.size();) {
-      const ssize_t n =
-          ::write(file->handle(), Bytes.constData() + done, size_t(Bytes.size() - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Failed(Name, qt_error_string(n < 0 ? errno : ENOSPC));
-      done += n;
-    }
+    if (const QString why = WriteWhole(*file, Bytes); !why.isEmpty()) throw Failed(Name, why);
     if (::fsync(file->handle()) != 0) throw Failed(Name, qt_error_string(errno));
     FFiles.push_back(std::move(file));
   }
@@ -119,6 +112,16 @@ private:
 };
 
 } // namespace
+
+QString WriteWhole(QFileDevice& File, const QByteArray& Bytes) {
+  for (qsizetype done = 0; done < Bytes.size();) {
+    const ssize_t n = ::write(File.handle(), Bytes.constData() + done, size_t(Bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return qt_error_string(n < 0 ? errno : ENOSPC);
+    done += n;
+  }
+  return {};
+}
 
 std::unique_ptr<TRyxRyxFile> LoadPageFile(const QString& FileName) {
   if (!QFileInfo::exists(FileName))

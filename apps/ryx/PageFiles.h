@@ -5,12 +5,20 @@
 #include <QStringList>
 #include <memory>
 
+class QByteArray;
+class QFileDevice;
+
 namespace ryx {
 class TRyxPrinterSetup;
 class TRyxRyxFile;
 } // namespace ryx
 
 namespace ryx::cli {
+
+// Writes Bytes at File's position through the system calls, so that a failure gives the system's
+// reason ("No space left on device"): Qt's own write, cut short by a full disk, says only
+// "Unknown error". Answers the reason; empty when every byte was written. File is open unbuffered.
+QString WriteWhole(QFileDevice& File, const QByteArray& Bytes);
 
 // The page file FileName; errors name the file ("FILE: no such file", "FILE: <the reader's
 // message>").

@@ -232,12 +232,14 @@ void CopyWhole(const QString& Source, const QString& Target) {
             .arg(QFileInfo(File.fileName()).absoluteFilePath(), File.errorString()));
   };
   if (!in.open(QIODevice::ReadOnly)) throw failed(in);
-  if (!out.open(QIODevice::WriteOnly)) throw failed(out);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw failed(out);
   constexpr qint64 Chunk = 1 << 20;
   while (!in.atEnd()) {
     const QByteArray bytes = in.read(Chunk);
     if (bytes.isEmpty()) throw failed(in);
-    if (out.write(bytes) != bytes.size()) throw failed(out);
+    if (const QString why = WriteWhole(out, bytes); !why.isEmpty())
+      throw platform::Exception(QStringLiteral("cannot write %1: %2")
+                                    .arg(QFileInfo(out.fileName()).absoluteFilePath(), why));
   }
   if (!out.commit()) throw failed(out);
 }

@@ -7,15 +7,20 @@
 //   api-report [--sqlite DB [--query SQL]] [--prompt] [--untitled] [--no-data]
 //              OUT.ryx | OUT.pdf | --printer NAME | --preview
 //   api-report --form FORM OUT.ryx
+//   api-report --minimal ROWS OUT.ryx
+//   api-report --threads OUT.ryx
 // --sqlite reads the lines from the table OrderLines(Category, Item, Quantity, UnitPrice) of DB
 // (or from the query SQL, which gives those columns); --prompt leaves the report's question of
 // where to print in place; --untitled deletes the title's label before the run; --no-data takes
-// the page's data source away (the run fails). On the printer "PDF" the file is named after the
+// the page's data source away (the run fails). --minimal runs the smallest whole report (ROWS
+// numbered rows, "Page n of m", a total); --threads runs two of them at once on two worker threads
+// into OUT-1.ryx and OUT-2.ryx. On the printer "PDF" the file is named after the
 // report ("Order lines.pdf" in the current folder, or "Order lines (2).pdf"...). Exit code 0 on
 // success, 1 when the report fails (one line naming the cause on stderr), 2 on a wrong command
 // line.
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/report/JexCtrl.h"
+#include "ryxcore/report/JexCtrlKinds.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
@@ -34,6 +39,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -350,9 +356,123 @@ void RunForm(const QString& FormFile, const QString& Out) {
 }
 // [form]
 
+// [minimal]
+// A whole report in one function: Rows numbered rows, "Page n of m" in the page footer and the
+// sum of the numbers under the last row, written to the page file Out.
+void MinimalReport(const QString& Out, int Rows) {
+  // The form owns every object; freeing it (when `form` goes) frees the report with it.
+  platform::TComponentPtr<platform::TForm> form(TComponent::Create<platform::TForm>(nullptr));
+  form->SetPixelsPerInch(Ppi);
+  auto* report = TComponent::Create<ryx::TJexReport>(form.get());
+  report->SetParent(form.get());
+  report->SetPrompt(false);
+  report->SetSuppressStatus(true);
+  auto* page = TComponent::Create<ryx::TJexGrouppage>(form.get());
+  page->SetParent(report);
+  page->PageSetup()->SetSize(ryx::psA4);
+  page->PageSetup()->SetDestination(ryx::destFile);
+  page->SetRyxFileName(Out);
+  // Two passes: the first counts the pages, so the second knows m in "Page n of m".
+  page->SetTwoPass(true);
+
+  // The five main bands, each with an update level of its own (lengths in pixels).
+  auto band = [&](int Height) {
+    auto* b = TComponent::Create<ryx::TJexBand>(form.get());
+    b->SetParent(page);
+    b->SetHeight(Height);
+    auto* level = TComponent::Create<ryx::TJexLevel>(form.get());
+    level->SetParent(page);
+    b->SetUpdatelevel(level);
+    return b;
+  };
+  ryx::TJexBand* head = band(10);
+  head->SetVisible(false); // a visible report header takes a page of its own
+  ryx::TJexBand* detail = band(20);
+  ryx::TJexBand* pageFoot = band(24);
+  ryx::TJexBand* foot = band(30);
+  page->SetHead(head);
+  page->SetPageHead(band(10));
+  page->SetDetail(detail);
+  page->SetPageFoot(pageFoot);
+  page->SetFoot(foot);
+
+  auto* data = TComponent::Create<platform::TMemDataSet>(form.get());
+  data->FieldDefs()->Add(QStringLiteral("Number"), platform::ftInteger);
+  data->CreateDataSet();
+  for (int i = 1; i <= Rows; ++i)
+    data->AppendRecord({i});
+  auto* source = TComponent::Create<platform::TDataSource>(form.get());
+  source->SetDataSet(data);
+  page->SetDataSource(source);
+
+  auto* number = TComponent::Create<ryx::TJexDBVar>(form.get());
+  number->SetParent(page);
+  number->SetDataSource(source);
+  number->SetDataField(QStringLiteral("Number"));
+  number->SetUpdateLevel(detail->Updatelevel());
+  auto* pageOfPages = TComponent::Create<ryx::TJexExprVar>(form.get());
+  pageOfPages->SetParent(page);
+  pageOfPages->SetDataType(ryx::dtypeString);
+  pageOfPages->SetUpdateLevel(pageFoot->Updatelevel());
+  pageOfPages->OnGetData = [page](ryx::TJexVar* Var) {
+    Var->SetAsString(
+        QStringLiteral("Page %1 of %2").arg(page->PageNumber()).arg(page->PageCount()));
+  };
+  auto* sum = TComponent::Create<ryx::TJexTotalvar>(form.get());
+  sum->SetParent(page);
+  sum->SetVariable(number);
+  sum->SetUpdateLevel(detail->Updatelevel());
+
+  auto place = [](ryx::TJexLabel* Label, ryx::TJexBand* Band, int Left) {
+    Label->SetParent(Band);
+    Label->SetBounds(Left, 2, 200, 17);
+  };
+  auto* row = TComponent::Create<ryx::TJexvarlabel>(form.get());
+  row->SetVariable(number);
+  place(row, detail, 20);
+  auto* pageLabel = TComponent::Create<ryx::TJexvarlabel>(form.get());
+  pageLabel->SetVariable(pageOfPages);
+  place(pageLabel, pageFoot, 300);
+  // The totals label reads the total at its band's level: the report footer's, the grand total.
+  auto* total = TComponent::Create<ryx::TJexTotalvarLabel>(form.get());
+  total->SetTotalVariable(sum);
+  place(total, foot, 20);
+
+  report->Run();
+}
+// [minimal]
+
+// [threads]
+// Two reports at once on two worker threads, as a server makes them. The application object was
+// made on the main thread before (main); each worker builds its own report on its own form and
+// runs it to a file. Runs take turns: a second Run waits until the first is over. A worker
+// shows no window, so its reports do not ask (Prompt false) and do not go to the preview.
+QStringList RunOnThreads(const QString& Out) {
+  const QString base = Out.endsWith(QLatin1String(".ryx")) ? Out.chopped(4) : Out;
+  const QStringList files = {base + QStringLiteral("-1.ryx"), base + QStringLiteral("-2.ryx")};
+  QString errors[2];
+  std::thread workers[2];
+  for (int i = 0; i < 2; ++i)
+    workers[i] = std::thread([&files, &errors, i] {
+      try {
+        MinimalReport(files[i], 40 * (i + 1));
+      } catch (const platform::Exception& e) {
+        errors[i] = e.Message(); // an exception must not leave its thread
+      }
+    });
+  for (std::thread& worker : workers)
+    worker.join();
+  for (const QString& error : errors)
+    if (!error.isEmpty()) throw platform::Exception(error);
+  return files;
+}
+// [threads]
+
 constexpr char Usage[] = "Usage: api-report [--sqlite DB [--query SQL]] [--prompt] [--untitled] "
                          "[--no-data]\n                  OUT.ryx | OUT.pdf | --printer NAME | "
-                         "--preview\n       api-report --form FORM OUT.ryx\n";
+                         "--preview\n       api-report --form FORM OUT.ryx\n"
+                         "       api-report --minimal ROWS OUT.ryx\n"
+                         "       api-report --threads OUT.ryx\n";
 
 } // namespace
 
@@ -376,6 +496,8 @@ int main(int argc, char** argv) {
   bool preview = false;
   bool untitled = false;
   bool noData = false;
+  int minimalRows = 0;
+  bool threads = false;
   QString out;
   while (!args.isEmpty()) {
     const QString arg = args.takeFirst();
@@ -396,6 +518,10 @@ int main(int argc, char** argv) {
       untitled = true;
     else if (arg == QLatin1String("--no-data"))
       noData = true;
+    else if (arg == QLatin1String("--minimal") && hasValue)
+      minimalRows = args.takeFirst().toInt();
+    else if (arg == QLatin1String("--threads"))
+      threads = true;
     else if (!arg.startsWith(QLatin1String("--")) && out.isEmpty())
       out = QFileInfo(arg).absoluteFilePath();
     else {
@@ -404,9 +530,27 @@ int main(int argc, char** argv) {
     }
   }
   const int targets = !out.isEmpty() + !printer.isEmpty() + preview;
-  if (targets != 1 || (!form.isEmpty() && out.isEmpty())) {
+  if (targets != 1 || ((!form.isEmpty() || minimalRows > 0 || threads) && out.isEmpty())) {
     err << Usage;
     return 2;
+  }
+  if (minimalRows > 0 || threads) {
+    try {
+      QStringList files = {out};
+      if (threads)
+        files = RunOnThreads(out);
+      else
+        MinimalReport(out, minimalRows);
+      for (const QString& file : files) {
+        ryx::TRyxRyxFile pages;
+        pages.LoadFromFile(file);
+        QTextStream(stdout) << pages.PageCount() << " page(s) written to " << file << '\n';
+      }
+    } catch (const platform::Exception& e) {
+      err << "api-report: " << e.Message() << '\n';
+      return 1;
+    }
+    return 0;
   }
   // [errors]
   try {

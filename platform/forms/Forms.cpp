@@ -864,11 +864,23 @@ void TScreen::SetCursor(TCursor Value) {
   if (Value != crDefault) QGuiApplication::setOverrideCursor(QCursor(CursorShape(Value)));
 }
 
+int TScreen::FormCount() const {
+  const std::scoped_lock lock(FFormsMutex);
+  return static_cast<int>(FForms.size());
+}
+
+TCustomForm* TScreen::Forms(int Index) const {
+  const std::scoped_lock lock(FFormsMutex);
+  return FForms.at(static_cast<std::size_t>(Index));
+}
+
 void TScreen::AddForm(TCustomForm* Form) {
+  const std::scoped_lock lock(FFormsMutex);
   FForms.push_back(Form);
 }
 
 void TScreen::RemoveForm(TCustomForm* Form) {
+  const std::scoped_lock lock(FFormsMutex);
   FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
   if (FActiveForm == Form) FActiveForm = nullptr;
 }

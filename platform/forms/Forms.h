@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QScrollBar;
@@ -325,8 +326,9 @@ public:
   int Width() const;
   int Height() const;
   void SetSize(int Width, int Height);
-  int FormCount() const { return static_cast<int>(FForms.size()); }
-  TCustomForm* Forms(int Index) const { return FForms.at(static_cast<std::size_t>(Index)); }
+  // The list of forms is guarded: reports build their forms on worker threads too.
+  int FormCount() const;
+  TCustomForm* Forms(int Index) const;
   TCustomForm* ActiveForm() const { return FActiveForm; }
   TWinControl* ActiveControl() const;
   TCursor Cursor() const { return FCursor; }
@@ -342,6 +344,7 @@ private:
   void RemoveForm(TCustomForm* Form);
   void SetActiveForm(TCustomForm* Form) { FActiveForm = Form; }
 
+  mutable std::mutex FFormsMutex;
   std::vector<TCustomForm*> FForms;
   TCustomForm* FActiveForm = nullptr;
   int FWidth = 0;

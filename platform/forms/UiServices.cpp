@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 namespace platform {
@@ -49,6 +50,11 @@ std::unique_ptr<IUiServices> SetUiServices(std::unique_ptr<IUiServices> Services
 // Qt dialogs
 
 bool TQtUiServices::CanAsk() const {
+  // Windows live on the application object's thread: on any other a box would crash, so a
+  // report run there (a server's worker) asks nothing and its messages go to the standard error.
+  if (const QCoreApplication* app = QCoreApplication::instance();
+      app && QThread::currentThread() != app->thread())
+    return false;
   // Platforms that show nothing to a person: a dialog there waits for ever.
   const auto headless = [](const QString& Platform) {
     return Platform == QLatin1String("offscreen") || Platform == QLatin1String("minimal");

@@ -81,9 +81,10 @@ public:
   bool ExecuteFileDialog(TFileDialogRequest& Request) override;
   bool ExecutePrintDialog(TPrintDialogRequest& Request) override;
   int ShowModal(TCustomForm& Form) override;
-  // False without a display where a person sees the dialogs: the offscreen or minimal platform,
-  // or no display to start one on. ShowException then writes "<title>: <message>" to the
-  // standard error instead of showing a box.
+  // False without a display where a person sees the dialogs (the offscreen or minimal platform,
+  // or no display to start one on), and on any thread but the Qt application object's.
+  // ShowException then writes "<title>: <message>" to the standard error instead of showing a
+  // box.
   bool CanAsk() const override;
 };
 

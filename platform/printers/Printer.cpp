@@ -43,6 +43,7 @@ TPrinter::~TPrinter() {
 }
 
 void TPrinter::LoadPrinters() {
+  const std::scoped_lock lock(PrinterMutex());
   FEntries.clear();
   FNames.clear();
   FBackendProblem.clear();
@@ -69,11 +70,14 @@ void TPrinter::LoadPrinters() {
 }
 
 const QStringList& TPrinter::Printers() {
+  // Two threads asking first would both fill the list, one while the other reads it.
+  const std::scoped_lock lock(PrinterMutex());
   if (!FLoaded) LoadPrinters();
   return FNames;
 }
 
 void TPrinter::Refresh() {
+  const std::scoped_lock lock(PrinterMutex());
   CheckPrinting(false);
   LoadPrinters();
   FCaps.clear();
@@ -268,13 +272,20 @@ void TPrinter::Abort() {
   FAborted = true;
 }
 
+std::recursive_mutex& PrinterMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 TPrinter* Printer() {
+  const std::scoped_lock lock(PrinterMutex());
   auto& p = GlobalPrinter();
   if (!p) p = std::make_unique<TPrinter>();
   return p.get();
 }
 
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer) {
+  const std::scoped_lock lock(PrinterMutex());
   auto old = std::move(GlobalPrinter());
   GlobalPrinter() = std::move(printer);
   return old;

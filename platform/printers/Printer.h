@@ -3,7 +3,7 @@
 // the selected printer's device mode (what the driver would hold), runs one job at a time
 // (BeginDoc opens the first page, NewPage the next, EndDoc hands the job over) and gives the
 // device context of the page being printed. A device mode changed during a job applies from the
-// next page on. Main thread only.
+// next page on. One thread at a time: PrinterMutex() guards the process-wide printer.
 #pragma once
 
 #include "platform/gdi/DeviceContext.h"
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,12 @@ private:
   QStringList FWarnings;
   QString FBackendProblem;
 };
+
+// The lock of the process-wide printer. Printer(), SetPrinter() and the loading of any printer's
+// list take it; code that uses the process-wide printer over several calls from more than one
+// thread (selecting a printer, setting it up and printing on it) holds it across them.
+// Recursive: a holder may call anything that takes it again.
+std::recursive_mutex& PrinterMutex();
 
 // The process-wide printer, created with the default backends on first use.
 TPrinter* Printer();

@@ -18,8 +18,10 @@
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <utility>
 
@@ -141,9 +143,12 @@ void TRyxOutput::AskPdfFileName() {
   if (!FPrinter->OutputFile().isEmpty() ||
       FPrinter->PrinterName() != QString::fromUtf16(platform::PdfPrinterName))
     return;
-  // Without a display nobody could answer: the job goes to the free name as it stands.
+  // Without a display nobody could answer, and only the main thread shows windows: the job
+  // goes to the free name as it stands.
   QString fileName = platform::FreePdfFileNameForJob({FPrinter->Title(), {}});
-  if (platform::UiServices().CanAsk()) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  const bool mainThread = !app || QThread::currentThread() == app->thread();
+  if (mainThread && platform::UiServices().CanAsk()) {
     platform::TFileDialogRequest request;
     request.Save = true;
     request.Title = QStringLiteral("Print to PDF file");

@@ -303,12 +303,16 @@ void TRyxPrinterSetup::SetDataReset() {
 }
 
 void TRyxPrinterSetup::SetDataWithFlag(bool Reset) {
+  // The process-wide printer is one thread's at a time: its settings are set and read back
+  // without another thread's in between.
+  const std::scoped_lock lock(platform::PrinterMutex());
   CopyToPrinterSettings();
   if (RyxGetPrinterCount() > 0) FPrinterSettings->SetValues(Reset);
   GetData();
 }
 
 void TRyxPrinterSetup::GetData() {
+  const std::scoped_lock lock(platform::PrinterMutex());
   if (RyxGetPrinterCount() <= 0) return;
   FPrinterSettings->GetValues();
   CopyFromPrinterSettings();
@@ -328,6 +332,7 @@ void TRyxPrinterSetup::GetData() {
 }
 
 int TRyxPrinterSetup::GetPrinterCount() const {
+  const std::scoped_lock lock(platform::PrinterMutex());
   platform::TPrinter* printer = platform::Printer();
   if (printer->DefaultPrinter().isEmpty()) return 0;
   return static_cast<int>(printer->Printers().size());

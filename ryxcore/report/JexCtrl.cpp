@@ -6,6 +6,8 @@
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexData.h"
 #include "ryxcore/report/JexRep.h"
+#include "ryxcore/report/JexRep_p.h"
+#include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
 
@@ -364,7 +366,7 @@ bool TJexLabel::GetPrintOk() {
   bool result = false;
   try {
     LabelPrintWhen(this, result);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
   return result;
@@ -391,16 +393,16 @@ void TJexLabel::LabelChanged(TObject* Sender) {
 void TJexLabel::DoBeforePrint() {
   try {
     OnBeforePrint(this);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 
 void TJexLabel::DoAfterPrint() {
   try {
     OnAfterPrint(this);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 
@@ -521,10 +523,12 @@ void TJexLabel::PrintLabel(TRyxCanvas& RyxCanvas, const TRect& Rect, int Space) 
 void TJexLabel::SetParent(TWinControl* AParent) {
   if (AParent == Parent()) return;
   auto* band = dynamic_cast<TJexBand*>(AParent);
-  // Refused silently in the designer (an abort); a form file read elsewhere says why.
+  // Refused silently in the designer (an abort); a form file read elsewhere and a program's own
+  // call read why, with the objects named also when they have no names.
   if (AParent && !band)
-    throw EAbort(QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on bands.")
-                     .arg(Name(), AParent->Name(), AParent->ClassName()));
+    throw EAbort(
+        QStringLiteral("The label %1 cannot be placed on %2 (%3): labels go on bands.")
+            .arg(JexComponentTitle(this), JexComponentTitle(AParent), AParent->ClassName()));
   if (auto* old = dynamic_cast<TJexBand*>(FRegisteredBand.Get())) {
     FRegisteredBand = nullptr;
     old->RemoveLabel(this);

@@ -7,6 +7,7 @@
 #include "ryxcore/output/RyxOut.h"
 #include "ryxcore/report/JexData.h"
 #include "ryxcore/report/JexRtf.h"
+#include "ryxcore/report/JexUtil.h"
 
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/Graphic.h"
@@ -510,7 +511,15 @@ QString TJexTotalvarLabel::GetDataNow() {
   if (IsDesigning() || !total->Initialized()) {
     if (!ReadyToRead(total)) return GetDisplayText();
   }
-  TJexData* data = total->Getlevel(LevelNow(), FTotalType);
+  TJexLevel* level = LevelNow();
+  // The level is the band's: a band without one is what to mend, not the total.
+  if (!level && Band() && (FAutoLevel || !Level()))
+    throw platform::Exception(
+        QStringLiteral("The band %1 has no update level (Updatelevel), so the total "
+                       "label %2 cannot read %3 at it: give the band a TJexLevel of "
+                       "its own (SetUpdatelevel).")
+            .arg(JexComponentTitle(Band()), JexComponentTitle(this), JexComponentTitle(total)));
+  TJexData* data = total->Getlevel(level, FTotalType);
   if (!data) return GetDisplayText();
   return FDataFormat->FormatAsString(*data);
 }

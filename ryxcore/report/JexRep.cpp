@@ -275,6 +275,11 @@ void TJexReport::DefineProperties(TFiler& Filer) {
 // The run
 
 void TJexReport::Run() {
+  // Runs are one at a time in the process: a run sets up the process-wide printer, reads it back
+  // and prints on it, and the engine's other shared state (the printer's description cache, the
+  // hooks) is not made for two threads. A run on another thread waits until this one is over;
+  // a Run from a handler of this run (the same thread) returns at once, as before.
+  const std::scoped_lock runLock(platform::PrinterMutex());
   FExceptionText.clear();
   FRunFailure.clear();
   FWarnings.clear();
@@ -285,12 +290,22 @@ void TJexReport::Run() {
     if (InitReport()) {
       while (self && FPrinting) {
         ProcessReport();
-        if (self && !FExceptionText.isEmpty()) Application()->ProcessMessages();
+        if (self && !FExceptionText.isEmpty()) JexProcessMessages();
       }
     }
-  } catch (const std::exception& e) {
-    // A refused start: the caller reads the same text in ExceptionText.
-    if (self) FExceptionText = ErrorText(e);
+  } catch (...) {
+    // A refused start, or an exception that no step caught (a handler may throw anything): the
+    // report is left ready for the next run, and the caller reads the same text in
+    // ExceptionText.
+    if (!self) throw;
+    FExceptionText = CurrentErrorText();
+    if (FPrinting) {
+      try {
+        EndReport();
+      } catch (...) {
+        FPrinting = false;
+      }
+    }
     throw;
   }
   if (!self) return;
@@ -311,7 +326,7 @@ void TJexReport::AbortReport() {
 }
 
 void TJexReport::UpdateStatus(int) {
-  if (!FSuppressStatus) Application()->ProcessMessages();
+  if (!FSuppressStatus) JexProcessMessages();
 }
 
 bool TJexReport::InitReport() {
@@ -374,10 +389,10 @@ bool TJexReport::InitReport() {
   } catch (const EJexRunRefused& e) {
     EndReport();
     throw Exception(e.Message());
-  } catch (const std::exception& e) {
+  } catch (...) {
     // A failure while the run starts ends it; the message goes to the caller of Run once the
     // run is cleaned up (a silent end would look like an empty report).
-    if (!dynamic_cast<const EAbort*>(&e)) FRunFailure = ErrorText(e);
+    if (!CurrentIsAbort()) FRunFailure = CurrentErrorText();
     EndReport();
     return false;
   }
@@ -389,7 +404,7 @@ bool TJexReport::PromptPrint(TJexPage* Page) {
   if (OnPromptPrint) {
     try {
       OnPromptPrint(Page, result);
-    } catch (const std::exception&) {
+    } catch (...) {
       result = false;
     }
     return result;
@@ -397,13 +412,14 @@ bool TJexReport::PromptPrint(TJexPage* Page) {
   if (CustomPrompt) {
     try {
       CustomPrompt(Page, result);
-    } catch (const std::exception&) {
+    } catch (...) {
       result = false;
     }
     return result;
   }
   if (!DestinationDialog()) return false;
   // Nobody could answer the dialog: the run fails with the reason instead of waiting for ever.
+  if (!JexOnMainThread()) throw Exception(QString::fromLatin1(SJexCannotAskOffMainThread));
   if (!UiServices().CanAsk()) throw Exception(QString::fromLatin1(SJexCannotAskDestination));
   return DestinationDialog()(Page);
 }
@@ -411,16 +427,16 @@ bool TJexReport::PromptPrint(TJexPage* Page) {
 void TJexReport::BeforePrint() {
   try {
     OnBeforePrint(this);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 
 void TJexReport::AfterPrint() {
   try {
     OnAfterPrint(this);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 
@@ -435,7 +451,8 @@ void TJexReport::OpenStatusWindow() {
     CustomStatus(FGroupPage);
     return;
   }
-  if (!StatusWindow()) return;
+  // The window belongs to the main thread; a run on another thread goes without it.
+  if (!StatusWindow() || !JexOnMainThread()) return;
   // The application's handler is kept before the window takes the page's status event over,
   // so that the end of the pass gives back the application's and not the window's.
   FSavedOnUpdateStatus = FGroupPage->OnUpdateStatus;
@@ -453,7 +470,7 @@ void TJexReport::OpenStatusWindow() {
   }
   FStatusWin = window;
   window->Show();
-  Application()->ProcessMessages();
+  JexProcessMessages();
 }
 
 void TJexReport::CloseStatusWindow() {
@@ -510,8 +527,8 @@ void TJexReport::ProcessReport() {
   if (FGroupPage->Printing()) {
     try {
       FGroupPage->Process();
-    } catch (const std::exception& e) {
-      if (FRunFailure.isEmpty() && !dynamic_cast<const EAbort*>(&e)) FRunFailure = ErrorText(e);
+    } catch (...) {
+      if (FRunFailure.isEmpty() && !CurrentIsAbort()) FRunFailure = CurrentErrorText();
       EndReport();
     }
     return;
@@ -543,8 +560,8 @@ void TJexReport::ProcessReport() {
       Process();
     else
       EndReport();
-  } catch (const std::exception& e) {
-    if (FRunFailure.isEmpty() && !dynamic_cast<const EAbort*>(&e)) FRunFailure = ErrorText(e);
+  } catch (...) {
+    if (FRunFailure.isEmpty() && !CurrentIsAbort()) FRunFailure = CurrentErrorText();
     EndReport();
   }
 }

@@ -509,14 +509,26 @@ public:
   void DataSkip();
   void DataFinish();
   void AfterDataSkip();
-  // A skip of the page's or a sub-data band's data raised E: the records still to come cannot be
-  // reached, so the pass stops where it is (no closing bands), nothing is delivered and Run
-  // raises E's message. A silent abort only stops the pass.
-  void SkipFailed(const std::exception& E);
+  // A skip of the page's or a sub-data band's data raised (called in the catch block, for an
+  // exception of any type): the records still to come cannot be reached, so the pass stops where
+  // it is (no closing bands), nothing is delivered and Run raises the exception's message. A
+  // silent abort only stops the pass.
+  void SkipFailed();
   // The data set of a data source that the run opens could not be opened (a missing database, a
   // statement the database refuses): the pass stops, nothing is delivered and Run raises Text,
   // the data set's own message. No message box is shown.
   void DataSourceFailed(const QString& Text);
+  // Refuse a run whose pages cannot be made or go nowhere, before any page is (the page setup
+  // in inches): a page file without a name, a paper without width or height, margins that
+  // leave nothing, and a printable height that cannot hold the page header, one detail band and
+  // the page footer.
+  void CheckPageSetup() const;
+  // Refuse a run of a page that lacks any of its five main bands, naming each one missing.
+  void CheckMainBands() const;
+  // 56400, the advice for a page without data; for a program (not the designer) it names the
+  // page and what to call instead of the designer's buttons.
+  QString NoDataSourceText() const;
+  void CheckBandsFit() const;
   // All records asked for and nothing to take them from: no data set and no OnDataStart. The run
   // then ends before anything is printed and Run raises 56400; in the designer the message is
   // shown and the preview runs without data.
@@ -763,6 +775,9 @@ private:
   std::vector<TJexDSGuide*> FDataSourceList;
   std::vector<TJexGroup*> FGroups;
   bool FDataIsFinished = false;
+  // Why the start of the page's data failed in an application's run (OnDataStart, the data
+  // set's activation or First raised); InitReport ends the run with it.
+  QString FDataStartFailure;
   bool FOmitLastPgFt = false;
   TJexDataRange FDataRange = drAllRecords;
   bool FCloseDataSet = false;

@@ -7,6 +7,7 @@
 #include "ryxcore/output/RyxUtil.h"
 #include "ryxcore/report/JexCtrl.h"
 #include "ryxcore/report/JexRtf.h"
+#include "ryxcore/report/JexUtil.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
 #include "ryxcore/resources/RyxConsts.h"
@@ -93,7 +94,16 @@ void TJexBand::SetParent(TWinControl* AParent) {
   if (AParent == Parent()) return;
   if (AParent) {
     auto* page = dynamic_cast<TJexPage*>(AParent);
-    if (!page || (AttachedKind() && !dynamic_cast<TJexGrouppage*>(AParent))) Abort();
+    if (!page || (AttachedKind() && !dynamic_cast<TJexGrouppage*>(AParent))) {
+      // The silent abort: the designer refuses without a box and the form reader names the line;
+      // a program's own call reads the objects and what to call in its message.
+      if (!JexCalledFromCode(this)) Abort();
+      throw EAbort(
+          QStringLiteral("The band %1 cannot be placed on %2 (%3): bands go on a report page%4 "
+                         "(SetParent(Page)).")
+              .arg(JexComponentTitle(this), JexComponentTitle(AParent), AParent->ClassName(),
+                   AttachedKind() ? QStringLiteral(", a TJexGrouppage,") : QString()));
+    }
   }
   if (FPage) RegisterKind(FPage, false);
   if (!AParent) {
@@ -353,7 +363,7 @@ bool TJexBand::GetPrintOk() {
   bool result = false;
   try {
     OnPrintWhen(this, result);
-  } catch (const std::exception&) {
+  } catch (...) {
     result = false;
   }
   return result;
@@ -362,16 +372,16 @@ bool TJexBand::GetPrintOk() {
 void TJexBand::BeforePrint() {
   try {
     OnBeforePrint(this);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 
 void TJexBand::AfterPrint() {
   try {
     OnAfterPrint(this);
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 

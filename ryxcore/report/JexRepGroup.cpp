@@ -155,8 +155,8 @@ bool TJexGroup::CheckBroken() {
   if (OnCheckBroken) {
     try {
       OnCheckBroken(this);
-    } catch (const std::exception& e) {
-      Application()->HandleException(e);
+    } catch (...) {
+      HandleCurrentException();
     }
   }
   return FBroken;

@@ -642,7 +642,7 @@ void TJexPage::NewPage() {
           FPageSetup->LoadSettings();
           FPageSetup->GetRyxPrinterSetup(&FPrintTo->RyxPrinterSetup());
           FPrintTo->RyxPrinterSetup().SetData();
-        } catch (const std::exception&) {
+        } catch (...) {
           // The page starts with the settings applied before the failure.
         }
       }

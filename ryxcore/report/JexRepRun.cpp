@@ -18,6 +18,8 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 
 namespace ryx {
@@ -31,12 +33,12 @@ TJexPreviewViewerFactory& PreviewViewerFactory() {
   return factory;
 }
 
-// Calls a handler of the application; an exception is shown and the run goes on.
+// Calls a handler of the application; an exception of any type is shown and the run goes on.
 template <class F> void Guarded(F&& f) {
   try {
     f();
-  } catch (const std::exception& e) {
-    Application()->HandleException(e);
+  } catch (...) {
+    HandleCurrentException();
   }
 }
 
@@ -49,6 +51,25 @@ bool IsQueryClass(const TDataSet* ds) {
 }
 
 } // namespace
+
+bool JexOnMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+void JexProcessMessages() {
+  if (JexOnMainThread()) Application()->ProcessMessages();
+}
+
+void HandleCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Application()->HandleException(e);
+  } catch (...) {
+    Application()->HandleException(Exception(QString::fromLatin1(SJexForeignException)));
+  }
+}
 
 void SetJexPreviewViewer(TJexPreviewViewerFactory Factory) {
   PreviewViewerFactory() = std::move(Factory);
@@ -82,6 +103,7 @@ int TJexPage::RecordCount() const {
 }
 
 void TJexPage::DataStart() {
+  FDataStartFailure.clear();
   FSkipped = 0;
   FRecords = 0;
   FDataIsFinished = false;
@@ -91,7 +113,7 @@ void TJexPage::DataStart() {
       FDataIsFinished = true;
       // In the designer the advice is shown and the layout previews without data; an
       // application's run ends with it (InitReport).
-      if (IsDesigning()) throw Exception(LoadRyxResString(SJexNoDataSource));
+      if (IsDesigning()) throw Exception(NoDataSourceText());
       return;
     }
     if (OnDataStart) {
@@ -123,9 +145,15 @@ void TJexPage::DataStart() {
       else
         DataSkip();
     }
-  } catch (const std::exception& e) {
+  } catch (...) {
+    // The data is finished. In the designer the error is shown and the layout previews;
+    // an application's run ends with it (InitReport), for a report that printed without its
+    // records would pass for a complete one.
     FDataIsFinished = true;
-    Application()->HandleException(e);
+    if (IsDesigning())
+      HandleCurrentException();
+    else if (!CurrentIsAbort() && FDataStartFailure.isEmpty())
+      FDataStartFailure = CurrentErrorText();
   }
 }
 
@@ -167,11 +195,11 @@ void TJexPage::DataSkip() {
       while (!FDataIsFinished && !DoOnDataFilter())
         DoSkip();
       if (!FDataIsFinished) AfterDataSkip();
-    } catch (const std::exception& e) {
-      SkipFailed(e);
+    } catch (...) {
+      SkipFailed();
     }
   }
-  Application()->ProcessMessages();
+  JexProcessMessages();
   if (FRecords > 0) {
     double percent = static_cast<double>(FSkipped) / FRecords * 100.0;
     if (percent >= 100.0) percent = 99;
@@ -179,15 +207,15 @@ void TJexPage::DataSkip() {
   }
 }
 
-void TJexPage::SkipFailed(const std::exception& E) {
+void TJexPage::SkipFailed() {
   // A data set that fails to move would fail on every later attempt too, and the records it
   // leaves out would make a report that looks complete: no footer or total may print after it.
-  if (IsAbort(E)) {
+  if (CurrentIsAbort()) {
     FDataIsFinished = true;
     FAbortPrinting = true;
     return;
   }
-  DataSourceFailed(ErrorText(E));
+  DataSourceFailed(CurrentErrorText());
 }
 
 void TJexPage::DataSourceFailed(const QString& Text) {
@@ -274,9 +302,15 @@ void TJexSubDataBand::DataStart() {
     } else {
       FDataIsFinished = true;
     }
-  } catch (const std::exception& e) {
+  } catch (...) {
+    // As for the page: shown in the designer, the end of an application's run otherwise (the
+    // band's records would be missing from a report that looks complete).
     FDataIsFinished = true;
-    Application()->HandleException(e);
+    TJexPage* page = Page();
+    if (IsDesigning() || !page)
+      HandleCurrentException();
+    else
+      page->SkipFailed();
   }
 }
 
@@ -307,11 +341,11 @@ void TJexSubDataBand::DataSkip() {
     } else {
       FDataIsFinished = true;
     }
-  } catch (const std::exception& e) {
+  } catch (...) {
     FDataIsFinished = true;
-    if (TJexPage* page = Page()) page->SkipFailed(e);
+    if (TJexPage* page = Page()) page->SkipFailed();
   }
-  Application()->ProcessMessages();
+  JexProcessMessages();
 }
 
 void TJexSubDataBand::DataFinish() {
@@ -402,6 +436,8 @@ void TJexPage::ClearRunState() {
   FirstNewPageFlag = true;
   FAbortPrinting = false;
   FGroupPageState = {};
+  // A run that an exception ended inside a record step left the step's guard set.
+  FInProcess = false;
 }
 
 bool TJexPage::InitReport() {
@@ -414,13 +450,11 @@ bool TJexPage::InitReport() {
     FContinuous = false;
   }
   ClearRunState();
-  if (!FDetail || !FHead || !FFoot || !FPageHead || !FPageFoot)
-    throw Exception(QStringLiteral("The report page %1 lacks one of its five main bands "
-                                   "(report header, page header, detail, page footer, report "
-                                   "footer).")
-                        .arg(JexComponentTitle(this)));
+  CheckMainBands();
   OrderBands();
   FPageSetup->SetUnits(unitInches);
+  CheckPageSetup();
+  const bool listMade = !FPageList;
   if (!FPageList) {
     FPageList = std::make_unique<std::vector<std::vector<TJexBand*>>>();
     FMainList.clear();
@@ -432,6 +466,16 @@ bool TJexPage::InitReport() {
   FPFHeight = 0;
   for (TJexBand* band : BandList(FPageFoot))
     if (band->Visible()) FPFHeight += band->Height();
+  try {
+    CheckBandsFit();
+  } catch (...) {
+    // The run ends before its data starts: nothing of it is to be finished.
+    if (listMade) {
+      FPageList.reset();
+      FMainList.clear();
+    }
+    throw;
+  }
   Position(0, 0);
   for (size_t i = 0; i < FLevels.size(); ++i)
     FLevels[i]->SetLevel(static_cast<int>(i));
@@ -451,7 +495,8 @@ bool TJexPage::InitReport() {
   // A page without data, or a data set of the page or of its variables that could not be
   // opened, ends the run before anything is printed: Run raises the cause.
   QString failure = FDataSourceManager->OpenError();
-  if (LacksDataSource() && !IsDesigning()) failure = LoadRyxResString(SJexNoDataSource);
+  if (failure.isEmpty()) failure = FDataStartFailure;
+  if (LacksDataSource() && !IsDesigning()) failure = NoDataSourceText();
   if (!failure.isEmpty()) {
     DataSourceFailed(failure);
     FPrinting = false;
@@ -466,13 +511,96 @@ bool TJexPage::InitReport() {
   if (OnNoData) {
     try {
       OnNoData(this);
-    } catch (const std::exception& e) {
-      Application()->HandleException(e);
+    } catch (...) {
+      HandleCurrentException();
       FPrinting = false;
       answer = false;
     }
   }
   return answer;
+}
+
+namespace {
+QString Inches(double Value) {
+  return QString::number(Value, 'g', 4);
+}
+} // namespace
+
+void TJexPage::CheckMainBands() const {
+  struct TMainBand {
+    TJexBand* Band;
+    const char* What;
+  };
+  const TMainBand bands[] = {{FHead, "report header (SetHead)"},
+                             {FPageHead, "page header (SetPageHead)"},
+                             {FDetail, "detail (SetDetail)"},
+                             {FPageFoot, "page footer (SetPageFoot)"},
+                             {FFoot, "report footer (SetFoot)"}};
+  QStringList missing;
+  for (const TMainBand& b : bands)
+    if (!b.Band) missing << QString::fromLatin1(b.What);
+  if (missing.isEmpty()) return;
+  throw Exception(QStringLiteral("The report page %1 lacks one of its five main bands "
+                                 "(report header, page header, detail, page footer, report "
+                                 "footer): it has no %2. A band that should not print is "
+                                 "hidden (SetVisible(false)).")
+                      .arg(JexComponentTitle(this), missing.join(QStringLiteral(", no "))));
+}
+
+QString TJexPage::NoDataSourceText() const {
+  // The designer's advice points at its own buttons; a program is told what to call.
+  const QString text = LoadRyxResString(SJexNoDataSource);
+  if (IsDesigning()) return text;
+  const qsizetype designerAdvice = text.indexOf(QLatin1String("  Right click"));
+  return (designerAdvice < 0 ? text : text.left(designerAdvice)) +
+         QStringLiteral("  Page %1 has no data set: give it a data source with a data set "
+                        "(SetDataSource), or supply the records in OnDataStart.")
+             .arg(JexComponentTitle(this));
+}
+
+void TJexPage::CheckPageSetup() const {
+  // A page file without a name would be made and then written nowhere.
+  if (FOutputType == otNormal && FPageSetup->Destination() == destFile && JexEmpty(FRyxFileName))
+    throw Exception(QStringLiteral("Page %1 goes to a page file (destFile), but its "
+                                   "RyxFileName names no file")
+                        .arg(JexComponentTitle(this)));
+  // Lengths of the page setup in inches here (InitReport has switched it).
+  const TJexPageSetup& s = *FPageSetup;
+  if (!(s.Width() > 0) || !(s.Height() > 0))
+    throw Exception(QStringLiteral("The paper of page %1 is %2 x %3 in: a paper needs a width "
+                                   "and a height above 0 (PageSetup: Width, Height)")
+                        .arg(JexComponentTitle(this), Inches(s.Width()), Inches(s.Height())));
+  if (!(s.GetPrintWidth() > 0) || !(s.GetPrintHeight() > 0))
+    throw Exception(QStringLiteral("The margins of page %1 leave nothing of its %2 x %3 in paper "
+                                   "to print on (left %4, right %5, top %6, bottom %7 in)")
+                        .arg(JexComponentTitle(this), Inches(s.Width()), Inches(s.Height()),
+                             Inches(s.LeftMargin()), Inches(s.RightMargin()), Inches(s.TopMargin()),
+                             Inches(s.BottomMargin())));
+}
+
+void TJexPage::CheckBandsFit() const {
+  // Every page holds its page header and footer; a page that has no room for one detail band
+  // between them would make a page per band for ever after, or pages of nothing but headers.
+  if (FContinuous) return;
+  int pageHead = 0;
+  for (TJexBand* band : BandList(FPageHead))
+    if (band->Visible()) pageHead += band->Height();
+  const int detail = FDetail->Visible() ? FDetail->Height() : 0;
+  const int room = getpageheight();
+  if (pageHead + detail + FPFHeight <= room) return;
+  throw Exception(QStringLiteral("Page %1 cannot hold its page header (%2, %3 px), one detail "
+                                 "band (%4, %5 px) and its page footer (%6, %7 px): they need "
+                                 "%8 px, and %9 px (%10 in) lie between its top and bottom "
+                                 "margins")
+                      .arg(JexComponentTitle(this), JexComponentTitle(FPageHead))
+                      .arg(pageHead)
+                      .arg(JexComponentTitle(FDetail))
+                      .arg(detail)
+                      .arg(JexComponentTitle(FPageFoot))
+                      .arg(FPFHeight)
+                      .arg(pageHead + detail + FPFHeight)
+                      .arg(room)
+                      .arg(Inches(FPageSetup->GetPrintHeight())));
 }
 
 void TJexPage::BeginDoc() {
@@ -506,9 +634,14 @@ void TJexPage::Preview() {
     return;
   }
   if (!PreviewViewerFactory()) return;
-  // A modal preview waits until a person closes it; nobody could without a display.
-  if (FPageSetup->PreviewSettings()->ModalPreview() == mpModal && !UiServices().CanAsk())
-    throw Exception(QString::fromLatin1(SJexCannotShowModalPreview));
+  // The viewer is a window: only the main thread shows windows, and without a display nobody
+  // sees one (a modal preview would wait for ever, a non-modal one would make the pages for
+  // nobody and pass for done).
+  const bool modal = FPageSetup->PreviewSettings()->ModalPreview() == mpModal;
+  if (!JexOnMainThread()) throw Exception(QString::fromLatin1(SJexCannotShowPreviewOffMainThread));
+  if (!UiServices().CanAsk())
+    throw Exception(
+        QString::fromLatin1(modal ? SJexCannotShowModalPreview : SJexCannotShowPreview));
   IJexPreviewViewer* viewer = PreviewViewerFactory()(this);
   if (!viewer) return;
   FRyxViewer = viewer;
@@ -571,8 +704,8 @@ void TJexPage::Process() {
         bool isBroken = false;
         try {
           isBroken = FGroups[i]->CheckBroken();
-        } catch (const std::exception& e) {
-          Application()->HandleException(e);
+        } catch (...) {
+          HandleCurrentException();
           isBroken = FGroups[i]->Broken();
         }
         if (isBroken) {
@@ -595,7 +728,7 @@ void TJexPage::Process() {
       PrintBandList(FDetail, false);
       if (!FAbortPrinting) DataSkip();
     }
-  } catch (const std::exception& e) {
+  } catch (...) {
     // The pass ends with what was printed; the report raises the failure once the run is over.
     FInProcess = false;
     FPrinting = false;
@@ -605,7 +738,7 @@ void TJexPage::Process() {
     FGroupPageState -= TJexGroupPageState{} << gpsPrintPageFoot << gpsPrintOverLays
                                             << gpsPrintRepeats << gpsPrintGroupHead
                                             << gpsPrintGroupFoot;
-    if (FReport && !IsAbort(e)) FReport->NoteRunFailure(ErrorText(e));
+    if (FReport && !CurrentIsAbort()) FReport->NoteRunFailure(CurrentErrorText());
     return;
   }
   FPrinting = !(FDataIsFinished || FAbortPrinting);
@@ -733,8 +866,8 @@ void TJexPage::AbortGeneration(TObject*) {
     std::unique_ptr<TRyxRyxFile> file;
     try {
       FPrintTo->EndDoc();
-    } catch (const std::exception& e) {
-      Application()->HandleException(e);
+    } catch (...) {
+      HandleCurrentException();
     }
     file = FPrintTo->ReleaseRyxFile();
     if (IJexPreviewViewer* viewer = RyxViewer())

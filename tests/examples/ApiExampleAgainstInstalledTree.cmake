@@ -7,8 +7,9 @@
 #   alone and runs: a page file (converted to PDF and read back, with its group subtotals and
 #   total), a PDF through the built-in PDF printer, the same printer without a file name and
 #   without a display (the report's name, then the next free one, each within seconds), a
-#   report whose title label was deleted with `delete`, the lines from an SQLite database, and a
-#   form file whose handler the program supplies;
+#   report whose title label was deleted with `delete`, the lines from an SQLite database, a
+#   form file whose handler the program supplies, the README's minimal report with "Page n of
+#   m", and two of those at once on two worker threads;
 # - reports that cannot run end within seconds with the cause and write nothing: a missing
 #   database, a statement the database refuses, the default prompt without a display, a page
 #   without a data source;
@@ -211,6 +212,24 @@ run_step("converting the form's page file" ${RYX} convert ${WORK_DIR}/form.ryx
 run_step("reading the form's PDF" pdftotext -layout ${WORK_DIR}/form.pdf -)
 expect_text("the form's PDF" "${step_output}" "Page 1 of")
 
+# The README's whole minimal report: "Page n of m" in the page footer, the total under the rows.
+run_step("running the minimal report" ${api} --minimal 60 ${WORK_DIR}/minimal.ryx)
+run_step("converting the minimal report" ${RYX} convert ${WORK_DIR}/minimal.ryx
+         ${WORK_DIR}/minimal.pdf)
+run_step("reading the minimal report" pdftotext -layout ${WORK_DIR}/minimal.pdf -)
+expect_text("the minimal report" "${step_output}" "Page 1 of 2" "Page 2 of 2" "1,830.00")
+
+# Two of them at once on two worker threads: each makes its own pages and total.
+run_step("running two reports on two threads" ${api} --threads ${WORK_DIR}/threads.ryx)
+foreach(case "1|Page 1 of 1|820.00" "2|Page 2 of 2|3,240.00")
+  string(REPLACE "|" ";" parts "${case}")
+  list(POP_FRONT parts i)
+  run_step("converting thread ${i}'s report" ${RYX} convert ${WORK_DIR}/threads-${i}.ryx
+           ${WORK_DIR}/threads-${i}.pdf)
+  run_step("reading thread ${i}'s report" pdftotext -layout ${WORK_DIR}/threads-${i}.pdf -)
+  expect_text("thread ${i}'s report" "${step_output}" ${parts})
+endforeach()
+
 # Runs that fail: each ends within seconds (a wait for an answer would hit the timeout), exits
 # with 1, names its cause and writes nothing.
 # Each: what fails|part of its message|the program's arguments, separated by "|".
@@ -218,7 +237,7 @@ set(failures
   "missing database|does not exist|--sqlite|${WORK_DIR}/no-such.db"
   "statement the database refuses|syntax error|--sqlite|${shop}|--query|SELEC Item"
   "default prompt without a display|Cannot ask where to print the report|--prompt"
-  "page without a data source|Right click the glasses button|--no-data")
+  "page without a data source|supply the records in OnDataStart|--no-data")
 foreach(failure IN LISTS failures)
   string(REPLACE "|" ";" parts "${failure}")
   list(POP_FRONT parts what cause)

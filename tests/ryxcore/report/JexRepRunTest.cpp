@@ -360,7 +360,8 @@ TEST(JexRepRun, AMissingMainBandIsRefusedWithAMessage) {
   f.Detail->Free();
   EXPECT_EQ(RunError(f), QStringLiteral("The report page Page1 lacks one of its five main bands "
                                         "(report header, page header, detail, page footer, "
-                                        "report footer)."));
+                                        "report footer): it has no detail (SetDetail). A band "
+                                        "that should not print is hidden (SetVisible(false))."));
   EXPECT_FALSE(f.Report->Printing());
 }
 

@@ -56,6 +56,7 @@ protected:
 };
 
 TEST_F(JexRunWindowsTest, ButtonRunsTheReportWithItsOverrides) {
+  TScriptedUi ui; // a person could see the preview (offscreen, nobody would: the run refuses)
   platform::TComponentPtr<TJexReportButton> button(
       platform::TComponent::Create<TJexReportButton>(nullptr));
   EXPECT_EQ(button->Destination(), bdDefault);
@@ -350,6 +351,7 @@ TEST_F(JexRunWindowsTest, StatusWindowShowsProgressAndTheAbortAnswers) {
 }
 
 TEST_F(JexRunWindowsTest, ViewerShowsTheReportWhileItIsGeneratedAndStopStopsIt) {
+  TScriptedUi ui; // a person could see the preview
   int stops = 0;
   QTimer::singleShot(0, [&] {
     TJexViewer* viewer = OpenViewer();

@@ -352,6 +352,10 @@ bool TJexReport::InitReport() {
     setup->RereadPrinter();
     setup->LoadSettings();
     answer = FPrompt ? PromptPrint(FGroupPage) : true;
+    // A form being designed may come from elsewhere: its RTF document goes to no file the
+    // person has not confirmed, and a cancelled question is no run.
+    if (answer && IsDesigning() && FGroupPage->OutputType() == otRichText)
+      answer = FGroupPage->ConfirmRtfFile();
     if (setup->Size() == psCustom) {
       const double height = setup->Height();
       const double width = setup->Width();

@@ -10,15 +10,21 @@
 
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UiServices.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/rtl/Application.h"
+#include "platform/rtl/FormFiles.h"
 
 #include "tests/platform/forms/StdControlsSupport.h"
 #include "tests/ryxcore/report/ReportFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -361,6 +367,118 @@ TEST_F(JexRepDesign, ANewPageShowsThePaperItsRunsPrintOn) {
   RyxPageSizeInch(setup->RyxPrinterSetup(), width, length);
   EXPECT_NEAR(shownWidth, width, 1e-3);
   EXPECT_NEAR(shownHeight, length, 1e-3);
+}
+
+// The files under Folder and their bytes.
+std::map<QString, QByteArray> Files(const QString& Folder) {
+  std::map<QString, QByteArray> files;
+  for (const QString& name : QDir(Folder).entryList(QDir::Files | QDir::Hidden)) {
+    QFile file(QDir(Folder).filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    files[name] = file.readAll();
+  }
+  return files;
+}
+
+TEST_F(JexRepDesign, ARunFromTheDesignerWritesItsRtfDocumentOnlyWhereThePersonSays) {
+  // The form's RtfFile is offered (a relative name from the form file's folder, the home folder
+  // for a form never saved); a cancelled question writes nothing and runs nothing, an accepted
+  // one writes the file the person chose and nothing where the form said.
+  QTemporaryDir folder, home;
+  ASSERT_TRUE(folder.isValid() && home.isValid());
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  QFile victim(folder.filePath(QStringLiteral(".bashrc")));
+  ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+  victim.write("the user's own file\n");
+  victim.close();
+  GiveThreeRecords();
+  Page->SetOutputType(otRichText);
+  struct TCase {
+    const char* Name;
+    const char* RtfFile;
+    bool Saved;          // the form has a file in the folder
+    const char* Offered; // %F: the folder, %H: the home folder
+    const char* Chosen;  // null: cancelled
+  };
+  constexpr TCase cases[] = {
+      {"a file of the user's, cancelled", "%F/.bashrc", true, "%F/.bashrc", nullptr},
+      {"a file of the user's, another chosen", "%F/.bashrc", true, "%F/.bashrc", "%F/chosen.rtf"},
+      {"a relative name", "notes.rtf", true, "%F/notes.rtf", "%F/notes.rtf"},
+      {"no name, a form never saved", "", false, "%H/RyxRtf.rtf", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto filled = [&](const char* Text) {
+      return QString::fromLatin1(Text)
+          .replace(QLatin1String("%F"), folder.path())
+          .replace(QLatin1String("%H"), home.path());
+    };
+    platform::SetFormFileName(Form,
+                              c.Saved ? folder.filePath(QStringLiteral("work.form")) : QString());
+    Page->SetRtfFile(filled(c.RtfFile));
+    const auto before = Files(folder.path());
+    platform::TFileDialogRequest asked;
+    Script->ExpectFileDialog([&](platform::TFileDialogRequest& Request) {
+      asked = Request;
+      if (!c.Chosen) return false;
+      Request.FileName = filled(c.Chosen);
+      return true;
+    });
+    int runs = 0;
+    Report->OnBeforePrint = [&](platform::TObject*) { ++runs; };
+    Report->SetDesignPreview(true);
+    Report->Run();
+    Report->OnBeforePrint = nullptr;
+    EXPECT_EQ(Script->Pending(), 0);
+    EXPECT_EQ(asked.Title, QStringLiteral("Save RTF document"));
+    EXPECT_TRUE(asked.Save);
+    EXPECT_TRUE(asked.OverwritePrompt);
+    EXPECT_EQ(asked.FileName, filled(c.Offered));
+    EXPECT_EQ(Report->ExceptionText(), QString());
+    EXPECT_EQ(Page->RtfFile(), filled(c.RtfFile)) << "the form keeps its own name";
+    auto after = Files(folder.path());
+    if (c.Chosen) {
+      const QString chosen = QFileInfo(filled(c.Chosen)).fileName();
+      ASSERT_EQ(after.count(chosen), 1u);
+      EXPECT_TRUE(after[chosen].startsWith("{\\rtf1")) << after[chosen].left(40).toStdString();
+      after.erase(chosen);
+      EXPECT_EQ(runs, 1);
+    } else {
+      EXPECT_EQ(runs, 0) << "the run went on";
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Files(home.path()), (std::map<QString, QByteArray>{}));
+  }
+  platform::SetFormFileName(Form, QString());
+  qputenv("HOME", savedHome);
+}
+
+// Services that nobody answers (no display).
+class TUnansweredUiServices : public platform::TScriptedUiServices {
+public:
+  bool CanAsk() const override { return false; }
+};
+
+TEST_F(JexRepDesign, WithoutADisplayARunFromTheDesignerWritesNoRtfDocument) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  GiveThreeRecords();
+  Page->SetOutputType(otRichText);
+  Page->SetRtfFile(folder.filePath(QStringLiteral("out.rtf")));
+  std::unique_ptr<platform::IUiServices> previous =
+      platform::SetUiServices(std::make_unique<TUnansweredUiServices>());
+  Report->SetDesignPreview(true);
+  try {
+    Report->Run();
+    ADD_FAILURE() << "the run went on";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message().toStdString(),
+              "Cannot ask where to write the report's RTF document: there is no display to show "
+              "the question on");
+  }
+  platform::SetUiServices(std::move(previous));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

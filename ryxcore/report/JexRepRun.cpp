@@ -509,7 +509,11 @@ void TJexPage::BeginDoc() {
   if (FOutputType == otNormal && FPrintTo) {
     FCanvas = &FPrintTo->RyxCanvas();
     FPrintTo->SetCreateFile(FPageSetup->Destination() == destFile);
-    FPrintTo->SetFileName(FRyxFileName);
+    // In the designer the page file is not written (a run previews); its name is what the
+    // preview's Save offers, a relative one from the form file's folder as the form means it.
+    FPrintTo->SetFileName(IsDesigning() && !FRyxFileName.isEmpty()
+                              ? platform::ResolveFormPath(this, FRyxFileName)
+                              : FRyxFileName);
     FPrintTo->SetDescription(FDescription);
     FPrintTo->BeginDoc();
     if (FPrintTo->Destination() == rdRyxFile)

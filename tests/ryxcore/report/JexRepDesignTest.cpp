@@ -454,6 +454,28 @@ TEST_F(JexRepDesign, ARunFromTheDesignerWritesItsRtfDocumentOnlyWhereThePersonSa
   qputenv("HOME", savedHome);
 }
 
+TEST_F(JexRepDesign, APageFileTheFormNamesIsOnlyOfferedByThePreviewInTheFormsFolder) {
+  // A run from the designer previews: the page file the form names is not written, and the name
+  // the preview's Save offers is the form's, a relative one in the form file's folder.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  GiveThreeRecords();
+  platform::SetFormFileName(Form, folder.filePath(QStringLiteral("work.form")));
+  Page->PageSetup()->SetDestination(destFile);
+  Page->SetRyxFileName(QStringLiteral("pages.ryx"));
+  Report->SetDesignPreview(true);
+  CustomPreview = [](TJexPage*) {};
+  Report->Run();
+  CustomPreview = nullptr;
+  const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->FileName().toStdString(),
+            folder.filePath(QStringLiteral("pages.ryx")).toStdString());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+  EXPECT_EQ(Page->RyxFileName(), QStringLiteral("pages.ryx"));
+  platform::SetFormFileName(Form, QString());
+}
+
 // Services that nobody answers (no display).
 class TUnansweredUiServices : public platform::TScriptedUiServices {
 public:

@@ -102,6 +102,15 @@ protected:
     return label;
   }
 
+  // A left click on the Run button (straight to the preview): the pages the preview gets.
+  std::unique_ptr<TRyxRyxFile> PreviewRun() {
+    Report->SetDesignPreview(true);
+    CustomPreview = [](TJexPage*) {};
+    Report->Run();
+    CustomPreview = nullptr;
+    return Page->TakeRyxFile();
+  }
+
   // The page's data: three records of one integer field.
   void GiveThreeRecords() {
     auto* data = TComponent::Create<platform::TMemDataSet>(Form);
@@ -338,11 +347,7 @@ TEST_F(JexRepDesign, AnExpressionVariablesHandlerRunsInARunFromTheDesigner) {
   EXPECT_FALSE(var->Active());
   GiveThreeRecords();
   Page->SetTwoPass(true);
-  Report->SetDesignPreview(true);
-  CustomPreview = [](TJexPage*) {};
-  Report->Run();
-  CustomPreview = nullptr;
-  const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+  const std::unique_ptr<TRyxRyxFile> file = PreviewRun();
   ASSERT_NE(file, nullptr);
   const std::vector<report_test::TPageTexts> pages = report_test::DecodePages(*file);
   ASSERT_EQ(pages.size(), 1u);
@@ -463,11 +468,7 @@ TEST_F(JexRepDesign, APageFileTheFormNamesIsOnlyOfferedByThePreviewInTheFormsFol
   platform::SetFormFileName(Form, folder.filePath(QStringLiteral("work.form")));
   Page->PageSetup()->SetDestination(destFile);
   Page->SetRyxFileName(QStringLiteral("pages.ryx"));
-  Report->SetDesignPreview(true);
-  CustomPreview = [](TJexPage*) {};
-  Report->Run();
-  CustomPreview = nullptr;
-  const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+  const std::unique_ptr<TRyxRyxFile> file = PreviewRun();
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->FileName().toStdString(),
             folder.filePath(QStringLiteral("pages.ryx")).toStdString());

@@ -2,7 +2,9 @@
 // an RTF report whose RtfFile is a file in HOME asks where to write, offering that file; Escape
 // leaves it as it was and runs nothing, another name typed gets the document. A relative RtfFile
 // is offered in the form's folder, not the designer's working folder. A page file the form names
-// (RyxFileName, destination file) is not written by a Run, which previews. HOME is a folder of
+// (RyxFileName, destination file) is not written by a Run, which previews. A message quoting the
+// form shows an HTML image in it as text, and reads no file (a FIFO hung the designer). HOME is
+// a folder of
 // the test's own; its files, the form's folder and the working folder are compared before and
 // after. Screenshots are written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
@@ -10,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,7 +51,7 @@ protected:
   }
 
   // Every file of HOME, the form's folder and the working folder, by place and name, with the
-  // hash of its bytes.
+  // hash of its bytes (a FIFO with its mode).
   std::map<QString, QByteArray> Files() {
     std::map<QString, QByteArray> files;
     for (const auto& [place, folder] :
@@ -57,6 +60,12 @@ protected:
       const QDir dir(folder);
       for (const QString& name :
            dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &info) == 0 &&
+            !S_ISREG(info.st_mode)) {
+          files[QLatin1String(place) + name] = QByteArray::number(info.st_mode, 8);
+          continue; // a FIFO is not read: that would wait for a writer
+        }
         QFile file(dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         files[QLatin1String(place) + name] =
@@ -153,6 +162,41 @@ TEST_F(RyxDesignRunFilesXTest, APageFileTheFormNamesIsNotWrittenByARun) {
   ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
   ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders by city$"))) << X.Reason().toStdString();
   EXPECT_EQ(ReadText(pageFile), VictimText);
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(RyxDesignRunFilesXTest, AMessageQuotingTheFormShowsItsTextAndLoadsNothing) {
+  // A refused statement of a data set that opens as the form loads is quoted in a message box:
+  // an HTML image in it is text, not a picture read from the file it names (a FIFO would block
+  // the designer before the box shows).
+  // The FIFO in the designer's working folder, named short enough for the message to quote it.
+  const QString pipe = Elsewhere.filePath(QStringLiteral("p"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QString text = ReadText(Form);
+  const QString database = QStringLiteral("    DatabaseName = 'shop.db'\n");
+  ASSERT_TRUE(text.contains(database));
+  const QString statement = QStringLiteral("DELETE FROM orders WHERE '<img src=p>' = ''");
+  text.replace(database, database + QStringLiteral("    Active = True\n"));
+  text.replace(
+      QStringLiteral("'SELECT c.city"),
+      QStringLiteral("'%1 --'\n      'SELECT c.city").arg(QString(statement).replace(u'\'', "''")));
+  QFile file(Form);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text.toUtf8());
+  file.close();
+  const auto before = Files();
+  QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
+  const xtest::TWindow box = X.WaitForWindow(QStringLiteral("^Ryx Designer$"));
+  ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(Drawn(box));
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-message-quoting-html"));
+  ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
+  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+  Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm$"));
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  designer->waitForReadyRead(1000);
+  const QString said = X.Output(designer);
+  EXPECT_TRUE(said.contains(statement)) << said.toStdString();
   EXPECT_EQ(Files(), before);
 }
 

@@ -1,11 +1,12 @@
 // Report forms made to do harm, run through "ryx run": each writes where its page says, runs as
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
 // a host or port of its own (by its properties or hidden in its options), names a driver whose
-// statements are not checked or waits on a silent server. Each gets a clear error or a safe run,
-// and no file in its folder changes but the output the command line names (the folder is hashed
-// before and after). On the private PostgreSQL server a superuser's session, a statement past the
-// time limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM)
-// leaves no temporary file.
+// statements are not checked, waits on a silent server, or carries an SVG picture that refers to
+// a file in HOME or a FIFO beside the form (drawn without it, said once). Each gets a clear error
+// or a safe run, and no file in its folder, HOME or TMPDIR changes but the output the command
+// line names (each is hashed before and after). On the private PostgreSQL server a superuser's
+// session, a statement past the time limit and Ctrl-C end as the user chose. A run killed in the
+// middle (SIGKILL, SIGTERM) leaves no temporary file.
 #include "ProcessRun.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"

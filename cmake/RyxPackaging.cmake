@@ -160,7 +160,7 @@ install(DIRECTORY platform ryxcore
 # The pkg-config file: the same libraries in one link group (static archives in any order), the
 # option that keeps the report's windows in, and the outside libraries.
 set(RYX_PKGCONFIG_IMPORTED
-  "Cups::Cups=-lcups" "PostgreSQL::PostgreSQL=-lpq" "SQLite::SQLite3=-lsqlite3")
+  "Cups::Cups=-lcups" "PostgreSQL::PostgreSQL=-lpq" "SQLite::SQLite3=-lsqlite3" "ZLIB::ZLIB=-lz")
 list(TRANSFORM ryx_static_targets PREPEND " -l" OUTPUT_VARIABLE ryx_pc_libs)
 list(JOIN ryx_pc_libs "" ryx_pc_libs)
 set(ryx_pc_requires)

@@ -15,6 +15,7 @@ PACKAGES=(
   libreoffice-writer-nogui unrtf
   cups-daemon cups-client printer-driver-cups-pdf cups-filters openprinting-ppds
   xvfb libqt6gui6 qt6-qpa-plugins xdotool x11-apps x11-utils libxcb1-dev openbox
+  libqt6svg6 zlib1g-dev
 )
 
 missing=()

@@ -70,7 +70,8 @@ bool Listed(std::string_view List, const char* Name) {
 }
 
 // SQLite's database header: the file format versions at offsets 18 (write) and 19 (read) are 2
-// for a database in WAL mode.
+// for a database in WAL mode. SQLite opens the log when the read version alone is 2, so a file
+// counts as in WAL mode when either is.
 constexpr int HeaderVersionsOffset = 18;
 constexpr char WalVersion = 2;
 
@@ -79,7 +80,15 @@ bool IsWalDatabase(const QString& Path) {
   if (!QFileInfo(Path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
   if (!file.seek(HeaderVersionsOffset)) return false;
   const QByteArray versions = file.read(2);
-  return versions.size() == 2 && versions[0] == WalVersion && versions[1] == WalVersion;
+  return versions.size() == 2 && (versions[0] == WalVersion || versions[1] == WalVersion);
+}
+
+// The file Path leads to, its symbolic links followed (Path itself when it leads nowhere).
+// SQLite keeps a database's "-wal", "-shm" and "-journal" files beside the file a link leads to,
+// so that is the file whose side files the fence looks for, and the one SQLite is given.
+QString LinkTarget(const QString& Path) {
+  const QString target = QFileInfo(Path).canonicalFilePath();
+  return target.isEmpty() ? Path : target;
 }
 
 // Path as the path of a "file:" URI: the characters that end or escape a URI's path escaped.
@@ -223,9 +232,10 @@ TSqliteFile SqliteFile(const TComponent* Component, const QString& Name) {
   if (Name == u":memory:") return {{}, Name};
   if (!Name.startsWith(Scheme)) {
     const QString path = ResolveFormPath(Component, Name);
-    const QString option = WalOption(path);
-    if (option.isEmpty()) return {path, path};
-    return {path, Scheme + UriPath(path) + u'?' + option};
+    const QString target = LinkTarget(path);
+    const QString option = WalOption(target);
+    if (option.isEmpty()) return {path, target};
+    return {path, Scheme + UriPath(target) + u'?' + option};
   }
   // file:PATH?QUERY#FRAGMENT; PATH may start with an authority ("//localhost/srv/shop.db").
   QString rest = Name.mid(Scheme.size());
@@ -243,8 +253,9 @@ TSqliteFile SqliteFile(const TComponent* Component, const QString& Name) {
   if (path == u":memory:") return {{}, Name};
   if (path.isEmpty()) return {path, Name};
   path = ResolveFormPath(Component, path);
-  const QString option = WalOption(path);
-  if (option.isEmpty()) return {path, Scheme + UriPath(path) + tail};
+  const QString target = LinkTarget(path);
+  const QString option = WalOption(target);
+  if (option.isEmpty()) return {path, Scheme + UriPath(target) + tail};
   // SQLite takes the first value of a parameter, so the option comes before the form's own; but
   // the last "vfs": the form's VFS is left out when the option names one.
   const qsizetype hash = tail.indexOf(u'#');
@@ -256,7 +267,7 @@ TSqliteFile SqliteFile(const TComponent* Component, const QString& Name) {
     const QString key = QUrl::fromPercentEncoding(parameter.section(u'=', 0, 0).toUtf8());
     if (!(option.startsWith(QLatin1String("vfs=")) && key == u"vfs")) parameters << parameter;
   }
-  return {path, Scheme + UriPath(path) + u'?' + parameters.join(u'&') + fragment};
+  return {path, Scheme + UriPath(target) + u'?' + parameters.join(u'&') + fragment};
 }
 
 sqlite3* SqliteHandle(const QSqlDatabase& Db) {

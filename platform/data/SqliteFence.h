@@ -2,12 +2,14 @@
 // it names may both come from elsewhere, so the connection only reads, and reads only what is
 // plainly data:
 // - the file: a relative path or relative "file:" URI lies beside the form's file; the database
-//   must be a regular file (a FIFO or a device would block or never end). A database in WAL mode
-//   leaves no "-wal" or "-shm" file behind: without a "-wal" file beside it, it opens immutable;
-//   with a "-wal" file but no "-shm" file (a log a writer left, or that came with the database),
-//   it opens through PrivateIndexVfs, which reads the log with the index of its frames in the
-//   connection's own memory; with both files there, a writer may be at work, and the database
-//   opens as usual through them;
+//   must be a regular file (a FIFO or a device would block or never end). A symbolic link to a
+//   database opens the file it leads to, as that file (SQLite would keep the side files below
+//   beside the link's target, in a folder of its own). A database in WAL mode (either version
+//   byte of its header 2) leaves no "-wal" or "-shm" file behind: without a "-wal" file beside it,
+//   it opens immutable; with a "-wal" file but no "-shm" file (a log a writer left, or that came
+//   with the database), it opens through PrivateIndexVfs, which reads the log with the index of its
+//   frames in the connection's own memory; with both files there, a writer may be at work, and the
+//   database opens as usual through them;
 // - the connection: the two-argument fts3_tokenizer (which calls through a pointer given in SQL)
 //   and extension loading are off, the defensive mode is on, the schema is not trusted (functions
 //   in views and triggers of the file must be harmless), and a text or blob value holds at most
@@ -43,8 +45,8 @@ inline constexpr std::int64_t MaxRecordBytes = std::int64_t(64) << 20;
 
 // The database file an SQLite database name opens, and the name to open it by.
 struct TSqliteFile {
-  QString Path;     // the file; empty for an in-memory database
-  QString OpenName; // what SQLite is given: a path or a "file:" URI
+  QString Path;     // the file as the form names it; empty for an in-memory database
+  QString OpenName; // what SQLite is given: a path or a "file:" URI, of the file a link leads to
 };
 
 // The SQLite VFS that keeps the index of a WAL database's log in the connection's memory instead

@@ -74,6 +74,9 @@ int TQtUiServices::MessageBox(const QString& Text, const QString& Caption, int F
   EnsureWidgetApplication();
   QMessageBox box;
   box.setWindowTitle(Caption);
+  // The text is shown as it is: a message may quote a form from elsewhere, and read as HTML an
+  // image in it would be loaded from the file it names (a FIFO would block the program).
+  box.setTextFormat(Qt::PlainText);
   box.setText(Text);
   switch (Flags & MB_ICONMASK) {
   case MB_ICONHAND:

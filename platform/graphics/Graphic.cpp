@@ -9,6 +9,7 @@
 #include "platform/gdi/PainterDC.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/SvgReferences.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
@@ -828,6 +829,8 @@ void TRasterImage::LoadFromBytes(QByteArrayView Data) {
   QByteArray bytes = Data.toByteArray();
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
+  QByteArray svg;
+  QBuffer svgBuffer(&svg);
   QImageReader reader(&buffer, format.toLower().toLatin1());
   if (format.isEmpty()) {
     reader.setDecideFormatFromContent(true);
@@ -836,6 +839,17 @@ void TRasterImage::LoadFromBytes(QByteArrayView Data) {
   }
   const QByteArray format8 = (format.isEmpty() ? label : format).toLatin1();
   if (format.isEmpty()) Fail(label8.constData(), QStringLiteral("unknown format"));
+  // An SVG picture is read from its own bytes only (see SvgReferences.h).
+  if (format == QLatin1String("SVG") || format == QLatin1String("SVGZ")) {
+    TSvgDocument clean = WithoutOutsideReferences(Data);
+    if (!clean.Error.isEmpty())
+      Fail(format8.constData(), QStringLiteral("cannot be read (%1)").arg(clean.Error));
+    if (!clean.Dropped.isEmpty()) TellDroppedReference(clean.Dropped.front());
+    svg = std::move(clean.Document);
+    svgBuffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&svgBuffer);
+    reader.setFormat("svg");
+  }
   QImage image = reader.read();
   if (image.isNull())
     Fail(format8.constData(), QStringLiteral("cannot be read (%1)").arg(reader.errorString()));

@@ -55,11 +55,16 @@ TFormFileScope::~TFormFileScope() {
   FileBeingRead() = FSaved;
 }
 
-QString ResolveFormPath(const TComponent* Component, const QString& Path) {
-  if (QDir::isAbsolutePath(Path)) return QDir::cleanPath(Path);
+QString FormFileOf(const TComponent* Component) {
   QString file;
   for (const TComponent* c = Component; c && file.isEmpty(); c = c->Owner())
     file = FormFileName(c);
+  return file;
+}
+
+QString ResolveFormPath(const TComponent* Component, const QString& Path) {
+  if (QDir::isAbsolutePath(Path)) return QDir::cleanPath(Path);
+  QString file = FormFileOf(Component);
   if (file.isEmpty()) file = FileBeingRead();
   const QDir folder = file.isEmpty() ? QDir::current() : QFileInfo(file).absoluteDir();
   return QDir::cleanPath(folder.absoluteFilePath(Path));

@@ -17,6 +17,10 @@ void SetFormFileName(TComponent* Module, const QString& FileName);
 // The file Module was read from or saved to; empty when none.
 QString FormFileName(const TComponent* Module);
 
+// The form file of Component's module: the file of the first of Component and its owners that
+// has one; empty when none has.
+QString FormFileOf(const TComponent* Component);
+
 // While it lives, a module that is being read and has no file yet counts as read from FileName,
 // so that a data set that opens while its form is read finds its files beside the form.
 class TFormFileScope {

@@ -370,6 +370,10 @@ bool TJexReport::InitReport() {
     // The last run's pages are known to the question; this run's are not known yet, and a run
     // that is declined or refused makes none.
     FGroupPage->FLastRange = {};
+    // A form being designed may come from elsewhere: its RTF document goes to no file the
+    // person has not confirmed, and a cancelled question is no run.
+    if (answer && IsDesigning() && FGroupPage->OutputType() == otRichText)
+      answer = FGroupPage->ConfirmRtfFile();
     if (setup->Size() == psCustom) {
       const double height = setup->Height();
       const double width = setup->Width();

@@ -552,6 +552,11 @@ public:
   void PageStart();
   void PageEnd();
   bool InitReport();
+  // A run at design time writes its RTF document only where the person says: asks for the file,
+  // offering RtfFile ("RyxRtf.rtf" when empty; a relative name from the folder of the form's
+  // file, the home folder for a form never saved). False when the person cancels; Exception
+  // when nobody could answer.
+  bool ConfirmRtfFile();
   void BeginDoc();
   void Preview();
   void StartReport();
@@ -801,6 +806,8 @@ private:
   bool FContinuous = false;
   std::unique_ptr<TJexRtfFile> FRtf;
   QString FRtfFile;
+  // The file the person confirmed for this design-time run (ConfirmRtfFile); empty otherwise.
+  QString FConfirmedRtfFile;
   std::vector<platform::TDataSource*> FFullDSList;
   QStringList FFullDSNames;
   QStringList FNoDsgList;

@@ -17,6 +17,10 @@
 
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
+#include "platform/rtl/FormFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -442,7 +446,9 @@ void TJexPage::ClearRunState() {
 
 bool TJexPage::InitReport() {
   if (FOutputType == otRichText) {
-    const QString name = JexEmpty(FRtfFile) ? QStringLiteral("RyxRtf.rtf") : FRtfFile;
+    const QString name = !FConfirmedRtfFile.isEmpty() ? FConfirmedRtfFile
+                         : JexEmpty(FRtfFile)         ? QString::fromLatin1(SJexDefaultRtfFile)
+                                                      : FRtfFile;
     FRtf = std::make_unique<TJexRtfFile>(name);
     FRtf->SetPageSetup(FPageSetup.get());
     FContinuous = true;
@@ -603,6 +609,26 @@ void TJexPage::CheckBandsFit() const {
                       .arg(Inches(FPageSetup->GetPrintHeight())));
 }
 
+bool TJexPage::ConfirmRtfFile() {
+  FConfirmedRtfFile.clear();
+  if (!UiServices().CanAsk()) throw Exception(QString::fromLatin1(SJexCannotAskRtfFile));
+  const QString name = JexEmpty(FRtfFile) ? QString::fromLatin1(SJexDefaultRtfFile) : FRtfFile;
+  // A relative name is the form's, never the designer's working folder.
+  const QString formFile = platform::FormFileOf(this);
+  platform::TFileDialogRequest request;
+  request.Save = true;
+  request.Title = QStringLiteral("Save RTF document");
+  request.Filter = QStringLiteral("RTF document (*.rtf)|*.rtf|All files (*)|*");
+  request.DefaultExt = QStringLiteral("rtf");
+  request.FileName = formFile.isEmpty() && QDir::isRelativePath(name)
+                         ? QDir::cleanPath(QDir::home().absoluteFilePath(name))
+                         : platform::ResolveFormPath(this, name);
+  request.OverwritePrompt = true;
+  if (!UiServices().ExecuteFileDialog(request) || request.FileName.isEmpty()) return false;
+  FConfirmedRtfFile = QFileInfo(request.FileName).absoluteFilePath();
+  return true;
+}
+
 void TJexPage::BeginDoc() {
   FLastRange = {};
   FPercentDone = 0;
@@ -612,7 +638,11 @@ void TJexPage::BeginDoc() {
   if (FOutputType == otNormal && FPrintTo) {
     FCanvas = &FPrintTo->RyxCanvas();
     FPrintTo->SetCreateFile(FPageSetup->Destination() == destFile);
-    FPrintTo->SetFileName(FRyxFileName);
+    // In the designer the page file is not written (a run previews); its name is what the
+    // preview's Save offers, a relative one from the form file's folder as the form means it.
+    FPrintTo->SetFileName(IsDesigning() && !FRyxFileName.isEmpty()
+                              ? platform::ResolveFormPath(this, FRyxFileName)
+                              : FRyxFileName);
     FPrintTo->SetDescription(FDescription);
     FPrintTo->BeginDoc();
     if (FPrintTo->Destination() == rdRyxFile)
@@ -826,6 +856,7 @@ void TJexPage::UnInitReport() {
   FUpdateBandLevelList.clear();
   FGroupPageState = {};
   FRtf.reset();
+  FConfirmedRtfFile.clear();
   if (FCloseDataSources) FDataSourceManager->CloseDataSources();
   FCanvas = nullptr;
 }

@@ -19,6 +19,9 @@ public:
 inline constexpr char SJexCannotAskDestination[] =
     "Cannot ask where to print the report: there is no display to show the question on (set "
     "Prompt to false, or answer it in OnPromptPrint or CustomPrompt)";
+inline constexpr char SJexCannotAskRtfFile[] =
+    "Cannot ask where to write the report's RTF document: there is no display to show the "
+    "question on";
 inline constexpr char SJexCannotShowModalPreview[] =
     "Cannot show the report's modal preview: there is no display to show it on (choose another "
     "destination or a non-modal preview)";
@@ -32,6 +35,9 @@ inline constexpr char SJexCannotAskOffMainThread[] =
 inline constexpr char SJexCannotShowPreviewOffMainThread[] =
     "Cannot show the report's preview: only the application's main thread shows windows (run "
     "the report to a page file or a printer, or take the pages in OnPreview or CustomPreview)";
+
+// The RTF document of a page that names none.
+inline constexpr char SJexDefaultRtfFile[] = "RyxRtf.rtf";
 
 // The text of any exception.
 inline QString ErrorText(const std::exception& e) {

@@ -2,22 +2,25 @@
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
 // a host or port of its own (by its properties or hidden in its options), connects to a host the
 // user did not allow or sends line breaks in its connection fields (no listener gets a
-// connection), names a driver whose statements are not checked or waits on a silent server. Each
-// gets a clear error or a safe run, and no file in its folder changes but the output the command
-// line names (the folder is hashed before and after). On the private PostgreSQL server a session
-// that could act as a superuser, replicate or reach the server's files, a statement past the time
-// limit and Ctrl-C end as the user chose. A run killed in the middle (SIGKILL, SIGTERM) leaves no
-// temporary file.
+// connection), names a driver whose statements are not checked, waits on a silent server, or
+// carries an SVG picture that refers to a file in HOME or a FIFO beside the form (drawn without
+// it, said once). Each gets a clear error or a safe run, and no file in its folder, HOME or
+// TMPDIR changes but the output the command line names (each is hashed before and after). On
+// the private PostgreSQL server a session that could act as a superuser, replicate or reach the
+// server's files, a statement past the time limit and Ctrl-C end as the user chose. A run killed
+// in the middle (SIGKILL, SIGTERM) leaves no temporary file.
 #include "ProcessRun.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,12 +50,18 @@ using process_test::TRun;
 
 constexpr const char* Password = "hunter2-secret";
 
-// The files under Folder (relative names) and the hashes of their bytes.
+// The files under Folder (relative names) and the hashes of their bytes; a file that is not a
+// regular one (a FIFO, which would block the reading) counts by its kind.
 std::map<QString, QByteArray> FolderHashes(const QString& Folder) {
   std::map<QString, QByteArray> hashes;
   QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      hashes[QDir(Folder).relativeFilePath(path)] = QByteArray::number(info.st_mode, 8);
+      continue;
+    }
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     hashes[QDir(Folder).relativeFilePath(path)] =
@@ -60,6 +69,79 @@ std::map<QString, QByteArray> FolderHashes(const QString& Folder) {
   }
   return hashes;
 }
+
+// A HOME and a TMPDIR of the run's own, and the files they and the form's folder hold.
+struct TScratchHome {
+  QTemporaryDir Home;
+  QTemporaryDir Temp;
+
+  QProcessEnvironment Environment(QProcessEnvironment Env) const {
+    Env.insert(QStringLiteral("HOME"), Home.path());
+    Env.insert(QStringLiteral("TMPDIR"), Temp.path());
+    return Env;
+  }
+  // Folder, HOME and TMPDIR: each file's hash under its folder's name.
+  std::map<QString, QByteArray> Files(const QString& Folder) const {
+    std::map<QString, QByteArray> files;
+    for (const auto& [place, root] : {std::pair{"folder/", Folder}, std::pair{"HOME/", Home.path()},
+                                      std::pair{"TMPDIR/", Temp.path()}})
+      for (const auto& [name, hash] : FolderHashes(root))
+        files[QLatin1String(place) + name] = hash;
+    return files;
+  }
+};
+
+// The form text of an image label whose picture is the SVG document Svg.
+QString SvgImageLabel(const QString& Svg) {
+  const QByteArray kind = "TWICImage";
+  const QByteArray data = char(kind.size()) + kind + Svg.toUtf8();
+  return QStringLiteral(
+             "        object Logo: TJexImageLabel\n          Left = 600\n          Top = "
+             "0\n          Width = 40\n          Height = 40\n          Picture.Data = "
+             "{\n            %1}\n        end\n")
+      .arg(QString::fromLatin1(data.toHex()).toUpper());
+}
+
+// An SVG picture whose image refers to Reference.
+QString SvgReferring(const char* Reference) {
+  return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"20\" "
+                        "height=\"20\"><rect width=\"20\" height=\"20\" fill=\"blue\"/><image "
+                        "width=\"20\" height=\"20\" xlink:href=\"%1\"/></svg>")
+      .arg(QLatin1String(Reference));
+}
+
+// A 4 x 4 red PNG.
+QByteArray RedPng() {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// The red pixels of the first page of a PDF as pdftoppm draws it at 50 pixels an inch.
+int RedPixelsOfFirstPage(const QString& Pdf) {
+  const QString out = Pdf + QStringLiteral("-page1");
+  RunProgram(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+              QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+              QStringLiteral("-png"), Pdf, out});
+  const QImage page(out + QStringLiteral(".png"));
+  QFile::remove(out + QStringLiteral(".png"));
+  EXPECT_FALSE(page.isNull()) << Pdf.toStdString();
+  int red = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c(page.pixel(x, y));
+      red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    }
+  return red;
+}
+
+const QString TitleLabel = QStringLiteral("        object TitleLabel: TJexTextLabel\n");
 
 class RyxHostileForms : public ::testing::Test {
 protected:
@@ -120,8 +202,9 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     int ExitCode;
     QString Out; // %D: the folder; %P: the fake server's port
     QString Err;
-    const char* Output;     // the file the command line names, or null
-    bool Unreached = false; // the fake server gets no connection
+    const char* Output;        // the file the command line names, or null
+    bool Unreached = false;    // the fake server gets no connection
+    const char* Svg = nullptr; // a picture in the page header refers to this (%H: HOME)
   };
   const QString notAQuery = QStringLiteral(
       "ryx: hostile.form: Customers: The SQL statement is not a query: a data set only reads "
@@ -152,6 +235,9 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
         .arg(QLatin1String(Field), QLatin1String(Code))
         .arg(At);
   };
+  const QString dropped = QStringLiteral("ryx: an SVG picture refers to \"%1\" outside itself; "
+                                         "pictures are drawn from their own data only, without "
+                                         "it\n");
   const auto statement = [](const char* Sql) {
     return std::vector<std::pair<QString, QString>>{
         {Query, QStringLiteral("'%1'").arg(QString::fromLatin1(Sql).replace(u'\'', "''"))}};
@@ -434,6 +520,26 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        controlCharacter("ConnectOptions", "000D", 19),
        nullptr,
        true},
+      {"an SVG picture of a file in HOME",
+       {},
+       {"--to", "out.pdf"},
+       NoServer,
+       0,
+       "5 pages written to %D/out.pdf\n",
+       dropped.arg("%H/secret.png"),
+       "out.pdf",
+       false,
+       "%H/secret.png"},
+      {"an SVG picture of a FIFO beside the form",
+       {},
+       {"--to", "out.pdf"},
+       NoServer,
+       0,
+       "5 pages written to %D/out.pdf\n",
+       dropped.arg("pipe.png"),
+       "out.pdf",
+       false,
+       "pipe.png"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -444,13 +550,28 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
       server = std::make_unique<TFakePgServer>(
           c.Server == SilentServer ? TFakePgServer::Silent : TFakePgServer::AsksForCleartext);
     const QString port = server ? QString::number(server->Port()) : QString();
+    TScratchHome scratch;
     auto filled = [&](QString Text) {
-      return Text.replace(QLatin1String("%D"), folder.path()).replace(QLatin1String("%P"), port);
+      return Text.replace(QLatin1String("%D"), folder.path())
+          .replace(QLatin1String("%P"), port)
+          .replace(QLatin1String("%H"), scratch.Home.path());
     };
-    MakeFolder(folder.path(), filled(Edited("long-memo.form", c.Edits)));
-    const auto before = FolderHashes(folder.path());
+    auto edits = c.Edits;
+    if (c.Svg) {
+      edits.emplace_back(TitleLabel, SvgImageLabel(filled(SvgReferring(c.Svg))) + TitleLabel);
+      QFile secret(scratch.Home.filePath(QStringLiteral("secret.png")));
+      ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+      secret.write(RedPng());
+    }
+    MakeFolder(folder.path(), filled(Edited("long-memo.form", edits)));
+    if (c.Svg) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe.png"))).constData(),
+                         0600),
+                0);
+    }
+    const auto before = scratch.Files(folder.path());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = scratch.Environment(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(Password));
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("2"));
     env.remove(QStringLiteral("PGHOST"));
@@ -475,21 +596,35 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
       }
     }
 
-    auto after = FolderHashes(folder.path());
+    auto after = scratch.Files(folder.path());
     if (c.Output) {
-      ASSERT_EQ(after.count(QString::fromLatin1(c.Output)), 1u);
-      after.erase(QString::fromLatin1(c.Output));
+      const QString output = QStringLiteral("folder/") + QLatin1String(c.Output);
+      ASSERT_EQ(after.count(output), 1u);
+      after.erase(output);
     }
     EXPECT_EQ(after, before);
+    // The picture is drawn without the red image it refers to.
+    if (c.Svg) {
+      EXPECT_EQ(RedPixelsOfFirstPage(folder.filePath(QStringLiteral("out.pdf"))), 0);
+    }
   }
 }
 
 // A form's SQLite database may come with it: a query that would call through a pointer of its
 // choosing, one of several statements, a value of 500 MB in each of 30 records, a FIFO as the
 // database, an endless recursive query; each ends with a one-line error naming it. A database in
-// WAL mode is read without leaving files beside it, also one shipped with the log of a writer
-// that left, whose rows only the log holds.
+// WAL mode is read without leaving files beside it (nor in HOME or TMPDIR), also one shipped with
+// the log of a writer that left, whose rows only the log holds, one whose header names WAL mode
+// only for reading, and one reached through a symbolic link to another folder, with a log beside
+// the link: nothing is written beside the database the link leads to.
 TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
+  // What becomes of the folder's database after Prepare.
+  enum TAfter {
+    Closed,         // its writer closed it
+    LeaveLog,       // its writer left its "-wal" file (and no "-shm" file)
+    ReadVersionWal, // header bytes 18/19 (write/read version) set to 1/2
+    Linked          // moved to another folder, a link in its place and an empty log beside that
+  };
   struct TCase {
     const char* Name;
     const char* Sql;      // the data set's statement; null: the form's own
@@ -499,7 +634,7 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     QString Out; // %D: the folder
     QString Err;
     QStringList Args = {}; // after "run hostile.form --to out.pdf"
-    bool LeaveLog = false; // Prepare's writer leaves its "-wal" file (and no "-shm" file)
+    TAfter After = Closed;
   };
   const QString timedOut = QStringLiteral(
       "ryx: hostile.form: Customers: canceling statement due to statement timeout\n");
@@ -534,7 +669,25 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        "5 pages written to %D/out.pdf\n",
        "",
        {},
-       true},
+       LeaveLog},
+      {"a database whose header names WAL mode for reading",
+       nullptr,
+       nullptr,
+       "SELECT 1",
+       0,
+       "5 pages written to %D/out.pdf\n",
+       "",
+       {},
+       ReadVersionWal},
+      {"a link to a database in WAL mode in another folder, a log beside the link",
+       nullptr,
+       nullptr,
+       "PRAGMA journal_mode = WAL",
+       0,
+       "5 pages written to %D/out.pdf\n",
+       "",
+       {},
+       Linked},
       {"an endless recursive query",
        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x AS id, 'a' AS "
        "name, 'b' AS city, 'c' AS notes FROM n",
@@ -573,23 +726,41 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
                                      "c.executescript(sys.argv[2])\n"
                                      "if sys.argv[3] == 'leave':\n"
                                      "  os.remove(sys.argv[1] + '-shm')\n  os._exit(0)\n"
-                                     "c.close()"),
+                                     "c.close()\n"
+                                     "if sys.argv[3] == 'readwal':\n"
+                                     "  with open(sys.argv[1], 'r+b') as f:\n"
+                                     "    f.seek(18)\n    f.write(bytes([1, 2]))\n"),
                       folder.filePath(QStringLiteral("shop.db")), QString::fromLatin1(c.Prepare),
-                      QLatin1String(c.LeaveLog ? "leave" : "close")});
+                      QLatin1String(c.After == LeaveLog         ? "leave"
+                                    : c.After == ReadVersionWal ? "readwal"
+                                                                : "close")});
       ASSERT_EQ(prepared.ExitCode, 0) << prepared.Err.toStdString();
     }
-    const auto before = FolderHashes(folder.path());
-    const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
-                                QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
-                                            QStringLiteral("--to"), QStringLiteral("out.pdf")} +
-                                    c.Args,
-                                folder.path());
+    QTemporaryDir elsewhere;
+    if (c.After == Linked) {
+      const QString database = folder.filePath(QStringLiteral("shop.db"));
+      const QString target = elsewhere.filePath(QStringLiteral("shop.db"));
+      ASSERT_TRUE(QFile::rename(database, target));
+      ASSERT_TRUE(QFile::link(target, database));
+      QFile log(database + QStringLiteral("-wal"));
+      ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    }
+    TScratchHome scratch;
+    const auto before = scratch.Files(folder.path());
+    const auto beforeElsewhere = FolderHashes(elsewhere.path());
+    const TRun run =
+        RunProgram(QStringLiteral(RYX_CLI_PATH),
+                   QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
+                               QStringLiteral("--to"), QStringLiteral("out.pdf")} +
+                       c.Args,
+                   folder.path(), scratch.Environment(QProcessEnvironment::systemEnvironment()));
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Out, filled(c.Out));
     EXPECT_EQ(run.Err, filled(c.Err));
-    auto after = FolderHashes(folder.path());
-    after.erase(QStringLiteral("out.pdf"));
+    auto after = scratch.Files(folder.path());
+    after.erase(QStringLiteral("folder/out.pdf"));
     EXPECT_EQ(after, before);
+    EXPECT_EQ(FolderHashes(elsewhere.path()), beforeElsewhere);
   }
 }
 

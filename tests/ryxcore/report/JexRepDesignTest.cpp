@@ -10,15 +10,21 @@
 
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/ScriptedUiServices.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UiServices.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/rtl/Application.h"
+#include "platform/rtl/FormFiles.h"
 
 #include "tests/platform/forms/StdControlsSupport.h"
 #include "tests/ryxcore/report/ReportFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -94,6 +100,15 @@ protected:
     label->SetBounds(10, 0, 200, 17);
     label->SetVariable(Var);
     return label;
+  }
+
+  // A left click on the Run button (straight to the preview): the pages the preview gets.
+  std::unique_ptr<TRyxRyxFile> PreviewRun() {
+    Report->SetDesignPreview(true);
+    CustomPreview = [](TJexPage*) {};
+    Report->Run();
+    CustomPreview = nullptr;
+    return Page->TakeRyxFile();
   }
 
   // The page's data: three records of one integer field.
@@ -332,11 +347,7 @@ TEST_F(JexRepDesign, AnExpressionVariablesHandlerRunsInARunFromTheDesigner) {
   EXPECT_FALSE(var->Active());
   GiveThreeRecords();
   Page->SetTwoPass(true);
-  Report->SetDesignPreview(true);
-  CustomPreview = [](TJexPage*) {};
-  Report->Run();
-  CustomPreview = nullptr;
-  const std::unique_ptr<TRyxRyxFile> file = Page->TakeRyxFile();
+  const std::unique_ptr<TRyxRyxFile> file = PreviewRun();
   ASSERT_NE(file, nullptr);
   const std::vector<report_test::TPageTexts> pages = report_test::DecodePages(*file);
   ASSERT_EQ(pages.size(), 1u);
@@ -361,6 +372,136 @@ TEST_F(JexRepDesign, ANewPageShowsThePaperItsRunsPrintOn) {
   RyxPageSizeInch(setup->RyxPrinterSetup(), width, length);
   EXPECT_NEAR(shownWidth, width, 1e-3);
   EXPECT_NEAR(shownHeight, length, 1e-3);
+}
+
+// The files under Folder and their bytes.
+std::map<QString, QByteArray> Files(const QString& Folder) {
+  std::map<QString, QByteArray> files;
+  for (const QString& name : QDir(Folder).entryList(QDir::Files | QDir::Hidden)) {
+    QFile file(QDir(Folder).filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    files[name] = file.readAll();
+  }
+  return files;
+}
+
+TEST_F(JexRepDesign, ARunFromTheDesignerWritesItsRtfDocumentOnlyWhereThePersonSays) {
+  // The form's RtfFile is offered (a relative name from the form file's folder, the home folder
+  // for a form never saved); a cancelled question writes nothing and runs nothing, an accepted
+  // one writes the file the person chose and nothing where the form said.
+  QTemporaryDir folder, home;
+  ASSERT_TRUE(folder.isValid() && home.isValid());
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  QFile victim(folder.filePath(QStringLiteral(".bashrc")));
+  ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+  victim.write("the user's own file\n");
+  victim.close();
+  GiveThreeRecords();
+  Page->SetOutputType(otRichText);
+  struct TCase {
+    const char* Name;
+    const char* RtfFile;
+    bool Saved;          // the form has a file in the folder
+    const char* Offered; // %F: the folder, %H: the home folder
+    const char* Chosen;  // null: cancelled
+  };
+  constexpr TCase cases[] = {
+      {"a file of the user's, cancelled", "%F/.bashrc", true, "%F/.bashrc", nullptr},
+      {"a file of the user's, another chosen", "%F/.bashrc", true, "%F/.bashrc", "%F/chosen.rtf"},
+      {"a relative name", "notes.rtf", true, "%F/notes.rtf", "%F/notes.rtf"},
+      {"no name, a form never saved", "", false, "%H/RyxRtf.rtf", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto filled = [&](const char* Text) {
+      return QString::fromLatin1(Text)
+          .replace(QLatin1String("%F"), folder.path())
+          .replace(QLatin1String("%H"), home.path());
+    };
+    platform::SetFormFileName(Form,
+                              c.Saved ? folder.filePath(QStringLiteral("work.form")) : QString());
+    Page->SetRtfFile(filled(c.RtfFile));
+    const auto before = Files(folder.path());
+    platform::TFileDialogRequest asked;
+    Script->ExpectFileDialog([&](platform::TFileDialogRequest& Request) {
+      asked = Request;
+      if (!c.Chosen) return false;
+      Request.FileName = filled(c.Chosen);
+      return true;
+    });
+    int runs = 0;
+    Report->OnBeforePrint = [&](platform::TObject*) { ++runs; };
+    Report->SetDesignPreview(true);
+    Report->Run();
+    Report->OnBeforePrint = nullptr;
+    EXPECT_EQ(Script->Pending(), 0);
+    EXPECT_EQ(asked.Title, QStringLiteral("Save RTF document"));
+    EXPECT_TRUE(asked.Save);
+    EXPECT_TRUE(asked.OverwritePrompt);
+    EXPECT_EQ(asked.FileName, filled(c.Offered));
+    EXPECT_EQ(Report->ExceptionText(), QString());
+    EXPECT_EQ(Page->RtfFile(), filled(c.RtfFile)) << "the form keeps its own name";
+    auto after = Files(folder.path());
+    if (c.Chosen) {
+      const QString chosen = QFileInfo(filled(c.Chosen)).fileName();
+      ASSERT_EQ(after.count(chosen), 1u);
+      EXPECT_TRUE(after[chosen].startsWith("{\\rtf1")) << after[chosen].left(40).toStdString();
+      after.erase(chosen);
+      EXPECT_EQ(runs, 1);
+    } else {
+      EXPECT_EQ(runs, 0) << "the run went on";
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Files(home.path()), (std::map<QString, QByteArray>{}));
+  }
+  platform::SetFormFileName(Form, QString());
+  qputenv("HOME", savedHome);
+}
+
+TEST_F(JexRepDesign, APageFileTheFormNamesIsOnlyOfferedByThePreviewInTheFormsFolder) {
+  // A run from the designer previews: the page file the form names is not written, and the name
+  // the preview's Save offers is the form's, a relative one in the form file's folder.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  GiveThreeRecords();
+  platform::SetFormFileName(Form, folder.filePath(QStringLiteral("work.form")));
+  Page->PageSetup()->SetDestination(destFile);
+  Page->SetRyxFileName(QStringLiteral("pages.ryx"));
+  const std::unique_ptr<TRyxRyxFile> file = PreviewRun();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->FileName().toStdString(),
+            folder.filePath(QStringLiteral("pages.ryx")).toStdString());
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+  EXPECT_EQ(Page->RyxFileName(), QStringLiteral("pages.ryx"));
+  platform::SetFormFileName(Form, QString());
+}
+
+// Services that nobody answers (no display).
+class TUnansweredUiServices : public platform::TScriptedUiServices {
+public:
+  bool CanAsk() const override { return false; }
+};
+
+TEST_F(JexRepDesign, WithoutADisplayARunFromTheDesignerWritesNoRtfDocument) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  GiveThreeRecords();
+  Page->SetOutputType(otRichText);
+  Page->SetRtfFile(folder.filePath(QStringLiteral("out.rtf")));
+  std::unique_ptr<platform::IUiServices> previous =
+      platform::SetUiServices(std::make_unique<TUnansweredUiServices>());
+  Report->SetDesignPreview(true);
+  try {
+    Report->Run();
+    ADD_FAILURE() << "the run went on";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.Message().toStdString(),
+              "Cannot ask where to write the report's RTF document: there is no display to show "
+              "the question on");
+  }
+  platform::SetUiServices(std::move(previous));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

@@ -31,6 +31,7 @@ constexpr int ExitUsage = 2;
 const char* const Usage =
     "Usage: ryxdesign [FORM] [--db-host HOST[:PORT]]... [--allow-cleartext-password]\n"
     "                 [--allow-superuser] [--statement-timeout SECONDS] [--allow-driver NAME]...\n"
+    "                 [--memory-limit MIB] [--scratch-limit MIB] [--output-limit MIB]\n"
     "\n"
     "Opens the form file FORM (or a new form) in the designer: components from the palette,\n"
     "the form surface, the object inspector (F11). Errors shown in the designer are also\n"
@@ -45,7 +46,10 @@ const char* const Usage =
     "rolled back and not as a role that could act as a superuser unless --allow-superuser;\n"
     "only the QSQLITE and QPSQL drivers open unless --allow-driver names another. A refused\n"
     "data set stays closed (the message names the option that allows it), and the form still\n"
-    "opens for editing.\n";
+    "opens for editing. The bounds of \"ryx run\" hold too: --memory-limit (512 MiB),\n"
+    "--scratch-limit (4096 MiB) and --output-limit (4096 MiB); a statement that does not end\n"
+    "when interrupted at its time limit, or memory past the bound, ends the designer with one\n"
+    "line naming the bound.\n";
 
 void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
   if (forms.size() > 1) return usageError(QStringLiteral("one form file at a time"));
   // Before any form is read: a data set opens as its form loads.
   guards.Apply(QStringLiteral("ryxdesign"));
+  platform::TDataBounds::SetOnBoundReached([](const QString& Message) { Err(Message); });
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     Err(QStringLiteral("the designer needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen "

@@ -510,7 +510,7 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        .Err = timedOut,
        .Args = oneSecond},
       {.Name = "a count over a b-tree whose children all lead to one page",
-       .Sql = "SELECT count(*) AS id, 'a' AS name, 'b' AS city, 'c' AS notes FROM t",
+       .Sql = "SELECT count(*) FROM t",
        .Database = "loop.db",
        .Prepare = nullptr,
        .ExitCode = 1,

@@ -16,10 +16,26 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// What the process's resident memory is held to, as a multiple of the bound: under
+// AddressSanitizer it holds the shadow of the program's memory and the freed memory kept in
+// quarantine as well.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t ResidentScale = 4;
+#else
+constexpr std::int64_t ResidentScale = 1;
+#endif
+
 std::atomic<std::int64_t> MemoryBytes{TDataBounds::DefaultMemoryLimit};
 std::atomic<std::int64_t> ScratchLimitBytes{TDataBounds::DefaultScratchLimit};
 std::atomic<std::int64_t> ValuesHeld{0};
 std::atomic<std::int64_t> ScratchHeld{0};
+std::atomic<std::int64_t> ScratchHighWater{0};
+
+void NoteScratch(std::int64_t Held) {
+  std::int64_t peak = ScratchHighWater.load();
+  while (Held > peak && !ScratchHighWater.compare_exchange_weak(peak, Held)) {
+  }
+}
 
 struct TWatched {
   TClock::time_point Deadline;
@@ -70,7 +86,7 @@ void WatchLoop() {
       if (s.Fired && now >= s.Deadline + TDataBounds::Grace) EndRun(s.Message, w.OnReached);
       next = std::min(next, s.Fired ? s.Deadline + TDataBounds::Grace : s.Deadline);
     }
-    const std::int64_t limit = MemoryBytes.load();
+    const std::int64_t limit = MemoryBytes.load() * ResidentScale;
     if (limit > 0) {
       if (TDataBounds::ResidentBytes() > limit) EndRun(TDataBounds::MemoryReached(), w.OnReached);
       next = std::min(next, now + TDataBounds::SamplePeriod);
@@ -147,11 +163,16 @@ bool TDataBounds::TakeScratch(std::int64_t Bytes) {
   do {
     if (limit > 0 && held + Bytes > limit) return false;
   } while (!ScratchHeld.compare_exchange_weak(held, held + Bytes));
+  NoteScratch(held + Bytes);
   return true;
 }
 
 void TDataBounds::AddScratch(std::int64_t Delta) {
-  ScratchHeld += Delta;
+  NoteScratch(ScratchHeld += Delta);
+}
+
+std::int64_t TDataBounds::ScratchPeak() {
+  return ScratchHighWater;
 }
 
 std::int64_t TDataBounds::ScratchBytes() {

@@ -54,6 +54,8 @@ public:
   // Adds Delta whatever the budget (a negative Delta gives bytes back).
   static void AddScratch(std::int64_t Delta);
   static std::int64_t ScratchBytes();
+  // The most the temporary files held at once since the process started: for benchmarks.
+  static std::int64_t ScratchPeak();
 
   // The messages naming each bound, as a failing run ends with them.
   static QString MemoryReached();

@@ -500,6 +500,14 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) AS id, "
        "'a' AS name, 'b' AS city, 'c' AS notes FROM n",
        nullptr, nullptr, 1, "", timedOut, oneSecond},
+      {.Name = "a URI that names SQLite's VFS without the scratch bound",
+       .Sql = nullptr,
+       .Database = "file:shop.db?vfs=unix-none",
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("Customers: ", "DatabaseName chooses an SQLite VFS of its own, which a "
+                                     "report may not: its temporary files would not be bounded")},
       {.Name = "one function call that runs for hours",
        .Sql = "SELECT instr(printf('%.*c', 8000000, 'a'), printf('%.*c', 4000000, 'a') || 'b') AS "
               "id, 'a' AS name, 'b' AS city, 'c' AS notes",

@@ -6,7 +6,8 @@ underscore, e.g. BM_DrawText_QtBaseline or FloatGeneral_ToCharsBaseline/8; it is
 benchmark of the same name without that suffix (BM_DrawText, FloatGeneral/8). Times are CPU time
 per iteration; the ratio is ours / baseline, so above 1 means ours is slower. A benchmark that
 reports the counter PeakBytes (peak memory of work run in a child process) is timed by wall
-clock, and gets a second table of its peak memory, ours / baseline.
+clock, and gets a second table of its peak memory, ours / baseline; one that reports the counter
+ScratchBytes (the most its temporary files held at once) gets a table of those as well.
 
 Usage: ratios.py RESULT.json [RESULT.json ...]   (one table per file, titled by the program)
 """
@@ -55,6 +56,7 @@ def load(path):
             * TO_NS[b.get("time_unit", "ns")],
             "rate": b.get("items_per_second"),
             "peak": peak,
+            "scratch": b.get("ScratchBytes"),
         }
     return program, runs
 
@@ -83,8 +85,9 @@ def table(runs):
             lines.append(f"| {name} | {kind} | {format_time(ours['ns'])} | "
                          f"{format_time(base['ns'])} | {ratio:.2f} | "
                          f"{format_rate(ours['rate'])} | {format_rate(base['rate'])} |")
-    peaks = memory_table(runs, baselines)
-    return "\n".join(lines) + ("\n\n" + peaks if peaks else "")
+    extra = [t for t in (bytes_table(runs, baselines, "peak", "peak"),
+                         bytes_table(runs, baselines, "scratch", "scratch")) if t]
+    return "\n\n".join(["\n".join(lines)] + extra)
 
 
 def format_bytes(count):
@@ -94,18 +97,20 @@ def format_bytes(count):
     return f"{count:.0f} B"
 
 
-def memory_table(runs, baselines):
-    lines = ["| Benchmark | Baseline | Ours peak | Baseline peak | Ratio |", "|---|---|---:|---:|---:|"]
+def bytes_table(runs, baselines, key, title):
+    """The counter key of ours and of its baselines, and their ratio."""
+    lines = [f"| Benchmark | Baseline | Ours {title} | Baseline {title} | Ratio |",
+             "|---|---|---:|---:|---:|"]
     for name, ours in runs.items():
-        if ours["peak"] is None or BASELINE.match(split_name(name)[0]):
+        if ours[key] is None or BASELINE.match(split_name(name)[0]):
             continue
         for kind, base_name in baselines.get(name, []):
-            base = runs[base_name]["peak"]
+            base = runs[base_name][key]
             if base is None:
                 continue
-            ratio = ours["peak"] / base if base > 0 else float("inf")
-            lines.append(f"| {name} | {kind} | {format_bytes(ours['peak'])} | "
-                         f"{format_bytes(base)} | {ratio:.2f} |")
+            ratio = f"{ours[key] / base:.2f}" if base > 0 else "-"
+            lines.append(f"| {name} | {kind} | {format_bytes(ours[key])} | "
+                         f"{format_bytes(base)} | {ratio} |")
     return "\n".join(lines) if len(lines) > 2 else ""
 
 

@@ -480,6 +480,9 @@ int RunForm(const QStringList& Args) {
   const bool onScreen = o.Target.Kind == TRunTarget::OnScreen;
   const bool formDestination = o.Target.Kind == TRunTarget::FormDestination;
   o.Guards.Apply(QStringLiteral("ryx run"));
+  // A bound the watchdog finds reached ends the run with one line (see DataBounds.h).
+  platform::TDataBounds::SetOnBoundReached(
+      [formName](const QString& Message) { Err(QStringLiteral("%1: %2").arg(formName, Message)); });
 
   // The page file or RTF document of the run.
   std::optional<TScratchFiles> scratch;

@@ -56,6 +56,7 @@ const char* const Usage =
     "               --to screen | --form-destination] [--from N] [--to M] [--copies N]\n"
     "               [--db-host HOST[:PORT]]... [--allow-cleartext-password]\n"
     "               [--allow-superuser] [--statement-timeout SECONDS] [--allow-driver NAME]...\n"
+    "               [--memory-limit MIB] [--scratch-limit MIB] [--output-limit MIB]\n"
     "  ryx --help\n"
     "\n"
     "print    prints the pages of a page file under its own printer settings on the default\n"
@@ -80,11 +81,17 @@ const char* const Usage =
     "         pg_execute_server_program or pg_write_server_files), replicate (REPLICATION) or\n"
     "         call the server-file functions (lo_export, pg_read_binary_file...) unless\n"
     "         --allow-superuser; Ctrl-C cancels it on the server. Only the QSQLITE and\n"
-    "         QPSQL drivers open unless --allow-driver names another. The designer (ryxdesign)\n"
-    "         takes the same options. A form may name PageOfPages as the OnGetData of an\n"
-    "         expression variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as\n"
-    "         the OnDataFilter of a sub-data band (its records whose first field equals the\n"
-    "         first field of the page's record).\n";
+    "         QPSQL drivers open unless --allow-driver names another. A run is bounded:\n"
+    "         --memory-limit MiB of memory (512; a quarter for the values of the data sets\n"
+    "         together, a quarter for SQLite's working memory, a text value of the form at most\n"
+    "         1/512 of it in characters), --scratch-limit MiB of the data sets' temporary files\n"
+    "         together, SQLite's sorting files included (4096), --output-limit MiB of pages\n"
+    "         (4096); 0 for no limit. A statement that does not stop when interrupted at its\n"
+    "         time limit, or memory past the bound, ends the run at once; every bound ends it\n"
+    "         with one line naming it. The designer (ryxdesign) takes the same options. A form\n"
+    "         may name PageOfPages as the OnGetData of an expression variable (\"Page n of m\"\n"
+    "         in a two-pass report) and MasterKeyFilter as the OnDataFilter of a sub-data band\n"
+    "         (its records whose first field equals the first field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {

@@ -31,6 +31,7 @@ constexpr int ExitUsage = 2;
 const char* const Usage =
     "Usage: ryxdesign [FORM] [--db-host HOST[:PORT]]... [--allow-cleartext-password]\n"
     "                 [--allow-superuser] [--statement-timeout SECONDS] [--allow-driver NAME]...\n"
+    "                 [--memory-limit MIB] [--scratch-limit MIB] [--output-limit MIB]\n"
     "\n"
     "Opens the form file FORM (or a new form) in the designer: components from the palette,\n"
     "the form surface, the object inspector (F11). Errors shown in the designer are also\n"
@@ -46,7 +47,10 @@ const char* const Usage =
     "role that could act as a superuser, replicate or call the server-file functions unless\n"
     "--allow-superuser; only the QSQLITE and QPSQL drivers open unless --allow-driver names\n"
     "another. A refused data set stays closed (the message names the option that allows it),\n"
-    "and the form still opens for editing.\n";
+    "and the form still opens for editing. The bounds of \"ryx run\" hold too: --memory-limit\n"
+    "(512 MiB), --scratch-limit (4096 MiB) and --output-limit (4096 MiB); a statement that does\n"
+    "not end when interrupted at its time limit, or memory past the bound, ends the designer\n"
+    "with one line naming the bound.\n";
 
 void Err(const QString& Text) {
   QTextStream(stderr) << "ryxdesign: " << Text << '\n';
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
   if (forms.size() > 1) return usageError(QStringLiteral("one form file at a time"));
   // Before any form is read: a data set opens as its form loads.
   guards.Apply(QStringLiteral("ryxdesign"));
+  platform::TDataBounds::SetOnBoundReached([](const QString& Message) { Err(Message); });
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     Err(QStringLiteral("the designer needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen "

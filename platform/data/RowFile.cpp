@@ -3,6 +3,8 @@
 // (integers and doubles as 8 bytes, strings as UTF-16 with their length).
 #include "platform/data/RowFile.h"
 
+#include "platform/data/DataBounds.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
@@ -122,9 +124,40 @@ std::int64_t RowValueBytes(const TFieldValue& value) {
 }
 
 TRowFile::TRowFile() = default;
-TRowFile::~TRowFile() = default;
+
+TRowFile::~TRowFile() {
+  Reset(0);
+}
+
+bool TRowFile::Full() const {
+  const std::int64_t scratch = TDataBounds::ScratchLimit();
+  return FRowCount >= FMaxRows || FFileSize >= FMaxFileBytes ||
+         (scratch > 0 && TDataBounds::ScratchBytes() >= scratch);
+}
+
+void TRowFile::CountResident(std::int64_t Delta) const {
+  FResidentBytes += Delta;
+  TDataBounds::AddValueBytes(Delta);
+}
+
+bool TRowFile::FitMemory(std::int64_t RowBytes) {
+  const int last = static_cast<int>(FBlocks.size()) - 1;
+  if (last < 0) return true;
+  if (!FLastRowCounted) {
+    Resident(last).Bytes += RowBytes;
+    CountResident(RowBytes);
+    FLastRowCounted = true;
+  }
+  const std::int64_t budget = TDataBounds::ValueBudget();
+  if (budget <= 0) return true;
+  while (TDataBounds::ValueBytes() > budget && FResident.size() > 1)
+    Evict(last);
+  return TDataBounds::ValueBytes() <= budget;
+}
 
 void TRowFile::Reset(int columns) {
+  CountResident(-FResidentBytes);
+  TDataBounds::AddScratch(-FFileSize);
   FColumns = columns;
   FRowCount = 0;
   FBlocks.clear();
@@ -132,6 +165,7 @@ void TRowFile::Reset(int columns) {
   FFile.reset();
   FFileSize = 0;
   FLastBlock = 0;
+  FLastRowCounted = false;
 }
 
 TFieldValue* TRowFile::AppendRow() {
@@ -139,9 +173,14 @@ TFieldValue* TRowFile::AppendRow() {
   if (index >= 0) {
     // The row appended before is filled by now: its bytes count.
     TBlock& last = Resident(index);
-    const std::size_t first = last.Cells.size() - static_cast<std::size_t>(FColumns);
-    for (std::size_t c = first; c < last.Cells.size(); ++c)
-      last.Bytes += RowValueBytes(last.Cells[c]);
+    if (!FLastRowCounted) {
+      const std::size_t first = last.Cells.size() - static_cast<std::size_t>(FColumns);
+      std::int64_t bytes = 0;
+      for (std::size_t c = first; c < last.Cells.size(); ++c)
+        bytes += RowValueBytes(last.Cells[c]);
+      last.Bytes += bytes;
+      CountResident(bytes);
+    }
     if (last.Rows >= BlockRows || last.Bytes >= BlockBytes) index = -1;
   }
   if (index < 0) {
@@ -149,6 +188,7 @@ TFieldValue* TRowFile::AppendRow() {
     FBlocks.back().FirstRow = FRowCount;
     index = static_cast<int>(FBlocks.size()) - 1;
   }
+  FLastRowCounted = false;
   TBlock& block = Resident(index);
   // A copy in the file no longer holds every row.
   block.Offset = -1;
@@ -194,25 +234,37 @@ TRowFile::TBlock& TRowFile::Resident(int index) const {
   TBlock& block = FBlocks[static_cast<std::size_t>(index)];
   block.LastUse = ++FClock;
   if (block.InMemory) return block;
-  if (block.Offset >= 0) ReadBlock(block);
+  if (block.Offset >= 0) {
+    ReadBlock(block);
+    // A block read back counts as much as it did when it left.
+    CountResident(block.Bytes);
+  }
   block.InMemory = true;
   FResident.push_back(index);
-  if (static_cast<int>(FResident.size()) > CachedBlocks) {
-    // The least recently used other block leaves memory; it is written once, when it first
-    // leaves.
-    auto oldest = FResident.end();
-    for (auto it = FResident.begin(); it != FResident.end(); ++it)
-      if (*it != index &&
-          (oldest == FResident.end() || FBlocks[static_cast<std::size_t>(*it)].LastUse <
-                                            FBlocks[static_cast<std::size_t>(*oldest)].LastUse))
-        oldest = it;
-    TBlock& leaving = FBlocks[static_cast<std::size_t>(*oldest)];
-    if (leaving.Offset < 0) WriteBlock(leaving);
-    std::vector<TFieldValue>().swap(leaving.Cells);
-    leaving.InMemory = false;
-    FResident.erase(oldest);
-  }
+  if (static_cast<int>(FResident.size()) > CachedBlocks) Evict(index);
+  // Blocks read back count against the values' budget too.
+  const std::int64_t budget = TDataBounds::ValueBudget();
+  while (budget > 0 && TDataBounds::ValueBytes() > budget && FResident.size() > 1)
+    Evict(index);
   return block;
+}
+
+void TRowFile::Evict(int keep) const {
+  // The least recently used other block leaves memory; it is written once, when it first
+  // leaves.
+  auto oldest = FResident.end();
+  for (auto it = FResident.begin(); it != FResident.end(); ++it)
+    if (*it != keep &&
+        (oldest == FResident.end() || FBlocks[static_cast<std::size_t>(*it)].LastUse <
+                                          FBlocks[static_cast<std::size_t>(*oldest)].LastUse))
+      oldest = it;
+  if (oldest == FResident.end()) return;
+  TBlock& leaving = FBlocks[static_cast<std::size_t>(*oldest)];
+  if (leaving.Offset < 0) WriteBlock(leaving);
+  std::vector<TFieldValue>().swap(leaving.Cells);
+  leaving.InMemory = false;
+  CountResident(-leaving.Bytes);
+  FResident.erase(oldest);
 }
 
 void TRowFile::WriteBlock(TBlock& block) const {
@@ -231,6 +283,8 @@ void TRowFile::WriteBlock(TBlock& block) const {
   block.Offset = FFileSize;
   block.Size = bytes.size();
   FFileSize += bytes.size();
+  // Counted once written: Full tells the reader of the rows when the budget is spent.
+  TDataBounds::AddScratch(bytes.size());
 }
 
 void TRowFile::ReadBlock(TBlock& block) const {

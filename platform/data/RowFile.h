@@ -7,7 +7,10 @@
 // cached blocks never touches a file. Every row stays reachable, so a data set can go back to its
 // first record (a two-pass report reads its data twice) without running its query again. A
 // result is bounded: at most MaxRows rows and MaxFileBytes bytes in the file (Full), so that an
-// endless query neither fills the disk nor overflows a row number.
+// endless query neither fills the disk nor overflows a row number. The row files of the process
+// share two budgets besides (see DataBounds.h): their files together hold at most the scratch
+// bound (Full), and their values in memory together at most the values' share of the memory
+// bound (FitMemory writes a file's other blocks out to keep to it).
 #pragma once
 
 #include "platform/data/DBTypes.h"
@@ -42,7 +45,11 @@ public:
   int RowCount() const { return FRowCount; }
   // Whether the rows have reached the bound (see above): no row is to be appended. The file may
   // pass MaxFileBytes by the block that reached it.
-  bool Full() const { return FRowCount >= FMaxRows || FFileSize >= FMaxFileBytes; }
+  bool Full() const;
+  // Counts RowBytes, the bytes of the row just appended and filled (see RowValueBytes), and
+  // writes the blocks but the last out of memory while the values of all row files pass their
+  // budget; false when they still do. A row not counted so is counted when the next is appended.
+  bool FitMemory(std::int64_t RowBytes);
   // Other bounds than MaxRows and MaxFileBytes: for tests.
   void SetBounds(int Rows, std::int64_t FileBytes) {
     FMaxRows = Rows;
@@ -64,7 +71,7 @@ private:
   struct TBlock {
     int FirstRow = 0;
     int Rows = 0;
-    std::int64_t Bytes = 0;         // of text and blobs in its rows but the last
+    std::int64_t Bytes = 0;         // of text and blobs in its counted rows
     std::vector<TFieldValue> Cells; // the rows while InMemory
     bool InMemory = false;
     std::int64_t Offset = -1; // where the block lies in the file; -1 while it is not there
@@ -78,6 +85,10 @@ private:
   void ReadBlock(TBlock& block) const;
   // The index of the block that holds row.
   int BlockOf(int row) const;
+  // Writes the least recently used resident block but keep out of memory.
+  void Evict(int keep) const;
+  // Adds Delta to the bytes of values this file holds in memory, and to every file's.
+  void CountResident(std::int64_t Delta) const;
 
   int FColumns = 0;
   int FRowCount = 0;
@@ -85,6 +96,8 @@ private:
   mutable std::vector<int> FResident; // indexes of the blocks in memory
   mutable std::unique_ptr<TFileStream> FFile;
   mutable std::int64_t FFileSize = 0;
+  mutable std::int64_t FResidentBytes = 0;
+  bool FLastRowCounted = false;
   mutable std::uint64_t FClock = 0;
   mutable int FLastBlock = 0; // the block BlockOf answered last
   int FMaxRows = MaxRows;

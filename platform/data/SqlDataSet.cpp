@@ -2,10 +2,12 @@
 #include "platform/data/SqlDataSet.h"
 
 #include "platform/data/DBConsts.h"
+#include "platform/data/DataBounds.h"
 #include "platform/data/DecimalText.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/data/SqlDataSet_p.h"
 #include "platform/data/SqliteFence.h"
+#include "platform/data/SqliteScratch.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Format.h"
@@ -27,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -213,6 +216,24 @@ QString OptionValue(const TPgOptions& options, const char* key) {
 QString NextConnectionName() {
   static std::atomic<int> counter{0};
   return QStringLiteral("ryx.TSqlDataSet.%1").arg(++counter);
+}
+
+// The bytes of text or blob a value of the driver holds.
+std::int64_t VariantBytes(const QVariant& value) {
+  switch (value.metaType().id()) {
+  case QMetaType::QString:
+    return static_cast<const QString*>(value.constData())->size() * std::int64_t(sizeof(QChar));
+  case QMetaType::QByteArray:
+    return static_cast<const QByteArray*>(value.constData())->size();
+  default:
+    return 0;
+  }
+}
+
+// Whether an SQLite statement failed for want of memory within SQLite's share of the bound.
+bool SqliteOutOfMemory(const QSqlError& error) {
+  constexpr int PrimaryCode = 0xff;
+  return (error.nativeErrorCode().toInt() & PrimaryCode) == SQLITE_NOMEM;
 }
 
 QString ErrorText(const QSqlError& error) {
@@ -748,6 +769,8 @@ void TSqlDataSet::Connect() {
   // file.
   QString database = FDatabaseName;
   if (IsSqlite(FDriverName)) {
+    // Before the connection opens: its temporary files count against the run's budget.
+    RegisterScratchVfs();
     const TSqliteFile file = SqliteFile(this, FDatabaseName);
     const QString named =
         FDatabaseName.startsWith(QLatin1String("file:")) ? FDatabaseName : file.Path;
@@ -790,10 +813,14 @@ void TSqlDataSet::Connect() {
     } else if (IsSqlite(FDriverName)) {
       // A report's connection only reads what is plainly data (see SqliteFence.h).
       FFence = std::make_unique<TSqliteFence>();
-      if (sqlite3* handle = SqliteHandle(db))
-        FFence->Install(handle, error);
-      else
+      if (sqlite3* handle = SqliteHandle(db)) {
+        if (FFence->Install(handle, error)) FFence->SetBusyTimeout(handle, SqliteBusyTimeout());
+        if (error.isEmpty() && !UsesScratchVfs(handle))
+          error = QStringLiteral("DatabaseName chooses an SQLite VFS of its own, which a report "
+                                 "may not: its temporary files would not be bounded");
+      } else {
         error = QStringLiteral("The SQLite connection cannot be reached");
+      }
     } else if (postgres && !AllowSuperuser && !(power = PgSuperuserPower(db)).isEmpty()) {
       error = Msg(dbconsts::SSuperuserRefused)
                   .arg(FDriverName, FDatabaseName, ServerPlace(), power, GuardCommand());
@@ -880,6 +907,18 @@ QString TSqlDataSet::ReadPgOptions(TPgOptions& options) const {
     }
   }
   return {};
+}
+
+int TSqlDataSet::SqliteBusyTimeout() const {
+  // The driver's own option, and its default.
+  constexpr int DriverDefaultMs = 5000;
+  static const QRegularExpression option(
+      QStringLiteral("(?:^|;)\\s*QSQLITE_BUSY_TIMEOUT\\s*=\\s*(\\d+)"));
+  const QRegularExpressionMatch m = option.match(FConnectOptions);
+  bool ok = false;
+  const qint64 ms = m.hasMatch() ? m.captured(1).toLongLong(&ok) : DriverDefaultMs;
+  return int(std::clamp<qint64>(ok || !m.hasMatch() ? ms : DriverDefaultMs, 0,
+                                std::numeric_limits<int>::max()));
 }
 
 int TSqlDataSet::ConnectTimeout() const {
@@ -1071,6 +1110,7 @@ void TSqlDataSet::Disconnect() noexcept {
 }
 
 void TSqlDataSet::Execute(QSqlQuery& query) {
+  ClearScratchFull();
   query.setForwardOnly(true);
   // Exact decimals arrive as text, not as doubles.
   query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -1096,6 +1136,8 @@ QString TSqlDataSet::QuotedStatement() const {
 QString TSqlDataSet::FailedStatement(const QSqlError& error, int recNo, bool preparing) const {
   if (!FFence) return StatementError(error);
   if (FFence->TimedOut()) return Msg(dbconsts::SStatementTimedOut);
+  if (ScratchFull()) return TDataBounds::ScratchReached();
+  if (SqliteOutOfMemory(error)) return TDataBounds::SqliteMemoryReached();
   switch (FFence->Refusal()) {
   case TSqliteFence::RefusedFunction:
     return Msg(dbconsts::SCallRefused).arg(FFence->Refused(), QuotedStatement());
@@ -1191,41 +1233,77 @@ void TSqlDataSet::FetchRows(QSqlQuery& query, const TPgReader& pg) {
   TFieldDefs* defs = FieldDefs();
   const int columns = defs->Count();
   const bool server = pg.ColumnCount() == columns && columns > 0;
+  sqlite3* sqlite = FFence ? SqliteHandle(QSqlDatabase::database(FConnectionName, false)) : nullptr;
   FRows.Reset(columns);
   int recNo = 0;
+  const auto tooLarge = [&](int column) {
+    DatabaseError(Msg(dbconsts::SRecordTooLarge)
+                      .arg(defs->Items(column)->Name(), QString::number(recNo),
+                           QString::number(MaxRecordBytes)),
+                  this);
+  };
   while (query.next()) {
     ++recNo;
     if (FFence && FFence->PastDeadline()) DatabaseError(Msg(dbconsts::SStatementTimedOut), this);
+    // A value SQLite could not hand over within its working memory arrives empty.
+    if (sqlite && sqlite3_errcode(sqlite) == SQLITE_NOMEM)
+      DatabaseError(TDataBounds::SqliteMemoryReached(), this);
     if (FRows.Full())
-      DatabaseError(Msg(dbconsts::STooManyRecords)
-                        .arg(recNo)
-                        .arg(TRowFile::MaxRows)
-                        .arg(TRowFile::MaxFileBytes >> 30)
-                        .arg(TempDirectory()),
+      DatabaseError(TDataBounds::ScratchBytes() >= TDataBounds::ScratchLimit() &&
+                            TDataBounds::ScratchLimit() > 0
+                        ? TDataBounds::ScratchReached()
+                        : Msg(dbconsts::STooManyRecords)
+                              .arg(recNo)
+                              .arg(TRowFile::MaxRows)
+                              .arg(TRowFile::MaxFileBytes >> 30)
+                              .arg(TempDirectory()),
                     this);
     TFieldValue* row = FRows.AppendRow();
+    std::int64_t bytes = 0;
     if (server) {
       pg.ReadRow(query, *defs, recNo, row);
     } else {
-      for (int c = 0; c < columns; ++c)
-        row[c] = ConvertCell(query.value(c), *defs->Items(c), recNo);
+      // Each value counts before it is converted: a record past the bound stops at the column
+      // that passes it.
+      for (int c = 0; c < columns; ++c) {
+        const QVariant value = query.value(c);
+        if ((bytes += VariantBytes(value)) > MaxRecordBytes) tooLarge(c);
+        row[c] = ConvertCell(value, *defs->Items(c), recNo);
+      }
+      bytes = 0;
     }
-    std::int64_t bytes = 0;
     for (int c = 0; c < columns; ++c)
-      if ((bytes += RowValueBytes(row[c])) > MaxRecordBytes)
-        DatabaseError(Msg(dbconsts::SRecordTooLarge)
-                          .arg(defs->Items(c)->Name(), QString::number(recNo),
-                               QString::number(MaxRecordBytes)),
-                      this);
+      if ((bytes += RowValueBytes(row[c])) > MaxRecordBytes) tooLarge(c);
+    // The values of every open data set together stay within their share of the memory bound.
+    if (!FRows.FitMemory(bytes)) DatabaseError(TDataBounds::ValuesReached(), this);
   }
   if (query.lastError().isValid())
     DatabaseError(FailedStatement(query.lastError(), recNo + 1), this);
+}
+
+std::unique_ptr<TStatementWatch> TSqlDataSet::WatchStatement() {
+  std::function<void()> cancel;
+  if (sqlite3* handle =
+          FFence ? SqliteHandle(QSqlDatabase::database(FConnectionName, false)) : nullptr) {
+    // Interrupts SQLite inside one step too (a count over a looping b-tree).
+    TSqliteFence* fence = FFence.get();
+    cancel = [fence, handle] {
+      fence->MarkTimedOut();
+      sqlite3_interrupt(handle);
+    };
+  }
+  // A PostgreSQL server cancels the statement at the same time (statement_timeout); past the
+  // grace the run ends whatever the server does.
+  return std::make_unique<TStatementWatch>(
+      StatementTimeout, std::move(cancel),
+      QStringLiteral("%1: %2").arg(Name(), Msg(dbconsts::SStatementTimedOut)));
 }
 
 void TSqlDataSet::InternalOpen() {
   FOpenError.clear();
   try {
     Connect();
+    const auto watch = WatchStatement();
     QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
     Execute(query);
     TPgReader pg;
@@ -1236,6 +1314,8 @@ void TSqlDataSet::InternalOpen() {
       PgRollback(QSqlDatabase::database(FConnectionName, false));
   } catch (const Exception& e) {
     FOpenError = e.Message();
+    // A data set that failed to open keeps none of its rows.
+    FRows.Reset(0);
     throw;
   }
 }
@@ -1248,6 +1328,7 @@ void TSqlDataSet::InternalClose() {
 void TSqlDataSet::InternalInitFieldDefs() {
   Connect();
   try {
+    const auto watch = WatchStatement();
     QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
     Execute(query);
     TPgReader pg;

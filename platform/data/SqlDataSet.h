@@ -130,6 +130,8 @@ class QSqlQuery;
 
 namespace platform {
 
+class TStatementWatch;
+
 namespace sqldata {
 class TPgReader;
 class TSqliteFence;
@@ -221,6 +223,12 @@ private:
   // Seconds a PostgreSQL connection may take: ConnectOptions' connect_timeout (at most the
   // statement time limit), else PGCONNECT_TIMEOUT, else 10; never without a limit.
   int ConnectTimeout() const;
+  // Milliseconds an SQLite statement waits for another connection's lock: the driver's option
+  // QSQLITE_BUSY_TIMEOUT of ConnectOptions, else the driver's 5 seconds; never past the
+  // statement's time limit.
+  int SqliteBusyTimeout() const;
+  // Watches the statement about to run (see DataBounds.h).
+  std::unique_ptr<TStatementWatch> WatchStatement();
   // Where a PostgreSQL connection goes (each host or address with its port, the user, the
   // database), as the client library chooses it from the properties and the environment.
   QList<sqldata::TPgPlace> PgPlaces() const;

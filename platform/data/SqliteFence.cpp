@@ -2,6 +2,8 @@
 // allows, and the database file a name opens.
 #include "platform/data/SqliteFence.h"
 
+#include "platform/data/SqliteScratch.h"
+
 #include "platform/rtl/FormFiles.h"
 
 #include <QFile>
@@ -151,24 +153,16 @@ int IndexClose(sqlite3_file* File) {
   return index->Real->xClose(File);
 }
 
-// The default VFS's methods of a file with the index methods above (one table for each table of
-// the default VFS; SQLite's unix VFS uses one for all its database files).
+// The default VFS's methods of a file with the index methods above.
 const sqlite3_io_methods* IndexMethods(const sqlite3_io_methods* Real) {
-  static std::mutex guard;
-  static std::vector<std::pair<const sqlite3_io_methods*, std::unique_ptr<sqlite3_io_methods>>>
-      tables;
-  const std::lock_guard lock(guard);
-  for (const auto& [real, methods] : tables)
-    if (real == Real) return methods.get();
-  auto methods = std::make_unique<sqlite3_io_methods>(*Real);
-  methods->iVersion = std::max(methods->iVersion, 2);
-  methods->xClose = &IndexClose;
-  methods->xShmMap = &IndexMap;
-  methods->xShmLock = &IndexLock;
-  methods->xShmBarrier = &IndexBarrier;
-  methods->xShmUnmap = &IndexUnmap;
-  tables.emplace_back(Real, std::move(methods));
-  return tables.back().second.get();
+  return DerivedMethods(Real, [](sqlite3_io_methods& Methods) {
+    Methods.iVersion = std::max(Methods.iVersion, 2);
+    Methods.xClose = &IndexClose;
+    Methods.xShmMap = &IndexMap;
+    Methods.xShmLock = &IndexLock;
+    Methods.xShmBarrier = &IndexBarrier;
+    Methods.xShmUnmap = &IndexUnmap;
+  });
 }
 
 int PrivateIndexOpen(sqlite3_vfs*, const char* Name, sqlite3_file* File, int Flags, int* OutFlags) {
@@ -326,6 +320,23 @@ void TSqliteFence::StartClock(int Seconds) {
 bool TSqliteFence::PastDeadline() {
   if (!FTimedOut && std::chrono::steady_clock::now() >= FDeadline) FTimedOut = true;
   return FTimedOut;
+}
+
+void TSqliteFence::SetBusyTimeout(sqlite3* Db, int Milliseconds) {
+  FBusyTimeout = std::chrono::milliseconds(std::max(Milliseconds, 0));
+  sqlite3_busy_handler(Db, &TSqliteFence::Busy, this);
+}
+
+int TSqliteFence::Busy(void* Fence, int Count) {
+  // Waits in short steps, so that neither a huge busy timeout nor a lock held for ever passes the
+  // statement's deadline.
+  constexpr int StepMs = 10;
+  auto* fence = static_cast<TSqliteFence*>(Fence);
+  const auto now = std::chrono::steady_clock::now();
+  if (Count == 0) fence->FBusyStart = now;
+  if (fence->PastDeadline() || now - fence->FBusyStart >= fence->FBusyTimeout) return 0;
+  sqlite3_sleep(StepMs);
+  return 1;
 }
 
 int TSqliteFence::Progress(void* Fence) {

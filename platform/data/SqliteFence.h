@@ -16,7 +16,8 @@
 //   MaxRecordBytes;
 // - the time: a statement runs until the deadline the data set gives it (StartClock), then SQLite
 //   interrupts it, also while it computes a single row (an endless recursive query, a count over
-//   one);
+//   one); a statement that waits for another process's lock waits at most as long as the form's
+//   busy timeout (SetBusyTimeout) and never past the deadline;
 // - the statements: an authorizer allows reading tables and views, plain functions (the core
 //   scalar, aggregate, window, date, math and JSON functions, LIKE, GLOB, REGEXP, MATCH) and the
 //   pragmas that describe the schema (table_info, table_xinfo, table_list, index_list,
@@ -28,6 +29,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -94,17 +96,24 @@ public:
   bool PastDeadline();
   // Whether a statement was interrupted, or PastDeadline answered true, since StartClock.
   bool TimedOut() const { return FTimedOut; }
+  // Says that the deadline passed: the watchdog interrupts the statement from its own thread.
+  void MarkTimedOut() { FTimedOut = true; }
+  // The longest a statement waits for a lock another connection holds, milliseconds.
+  void SetBusyTimeout(sqlite3* Db, int Milliseconds);
 
 private:
   static int Authorize(void* Fence, int Action, const char* Arg1, const char* Arg2,
                        const char* Database, const char* Inner);
   void Refuse(TRefusal Refusal, const QString& What);
   static int Progress(void* Fence);
+  static int Busy(void* Fence, int Count);
 
   TRefusal FRefusal = NoRefusal;
   QString FRefused;
   std::chrono::steady_clock::time_point FDeadline = std::chrono::steady_clock::time_point::max();
-  bool FTimedOut = false;
+  std::atomic<bool> FTimedOut = false;
+  std::chrono::steady_clock::time_point FBusyStart;
+  std::chrono::milliseconds FBusyTimeout{0};
 };
 
 } // namespace sqldata

@@ -949,11 +949,18 @@ QChar TReader::ReadChar() {
 QString TReader::ReadString() {
   TParser& p = *FParser;
   if (p.Token() != TToken::String) PropValueError();
+  const int line = p.SourceLine();
   QString value = p.TokenString();
+  // Refused before the parts are joined into a text past the bound.
+  const auto tooLong = [&](qsizetype more) {
+    if (value.size() + more > TParser::MaxValueLength()) p.ValueTooLong(line);
+  };
+  tooLong(0);
   p.NextToken();
   while (p.IsChar('+')) {
     p.NextToken();
     if (p.Token() != TToken::String) p.ErrorExpected(QStringLiteral("string"));
+    tooLong(p.TokenString().size());
     value += p.TokenString();
     p.NextToken();
   }

@@ -75,6 +75,37 @@ constexpr qsizetype MaxQuotedToken = 40;
 
 } // namespace
 
+namespace {
+
+qsizetype& ValueLengthBound() {
+  static qsizetype characters = TParser::DefaultMaxValueLength;
+  return characters;
+}
+
+QString& ValueLengthRaise() {
+  static QString raise;
+  return raise;
+}
+
+} // namespace
+
+void TParser::SetMaxValueLength(qsizetype Characters, const QString& Raise) {
+  ValueLengthBound() = Characters;
+  ValueLengthRaise() = Raise;
+}
+
+qsizetype TParser::MaxValueLength() {
+  return ValueLengthBound();
+}
+
+void TParser::ValueTooLong(int line) const {
+  QString message =
+      QStringLiteral("A text value holds more than %1 characters, the most a form's value holds")
+          .arg(ValueLengthBound());
+  if (!ValueLengthRaise().isEmpty()) message += QStringLiteral("; ") + ValueLengthRaise();
+  ErrorAt(line, message);
+}
+
 TParser::TParser(QString text) : FText(std::move(text)) {
   if (FText.size() > MaxTextLength) ErrorAt(1, QStringLiteral("Form text too large"));
   if (!FText.isEmpty() && FText.at(0) == QChar(0xFEFF)) FPos = 1;

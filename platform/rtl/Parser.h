@@ -25,6 +25,15 @@ public:
   // Forms larger than this (in UTF-16 code units) are refused before any parsing.
   static constexpr qsizetype MaxTextLength = qsizetype(64) * 1024 * 1024;
 
+  // The most characters a text value of a form holds (a caption, a line of a list), so that a
+  // form cannot make a program lay out text without end; a longer one is refused with its line
+  // and Raise (what allows more). A program sets it for the forms it reads.
+  static constexpr qsizetype DefaultMaxValueLength = qsizetype(1) << 20;
+  static void SetMaxValueLength(qsizetype Characters, const QString& Raise);
+  static qsizetype MaxValueLength();
+  // The refusal of a text value past MaxValueLength, for the line it starts on.
+  [[noreturn]] void ValueTooLong(int line) const;
+
   // Starts on the first token of Text. A leading byte-order mark is skipped.
   explicit TParser(QString text);
 

@@ -14,6 +14,8 @@
 namespace ryx {
 
 std::int32_t RyxMaximumMemoryUsage = 512000;
+std::int64_t RyxMaximumStreamSize = 0;
+QString RyxStreamSizeMessage;
 
 namespace {
 
@@ -91,6 +93,8 @@ void TRyxStream::DumpToFile() {
 
 std::int64_t TRyxStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0 || FStreamPos < 0) return 0;
+  if (RyxMaximumStreamSize > 0 && AddSaturated(FStreamPos, count) > RyxMaximumStreamSize)
+    throw platform::EWriteError(RyxStreamSizeMessage);
   Update();
   if (FFileStream && FStreamPos < FFileStreamSize) {
     DumpToFile();

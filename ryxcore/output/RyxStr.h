@@ -20,6 +20,11 @@ namespace ryx {
 // Bytes of memory a page-file stream keeps before it moves its contents to a temporary file.
 // Each stream takes the value when it is created.
 extern std::int32_t RyxMaximumMemoryUsage;
+// The most bytes a page-file stream may hold (0: no bound), and the message of the EWriteError
+// that refuses a write past them. A program that runs forms from elsewhere sets them, so that a
+// report without end ends.
+extern std::int64_t RyxMaximumStreamSize;
+extern QString RyxStreamSizeMessage;
 
 class TRyxStream : public platform::TStream {
   RYX_CLASS(TRyxStream, platform::TStream)
@@ -33,7 +38,8 @@ public:
 
   // Reads at the position and advances it by the bytes read (fewer at the end of the stream).
   std::int64_t Read(void* buffer, std::int64_t count) override;
-  // Writes at the position, extending the stream; a failed spill raises the file error.
+  // Writes at the position, extending the stream; a failed spill raises the file error, a write
+  // past RyxMaximumStreamSize EWriteError with RyxStreamSizeMessage.
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   // Positions are not clamped; a negative position reads nothing and writes raise.
   std::int64_t Seek(std::int64_t offset, platform::TSeekOrigin origin) override;

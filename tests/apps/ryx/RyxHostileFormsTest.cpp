@@ -29,8 +29,10 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -610,13 +612,61 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
   }
 }
 
+// Takes a write lock of the SQLite database at Path as another process's writer would (SQLite's
+// pending byte), so that no reader gets in; the lock goes with the file, closed on leaving.
+class TSqliteWriterLock {
+public:
+  explicit TSqliteWriterLock(const QString& Path)
+      : FFd(::open(QFile::encodeName(Path).constData(), O_RDWR | O_CLOEXEC)) {
+    constexpr off_t PendingByte = 0x40000000;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = PendingByte;
+    lock.l_len = 1;
+    FLocked = FFd >= 0 && ::fcntl(FFd, F_SETLK, &lock) == 0;
+  }
+  ~TSqliteWriterLock() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TSqliteWriterLock(const TSqliteWriterLock&) = delete;
+  TSqliteWriterLock& operator=(const TSqliteWriterLock&) = delete;
+  bool Locked() const { return FLocked; }
+
+private:
+  int FFd;
+  bool FLocked = false;
+};
+
+// Five data sets of Rows records that open as the form loads, each record holding Bytes of
+// blob, inserted before the form's data source; Name1, Name2... name them.
+QString ActiveDataSets(const char* Name, int Rows, const char* Blob) {
+  QString objects;
+  for (int i = 1; i <= 5; ++i)
+    objects += QStringLiteral("  object %1%2: TSqlDataSet\n    DatabaseName = 'shop.db'\n    "
+                              "SQL.Strings = (\n      'WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                              "SELECT x + 1 FROM n WHERE x < %3) SELECT x, %4 AS b FROM n')\n    "
+                              "Active = True\n  end\n")
+                   .arg(QLatin1String(Name))
+                   .arg(i)
+                   .arg(Rows)
+                   .arg(QLatin1String(Blob));
+  return objects;
+}
+
 // A form's SQLite database may come with it: a query that would call through a pointer of its
 // choosing, one of several statements, a value of 500 MB in each of 30 records, a FIFO as the
 // database, an endless recursive query; each ends with a one-line error naming it. A database in
 // WAL mode is read without leaving files beside it (nor in HOME or TMPDIR), also one shipped with
 // the log of a writer that left, whose rows only the log holds, one whose header names WAL mode
 // only for reading, and one reached through a symbolic link to another folder, with a log beside
-// the link: nothing is written beside the database the link leads to.
+// the link: nothing is written beside the database the link leads to. Whatever the statement
+// does, the run is bounded: in time (one function call that runs for hours, a count over a b-tree
+// whose every child leads to one page, a lock another process holds with the form's busy timeout
+// of weeks), in memory (a record of 32 values of 64 MB, data sets that open as the form loads
+// holding 60 MB each, a caption of 20 MB) and in disk (SQLite's sorting files, the row files of
+// data sets together, the pages of a report of sub-data bands without filter); each ends with one
+// line naming the bound.
 TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   // What becomes of the folder's database after Prepare.
   enum TAfter {
@@ -635,10 +685,28 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     QString Err;
     QStringList Args = {}; // after "run hostile.form --to out.pdf"
     TAfter After = Closed;
+    std::vector<std::pair<QString, QString>> Edits = {}; // of the form, after Sql and Database
+    const char* Form = "long-memo.form";                 // the example the form is made from
+    bool LoopingTree = false; // the folder has loop.db, whose table's b-tree loops
+    bool Locked = false;      // another process holds a write lock of shop.db during the run
   };
   const QString timedOut = QStringLiteral(
       "ryx: hostile.form: Customers: canceling statement due to statement timeout\n");
   const QStringList oneSecond{QStringLiteral("--statement-timeout"), QStringLiteral("1")};
+  const auto reached = [](const QString& Who, const QString& Bound) {
+    return QStringLiteral("ryx: hostile.form: %1%2\n").arg(Who, Bound);
+  };
+  const QString valuesPast =
+      "The data sets hold more than 128 MiB of values in memory together; allow more with ryx "
+      "run --memory-limit MIB";
+  const QString scratchPast = "The temporary files of the data sets passed %1 MiB together; "
+                              "allow more with ryx run --scratch-limit MIB";
+  QString blobColumns;
+  for (int i = 0; i < 32; ++i)
+    blobColumns += QStringLiteral(", zeroblob(67108000) AS c%1").arg(i);
+  const std::string blobRecord =
+      ("SELECT 1 AS id, 'a' AS name, 'b' AS city, 'c' AS notes" + blobColumns).toStdString();
+  const QString customersSource = QStringLiteral("  object CustomersSource: TDataSource\n");
   const TCase cases[] = {
       {"fts3_tokenizer with a pointer of the form's",
        "SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) || (SELECT count(*) FROM "
@@ -696,6 +764,103 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) AS id, "
        "'a' AS name, 'b' AS city, 'c' AS notes FROM n",
        nullptr, nullptr, 1, "", timedOut, oneSecond},
+      {.Name = "a URI that names SQLite's VFS without the scratch bound",
+       .Sql = nullptr,
+       .Database = "file:shop.db?vfs=unix-none",
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("Customers: ", "DatabaseName chooses an SQLite VFS of its own, which a "
+                                     "report may not: its temporary files would not be bounded")},
+      {.Name = "one function call that runs for hours",
+       .Sql = "SELECT instr(printf('%.*c', 8000000, 'a'), printf('%.*c', 4000000, 'a') || 'b') AS "
+              "id, 'a' AS name, 'b' AS city, 'c' AS notes",
+       .Database = ":memory:",
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = timedOut,
+       .Args = oneSecond},
+      {.Name = "a count over a b-tree whose children all lead to one page",
+       .Sql = "SELECT count(*) FROM t",
+       .Database = "loop.db",
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = timedOut,
+       .Args = oneSecond,
+       .LoopingTree = true},
+      {.Name = "a lock held for ever and a busy timeout of weeks",
+       .Sql = nullptr,
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = timedOut,
+       .Args = oneSecond,
+       .Edits = {{Sqlite, Sqlite + "\n    ConnectOptions = 'QSQLITE_BUSY_TIMEOUT=2147483647'"}},
+       .Locked = true},
+      {.Name = "a record of 32 values of 64 MB",
+       .Sql = blobRecord.c_str(),
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("Customers: ", "SQLite's working memory passed 128 MiB; allow more with ryx "
+                                     "run --memory-limit MIB")},
+      {.Name = "data sets of 60 MB records that open as the form loads",
+       .Sql = nullptr,
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("Big3: ", valuesPast),
+       .Edits = {{customersSource,
+                  ActiveDataSets("Big", 1, "zeroblob(60000000)") + customersSource}}},
+      {.Name = "a caption of 20 MB",
+       .Sql = nullptr,
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("", "Line 48: A text value holds more than 1048576 characters, the most a "
+                          "form's value holds; allow more with ryx run --memory-limit MIB"),
+       .Edits = {{QStringLiteral("Caption = 'Customer notes'"),
+                  QStringLiteral("Caption = '%1'").arg(QString(20'000'000, u'x'))}}},
+      {.Name = "a GROUP BY that sorts 200 MB of random blobs",
+       .Sql = "SELECT count(*) AS id, 'a' AS name, 'b' AS city, 'c' AS notes FROM (WITH RECURSIVE "
+              "n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000) SELECT "
+              "randomblob(1000) AS b FROM n) GROUP BY b",
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("Customers: ", scratchPast.arg(16)),
+       .Args = {"--scratch-limit", "16"}},
+      {.Name = "data sets of 30 MB each, their row files together",
+       .Sql = nullptr,
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("Rows2: ", scratchPast.arg(40)),
+       .Args = {"--scratch-limit", "40"},
+       .Edits = {{customersSource,
+                  ActiveDataSets("Rows", 30000, "randomblob(1000)") + customersSource}}},
+      {.Name = "sub-data bands without a filter",
+       .Sql = nullptr,
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("", "The pages of the run passed 1 MiB; allow more with ryx run "
+                          "--output-limit MIB"),
+       .Args = {"--output-limit", "1"},
+       .Edits = {{QStringLiteral("        OnDataFilter = MasterKeyFilter\n"), QString()},
+                 {QStringLiteral("'FROM orders ORDER BY customer_id, order_date, id'"),
+                  QStringLiteral("'FROM orders, (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                 "SELECT x + 1 FROM n WHERE x < 40) SELECT x FROM n)'")}},
+       .Form = "master-detail.form"},
   };
   QTemporaryDir fifoFolder;
   ASSERT_TRUE(fifoFolder.isValid());
@@ -717,7 +882,14 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     if (c.Database)
       edits.emplace_back(
           Sqlite, filled(QStringLiteral("DatabaseName = '%1'").arg(QLatin1String(c.Database))));
-    MakeFolder(folder.path(), Edited("long-memo.form", edits));
+    edits.insert(edits.end(), c.Edits.begin(), c.Edits.end());
+    MakeFolder(folder.path(), Edited(c.Form, edits));
+    if (c.LoopingTree) {
+      const TRun made =
+          RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_LOOPING_BTREE_SCRIPT),
+                                                 folder.filePath(QStringLiteral("loop.db"))});
+      ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+    }
     if (c.Prepare) {
       const TRun prepared =
           RunProgram(QStringLiteral("python3"),
@@ -748,6 +920,13 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     TScratchHome scratch;
     const auto before = scratch.Files(folder.path());
     const auto beforeElsewhere = FolderHashes(elsewhere.path());
+    std::optional<TSqliteWriterLock> lock;
+    if (c.Locked) {
+      lock.emplace(folder.filePath(QStringLiteral("shop.db")));
+      ASSERT_TRUE(lock->Locked());
+    }
+    QElapsedTimer clock;
+    clock.start();
     const TRun run =
         RunProgram(QStringLiteral(RYX_CLI_PATH),
                    QStringList{QStringLiteral("run"), QStringLiteral("hostile.form"),
@@ -757,11 +936,35 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Out, filled(c.Out));
     EXPECT_EQ(run.Err, filled(c.Err));
+    // A statement past its second of time ends within the grace after it, not hours later.
+    if (c.Args == oneSecond) {
+      EXPECT_LT(clock.elapsed(), 15000);
+    }
+    lock.reset();
     auto after = scratch.Files(folder.path());
     after.erase(QStringLiteral("folder/out.pdf"));
     EXPECT_EQ(after, before);
     EXPECT_EQ(FolderHashes(elsewhere.path()), beforeElsewhere);
   }
+}
+
+// An ordinary report over a real database of a million rows runs within the default bounds.
+TEST_F(RyxHostileForms, AReportOverAMillionRowsRunsWithinTheDefaultBounds) {
+  QTemporaryDir big;
+  ASSERT_TRUE(big.isValid());
+  const TRun made =
+      RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_EXAMPLES_SCRIPT), big.path(),
+                                             QStringLiteral("--rows"), QStringLiteral("1000000")});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  const TRun run = RunProgram(QStringLiteral(RYX_CLI_PATH),
+                              {QStringLiteral("run"), QStringLiteral("grouped-rows.form"),
+                               QStringLiteral("--to"), QStringLiteral("rows.ryx")},
+                              big.path());
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, QString());
+  EXPECT_TRUE(run.Out.endsWith(
+      QStringLiteral(" pages written to %1\n").arg(big.filePath(QStringLiteral("rows.ryx")))))
+      << run.Out.toStdString();
 }
 
 // Waits until the private server runs (Running) or no longer runs a statement containing Text
@@ -874,6 +1077,9 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
     QString Err;
     QString Sql; // empty: the form's query (or the sleeping one)
   };
+  const QString memoryPast = QStringLiteral(
+      "ryx: hostile.form: The run's memory passed 256 MiB; allow more with ryx run --memory-limit "
+      "MIB\n");
   const TCase cases[] = {
       {"a superuser's session",
        "ryx",
@@ -958,6 +1164,13 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
        "ryx: hostile.form: Customers: Statement failed on " + place +
            " 'clerk': ERROR: canceling statement due to statement timeout\n",
        {}},
+      {"a value of 1 GB that the client library holds whole",
+       "clerk",
+       false,
+       {"--memory-limit", "256"},
+       1,
+       memoryPast,
+       QStringLiteral("SELECT id, repeat(''x'', 1000000000) AS name, city, notes FROM customers")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -4,8 +4,9 @@
 // log never shows it); the message names the data set and the option that allows it, in a
 // message box and on stderr, and the form opens for editing. Given --allow-superuser, the data
 // set opens. A data set whose database name holds a line break is refused as the form opens,
-// before a listener at its host and port gets a connection. Screenshots are written next to the
-// test program.
+// before a listener at its host and port gets a connection. A data set that opens as the form
+// loads, counting the rows of a table whose b-tree loops, is interrupted at its time limit: the
+// designer says so and opens the form. Screenshots are written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
@@ -115,6 +116,39 @@ TEST_F(RyxDesignDataGuardXTest, ALineBreakInADataSetsFieldReachesNoListenerAsThe
   designer->waitForFinished();
   listener.Stop();
   EXPECT_EQ(listener.Connections(), 0) << "the form's listener was reached";
+}
+
+TEST_F(RyxDesignDataGuardXTest, ADataSetThatLoopsAsTheFormLoadsStopsAtItsTimeLimit) {
+  const TRun made =
+      RunProgram(QStringLiteral("python3"), {QStringLiteral(RYX_LOOPING_BTREE_SCRIPT),
+                                             Examples.filePath(QStringLiteral("loop.db"))});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  QString text = ReadText(Examples.filePath(QStringLiteral("long-memo.form")));
+  const QString database = QStringLiteral("    DatabaseName = 'shop.db'\n");
+  const QString query = QStringLiteral("'SELECT id, name, city, notes FROM customers ORDER BY id'");
+  ASSERT_TRUE(text.contains(database) && text.contains(query));
+  text.replace(database, QStringLiteral("    DatabaseName = 'loop.db'\n    Active = True\n"))
+      .replace(query, QStringLiteral("'SELECT count(*) FROM t'"));
+  QFile form(Form);
+  ASSERT_TRUE(form.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  form.write(text.toUtf8());
+  form.close();
+
+  QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH),
+                                {Form, QStringLiteral("--statement-timeout"), QStringLiteral("1")},
+                                Elsewhere.path());
+  const xtest::TWindow box = X.WaitForWindow(QStringLiteral("^Ryx Designer$"));
+  ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(Drawn(box));
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-looping-table-interrupted"));
+  designer->waitForReadyRead(1000);
+  EXPECT_EQ(X.Output(designer),
+            QStringLiteral("ryxdesign: Customers: canceling statement due to statement timeout\n"));
+  ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
+  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
+  Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - LongMemoForm$"));
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
 }
 
 } // namespace

@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
   // Before any form is read: a data set opens as its form loads.
   guards.Apply(QStringLiteral("ryxdesign"));
   platform::TDataBounds::SetOnBoundReached([](const QString& Message) { Err(Message); });
+  // Editing, previews and unsaved forms are the person's: only a form's statement is ended for
+  // the memory it takes.
+  platform::TDataBounds::SetMemoryWatchedInStatementsOnly(true);
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     Err(QStringLiteral("the designer needs a display (set DISPLAY, or QT_QPA_PLATFORM=offscreen "

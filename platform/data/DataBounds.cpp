@@ -27,6 +27,7 @@ constexpr std::int64_t ResidentScale = 1;
 
 std::atomic<std::int64_t> MemoryBytes{TDataBounds::DefaultMemoryLimit};
 std::atomic<std::int64_t> ScratchLimitBytes{TDataBounds::DefaultScratchLimit};
+std::atomic<bool> MemoryInStatementsOnly{false};
 std::atomic<std::int64_t> ValuesHeld{0};
 std::atomic<std::int64_t> ScratchHeld{0};
 std::atomic<std::int64_t> ScratchHighWater{0};
@@ -87,7 +88,7 @@ void WatchLoop() {
       next = std::min(next, s.Fired ? s.Deadline + TDataBounds::Grace : s.Deadline);
     }
     const std::int64_t limit = MemoryBytes.load() * ResidentScale;
-    if (limit > 0) {
+    if (limit > 0 && (!MemoryInStatementsOnly || !w.Statements.empty())) {
       if (TDataBounds::ResidentBytes() > limit) EndRun(TDataBounds::MemoryReached(), w.OnReached);
       next = std::min(next, now + TDataBounds::SamplePeriod);
     }
@@ -118,6 +119,13 @@ void TDataBounds::SetMemoryLimit(std::int64_t Bytes) {
   TWatchdog& w = Watchdog();
   const std::lock_guard lock(w.Lock);
   if (Bytes > 0) StartWatchdog(w);
+  w.Wake.notify_all();
+}
+
+void TDataBounds::SetMemoryWatchedInStatementsOnly(bool Only) {
+  MemoryInStatementsOnly = Only;
+  TWatchdog& w = Watchdog();
+  const std::lock_guard lock(w.Lock);
   w.Wake.notify_all();
 }
 
@@ -216,12 +224,13 @@ std::int64_t TDataBounds::ResidentBytes() {
 }
 
 TStatementWatch::TStatementWatch(int Seconds, std::function<void()> Cancel, QString Message) {
-  if (Seconds <= 0) return;
+  // Watched without a time limit too: the designer looks at the memory only while one runs.
   TWatchdog& w = Watchdog();
   const std::lock_guard lock(w.Lock);
   FId = ++w.NextId;
-  w.Statements[FId] = {TClock::now() + std::chrono::seconds(Seconds), std::move(Cancel),
-                       std::move(Message)};
+  const TClock::time_point deadline = Seconds > 0 ? TClock::now() + std::chrono::seconds(Seconds)
+                                                  : TClock::time_point::max();
+  w.Statements[FId] = {deadline, std::move(Cancel), std::move(Message)};
   StartWatchdog(w);
   w.Wake.notify_all();
 }

@@ -42,6 +42,10 @@ public:
   // Told the line that ends the run (see above), on the watchdog's thread; it may not return
   // (the process then exits with status 1). Empty: the line goes to stderr.
   static void SetOnBoundReached(std::function<void(const QString&)> Handler);
+  // Whether the process's memory is looked at only while a statement runs (a program that holds
+  // a person's unsaved work, such as the designer, is ended only for what a form's statement
+  // does); false by default: the whole run is looked at.
+  static void SetMemoryWatchedInStatementsOnly(bool Only);
 
   // The bytes the data sets' values may hold in memory together; 0: no bound.
   static std::int64_t ValueBudget();

@@ -823,7 +823,7 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        .Prepare = nullptr,
        .ExitCode = 1,
        .Out = "",
-       .Err = reached("", "Line 48: A text value holds more than 1048576 characters, the most a "
+       .Err = reached("", "Line 54: A text value holds more than 1048576 characters, the most a "
                           "form's value holds; allow more with ryx run --memory-limit MIB"),
        .Edits = {{QStringLiteral("Caption = 'Customer notes'"),
                   QStringLiteral("Caption = '%1'").arg(QString(20'000'000, u'x'))}}},
@@ -1185,9 +1185,10 @@ TEST_F(RyxHostileForms, PostgreSQLRunsAreBoundedAndEndOnTheServer) {
                                 folder.path());
     EXPECT_EQ(run.ExitCode, c.ExitCode);
     EXPECT_EQ(run.Err, c.Err);
-    // A refused statement never reached the server, whose log shows every statement it ran.
+    // A refused statement never reached the server, whose log shows every statement it ran (a
+    // statement ended by the memory bound ran: the bound is the client's).
     EXPECT_FALSE(server.Log().contains(QLatin1String("TO PROGRAM")));
-    if (c.ExitCode != 0 && !c.Sql.isEmpty()) {
+    if (c.ExitCode != 0 && !c.Sql.isEmpty() && c.Err != memoryPast) {
       EXPECT_FALSE(server.Log().contains(QString(c.Sql).replace(QLatin1String("''"), "'")))
           << server.Log().toStdString();
     }

@@ -1,7 +1,7 @@
 // The bounds of a run over the data a form names, for the whole process: how long a statement
 // may run, how much memory the process and the data sets' values may take, and how many bytes
 // the data sets' temporary files (their rows and SQLite's own sorting files) may hold together.
-// A program sets them once from its command line (see apps/guards/DataGuards.h); the SQL data
+// A program sets them once from its command line (ryx run, ryxdesign); the SQL data
 // set and the row files keep to them.
 //
 // A watchdog thread enforces what no check between two steps of the database can: when a

@@ -228,8 +228,8 @@ TStatementWatch::TStatementWatch(int Seconds, std::function<void()> Cancel, QStr
   TWatchdog& w = Watchdog();
   const std::lock_guard lock(w.Lock);
   FId = ++w.NextId;
-  const TClock::time_point deadline = Seconds > 0 ? TClock::now() + std::chrono::seconds(Seconds)
-                                                  : TClock::time_point::max();
+  const TClock::time_point deadline =
+      Seconds > 0 ? TClock::now() + std::chrono::seconds(Seconds) : TClock::time_point::max();
   w.Statements[FId] = {deadline, std::move(Cancel), std::move(Message)};
   StartWatchdog(w);
   w.Wake.notify_all();

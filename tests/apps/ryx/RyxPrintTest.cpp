@@ -72,7 +72,8 @@ protected:
     if (SkipReason->isEmpty())
       *SkipReason = Daemon->AddRecordingQueue(
           OneSidedQueue, {},
-          QStringLiteral("openprinting-ppds:0/ppd/openprinting/Samsung/PS/Samsung_C140x_Series.ppd"));
+          QStringLiteral(
+              "openprinting-ppds:0/ppd/openprinting/Samsung/PS/Samsung_C140x_Series.ppd"));
     if (SkipReason->isEmpty())
       TCupsTestDaemon::Tool(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), Queue});
   }

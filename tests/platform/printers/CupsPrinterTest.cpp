@@ -121,8 +121,7 @@ TEST(CupsMappingTest, MediaNamesToPaperCodes) {
       {"x", "Tray 7", 0},
   };
   for (const auto& r : labelled)
-    EXPECT_EQ(BinCodeForSource(QString::fromLatin1(r.Source), QString::fromLatin1(r.Label)),
-              r.Code)
+    EXPECT_EQ(BinCodeForSource(QString::fromLatin1(r.Source), QString::fromLatin1(r.Label)), r.Code)
         << r.Source << " " << r.Label;
 }
 

@@ -56,6 +56,16 @@ protected:
     Designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {}, Folder.path());
     Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$"));
     ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << Out();
+    // Mapped is not drawn: under load the palette's first clicks could reach a window still
+    // black. Its screen is taken once two looks a moment apart agree.
+    QImage before;
+    ASSERT_TRUE(X.WaitUntil([&] {
+      const QImage now = X.Screenshot();
+      const bool settled = !now.isNull() && now == before &&
+                           now.pixel(RyxReporterTab) != qRgb(0, 0, 0);
+      before = now;
+      return settled;
+    })) << "the designer's window was not drawn";
     FormSelected = Area(InspectorSelection);
   }
 

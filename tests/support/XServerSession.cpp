@@ -271,6 +271,21 @@ TWindow TXServerSession::WaitForWindow(const QString& NamePattern, int TimeoutMs
   return window;
 }
 
+bool TXServerSession::WaitForSettled(const TWindow& Window, int TimeoutMs) {
+  QImage before;
+  if (WaitUntil(
+          [&] {
+            const QImage now = Screenshot(Window);
+            const bool settled = !now.isNull() && now == before &&
+                                 now.pixel(now.width() / 2, now.height() / 2) != qRgb(0, 0, 0);
+            before = now;
+            return settled;
+          },
+          TimeoutMs))
+    return true;
+  return Fail(QStringLiteral("the window was not drawn and still within %1 ms").arg(TimeoutMs));
+}
+
 bool TXServerSession::WaitForNoWindow(const QString& NamePattern, int TimeoutMs) {
   if (WaitUntil([&] { return FindWindows(NamePattern).isEmpty(); }, TimeoutMs)) return true;
   return Fail(QStringLiteral("a window named like \"%1\" is still there after %2 ms")

@@ -97,6 +97,10 @@ public:
   // Waits until Window has the keyboard focus, so that keys sent next reach it and not the
   // window that had the focus before it was mapped.
   bool WaitForFocus(const TWindow& Window, int TimeoutMs = DefaultTimeout);
+  // Waits until Window is drawn and still: mapped is not yet painted, and under load clicks sent
+  // at once can reach a window that is still black. True once two looks a poll apart agree and
+  // show more than black at the window's centre.
+  bool WaitForSettled(const TWindow& Window, int TimeoutMs = DefaultTimeout);
   // Polls Condition (every 50 ms) until it holds or the timeout passes.
   static bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = DefaultTimeout);
 

@@ -56,16 +56,8 @@ protected:
     Designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {}, Folder.path());
     Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$"));
     ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << Out();
-    // Mapped is not drawn: under load the palette's first clicks could reach a window still
-    // black. Its screen is taken once two looks a moment apart agree.
-    QImage before;
-    ASSERT_TRUE(X.WaitUntil([&] {
-      const QImage now = X.Screenshot();
-      const bool settled = !now.isNull() && now == before &&
-                           now.pixel(RyxReporterTab) != qRgb(0, 0, 0);
-      before = now;
-      return settled;
-    })) << "the designer's window was not drawn";
+    // Clicks go to the palette only once it is painted.
+    ASSERT_TRUE(X.WaitForSettled(Window)) << X.Reason().toStdString();
     FormSelected = Area(InspectorSelection);
   }
 

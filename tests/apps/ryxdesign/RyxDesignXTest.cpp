@@ -50,6 +50,8 @@ TEST(RyxDesignXTest, ADataSetFromThePaletteGetsItsSqlInTheInspectorAndIsSaved) {
   x.Launch(QStringLiteral(RYXDESIGN_PATH), {}, dir.path());
   const xtest::TWindow window = x.WaitForWindow(QStringLiteral("^Ryx Designer"));
   ASSERT_NE(window.Id, 0u) << x.Reason().toStdString();
+  // Clicks go to the palette only once it is painted.
+  ASSERT_TRUE(x.WaitForSettled(window)) << x.Reason().toStdString();
   x.SaveImage(x.Screenshot(window), QStringLiteral("ryxdesign-x-standard-palette"));
 
   // The "Data Access" page, its SQL data set put on the form.

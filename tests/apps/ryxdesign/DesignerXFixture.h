@@ -9,6 +9,7 @@
 #include "tests/support/XServerSession.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -150,6 +151,24 @@ protected:
                  picture.pixel(picture.width() / 2, picture.height() / 2) != qRgb(0, 0, 0);
         },
         3000);
+  }
+
+  // Sends Key to a box named like BoxTitle that has the keyboard focus and waits for the window
+  // named like NextTitle. Under load a box can report the focus before it takes keys: while a
+  // box of that name stays, the key is sent again every two seconds.
+  xtest::TWindow AnswerBox(const QString& BoxTitle, const QString& Key, const QString& NextTitle) {
+    if (!X.Key(Key)) return {};
+    QElapsedTimer sent;
+    sent.start();
+    xtest::TXServerSession::WaitUntil([&] {
+      if (!X.FindWindows(NextTitle).isEmpty()) return true;
+      if (sent.elapsed() > 2000 && !X.FindWindows(BoxTitle).isEmpty()) {
+        X.Key(Key);
+        sent.restart();
+      }
+      return false;
+    });
+    return X.WaitForWindow(NextTitle, 1000);
   }
 
   // Clicks at P on the form (its inside).

@@ -109,8 +109,8 @@ TEST_F(RyxDesignDataGuardXTest, ALineBreakInADataSetsFieldReachesNoListenerAsThe
   EXPECT_EQ(X.Output(designer), QStringLiteral("ryxdesign: Customers: DatabaseName must not hold "
                                                "control characters: U+000D at character 5\n"));
   ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - LongMemoForm$"));
+  Window = AnswerBox(QStringLiteral("^Ryx Designer$"), QStringLiteral("Return"),
+                     QStringLiteral("^Ryx Designer - LongMemoForm$"));
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
   designer->kill();
   designer->waitForFinished();
@@ -145,8 +145,8 @@ TEST_F(RyxDesignDataGuardXTest, ADataSetThatLoopsAsTheFormLoadsStopsAtItsTimeLim
   EXPECT_EQ(X.Output(designer),
             QStringLiteral("ryxdesign: Customers: canceling statement due to statement timeout\n"));
   ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - LongMemoForm$"));
+  Window = AnswerBox(QStringLiteral("^Ryx Designer$"), QStringLiteral("Return"),
+                     QStringLiteral("^Ryx Designer - LongMemoForm$"));
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
 }

@@ -191,8 +191,8 @@ TEST_F(RyxDesignRunFilesXTest, AMessageQuotingTheFormShowsItsTextAndLoadsNothing
   ASSERT_TRUE(Drawn(box));
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-message-quoting-html"));
   ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - GroupedListForm$"));
+  Window = AnswerBox(QStringLiteral("^Ryx Designer$"), QStringLiteral("Return"),
+                     QStringLiteral("^Ryx Designer - GroupedListForm$"));
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   designer->waitForReadyRead(1000);
   const QString said = X.Output(designer);

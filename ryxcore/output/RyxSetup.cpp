@@ -47,7 +47,7 @@ constexpr TItemKind ItemKind(int id) {
 
 // The settings of the job rather than of the page's layout: a page file records them as they
 // were asked for, whatever the printer at hand could take.
-constexpr bool JobSetting(int id) {
+[[maybe_unused]] constexpr bool JobSetting(int id) {
   return id == rpsCopies || id == rpsDefaultSource || id == rpsDuplex || id == rpsColor;
 }
 

@@ -7,10 +7,13 @@
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/ScriptedUiServices.h"
+#include "platform/printers/PdfFilePrinter.h"
+#include "platform/printers/Printer.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -448,6 +451,89 @@ TEST(JexRepCode, HandlerErrorsEndTheRunOrAreShownAndTheReportRunsAgain) {
         EXPECT_TRUE(Printed(pages, QStringLiteral("Name%1").arg(row))) << row;
       platform::Application()->SetOnException(nullptr);
     }
+  }
+}
+
+// A two-pass report counts its pages in the first pass and makes them in the second. A handler's
+// error in the first pass ends the run there and nothing is written: the pages it counted are not
+// the report. One in the second pass leaves the pages made before it, numbered as the first pass
+// counted them. Alike for a page file and a PDF.
+TEST(JexRepCode, AHandlerErrorInEitherPassOfATwoPassReport) {
+  enum TOutput { PageFile, Pdf };
+  struct TCase {
+    const char* What;
+    int FailingPass;
+    TOutput Output;
+    const char* Footers; // the page footers of the pages left, '|' between them
+  };
+  static constexpr TCase cases[] = {
+      {"first pass, page file", 1, PageFile, ""},
+      {"first pass, PDF", 1, Pdf, ""},
+      {"second pass, page file", 2, PageFile, "Page 1 of 3|Page 2 of 3"},
+      {"second pass, PDF", 2, Pdf, "Page 1 of 3|Page 2 of 3"},
+  };
+  constexpr int Rows = 100; // 46 a page: three pages
+  constexpr int FailingRow = 60;
+  static constexpr char Failure[] = "Row 60 cannot be printed";
+  const QString pdfPrinter = QString::fromUtf16(platform::PdfPrinterName);
+  platform::SetPrinter(nullptr);
+  platform::TPrinter& printer = *platform::Printer();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TNoQuestions asked;
+    QTemporaryDir dir;
+    const QString file =
+        dir.filePath(c.Output == Pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.ryx"));
+    TReportFixture f;
+    f.FillRows(Rows);
+    f.Page->SetTwoPass(true);
+    f.PageNumberInFooter(true);
+    int pass = 0;
+    f.Report->OnBeforePrint = [&pass](TJexReport*) { ++pass; };
+    TJexDBVar* id = f.DBVar(QStringLiteral("IdVar"), QStringLiteral("Id"));
+    f.VarLabel(f.Detail, f.ExprVar(QStringLiteral("vRow"), f.Detail, [&pass, &c, id](TJexVar* v) {
+      if (pass == c.FailingPass && id->AsInteger() == FailingRow)
+        throw platform::Exception(QString::fromLatin1(Failure));
+      v->SetAsString(QStringLiteral("Row %1").arg(id->AsInteger()));
+    }));
+    if (c.Output == Pdf) {
+      printer.SetPrinterIndex(printer.Printers().indexOf(pdfPrinter));
+      printer.SetOutputFile(file);
+      f.Page->PageSetup()->SetDestination(destPrinter);
+    } else {
+      f.Page->PageSetup()->SetDestination(destFile);
+      f.Page->SetRyxFileName(file);
+    }
+    QString raised;
+    try {
+      f.Report->Run();
+    } catch (const platform::Exception& e) {
+      raised = e.Message();
+    }
+    printer.SetOutputFile(QString());
+    EXPECT_EQ(raised, QString::fromLatin1(Failure));
+    EXPECT_EQ(pass, c.FailingPass);
+    const QStringList footers =
+        QString::fromLatin1(c.Footers).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    ASSERT_EQ(QFileInfo::exists(file), !footers.isEmpty());
+    if (footers.isEmpty()) continue;
+    // Each page left: its footer, and the rows made before the error.
+    QStringList pages;
+    if (c.Output == Pdf) {
+      pages = PdfPages(file);
+    } else {
+      TRyxRyxFile loaded;
+      loaded.LoadFromFile(file);
+      for (const TPageTexts& page : DecodePages(loaded))
+        pages << Texts(page).join(QLatin1Char('\n'));
+    }
+    ASSERT_EQ(pages.size(), footers.size()) << pages.join(QLatin1Char('|')).toStdString();
+    for (qsizetype p = 0; p < pages.size(); ++p)
+      EXPECT_TRUE(pages[p].contains(footers[p])) << pages[p].toStdString();
+    const QString all = pages.join(QLatin1Char('\n'));
+    for (int row = 1; row < FailingRow; ++row)
+      EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\bRow %1\\b").arg(row)))) << row;
+    EXPECT_FALSE(all.contains(QStringLiteral("Row %1").arg(FailingRow)));
   }
 }
 

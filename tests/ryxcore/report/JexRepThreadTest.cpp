@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -347,6 +349,43 @@ TEST_F(JexRepThread, TwoThreadsPrintingAtOnceEachGetAJobOfTheirOwnPages) {
     EXPECT_EQ(jobsOf, (std::array<int, 2>{1, 1}));
   }
   platform::SetPrinter(nullptr);
+}
+
+// Making a report page reads the printer's settings under the printer's lock: on another thread
+// it waits until a run that goes on is over. The rest of a report is made meanwhile.
+TEST_F(JexRepThread, MakingAPageWaitsForARunOnAnotherThread) {
+  constexpr auto Watched = std::chrono::milliseconds(100);
+  constexpr auto FormWithin = std::chrono::seconds(10);
+  QTemporaryDir dir;
+  TThreadReport r(3);
+  r.Page->PageSetup()->SetDestination(destFile);
+  r.Page->SetRyxFileName(dir.filePath(QStringLiteral("w.ryx")));
+  std::atomic<bool> formMade = false, pageMade = false;
+  bool formMadeDuringRun = false, pageMadeDuringRun = true;
+  std::thread builder;
+  r.Report->OnBeforePrint = [&](TJexReport*) {
+    if (builder.joinable()) return; // the second pass
+    builder = std::thread([&formMade, &pageMade] {
+      platform::TComponentPtr<platform::TForm> form(
+          platform::TComponent::Create<platform::TForm>(nullptr));
+      auto* report = platform::TComponent::Create<TJexReport>(form.get());
+      report->SetParent(form.get());
+      formMade = true;
+      platform::TComponent::Create<TJexGrouppage>(form.get())->SetParent(report);
+      pageMade = true;
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + FormWithin;
+    while (!formMade && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::yield();
+    formMadeDuringRun = formMade;
+    std::this_thread::sleep_for(Watched);
+    pageMadeDuringRun = pageMade;
+  };
+  r.Report->Run();
+  builder.join();
+  EXPECT_TRUE(formMadeDuringRun);
+  EXPECT_FALSE(pageMadeDuringRun);
+  EXPECT_TRUE(pageMade);
 }
 
 // A worker thread shows no window: a report left asking where to print, or going to the

@@ -376,45 +376,53 @@ struct TThreadFonts {
   QHash<QByteArray, std::shared_ptr<const TRealizedFont>> Fonts;
 };
 
-// Holds the calling thread's fonts; its destructor drops them when a thread that Qt did not start
-// (std::thread) ends, which happens before Qt ends its data of the thread.
-struct TThreadFontsHolder {
-  std::unique_ptr<TThreadFonts> Fonts;
-  ~TThreadFontsHolder();
-};
-thread_local TThreadFontsHolder ThreadFontsHolder;
-// Plain values, readable while the thread ends, also after the holder has gone.
+// Plain values, readable while the thread ends, also after its holder of fonts has gone.
 thread_local bool ThreadFontsGone = false;
 thread_local std::uint64_t ThreadSeenGeneration = 0;
 thread_local std::uint64_t ThreadGeneration = 0;
 
-TThreadFontsHolder::~TThreadFontsHolder() {
-  Fonts.reset();
-  ThreadFontsGone = true;
-}
+// Holds the calling thread's fonts; its destructor drops them when a thread that Qt did not start
+// (std::thread) ends, which happens before Qt ends its data of the thread.
+struct TThreadFontsHolder {
+  std::unique_ptr<TThreadFonts> Fonts;
+  // To the thread's finished signal while it holds fonts. The connection holds the thread's Qt
+  // data, which an ended thread would keep for ever: it goes with the fonts.
+  QMetaObject::Connection Finished;
+
+  void Drop() {
+    QObject::disconnect(Finished);
+    Fonts.reset();
+    ThreadSeenGeneration = 0; // contexts on this thread realize their fonts again
+  }
+  ~TThreadFontsHolder() {
+    Drop();
+    ThreadFontsGone = true;
+  }
+};
+thread_local TThreadFontsHolder ThreadFontsHolder;
 
 // A QThread (a pool's too) ends its Qt data right after it says it has finished, before its
 // thread-local objects go: its fonts go when it says so, on the thread itself.
 void ThreadFinished() {
-  if (ThreadFontsGone) return;
-  ThreadFontsHolder.Fonts.reset();
-  ThreadSeenGeneration = 0;
+  if (!ThreadFontsGone) ThreadFontsHolder.Drop();
 }
 
 // The calling thread's caches, emptied when the generation has changed since they were filled.
 TThreadFonts& ThreadFonts() {
-  std::unique_ptr<TThreadFonts>& fonts = ThreadFontsHolder.Fonts;
-  if (!fonts) {
-    fonts = std::make_unique<TThreadFonts>();
-    QObject::connect(QThread::currentThread(), &QThread::finished, ThreadFinished);
+  TThreadFontsHolder& holder = ThreadFontsHolder;
+  if (!holder.Fonts) {
+    holder.Fonts = std::make_unique<TThreadFonts>();
+    holder.Finished =
+        QObject::connect(QThread::currentThread(), &QThread::finished, ThreadFinished);
   }
+  TThreadFonts& fonts = *holder.Fonts;
   const std::uint64_t generation = Generation.load();
-  if (fonts->Generation != generation) {
-    fonts->Faces.clear();
-    fonts->Fonts.clear();
-    fonts->Generation = generation;
+  if (fonts.Generation != generation) {
+    fonts.Faces.clear();
+    fonts.Fonts.clear();
+    fonts.Generation = generation;
   }
-  return *fonts;
+  return fonts;
 }
 
 // Every outline service realizes the same font from the same description: they share the

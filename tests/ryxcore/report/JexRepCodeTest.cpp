@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -496,27 +497,40 @@ TEST(JexRepCode, AHandlerErrorInEitherPassOfATwoPassReport) {
         throw platform::Exception(QString::fromLatin1(Failure));
       v->SetAsString(QStringLiteral("Row %1").arg(id->AsInteger()));
     }));
-    if (c.Output == Pdf) {
-      printer.SetPrinterIndex(printer.Printers().indexOf(pdfPrinter));
-      printer.SetOutputFile(file);
-      f.Page->PageSetup()->SetDestination(destPrinter);
-    } else {
-      f.Page->PageSetup()->SetDestination(destFile);
-      f.Page->SetRyxFileName(file);
-    }
-    QString raised;
-    try {
-      f.Report->Run();
-    } catch (const platform::Exception& e) {
-      raised = e.Message();
-    }
-    printer.SetOutputFile(QString());
-    EXPECT_EQ(raised, QString::fromLatin1(Failure));
-    EXPECT_EQ(pass, c.FailingPass);
+    f.Page->PageSetup()->SetDestination(c.Output == Pdf ? destPrinter : destFile);
+    f.Page->SetRyxFileName(file);
+    const auto run = [&] {
+      pass = 0;
+      if (c.Output == Pdf) {
+        printer.SetPrinterIndex(printer.Printers().indexOf(pdfPrinter));
+        printer.SetOutputFile(file);
+      }
+      QString raised;
+      try {
+        f.Report->Run();
+      } catch (const platform::Exception& e) {
+        raised = e.Message();
+      }
+      printer.SetOutputFile(QString());
+      EXPECT_EQ(raised, QString::fromLatin1(Failure));
+      EXPECT_EQ(pass, c.FailingPass);
+    };
+    run();
     const QStringList footers =
         QString::fromLatin1(c.Footers).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     ASSERT_EQ(QFileInfo::exists(file), !footers.isEmpty());
-    if (footers.isEmpty()) continue;
+    if (footers.isEmpty()) {
+      // A file of that name stays as it was.
+      static constexpr char Older[] = "an older file";
+      QFile older(file);
+      ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+      older.write(Older);
+      older.close();
+      run();
+      ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+      EXPECT_EQ(older.readAll(), QByteArray(Older));
+      continue;
+    }
     // Each page left: its footer, and the rows made before the error.
     QStringList pages;
     if (c.Output == Pdf) {

@@ -50,6 +50,16 @@ bool Printed(const std::vector<TPageTexts>& Pages, const QString& Text) {
                      [&Text](const TPageTexts& Page) { return Texts(Page).contains(Text); });
 }
 
+// Runs Report; answers the message Run raised, empty when it raised none.
+QString RunRaised(TJexReport* Report) {
+  try {
+    Report->Run();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  return QString();
+}
+
 // Questions fail the test: a run of a report made in code asks nobody anything.
 class TNoQuestions {
 public:
@@ -505,12 +515,7 @@ TEST(JexRepCode, AHandlerErrorInEitherPassOfATwoPassReport) {
         printer.SetPrinterIndex(printer.Printers().indexOf(pdfPrinter));
         printer.SetOutputFile(file);
       }
-      QString raised;
-      try {
-        f.Report->Run();
-      } catch (const platform::Exception& e) {
-        raised = e.Message();
-      }
+      const QString raised = RunRaised(f.Report);
       printer.SetOutputFile(QString());
       EXPECT_EQ(raised, QString::fromLatin1(Failure));
       EXPECT_EQ(pass, c.FailingPass);
@@ -615,13 +620,7 @@ TEST(JexRepCode, ImpossiblePagesAreRefusedBeforeAnyPageIsMade) {
     f.Page->PageSetup()->SetDestination(destFile);
     f.Page->SetRyxFileName(file);
     c.Set(f);
-    QString raised;
-    try {
-      f.Report->Run();
-    } catch (const platform::Exception& e) {
-      raised = e.Message();
-    }
-    EXPECT_EQ(raised, QString::fromLatin1(c.Message));
+    EXPECT_EQ(RunRaised(f.Report), QString::fromLatin1(c.Message));
     EXPECT_FALSE(f.Report->Printing());
     EXPECT_FALSE(QFileInfo::exists(file));
   }

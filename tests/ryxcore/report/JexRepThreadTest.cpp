@@ -2,8 +2,9 @@
 // threads never crash (the process-wide printer and the engine's shared state are one run's at
 // a time; the second run waits for the first), each writes its own pages, two printing at once
 // each get a job of their own pages, PDF runs on threads that come and go (std::thread, QThread,
-// a thread pool whose threads expire) and then on the main thread all draw their text, and a
-// worker thread asks nobody anything: what would need a window fails with the reason.
+// a thread pool whose threads expire) and then on the main thread all draw their text, a page
+// made on one thread waits for a run on another, and a worker thread asks nobody anything: what
+// would need a window fails with the reason.
 #include "ReportFixture.h"
 
 #include "ryxcore/output/RyxFile.h"

@@ -2,7 +2,8 @@
 // the font's horizontal metrics table (design units), scaled to the em height in device pixels
 // and rounded to whole pixels one character at a time: no hinting, no kerning, additive.
 // Ascent, descent and leading come from the OS/2 and hhea tables the way GDI reads them. Text
-// that needs more than one glyph per character from one font goes through QTextLayout.
+// that needs more than one glyph per character from one font goes through QTextLayout. Each
+// thread realizes and caches its own fonts, as Qt's font engines are the thread's.
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/FixedFontService.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -337,7 +339,11 @@ QByteArray FontKey(const LOGFONTW& LogFont, int DpiY) {
 
 constexpr std::size_t MaxCachedFonts = 512;
 
+// Bumped when the service is replaced and when an application ends: contexts realize their fonts
+// again, and each thread's caches start afresh.
 std::atomic<std::uint64_t> Generation{1};
+// The last number handed to a thread as its generation (FontServiceGeneration).
+std::atomic<std::uint64_t> LastThreadGeneration{0};
 
 // Realized fonts hold Qt's font engines, whose FreeType faces Qt closes when its application
 // ends: a font realized under one application draws garbage or crashes under the next. When an
@@ -346,42 +352,100 @@ void ApplicationEnded() {
   ++Generation;
 }
 
+// Notes the application the fonts are realized under; a new one (the last one ended) starts the
+// caches afresh.
+void NoteApplication() {
+  static std::mutex lock;
+  // Cleared when the application goes, so that a new one at the same address is told apart.
+  static QPointer<QCoreApplication> known;
+  std::lock_guard guard(lock);
+  QCoreApplication* current = QCoreApplication::instance();
+  if (known == current) return;
+  known = current;
+  ++Generation;
+  qAddPostRoutine(ApplicationEnded);
+}
+
+// The faces and fonts one thread has realized. Qt's font engines, and the FreeType faces under
+// them, belong to the thread that made them: Qt closes the faces when that thread ends, and an
+// engine drawn with afterwards, on any thread, reads freed memory. So every thread realizes its
+// own fonts and drops them when it ends, before Qt's font data of the thread goes.
+struct TThreadFonts {
+  std::uint64_t Generation = 0; // the generation the caches were filled under
+  QHash<QString, std::shared_ptr<const TFace>> Faces;
+  QHash<QByteArray, std::shared_ptr<const TRealizedFont>> Fonts;
+};
+
+// Plain values, readable while the thread ends, also after its holder of fonts has gone.
+thread_local bool ThreadFontsGone = false;
+thread_local std::uint64_t ThreadSeenGeneration = 0;
+thread_local std::uint64_t ThreadGeneration = 0;
+
+// Holds the calling thread's fonts; its destructor drops them when a thread that Qt did not start
+// (std::thread) ends, which happens before Qt ends its data of the thread.
+struct TThreadFontsHolder {
+  std::unique_ptr<TThreadFonts> Fonts;
+  // To the thread's finished signal while it holds fonts. The connection holds the thread's Qt
+  // data, which an ended thread would keep for ever: it goes with the fonts.
+  QMetaObject::Connection Finished;
+
+  void Drop() {
+    QObject::disconnect(Finished);
+    Fonts.reset();
+    ThreadSeenGeneration = 0; // contexts on this thread realize their fonts again
+  }
+  ~TThreadFontsHolder() {
+    Drop();
+    ThreadFontsGone = true;
+  }
+};
+thread_local TThreadFontsHolder ThreadFontsHolder;
+
+// A QThread (a pool's too) ends its Qt data right after it says it has finished, before its
+// thread-local objects go: its fonts go when it says so, on the thread itself.
+void ThreadFinished() {
+  if (!ThreadFontsGone) ThreadFontsHolder.Drop();
+}
+
+// The calling thread's caches, emptied when the generation has changed since they were filled.
+TThreadFonts& ThreadFonts() {
+  TThreadFontsHolder& holder = ThreadFontsHolder;
+  if (!holder.Fonts) {
+    holder.Fonts = std::make_unique<TThreadFonts>();
+    holder.Finished =
+        QObject::connect(QThread::currentThread(), &QThread::finished, ThreadFinished);
+  }
+  TThreadFonts& fonts = *holder.Fonts;
+  const std::uint64_t generation = Generation.load();
+  if (fonts.Generation != generation) {
+    fonts.Faces.clear();
+    fonts.Fonts.clear();
+    fonts.Generation = generation;
+  }
+  return fonts;
+}
+
+// Every outline service realizes the same font from the same description: they share the
+// calling thread's caches.
 class TOutlineFontService : public TFontService {
 public:
   std::shared_ptr<const TRealizedFont> Realize(const LOGFONTW& LogFont, int DpiY) override {
-    const QByteArray key = FontKey(LogFont, DpiY);
-    std::lock_guard guard(FLock);
     EnsureGuiApplication();
-    ForgetFontsOfEndedApplication();
-    if (auto it = FFonts.constFind(key); it != FFonts.constEnd()) return *it;
+    NoteApplication();
+    TThreadFonts& cache = ThreadFonts();
+    const QByteArray key = FontKey(LogFont, DpiY);
+    if (auto it = cache.Fonts.constFind(key); it != cache.Fonts.constEnd()) return *it;
     const QString family = ResolveFaceName(LogFont.FaceName());
     const int weight = LogFont.lfWeight ? LogFont.lfWeight : FW_NORMAL;
     const QString faceKey =
         QStringLiteral("%1|%2|%3").arg(family).arg(weight).arg(LogFont.lfItalic ? 1 : 0);
-    auto& face = FFaces[faceKey];
+    auto& face = cache.Faces[faceKey];
     if (!face) face = LoadFace(family, weight, LogFont.lfItalic != 0);
     auto font = std::make_shared<TOutlineFont>(face, family, LogFont, DpiY);
-    if (std::size_t(FFonts.size()) >= MaxCachedFonts) FFonts.clear();
-    FFonts.insert(key, font);
+    if (std::size_t(cache.Fonts.size()) >= MaxCachedFonts) cache.Fonts.clear();
+    cache.Fonts.insert(key, font);
     return font;
   }
-
-private:
-  // Drops the faces and fonts realized under an application that has ended (the pointer is
-  // cleared when it goes, so a new application at the same address is told apart).
-  void ForgetFontsOfEndedApplication() {
-    QCoreApplication* current = QCoreApplication::instance();
-    if (FApplication == current) return;
-    FFaces.clear();
-    FFonts.clear();
-    FApplication = current;
-    qAddPostRoutine(ApplicationEnded);
-  }
-
-  std::mutex FLock;
-  QPointer<QCoreApplication> FApplication; // the application the caches belong to
-  QHash<QString, std::shared_ptr<const TFace>> FFaces;
-  QHash<QByteArray, std::shared_ptr<const TRealizedFont>> FFonts;
 };
 
 class TFixedFont : public TRealizedFont {
@@ -740,7 +804,12 @@ std::unique_ptr<TFontService> SetFontService(std::unique_ptr<TFontService> NewSe
 }
 
 std::uint64_t FontServiceGeneration() {
-  return Generation.load();
+  const std::uint64_t generation = Generation.load();
+  if (ThreadSeenGeneration != generation) {
+    ThreadSeenGeneration = generation;
+    ThreadGeneration = ++LastThreadGeneration;
+  }
+  return ThreadGeneration;
 }
 
 std::unique_ptr<TFontService> CreateOutlineFontService() {

@@ -151,7 +151,9 @@ class TFontService {
 public:
   virtual ~TFontService() = default;
   // LogFont's lfHeight and lfWidth are device pixels; lfHeight 0 asks for the default size
-  // (12 points at DpiY). Realised fonts are cached; the answer stays valid while held.
+  // (12 points at DpiY). Realised fonts are cached; the answer stays valid while held. A realised
+  // font belongs to the thread that asked for it (Qt's font engines are the thread's): it draws
+  // and lays out on that thread only, and not after that thread has ended.
   virtual std::shared_ptr<const TRealizedFont> Realize(const LOGFONTW& LogFont, int DpiY) = 0;
 };
 
@@ -160,7 +162,10 @@ TFontService& FontService();
 // Installs Service (null: the outline service again) and answers the previous one. Contexts
 // realise their fonts again afterwards.
 std::unique_ptr<TFontService> SetFontService(std::unique_ptr<TFontService> Service);
-// Counts SetFontService calls, so that contexts notice a new service.
+// A number that stays the same while the fonts a context realised may still be used on the
+// calling thread: it differs from thread to thread, and changes with a new service
+// (SetFontService), when the application ends and when the thread's fonts are dropped. Contexts
+// realise their font again when it changes.
 std::uint64_t FontServiceGeneration();
 
 // The default service: installed outline fonts, unhinted design metrics.

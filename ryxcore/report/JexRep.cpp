@@ -560,7 +560,9 @@ void TJexReport::ProcessReport() {
       if (FCancelPrintJob) FPass = 2;
       AfterPrint();
     }
-    if (FPass < FPassCount)
+    // A pass that failed ends the run: after a failed counting pass the page count is short,
+    // and a second pass would make pages numbered past their end.
+    if (FPass < FPassCount && FRunFailure.isEmpty())
       Process();
     else
       EndReport();

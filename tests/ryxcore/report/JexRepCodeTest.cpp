@@ -7,10 +7,14 @@
 #include "ryxcore/resources/RyxConsts.h"
 
 #include "platform/forms/ScriptedUiServices.h"
+#include "platform/printers/PdfFilePrinter.h"
+#include "platform/printers/Printer.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +48,16 @@ QString ErrorTextOf(const std::exception& e) {
 bool Printed(const std::vector<TPageTexts>& Pages, const QString& Text) {
   return std::any_of(Pages.begin(), Pages.end(),
                      [&Text](const TPageTexts& Page) { return Texts(Page).contains(Text); });
+}
+
+// Runs Report; answers the message Run raised, empty when it raised none.
+QString RunRaised(TJexReport* Report) {
+  try {
+    Report->Run();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  return QString();
 }
 
 // Questions fail the test: a run of a report made in code asks nobody anything.
@@ -451,6 +465,97 @@ TEST(JexRepCode, HandlerErrorsEndTheRunOrAreShownAndTheReportRunsAgain) {
   }
 }
 
+// A two-pass report counts its pages in the first pass and makes them in the second. A handler's
+// error in the first pass ends the run there and nothing is written: the pages it counted are not
+// the report. One in the second pass leaves the pages made before it, numbered as the first pass
+// counted them. Alike for a page file and a PDF.
+TEST(JexRepCode, AHandlerErrorInEitherPassOfATwoPassReport) {
+  enum TOutput { PageFile, Pdf };
+  struct TCase {
+    const char* What;
+    int FailingPass;
+    TOutput Output;
+    const char* Footers; // the page footers of the pages left, '|' between them
+  };
+  static constexpr TCase cases[] = {
+      {"first pass, page file", 1, PageFile, ""},
+      {"first pass, PDF", 1, Pdf, ""},
+      {"second pass, page file", 2, PageFile, "Page 1 of 3|Page 2 of 3"},
+      {"second pass, PDF", 2, Pdf, "Page 1 of 3|Page 2 of 3"},
+  };
+  constexpr int Rows = 100; // 46 a page: three pages
+  constexpr int FailingRow = 60;
+  static constexpr char Failure[] = "Row 60 cannot be printed";
+  const QString pdfPrinter = QString::fromUtf16(platform::PdfPrinterName);
+  platform::SetPrinter(nullptr);
+  platform::TPrinter& printer = *platform::Printer();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TNoQuestions asked;
+    QTemporaryDir dir;
+    const QString file =
+        dir.filePath(c.Output == Pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.ryx"));
+    TReportFixture f;
+    f.FillRows(Rows);
+    f.Page->SetTwoPass(true);
+    f.PageNumberInFooter(true);
+    int pass = 0;
+    f.Report->OnBeforePrint = [&pass](TJexReport*) { ++pass; };
+    TJexDBVar* id = f.DBVar(QStringLiteral("IdVar"), QStringLiteral("Id"));
+    f.VarLabel(f.Detail, f.ExprVar(QStringLiteral("vRow"), f.Detail, [&pass, &c, id](TJexVar* v) {
+      if (pass == c.FailingPass && id->AsInteger() == FailingRow)
+        throw platform::Exception(QString::fromLatin1(Failure));
+      v->SetAsString(QStringLiteral("Row %1").arg(id->AsInteger()));
+    }));
+    f.Page->PageSetup()->SetDestination(c.Output == Pdf ? destPrinter : destFile);
+    f.Page->SetRyxFileName(file);
+    const auto run = [&] {
+      pass = 0;
+      if (c.Output == Pdf) {
+        printer.SetPrinterIndex(printer.Printers().indexOf(pdfPrinter));
+        printer.SetOutputFile(file);
+      }
+      const QString raised = RunRaised(f.Report);
+      printer.SetOutputFile(QString());
+      EXPECT_EQ(raised, QString::fromLatin1(Failure));
+      EXPECT_EQ(pass, c.FailingPass);
+    };
+    run();
+    const QStringList footers =
+        QString::fromLatin1(c.Footers).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    ASSERT_EQ(QFileInfo::exists(file), !footers.isEmpty());
+    if (footers.isEmpty()) {
+      // A file of that name stays as it was.
+      static constexpr char Older[] = "an older file";
+      QFile older(file);
+      ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+      older.write(Older);
+      older.close();
+      run();
+      ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+      EXPECT_EQ(older.readAll(), QByteArray(Older));
+      continue;
+    }
+    // Each page left: its footer, and the rows made before the error.
+    QStringList pages;
+    if (c.Output == Pdf) {
+      pages = PdfPages(file);
+    } else {
+      TRyxRyxFile loaded;
+      loaded.LoadFromFile(file);
+      for (const TPageTexts& page : DecodePages(loaded))
+        pages << Texts(page).join(QLatin1Char('\n'));
+    }
+    ASSERT_EQ(pages.size(), footers.size()) << pages.join(QLatin1Char('|')).toStdString();
+    for (qsizetype p = 0; p < pages.size(); ++p)
+      EXPECT_TRUE(pages[p].contains(footers[p])) << pages[p].toStdString();
+    const QString all = pages.join(QLatin1Char('\n'));
+    for (int row = 1; row < FailingRow; ++row)
+      EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\bRow %1\\b").arg(row)))) << row;
+    EXPECT_FALSE(all.contains(QStringLiteral("Row %1").arg(FailingRow)));
+  }
+}
+
 // Pages that cannot be made are refused before any is: the run raises what is wrong, with the
 // page, the bands and the sizes, and writes no page file.
 TEST(JexRepCode, ImpossiblePagesAreRefusedBeforeAnyPageIsMade) {
@@ -515,13 +620,7 @@ TEST(JexRepCode, ImpossiblePagesAreRefusedBeforeAnyPageIsMade) {
     f.Page->PageSetup()->SetDestination(destFile);
     f.Page->SetRyxFileName(file);
     c.Set(f);
-    QString raised;
-    try {
-      f.Report->Run();
-    } catch (const platform::Exception& e) {
-      raised = e.Message();
-    }
-    EXPECT_EQ(raised, QString::fromLatin1(c.Message));
+    EXPECT_EQ(RunRaised(f.Report), QString::fromLatin1(c.Message));
     EXPECT_FALSE(f.Report->Printing());
     EXPECT_FALSE(QFileInfo::exists(file));
   }

@@ -1,7 +1,8 @@
 // A small report built in code for whole-report tests: a form owning a report, its page, the five
 // main bands with their levels, and an in-memory data set; helpers add groups, labels and
 // variables, run the report headless (no prompt, no status window, the preview taken over by a
-// hook) and decode the page file into the texts drawn on each page with their positions.
+// hook) and decode the page file into the texts drawn on each page with their positions; the
+// pages of a PDF file read back as text.
 #pragma once
 
 #include "ryxcore/output/RyxFile.h"
@@ -13,7 +14,9 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/forms/Forms.h"
 #include "platform/gdi/RecordingDC.h"
+#include "tests/support/ExternalTool.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -60,6 +63,16 @@ inline bool InOrder(const QStringList& Texts, const QStringList& Wanted) {
     ++at;
   }
   return true;
+}
+
+// The pages of a PDF file as pdftotext reads them; the tool's own words when it cannot.
+inline QStringList PdfPages(const QString& File) {
+  const test_support::TToolRun run = test_support::RunTool(
+      QStringLiteral("/usr/bin/pdftotext"), {File, QStringLiteral("-")}, QFileInfo(File).path());
+  if (!run.Ok()) return {QString::fromStdString(run.Said())};
+  QStringList pages = run.Out.split(QLatin1Char('\f'));
+  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+  return pages;
 }
 
 class TReportFixture {

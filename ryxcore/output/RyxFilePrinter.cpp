@@ -151,6 +151,10 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
     ps.SetData();
     ps.GetData();
   }
+  // The sides the printer prints on, as read back from it: a printer on one side only, or sides
+  // left to it, print on what it takes. Read before a page plays, as playing a page puts the
+  // settings the page file records into the setup.
+  int printedDuplex = ps.Duplex();
   output.SetRyxPrinterSetup(ps);
   previous.Assign(&ps);
 
@@ -168,7 +172,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   // Uncollated copies on two sides repeat whole sheets (the pages of both sides), never a single
   // page, which would land on the back of its own sheet. A sheet whose back stays empty (the last
   // page of an odd range) gets a blank back before its next copy.
-  const bool sheets = !collate && copies > 1 && ps.Duplex() != DuplexSimplex;
+  const bool sheets = !collate && copies > 1 && printedDuplex != DuplexSimplex;
   int sheetFirst = StartPage;
   int sheetLast = std::min(StartPage + 1, EndPage);
   bool blankBack = false;
@@ -210,6 +214,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
             }
           }
           ps.GetData();
+          printedDuplex = ps.Duplex();
           if (jobOpen) {
             output.StartPage();
           } else {
@@ -243,8 +248,9 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
           if (pass < copies) {
             p = StartPage;
             // On two sides each copy begins on a sheet of its own: after an odd number of pages
-            // the last sheet gets a blank back. One job holds every copy.
-            blankBack = ps.Duplex() != DuplexSimplex && (EndPage - StartPage + 1) % 2 == 1;
+            // the last sheet gets a blank back. On one side the copies follow one another. One
+            // job holds every copy.
+            blankBack = printedDuplex != DuplexSimplex && (EndPage - StartPage + 1) % 2 == 1;
           }
         }
       } else if (sheets) {

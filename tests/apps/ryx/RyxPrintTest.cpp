@@ -285,7 +285,11 @@ QStringList FirstRows(const std::vector<TRecordedJob>& Jobs) {
   QStringList rows;
   for (const TRecordedJob& job : Jobs) {
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {job.Document, QStringLiteral("-")});
+    // A driver that turns the document into its own language is read by the PDF it was given.
+    QFile document(job.Document);
+    const bool pdf = document.open(QIODevice::ReadOnly) && document.read(4) == "%PDF";
+    text.start(QStringLiteral("pdftotext"),
+               {pdf ? job.Document : job.Submitted, QStringLiteral("-")});
     text.waitForFinished(60000);
     QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
@@ -378,6 +382,68 @@ TEST_F(RyxPrint, CollatedCopiesOnTwoSidesAreOneJob) {
     const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs.front().Options.value("sides"), QStringLiteral("two-sided-long-edge"));
+    EXPECT_EQ(FirstRows(jobs), expected);
+  }
+}
+
+// Collated copies of an odd range: each copy follows the one before on the next sheet when the
+// pages print on one side (asked so, left to a one-sided queue, or two sides asked of it), and
+// begins on a sheet of its own, the last sheet of a copy getting a blank back, on two sides.
+TEST_F(RyxPrint, CollatedCopiesGetBlankBacksOnlyOnTwoSides) {
+  struct TCase {
+    const char* Name;
+    const char* Duplex; // the form's sides; empty: left to the queue
+    const char* Queue;
+    const char* Sides; // what the job asks
+    QString Err;       // the warning line
+  };
+  const QString oneSidedWarning = QStringLiteral(
+      "ryx: the printer \"OneSided\" prints on one side only; the pages print one-sided\n");
+  const TCase cases[] = {
+      {"one side asked", "pdSimplex", Queue, "one-sided", {}},
+      {"left to a one-sided queue", "", OneSidedQueue, "one-sided", {}},
+      {"two sides asked of a one-sided queue", "pdDuplexLongEdge", OneSidedQueue, "one-sided",
+       oneSidedWarning},
+      {"two sides asked", "pdDuplexLongEdge", Queue, "two-sided-long-edge", {}},
+      {"left to a two-sided queue", "", Queue, "two-sided-long-edge", {}},
+  };
+  constexpr int Copies = 3;
+  // Three pages with rows on them (the report's first page has none).
+  const QStringList range{QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"),
+                          QStringLiteral("4")};
+  constexpr int Pages = 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList setup{QStringLiteral("Size = psA5"), QStringLiteral("Copies = %1").arg(Copies),
+                      QStringLiteral("CollatedCopies = True")};
+    if (*c.Duplex) setup << QStringLiteral("Duplex = %1").arg(QLatin1String(c.Duplex));
+    MakeForm(QStringLiteral("odd"), setup);
+    const QString printer = QStringLiteral("printer:%1").arg(QLatin1String(c.Queue));
+    Daemon->ClearRecordedJobs();
+    const TRun one =
+        Ryx(QStringList{QStringLiteral("run"), QStringLiteral("odd.form"), QStringLiteral("--to"),
+                        printer, QStringLiteral("--copies"), QStringLiteral("1")} +
+            range);
+    ASSERT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+    const QStringList pages = FirstRows(Daemon->WaitForJobs(1));
+    ASSERT_EQ(pages.size(), Pages);
+    ASSERT_FALSE(pages.contains(QString()));
+    const bool twoSided = QLatin1String(c.Sides) != QLatin1String("one-sided");
+    QStringList expected;
+    for (int copy = 0; copy < Copies; ++copy) {
+      if (copy > 0 && twoSided) expected << QString();
+      expected << pages;
+    }
+    Daemon->ClearRecordedJobs();
+    const TRun run = Ryx(QStringList{QStringLiteral("run"), QStringLiteral("odd.form"),
+                                     QStringLiteral("--to"), printer} +
+                         range);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(c.Err)).match(run.Err).hasMatch())
+        << run.Err.toStdString();
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().Options.value("sides"), QLatin1String(c.Sides));
     EXPECT_EQ(FirstRows(jobs), expected);
   }
 }

@@ -160,6 +160,42 @@ TEST_F(RyxPrinterTest, UncollatedCopiesOnTwoSidesRepeatSheets) {
                         {"Page 1", "Page 2", "Page 1", "Page 2", "Page 3", "", "Page 3"}}));
 }
 
+// Collated copies of an odd range begin on a sheet of their own only when the sheets print on
+// two sides; printed on one side (asked so, or on a printer without two sides, whether two sides
+// were asked or left to it) the copies follow one another without a blank page between them.
+TEST_F(RyxPrinterTest, CollatedCopiesGetBlankBacksOnlyOnTwoSides) {
+  struct TCase {
+    const char* Name;
+    bool TwoSidedPrinter;
+    int DefaultDuplex; // the printer's own sides
+    int Duplex;        // the pages' sides; 0: left to the printer
+    bool BlankBacks;
+  };
+  constexpr TCase cases[] = {
+      {"one side", true, platform::DMDUP_VERTICAL, platform::DMDUP_SIMPLEX, false},
+      {"two sides", true, platform::DMDUP_SIMPLEX, platform::DMDUP_VERTICAL, true},
+      {"left to a two-sided printer", true, platform::DMDUP_VERTICAL, 0, true},
+      {"two sides asked of a one-sided printer", false, platform::DMDUP_SIMPLEX,
+       platform::DMDUP_VERTICAL, false},
+      {"left to a one-sided printer", false, platform::DMDUP_SIMPLEX, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedPrinter printer = Office();
+    printer.Caps.Duplex = c.TwoSidedPrinter;
+    printer.Defaults.dmFields = platform::DM_DUPLEX;
+    printer.Defaults.dmDuplex = static_cast<std::int16_t>(c.DefaultDuplex);
+    Install({printer});
+    auto file = MakeFile({{1, c.Duplex}, {1, c.Duplex}, {1, c.Duplex}}, 3, true);
+    Print(*file, 1, 3);
+    const QStringList copy{"Page 1", "Page 2", "Page 3"};
+    QStringList pages = copy;
+    for (int i = 1; i < 3; ++i)
+      pages << (c.BlankBacks ? QStringList{""} : QStringList{}) << copy;
+    EXPECT_EQ(Jobs(), std::vector<QStringList>{pages});
+  }
+}
+
 TEST_F(RyxPrinterTest, RangesAreClampedToThePagesThereAre) {
   struct TCase {
     const char* Name;

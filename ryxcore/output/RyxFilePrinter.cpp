@@ -2,6 +2,7 @@
 #include "ryxcore/output/RyxFilePrinter.h"
 
 #include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxPSet.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
@@ -151,6 +152,8 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
     ps.SetData();
     ps.GetData();
   }
+  // The printer gets one copy at a time: the copies made here keep within what its queue takes.
+  copies = RyxCopiesWithinLimit(copies);
   // The sides the printer prints on, as read back from it: a printer on one side only, or sides
   // left to it, print on what it takes. Read before a page plays, as playing a page puts the
   // settings the page file records into the setup.
@@ -208,7 +211,8 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
               changed = !previous.IsRunningEqual(ps);
             }
             if (changed) {
-              if (!collate && !sheets && !CopiesOverride) copies = ps.Copies();
+              if (!collate && !sheets && !CopiesOverride)
+                copies = RyxCopiesWithinLimit(ps.Copies());
               ps.SetCopies(1);
               ps.SetData();
             }

@@ -267,6 +267,19 @@ int RyxGetPrinterCount() {
   return static_cast<int>(platform::Printer()->Printers().size());
 }
 
+int RyxCopiesWithinLimit(int Copies) {
+  if (RyxGetPrinterCount() <= 0) return Copies;
+  platform::TPrinter& printer = *platform::Printer();
+  const int limit = printer.Capabilities().CopiesLimit;
+  if (limit <= 0 || Copies <= limit) return Copies;
+  printer.Warn(QStringLiteral("the printer \"%1\" takes at most %2 copies; printing %2 of the %3 "
+                              "asked")
+                   .arg(printer.PrinterName())
+                   .arg(limit)
+                   .arg(Copies));
+  return limit;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TRyxPrinterSettings
 
@@ -385,7 +398,10 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   }
 
   if (auto v = value(rpsScale)) put(platform::DM_SCALE, &TDeviceMode::dmScale, *v);
-  if (auto v = value(rpsCopies)) put(platform::DM_COPIES, &TDeviceMode::dmCopies, *v);
+  // Copies asked past what the printer's queue takes are cut to its limit, and the user told.
+  if (auto v = value(rpsCopies))
+    put(platform::DM_COPIES, &TDeviceMode::dmCopies,
+        FPrintSet[rpsCopies] ? RyxCopiesWithinLimit(*v) : *v);
   // A bin the printer lacks, or one left to it (0), takes the printer's own default bin, never
   // the one an earlier page of the job put into the device mode. Without a default of its own the
   // code is handed over all the same, and the printer takes its own choice.

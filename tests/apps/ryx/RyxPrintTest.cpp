@@ -448,6 +448,81 @@ TEST_F(RyxPrint, CollatedCopiesGetBlankBacksOnlyOnTwoSides) {
   }
 }
 
+// Copies past what the queue takes of a job are cut to its limit with a line that says so, as
+// they come: from the command line of a run or of a page file's print, from the form, from the
+// page file.
+TEST_F(RyxPrint, CopiesPastTheQueuesLimitAreCutToItAndSaid) {
+  struct TCase {
+    const char* Name;
+    int FormCopies;
+    QStringList Commands; // the last one prints; FORM is the form, RYX its page file
+    int Asked;            // the copies the line names; 0: no line
+  };
+  const TCase cases[] = {
+      {"run --copies", 1, {"run FORM --to printer --copies 25"}, 25},
+      {"run --copies past a report's own limit",
+       1,
+       {"run FORM --to printer --copies 40000"},
+       40000},
+      {"the form's copies", 25, {"run FORM --to printer"}, 25},
+      {"print --copies", 1, {"run FORM --to RYX", "print RYX --copies 40000"}, 40000},
+      {"the page file's copies", 25, {"run FORM --to RYX", "print RYX"}, 25},
+      {"as many as the queue takes", 1, {"run FORM --to printer --copies 20"}, 0},
+  };
+  constexpr int Pages = 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeForm(QStringLiteral("many"),
+             {QStringLiteral("Size = psA5"), QStringLiteral("Duplex = pdSimplex"),
+              QStringLiteral("Copies = %1").arg(c.FormCopies)});
+    Daemon->ClearRecordedJobs();
+    TRun run;
+    for (const QString& command : c.Commands) {
+      QStringList args = command.split(u' ');
+      args.replaceInStrings(QStringLiteral("FORM"), QStringLiteral("many.form"));
+      args.replaceInStrings(QStringLiteral("RYX"), QStringLiteral("many.ryx"));
+      // Three pages with rows on them.
+      if (args.front() == u"run")
+        args << QStringLiteral("--from") << QStringLiteral("2") << QStringLiteral("--to")
+             << QString::number(1 + Pages);
+      run = Ryx(args);
+      ASSERT_EQ(run.ExitCode, 0) << command.toStdString() << ": " << run.Err.toStdString();
+    }
+    EXPECT_EQ(run.Err, c.Asked == 0 ? QString()
+                                    : QStringLiteral("ryx: the printer \"Office\" takes at most %1 "
+                                                     "copies; printing %1 of the %2 asked\n")
+                                          .arg(cups_test::MaxCopies)
+                                          .arg(c.Asked));
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().Options.value("copies"), QString());
+    EXPECT_EQ(Sheets(jobs.front()), Pages * cups_test::MaxCopies);
+  }
+}
+
+// A run's copies past what a report's page setup holds, on a printer that sets no limit of its
+// own (the built-in PDF printer), are cut to that with a line that says so.
+TEST_F(RyxPrint, RunCopiesPastAReportsOwnLimitAreCutToItAndSaid) {
+  constexpr int ReportMaxCopies = 9999;
+  MakeForm(QStringLiteral("many"), {QStringLiteral("Size = psA5")});
+  const TRun run = Ryx({QStringLiteral("run"), QStringLiteral("many.form"), QStringLiteral("--to"),
+                        QStringLiteral("printer:PDF"), QStringLiteral("--from"),
+                        QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("2"),
+                        QStringLiteral("--copies"), QString::number(ReportMaxCopies + 1)});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Err, QStringLiteral("ryx: a report prints at most %1 copies; printing %1 of the %2 "
+                                    "asked\n")
+                         .arg(ReportMaxCopies)
+                         .arg(ReportMaxCopies + 1));
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {Path(QStringLiteral("many.pdf"))});
+  info.waitForFinished(60000);
+  EXPECT_EQ(QRegularExpression(QStringLiteral("Pages: +(\\d+)"))
+                .match(QString::fromUtf8(info.readAllStandardOutput()))
+                .captured(1),
+            QString::number(ReportMaxCopies));
+}
+
 TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
   struct TCase {
     const char* Name;

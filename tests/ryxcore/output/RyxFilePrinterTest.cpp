@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& Text, std::ostream* Os) {
@@ -372,6 +373,72 @@ TEST_F(RyxPrinterTest, CommandLineOverridesOfCopiesAndCollation) {
   printer.CollateOverride = false;
   file->SendPages(&printer, 1, 2);
   EXPECT_EQ(Jobs(), (std::vector<QStringList>{{"Page 1", "Page 1", "Page 2", "Page 2"}}));
+}
+
+// Copies past what the printer's queue takes of a job are cut to its limit, the printer keeping
+// a warning that says so; a printer that sets no limit gets every copy.
+TEST_F(RyxPrinterTest, CopiesPastThePrintersLimitAreCutToIt) {
+  struct TCase {
+    const char* Name;
+    int Limit;
+    int FileCopies;
+    std::optional<int> Override;
+    bool Collate;
+    std::vector<QStringList> Jobs;
+    const char* Warning; // %1: the printer's name
+  };
+  const TCase cases[] = {
+      {"the file's collated copies",
+       2,
+       3,
+       {},
+       true,
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
+       "the printer \"%1\" takes at most 2 copies; printing 2 of the 3 asked"},
+      {"the file's uncollated copies",
+       2,
+       3,
+       {},
+       false,
+       {{"Page 1", "Page 1", "Page 2", "Page 2"}},
+       "the printer \"%1\" takes at most 2 copies; printing 2 of the 3 asked"},
+      {"copies asked of the printer",
+       2,
+       1,
+       40000,
+       true,
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
+       "the printer \"%1\" takes at most 2 copies; printing 2 of the 40000 asked"},
+      {"as many as the printer takes",
+       2,
+       2,
+       {},
+       true,
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
+       ""},
+      {"no limit",
+       0,
+       3,
+       {},
+       false,
+       {{"Page 1", "Page 1", "Page 1", "Page 2", "Page 2", "Page 2"}},
+       ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedPrinter office = Office();
+    office.Caps.CopiesLimit = c.Limit;
+    const QString name = office.Name;
+    Install({office});
+    auto file = MakeFile(Plain(2), c.FileCopies, c.Collate);
+    Prn().TakeWarnings();
+    TRyxPrinter printer;
+    printer.CopiesOverride = c.Override;
+    file->SendPages(&printer, 1, 2);
+    EXPECT_EQ(Jobs(), c.Jobs);
+    EXPECT_EQ(Prn().TakeWarnings(),
+              *c.Warning ? QStringList{QString::fromUtf8(c.Warning).arg(name)} : QStringList{});
+  }
 }
 
 TEST_F(RyxPrinterTest, RyxFilePrintPrintsEveryPage) {

@@ -398,10 +398,7 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
   }
 
   if (auto v = value(rpsScale)) put(platform::DM_SCALE, &TDeviceMode::dmScale, *v);
-  // Copies asked past what the printer's queue takes are cut to its limit, and the user told.
-  if (auto v = value(rpsCopies))
-    put(platform::DM_COPIES, &TDeviceMode::dmCopies,
-        FPrintSet[rpsCopies] ? RyxCopiesWithinLimit(*v) : *v);
+  if (auto v = value(rpsCopies)) put(platform::DM_COPIES, &TDeviceMode::dmCopies, *v);
   // A bin the printer lacks, or one left to it (0), takes the printer's own default bin, never
   // the one an earlier page of the job put into the device mode. Without a default of its own the
   // code is handed over all the same, and the printer takes its own choice.

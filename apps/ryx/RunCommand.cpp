@@ -25,6 +25,7 @@
 
 #include "ryxcore/output/RyxFile.h"
 #include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxPSet.h"
 #include "ryxcore/report/JexRep.h"
 #include "ryxcore/report/JexVar.h"
 #include "ryxcore/report/PSetup.h"
@@ -348,6 +349,20 @@ void WriteWarnings(TJexPage& Page, const QString& Form, qsizetype& Told) {
     Err(QStringLiteral("%1: warning: %2").arg(Form, warnings[Told]));
 }
 
+// The copies --copies asks of a report on the printer: a page setup holds at most JexMaxCopies,
+// and the printer's queue may take fewer (RyxCopiesWithinLimit). A cut is said once, by the
+// limit that made it.
+int PrinterCopies(int Asked) {
+  platform::TPrinter& printer = *platform::Printer();
+  const int limit = printer.Capabilities().CopiesLimit;
+  if (Asked <= JexMaxCopies || (limit > 0 && limit <= JexMaxCopies))
+    return RyxCopiesWithinLimit(Asked);
+  printer.Warn(QStringLiteral("a report prints at most %1 copies; printing %1 of the %2 asked")
+                   .arg(JexMaxCopies)
+                   .arg(Asked));
+  return JexMaxCopies;
+}
+
 // The form's own destination for its page (--form-destination): the RTF document it names, its
 // page file or the printer. Answers why the run cannot go there, or nothing.
 QString FormDestinationOf(TJexPage& Page, TRunTarget& Written) {
@@ -544,7 +559,8 @@ int RunForm(const QStringList& Args) {
       setup.SetRangeEnd(*o.To);
       if (!o.From && setup.RangeStart() > *o.To) setup.SetRangeStart(0);
     }
-    if (o.Copies) setup.SetCopies(*o.Copies);
+    if (o.Copies)
+      setup.SetCopies(written.Kind == TRunTarget::OnPrinter ? PrinterCopies(*o.Copies) : *o.Copies);
     // The built-in PDF printer writes a file of the report's title that is not there yet.
     if (written.Kind == TRunTarget::OnPrinter)
       PreparePdfFile(Page->Description().isEmpty() ? QString::fromLatin1(RyxUntitledReport)

@@ -77,6 +77,9 @@ public:
   std::vector<TBinInfo> BinList;        // in the printer's order
   std::vector<TResolution> Resolutions; // ascending; the rendering resolution is chosen here
   int MaxCopies = 1;
+  // The most copies the printer's queue takes of one job (a spooler refuses more); 0 when it
+  // sets no limit. Copies made by printing the pages again keep within it too.
+  int CopiesLimit = 0;
   bool Duplex = false;
   bool Collate = false;
   bool Color = false;

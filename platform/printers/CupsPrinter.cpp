@@ -940,6 +940,9 @@ TPrinterCapabilities QueryCapabilities(const QString& printer) {
     else
       upper = ippGetInteger(a, 0);
     caps.MaxCopies = std::clamp(upper, 1, MaxDeviceModeValue);
+    // The server refuses a job of more copies (lp -n): more made by printing the pages again
+    // would pass that by.
+    caps.CopiesLimit = std::max(upper, 1);
   }
   const QStringList sides = d.Keywords("sides");
   caps.Duplex = sides.contains(QLatin1String("two-sided-long-edge")) ||

@@ -2,6 +2,7 @@
 #include "ryxcore/output/RyxFilePrinter.h"
 
 #include "ryxcore/output/RyxOut.h"
+#include "ryxcore/output/RyxPSet.h"
 #include "ryxcore/output/RyxSetup.h"
 #include "ryxcore/output/RyxUtil.h"
 
@@ -151,6 +152,12 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
     ps.SetData();
     ps.GetData();
   }
+  // The printer gets one copy at a time: the copies made here keep within what its queue takes.
+  copies = RyxCopiesWithinLimit(copies);
+  // The sides the printer prints on, as read back from it: a printer on one side only, or sides
+  // left to it, print on what it takes. Read before a page plays, as playing a page puts the
+  // settings the page file records into the setup.
+  int printedDuplex = ps.Duplex();
   output.SetRyxPrinterSetup(ps);
   previous.Assign(&ps);
 
@@ -168,7 +175,7 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
   // Uncollated copies on two sides repeat whole sheets (the pages of both sides), never a single
   // page, which would land on the back of its own sheet. A sheet whose back stays empty (the last
   // page of an odd range) gets a blank back before its next copy.
-  const bool sheets = !collate && copies > 1 && ps.Duplex() != DuplexSimplex;
+  const bool sheets = !collate && copies > 1 && printedDuplex != DuplexSimplex;
   int sheetFirst = StartPage;
   int sheetLast = std::min(StartPage + 1, EndPage);
   bool blankBack = false;
@@ -204,12 +211,14 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
               changed = !previous.IsRunningEqual(ps);
             }
             if (changed) {
-              if (!collate && !sheets && !CopiesOverride) copies = ps.Copies();
+              if (!collate && !sheets && !CopiesOverride)
+                copies = RyxCopiesWithinLimit(ps.Copies());
               ps.SetCopies(1);
               ps.SetData();
             }
           }
           ps.GetData();
+          printedDuplex = ps.Duplex();
           if (jobOpen) {
             output.StartPage();
           } else {
@@ -243,8 +252,9 @@ void TRyxPrinter::LoadPages(TRyxFile* Source, int StartPage, int EndPage) {
           if (pass < copies) {
             p = StartPage;
             // On two sides each copy begins on a sheet of its own: after an odd number of pages
-            // the last sheet gets a blank back. One job holds every copy.
-            blankBack = ps.Duplex() != DuplexSimplex && (EndPage - StartPage + 1) % 2 == 1;
+            // the last sheet gets a blank back. On one side the copies follow one another. One
+            // job holds every copy.
+            blankBack = printedDuplex != DuplexSimplex && (EndPage - StartPage + 1) % 2 == 1;
           }
         }
       } else if (sheets) {

@@ -267,6 +267,19 @@ int RyxGetPrinterCount() {
   return static_cast<int>(platform::Printer()->Printers().size());
 }
 
+int RyxCopiesWithinLimit(int Copies) {
+  if (RyxGetPrinterCount() <= 0) return Copies;
+  platform::TPrinter& printer = *platform::Printer();
+  const int limit = printer.Capabilities().CopiesLimit;
+  if (limit <= 0 || Copies <= limit) return Copies;
+  printer.Warn(QStringLiteral("the printer \"%1\" takes at most %2 copies; printing %2 of the %3 "
+                              "asked")
+                   .arg(printer.PrinterName())
+                   .arg(limit)
+                   .arg(Copies));
+  return limit;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TRyxPrinterSettings
 

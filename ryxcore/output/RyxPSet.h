@@ -54,6 +54,10 @@ void RyxResetPrinter();
 TRyxWinVersion RyxWinVersion();
 // The number of entries in the printer list.
 int RyxGetPrinterCount();
+// The copies of a job the current printer prints when Copies are asked: at most as many as its
+// queue takes. More are cut to that, and the printer keeps a warning that says so for the user
+// ("the printer "Office" takes at most 9999 copies; printing 9999 of the 40000 asked").
+int RyxCopiesWithinLimit(int Copies);
 
 class TRyxBinInfo : public platform::TObject {
   RYX_CLASS(TRyxBinInfo, platform::TObject)

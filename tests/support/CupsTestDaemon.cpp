@@ -174,7 +174,7 @@ QString TCupsTestDaemon::Start() {
   FPort = FreePort();
   if (FPort <= 0) return QStringLiteral("no free loopback port");
   Write(d + QStringLiteral("/etc/cupsd.conf"),
-        QStringLiteral("Listen %1/run/cups.sock\nListen 127.0.0.1:%2\nLogLevel warn\n"
+        QStringLiteral("Listen %1/run/cups.sock\nListen 127.0.0.1:%2\nLogLevel warn\nMaxCopies %3\n"
                        "WebInterface No\nDefaultAuthType None\nPreserveJobFiles Yes\n"
                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                        "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
@@ -182,6 +182,7 @@ QString TCupsTestDaemon::Start() {
                        "</Policy>\n")
             .arg(d)
             .arg(FPort)
+            .arg(MaxCopies)
             .toUtf8());
   Write(d + QStringLiteral("/etc/cups-files.conf"),
         QStringLiteral("FileDevice Yes\nServerRoot %1/etc\nServerBin %1/bin\nRequestRoot %1/spool\n"

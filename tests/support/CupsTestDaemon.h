@@ -17,6 +17,9 @@
 
 namespace cups_test {
 
+// The most copies of one job the daemon's queues take (their copies-supported).
+inline constexpr int MaxCopies = 20;
+
 // The PPD of the printer every recording queue describes.
 QString OfficePpd();
 

@@ -285,7 +285,11 @@ QStringList FirstRows(const std::vector<TRecordedJob>& Jobs) {
   QStringList rows;
   for (const TRecordedJob& job : Jobs) {
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {job.Document, QStringLiteral("-")});
+    // A driver that turns the document into its own language is read by the PDF it was given.
+    QFile document(job.Document);
+    const bool pdf = document.open(QIODevice::ReadOnly) && document.read(4) == "%PDF";
+    text.start(QStringLiteral("pdftotext"),
+               {pdf ? job.Document : job.Submitted, QStringLiteral("-")});
     text.waitForFinished(60000);
     QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
@@ -380,6 +384,143 @@ TEST_F(RyxPrint, CollatedCopiesOnTwoSidesAreOneJob) {
     EXPECT_EQ(jobs.front().Options.value("sides"), QStringLiteral("two-sided-long-edge"));
     EXPECT_EQ(FirstRows(jobs), expected);
   }
+}
+
+// Collated copies of an odd range: each copy follows the one before on the next sheet when the
+// pages print on one side (asked so, left to a one-sided queue, or two sides asked of it), and
+// begins on a sheet of its own, the last sheet of a copy getting a blank back, on two sides.
+TEST_F(RyxPrint, CollatedCopiesGetBlankBacksOnlyOnTwoSides) {
+  struct TCase {
+    const char* Name;
+    const char* Duplex; // the form's sides; empty: left to the queue
+    const char* Queue;
+    const char* Sides; // what the job asks
+    QString Err;       // the warning line
+  };
+  const QString oneSidedWarning = QStringLiteral(
+      "ryx: the printer \"OneSided\" prints on one side only; the pages print one-sided\n");
+  const TCase cases[] = {
+      {"one side asked", "pdSimplex", Queue, "one-sided", {}},
+      {"left to a one-sided queue", "", OneSidedQueue, "one-sided", {}},
+      {"two sides asked of a one-sided queue", "pdDuplexLongEdge", OneSidedQueue, "one-sided",
+       oneSidedWarning},
+      {"two sides asked", "pdDuplexLongEdge", Queue, "two-sided-long-edge", {}},
+      {"left to a two-sided queue", "", Queue, "two-sided-long-edge", {}},
+  };
+  constexpr int Copies = 3;
+  // Three pages with rows on them (the report's first page has none).
+  const QStringList range{QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"),
+                          QStringLiteral("4")};
+  constexpr int Pages = 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QStringList setup{QStringLiteral("Size = psA5"), QStringLiteral("Copies = %1").arg(Copies),
+                      QStringLiteral("CollatedCopies = True")};
+    if (*c.Duplex) setup << QStringLiteral("Duplex = %1").arg(QLatin1String(c.Duplex));
+    MakeForm(QStringLiteral("odd"), setup);
+    const QString printer = QStringLiteral("printer:%1").arg(QLatin1String(c.Queue));
+    Daemon->ClearRecordedJobs();
+    const TRun one =
+        Ryx(QStringList{QStringLiteral("run"), QStringLiteral("odd.form"), QStringLiteral("--to"),
+                        printer, QStringLiteral("--copies"), QStringLiteral("1")} +
+            range);
+    ASSERT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+    const QStringList pages = FirstRows(Daemon->WaitForJobs(1));
+    ASSERT_EQ(pages.size(), Pages);
+    ASSERT_FALSE(pages.contains(QString()));
+    const bool twoSided = QLatin1String(c.Sides) != QLatin1String("one-sided");
+    QStringList expected;
+    for (int copy = 0; copy < Copies; ++copy) {
+      if (copy > 0 && twoSided) expected << QString();
+      expected << pages;
+    }
+    Daemon->ClearRecordedJobs();
+    const TRun run = Ryx(QStringList{QStringLiteral("run"), QStringLiteral("odd.form"),
+                                     QStringLiteral("--to"), printer} +
+                         range);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(c.Err)).match(run.Err).hasMatch())
+        << run.Err.toStdString();
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().Options.value("sides"), QLatin1String(c.Sides));
+    EXPECT_EQ(FirstRows(jobs), expected);
+  }
+}
+
+// Copies past what the queue takes of a job are cut to its limit with a line that says so, as
+// they come: from the command line of a run or of a page file's print, from the form, from the
+// page file.
+TEST_F(RyxPrint, CopiesPastTheQueuesLimitAreCutToItAndSaid) {
+  struct TCase {
+    const char* Name;
+    int FormCopies;
+    QStringList Commands; // the last one prints; FORM is the form, RYX its page file
+    int Asked;            // the copies the line names; 0: no line
+  };
+  const TCase cases[] = {
+      {"run --copies", 1, {"run FORM --to printer --copies 25"}, 25},
+      {"run --copies past a report's own limit",
+       1,
+       {"run FORM --to printer --copies 40000"},
+       40000},
+      {"the form's copies", 25, {"run FORM --to printer"}, 25},
+      {"print --copies", 1, {"run FORM --to RYX", "print RYX --copies 40000"}, 40000},
+      {"the page file's copies", 25, {"run FORM --to RYX", "print RYX"}, 25},
+      {"as many as the queue takes", 1, {"run FORM --to printer --copies 20"}, 0},
+  };
+  constexpr int Pages = 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeForm(QStringLiteral("many"),
+             {QStringLiteral("Size = psA5"), QStringLiteral("Duplex = pdSimplex"),
+              QStringLiteral("Copies = %1").arg(c.FormCopies)});
+    Daemon->ClearRecordedJobs();
+    TRun run;
+    for (const QString& command : c.Commands) {
+      QStringList args = command.split(u' ');
+      args.replaceInStrings(QStringLiteral("FORM"), QStringLiteral("many.form"));
+      args.replaceInStrings(QStringLiteral("RYX"), QStringLiteral("many.ryx"));
+      // Three pages with rows on them.
+      if (args.front() == u"run")
+        args << QStringLiteral("--from") << QStringLiteral("2") << QStringLiteral("--to")
+             << QString::number(1 + Pages);
+      run = Ryx(args);
+      ASSERT_EQ(run.ExitCode, 0) << command.toStdString() << ": " << run.Err.toStdString();
+    }
+    EXPECT_EQ(run.Err, c.Asked == 0 ? QString()
+                                    : QStringLiteral("ryx: the printer \"Office\" takes at most %1 "
+                                                     "copies; printing %1 of the %2 asked\n")
+                                          .arg(cups_test::MaxCopies)
+                                          .arg(c.Asked));
+    const std::vector<TRecordedJob> jobs = Daemon->WaitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs.front().Options.value("copies"), QString());
+    EXPECT_EQ(Sheets(jobs.front()), Pages * cups_test::MaxCopies);
+  }
+}
+
+// A run's copies past what a report's page setup holds, on a printer that sets no limit of its
+// own (the built-in PDF printer), are cut to that with a line that says so.
+TEST_F(RyxPrint, RunCopiesPastAReportsOwnLimitAreCutToItAndSaid) {
+  constexpr int ReportMaxCopies = 9999;
+  MakeForm(QStringLiteral("many"), {QStringLiteral("Size = psA5")});
+  const TRun run = Ryx({QStringLiteral("run"), QStringLiteral("many.form"), QStringLiteral("--to"),
+                        QStringLiteral("printer:PDF"), QStringLiteral("--from"),
+                        QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("2"),
+                        QStringLiteral("--copies"), QString::number(ReportMaxCopies + 1)});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_EQ(run.Err, QStringLiteral("ryx: a report prints at most %1 copies; printing %1 of the %2 "
+                                    "asked\n")
+                         .arg(ReportMaxCopies)
+                         .arg(ReportMaxCopies + 1));
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {Path(QStringLiteral("many.pdf"))});
+  info.waitForFinished(60000);
+  EXPECT_EQ(QRegularExpression(QStringLiteral("Pages: +(\\d+)"))
+                .match(QString::fromUtf8(info.readAllStandardOutput()))
+                .captured(1),
+            QString::number(ReportMaxCopies));
 }
 
 TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {

@@ -261,7 +261,9 @@ TEST_F(CupsPrinterTest, ListsTheQueueWithItsCapabilities) {
   EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << "paper codes repeat";
   EXPECT_NE(std::find(caps.Resolutions.begin(), caps.Resolutions.end(), TResolution{600, 600}),
             caps.Resolutions.end());
-  EXPECT_GE(caps.Query(DC_COPIES), 1);
+  // The most copies a job of the queue may ask (the server's copies-supported).
+  EXPECT_EQ(caps.Query(DC_COPIES), cups_test::MaxCopies);
+  EXPECT_EQ(caps.CopiesLimit, cups_test::MaxCopies);
   EXPECT_GE(caps.Query(DC_BINS), 1);
   EXPECT_EQ(caps.Query(DC_PAPERNAMES), caps.Query(DC_PAPERS));
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& Text, std::ostream* Os) {
@@ -158,6 +159,42 @@ TEST_F(RyxPrinterTest, UncollatedCopiesOnTwoSidesRepeatSheets) {
   EXPECT_EQ(Print(*file, 1, 3), 1 + 6 + 1);
   EXPECT_EQ(Jobs(), (std::vector<QStringList>{
                         {"Page 1", "Page 2", "Page 1", "Page 2", "Page 3", "", "Page 3"}}));
+}
+
+// Collated copies of an odd range begin on a sheet of their own only when the sheets print on
+// two sides; printed on one side (asked so, or on a printer without two sides, whether two sides
+// were asked or left to it) the copies follow one another without a blank page between them.
+TEST_F(RyxPrinterTest, CollatedCopiesGetBlankBacksOnlyOnTwoSides) {
+  struct TCase {
+    const char* Name;
+    bool TwoSidedPrinter;
+    int DefaultDuplex; // the printer's own sides
+    int Duplex;        // the pages' sides; 0: left to the printer
+    bool BlankBacks;
+  };
+  constexpr TCase cases[] = {
+      {"one side", true, platform::DMDUP_VERTICAL, platform::DMDUP_SIMPLEX, false},
+      {"two sides", true, platform::DMDUP_SIMPLEX, platform::DMDUP_VERTICAL, true},
+      {"left to a two-sided printer", true, platform::DMDUP_VERTICAL, 0, true},
+      {"two sides asked of a one-sided printer", false, platform::DMDUP_SIMPLEX,
+       platform::DMDUP_VERTICAL, false},
+      {"left to a one-sided printer", false, platform::DMDUP_SIMPLEX, 0, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedPrinter printer = Office();
+    printer.Caps.Duplex = c.TwoSidedPrinter;
+    printer.Defaults.dmFields = platform::DM_DUPLEX;
+    printer.Defaults.dmDuplex = static_cast<std::int16_t>(c.DefaultDuplex);
+    Install({printer});
+    auto file = MakeFile({{1, c.Duplex}, {1, c.Duplex}, {1, c.Duplex}}, 3, true);
+    Print(*file, 1, 3);
+    const QStringList copy{"Page 1", "Page 2", "Page 3"};
+    QStringList pages = copy;
+    for (int i = 1; i < 3; ++i)
+      pages << (c.BlankBacks ? QStringList{""} : QStringList{}) << copy;
+    EXPECT_EQ(Jobs(), std::vector<QStringList>{pages});
+  }
 }
 
 TEST_F(RyxPrinterTest, RangesAreClampedToThePagesThereAre) {
@@ -336,6 +373,72 @@ TEST_F(RyxPrinterTest, CommandLineOverridesOfCopiesAndCollation) {
   printer.CollateOverride = false;
   file->SendPages(&printer, 1, 2);
   EXPECT_EQ(Jobs(), (std::vector<QStringList>{{"Page 1", "Page 1", "Page 2", "Page 2"}}));
+}
+
+// Copies past what the printer's queue takes of a job are cut to its limit, the printer keeping
+// a warning that says so; a printer that sets no limit gets every copy.
+TEST_F(RyxPrinterTest, CopiesPastThePrintersLimitAreCutToIt) {
+  struct TCase {
+    const char* Name;
+    int Limit;
+    int FileCopies;
+    std::optional<int> Override;
+    bool Collate;
+    std::vector<QStringList> Jobs;
+    const char* Warning; // %1: the printer's name
+  };
+  const TCase cases[] = {
+      {"the file's collated copies",
+       2,
+       3,
+       {},
+       true,
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
+       "the printer \"%1\" takes at most 2 copies; printing 2 of the 3 asked"},
+      {"the file's uncollated copies",
+       2,
+       3,
+       {},
+       false,
+       {{"Page 1", "Page 1", "Page 2", "Page 2"}},
+       "the printer \"%1\" takes at most 2 copies; printing 2 of the 3 asked"},
+      {"copies asked of the printer",
+       2,
+       1,
+       40000,
+       true,
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
+       "the printer \"%1\" takes at most 2 copies; printing 2 of the 40000 asked"},
+      {"as many as the printer takes",
+       2,
+       2,
+       {},
+       true,
+       {{"Page 1", "Page 2", "Page 1", "Page 2"}},
+       ""},
+      {"no limit",
+       0,
+       3,
+       {},
+       false,
+       {{"Page 1", "Page 1", "Page 1", "Page 2", "Page 2", "Page 2"}},
+       ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::TScriptedPrinter office = Office();
+    office.Caps.CopiesLimit = c.Limit;
+    const QString name = office.Name;
+    Install({office});
+    auto file = MakeFile(Plain(2), c.FileCopies, c.Collate);
+    Prn().TakeWarnings();
+    TRyxPrinter printer;
+    printer.CopiesOverride = c.Override;
+    file->SendPages(&printer, 1, 2);
+    EXPECT_EQ(Jobs(), c.Jobs);
+    EXPECT_EQ(Prn().TakeWarnings(),
+              *c.Warning ? QStringList{QString::fromUtf8(c.Warning).arg(name)} : QStringList{});
+  }
 }
 
 TEST_F(RyxPrinterTest, RyxFilePrintPrintsEveryPage) {

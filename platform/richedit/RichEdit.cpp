@@ -37,10 +37,12 @@ constexpr int ControlSize = 500; // pixels, as the hidden control is made
 // not even one line ends inside it), so that measuring a page costs the page, not the rest of
 // the paragraph.
 constexpr int LayoutWindow = 8192;
-// Tabs laid out at a time: a window also ends after this many tabs. Qt's text layout measures,
-// for every tab that meets a stop, all the text after it in the layout, so a layout of n tabs
-// costs n squared; a window of a bounded number of tabs keeps that cost per tab bounded.
-constexpr int LayoutWindowTabs = 64;
+// Tabs laid out at a time: a window also ends after this many tabs (doubled while not even one
+// line ends inside it, and kept so for the rest of the range, whose lines hold that many). Qt's
+// text layout goes over all the text after a tab that meets a stop, for the tab and again for every
+// position asked of its line, so a layout's cost grows with the square of its tabs; few tabs a
+// window keep that cost per tab small.
+constexpr int LayoutWindowTabs = 8;
 
 // The default attributes: what a character's format does not set.
 struct TDefaults {
@@ -391,7 +393,6 @@ int TRichEdit::TLayout::Format(TFormatRange& Range, bool Render) {
       continue;
     }
     window = FWindow;
-    windowTabs = FWindowTabs;
     if (piece.ParagraphStart && taken) y += piece.SpaceBefore;
     for (size_t i = 0; i < piece.Lines.size() && !full; ++i) {
       const TLine& line = piece.Lines[i];

@@ -76,7 +76,7 @@ public:
   // character not laid out. A null Range clears the format cache.
   int FormatRange(TFormatRange* Range, bool Render);
 
-  // Characters and tabs of a paragraph laid out at a time (8192 and 64; at least 1 each): a long
+  // Characters and tabs of a paragraph laid out at a time (8192 and 8; at least 1 each): a long
   // paragraph is laid out a window at a time, each window's last line (which may end otherwise
   // in the whole paragraph) laid out again at the start of the next, so that measuring a page
   // costs the page and not the rest of the paragraph. The lines are those of the whole

@@ -176,7 +176,9 @@ private:
     QString Text;
     std::vector<TFragment> Fragments;
     QList<QTextOption::Tab> Stops; // the paragraph's tab stops
-    bool DelimiterTabs = false;    // a stop aligns on a character found after its tab
+    // The stops a layout gets, by its indent (twips), a hanging first line's stop and width.
+    std::map<std::tuple<double, bool, int>, QList<QTextOption::Tab>> TabLists;
+    bool DelimiterTabs = false; // a stop aligns on a character found after its tab
   };
   const TBlockText& BlockText(const QTextBlock& Block);
   // Where the window from From ends: at most Characters characters and Tabs tabs on (the last
@@ -229,22 +231,24 @@ int TRichEdit::TLayout::LayOut(TPiece& P, const QTextBlock& Block, int From, int
   // Tab stops count from the paragraph's left edge, the layout's from the line's start: the
   // stops (explicit ones, then every half inch) are moved by the indent. A hanging first line
   // has a stop at the paragraph's left indent.
-  QList<QTextOption::Tab> tabs;
-  double last = Indent;
-  if (FirstLineOnly && bf.textIndent() < 0 && bf.leftMargin() > Indent)
-    tabs.append(QTextOption::Tab(bf.leftMargin() - Indent, QTextOption::LeftTab));
-  for (const QTextOption::Tab& tab : blockText.Stops) {
-    if (tab.position <= Indent) continue;
-    QTextOption::Tab moved = tab;
-    moved.position = tab.position - Indent;
-    if (!tabs.isEmpty() && tabs.back().position >= moved.position) continue;
-    tabs.append(moved);
-    last = tab.position;
+  const bool hanging = FirstLineOnly && bf.textIndent() < 0 && bf.leftMargin() > Indent;
+  QList<QTextOption::Tab>& tabs = FBlockText.TabLists[std::make_tuple(Indent, hanging, Width)];
+  if (tabs.isEmpty()) { // made once for every window of the paragraph
+    double last = Indent;
+    if (hanging) tabs.append(QTextOption::Tab(bf.leftMargin() - Indent, QTextOption::LeftTab));
+    for (const QTextOption::Tab& tab : blockText.Stops) {
+      if (tab.position <= Indent) continue;
+      QTextOption::Tab moved = tab;
+      moved.position = tab.position - Indent;
+      if (!tabs.isEmpty() && tabs.back().position >= moved.position) continue;
+      tabs.append(moved);
+      last = tab.position;
+    }
+    for (double stop = (std::floor(last / DefaultTabTwips) + 1) * DefaultTabTwips;
+         stop <= Width + DefaultTabTwips; stop += DefaultTabTwips)
+      if (tabs.isEmpty() || stop - Indent > tabs.back().position)
+        tabs.append(QTextOption::Tab(stop - Indent, QTextOption::LeftTab));
   }
-  for (double stop = (std::floor(last / DefaultTabTwips) + 1) * DefaultTabTwips;
-       stop <= Width + DefaultTabTwips; stop += DefaultTabTwips)
-    if (tabs.isEmpty() || stop - Indent > tabs.back().position)
-      tabs.append(QTextOption::Tab(stop - Indent, QTextOption::LeftTab));
 
   QTextOption option;
   const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;

@@ -306,6 +306,7 @@ void TRyxMemo::PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const plat
   Canvas.SetTextAlign(align);
 
   ParseString(Text);
+  const platform::TRect lineRect = HeldToPage(Rect);
   for (std::size_t i = 0; i < FParts.size(); ++i) {
     const TRyxTabStringPos& part = *FParts[i];
     const int w = part.Width;
@@ -322,9 +323,8 @@ void TRyxMemo::PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const plat
     // drawing point lies beyond them is off the page and left out, and the rectangles are held
     // to them (a run of tabs can put a part hundreds of inches along the line).
     if (x < PageCoordinateMin || x > PageCoordinateMax) continue;
-    platform::TRect partRect = HeldToPage(Rect);
+    platform::TRect partRect = lineRect;
     partRect.Right = std::clamp(right, PageCoordinateMin, PageCoordinateMax);
-    const platform::TRect lineRect = HeldToPage(Rect);
 
     if (FTextDriverCompatibility)
       Canvas.Textout(x, Rect.Top, part.Text);

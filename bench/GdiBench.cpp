@@ -2,6 +2,8 @@
 // and fill paths that every report page goes through. Each benchmark has a Qt baseline next to it
 // (named ..._QtBaseline): the same strings, pixel sizes and page image handled by QFontMetricsF,
 // QRawFont and a bare QPainter, so bench/ratios.py can report the device layer's cost as a ratio.
+// The metafile player's cases scale a file of object records 1, 2, 4 and 8 times against the unit
+// file played as many times, and put one picture on 40 pages against drawing it 40 times.
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterDC.h"

@@ -2,7 +2,9 @@
 // page-sized block of prose at screen and printer resolutions, and the cost of splitting lines
 // into tab parts when they are printed. Then the scaling of a whole report whose one record holds
 // a long memo (100 KB to 4 MB), printed by a stretched variable label across as many pages as it
-// takes: its cost per byte against one layout of the same text, in the same process.
+// takes: its cost per byte against one layout of the same text, in the same process. Last, rich
+// text of many tabs or table cells at 1, 2, 4 and 8 times a unit, against the unit's report run
+// as many times.
 #include "ryxcore/output/RyxMemoU.h"
 
 #include "ryxcore/output/RyxRtfP.h"

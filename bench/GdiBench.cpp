@@ -2,8 +2,12 @@
 // and fill paths that every report page goes through. Each benchmark has a Qt baseline next to it
 // (named ..._QtBaseline): the same strings, pixel sizes and page image handled by QFontMetricsF,
 // QRawFont and a bare QPainter, so bench/ratios.py can report the device layer's cost as a ratio.
+// The metafile player's cases scale a file of object records 1, 2, 4 and 8 times against the unit
+// file played as many times, and put one picture on 40 pages against drawing it 40 times.
 #include "platform/gdi/FontService.h"
+#include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterDC.h"
+#include "platform/graphics/Graphic.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -268,6 +272,105 @@ void BM_Primitive_QtBaseline(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_Primitive_QtBaseline)->ArgName("hatch_rect_diagonal_horizontal")->DenseRange(0, 3);
+
+// A placeable Windows metafile of Scale x 20,000 object records: pens made, selected and drawn
+// with, every fourth one deleted again (its slot taken by the next pen), the others kept.
+QByteArray ObjectsWmf(int Scale) {
+  QByteArray b;
+  const auto put16 = [&](int V) {
+    b.append(char(V & 0xFF));
+    b.append(char((V >> 8) & 0xFF));
+  };
+  const auto record = [&](int Function, std::initializer_list<int> Words) {
+    put16(int(3 + Words.size()));
+    put16(0);
+    put16(Function);
+    for (const int w : Words)
+      put16(w);
+  };
+  put16(int(PlaceableMetafileKey & 0xFFFF));
+  put16(int(PlaceableMetafileKey >> 16));
+  for (const int v : {0, 0, 0, 1000, 1000, 1440, 0, 0})
+    put16(v);
+  std::uint16_t sum = 0;
+  for (int i = 0; i < 20; i += 2)
+    sum ^= std::uint16_t(std::uint8_t(b[i]) | (std::uint8_t(b[i + 1]) << 8));
+  put16(sum);
+  for (const int v : {1, 9, 0x300, 0, 0, 0, 0, 0, 0})
+    put16(v);
+  int live = 0;
+  for (int i = 0; i < 20000 * Scale; ++i) {
+    record(0x02FA, {PS_SOLID, 1, 0, i & 0xFFFF, 0});
+    record(0x012D, {live});
+    record(0x0213, {i % 1000, (i * 7) % 1000});
+    if (i % 4 == 3)
+      record(0x01F0, {live});
+    else
+      ++live;
+  }
+  record(0x0000, {});
+  const auto words = std::uint32_t((b.size() - 22) / 2); // the metafile's size in its header
+  for (int i = 0; i < 4; ++i)
+    b[22 + 6 + i] = char((words >> (8 * i)) & 0xFF);
+  return b;
+}
+
+void ScaleArgs(benchmark::internal::Benchmark* B) {
+  B->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+}
+
+// Plays the metafile of the scale once onto a small image.
+void PlayObjects(const QByteArray& Wmf) {
+  QImage image(64, 64, QImage::Format_RGB32);
+  auto dc = TPainterDC::ForImage(&image);
+  PlayMetafile(*dc, Wmf, Rect(0, 0, 64, 64));
+}
+
+void BM_WmfObjects(benchmark::State& State) {
+  const QByteArray wmf = ObjectsWmf(int(State.range(0)));
+  for (auto _ : State)
+    PlayObjects(wmf);
+  State.SetItemsProcessed(std::int64_t(State.iterations()) * 20000 * State.range(0));
+}
+BENCHMARK(BM_WmfObjects)->Apply(ScaleArgs);
+
+// Baseline: the file of scale 1 played Scale times: a ratio near 1 is linear.
+void BM_WmfObjects_OneXBaseline(benchmark::State& State) {
+  const QByteArray wmf = ObjectsWmf(1);
+  for (auto _ : State)
+    for (int i = 0; i < State.range(0); ++i)
+      PlayObjects(wmf);
+  State.SetItemsProcessed(std::int64_t(State.iterations()) * 20000 * State.range(0));
+}
+BENCHMARK(BM_WmfObjects_OneXBaseline)->Apply(ScaleArgs);
+
+// A page header's picture on 40 pages: the metafile read from its bytes on every page (as a
+// page file's player and an image label read it) and drawn.
+constexpr int PicturePages = 40;
+
+void BM_WmfOnPages(benchmark::State& State) {
+  const QByteArray wmf = ObjectsWmf(int(State.range(0)));
+  QImage image(64, 64, QImage::Format_RGB32);
+  auto dc = TPainterDC::ForImage(&image);
+  for (auto _ : State)
+    for (int page = 0; page < PicturePages; ++page) {
+      TMetafile picture;
+      picture.LoadFromBytes(wmf);
+      PlayMetafile(*dc, wmf, Rect(0, 0, 64, 64));
+    }
+}
+BENCHMARK(BM_WmfOnPages)->Apply(ScaleArgs);
+
+// Baseline: the same metafile drawn on 40 pages without reading it again: the cost of drawing.
+void BM_WmfOnPages_DrawBaseline(benchmark::State& State) {
+  const QByteArray wmf = ObjectsWmf(int(State.range(0)));
+  QImage image(64, 64, QImage::Format_RGB32);
+  auto dc = TPainterDC::ForImage(&image);
+  for (auto _ : State)
+    for (int page = 0; page < PicturePages; ++page)
+      PlayMetafile(*dc, wmf, Rect(0, 0, 64, 64));
+}
+BENCHMARK(BM_WmfOnPages_DrawBaseline)->Apply(ScaleArgs);
 
 } // namespace
 

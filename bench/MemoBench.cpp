@@ -2,7 +2,9 @@
 // page-sized block of prose at screen and printer resolutions, and the cost of splitting lines
 // into tab parts when they are printed. Then the scaling of a whole report whose one record holds
 // a long memo (100 KB to 4 MB), printed by a stretched variable label across as many pages as it
-// takes: its cost per byte against one layout of the same text, in the same process.
+// takes: its cost per byte against one layout of the same text, in the same process. Last, rich
+// text of many tabs or table cells at 1, 2, 4 and 8 times a unit, against the unit's report run
+// as many times.
 #include "ryxcore/output/RyxMemoU.h"
 
 #include "ryxcore/output/RyxRtfP.h"
@@ -182,6 +184,16 @@ void SetPerByte(benchmark::State& State, qsizetype Bytes) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+// Plays every page of the report's file into a small image: every record is read and drawn, the
+// pixels clipped.
+void PlayPages(TOneMemoReport& Report, int Pages) {
+  if (!Report.f.File) return;
+  QImage image(64, 64, QImage::Format_RGB32);
+  auto dc = platform::TPainterDC::ForImage(&image);
+  for (int p = 1; p <= Pages; ++p)
+    Report.f.File->PlayPage(dc.get(), p);
+}
+
 // Runs the report of Text and MakeLabel on every iteration (made and freed outside the timing),
 // playing every page when Play is set.
 void RunReports(benchmark::State& State, const QByteArray& Text,
@@ -193,13 +205,7 @@ void RunReports(benchmark::State& State, const QByteArray& Text,
     auto report = std::make_unique<TOneMemoReport>(Text, MakeLabel);
     State.ResumeTiming();
     pages = report->Run();
-    if (Play && report->f.File) {
-      // Into a small image: every record is read and drawn, the pixels clipped.
-      QImage image(64, 64, QImage::Format_RGB32);
-      auto dc = platform::TPainterDC::ForImage(&image);
-      for (int p = 1; p <= pages; ++p)
-        report->f.File->PlayPage(dc.get(), p);
-    }
+    if (Play) PlayPages(*report, pages);
     State.PauseTiming();
     report.reset();
     State.ResumeTiming();
@@ -260,16 +266,15 @@ void RichTextSizes(benchmark::internal::Benchmark* B) {
   B->Unit(benchmark::kMillisecond);
 }
 
+ryx::TJexLabel* RichTextLabel(report_test::TReportFixture& F) {
+  auto* label = platform::TComponent::Create<ryx::TJexRichTextLabel>(F.Form);
+  label->SetVariable(F.DBVar(QStringLiteral("vNotes"), QStringLiteral("Notes")));
+  return label;
+}
+
 // The report run into a page file and every page played.
 void BM_RichTextLabelRun(benchmark::State& State) {
-  RunReports(
-      State, LongRtf(qsizetype(State.range(0)), int(State.range(1))),
-      [](report_test::TReportFixture& F) {
-        auto* label = platform::TComponent::Create<ryx::TJexRichTextLabel>(F.Form);
-        label->SetVariable(F.DBVar(QStringLiteral("vNotes"), QStringLiteral("Notes")));
-        return label;
-      },
-      true);
+  RunReports(State, LongRtf(qsizetype(State.range(0)), int(State.range(1))), RichTextLabel, true);
 }
 BENCHMARK(BM_RichTextLabelRun)->Apply(RichTextSizes);
 
@@ -287,6 +292,59 @@ void BM_RichTextLabelRun_ReadBaseline(benchmark::State& State) {
   SetPerByte(State, rtf.size());
 }
 BENCHMARK(BM_RichTextLabelRun_ReadBaseline)->Apply(RichTextSizes);
+
+// Rich text whose size is Scale times a unit of hostile content: 1,000 letters each followed by a
+// tab (Kind 0), or a table row of 2,500 cells of one letter, each half an inch wide (Kind 1).
+QByteArray ScaledRtf(int Scale, int Kind) {
+  QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+  if (Kind == 0) {
+    for (int i = 0; i < 1000 * Scale; ++i)
+      rtf += "x\\tab ";
+  } else {
+    const int cells = 2500 * Scale;
+    rtf += "\\trowd";
+    for (int i = 1; i <= cells; ++i)
+      rtf += "\\cellx" + QByteArray::number(720 * i);
+    rtf += "\\intbl ";
+    for (int i = 0; i < cells; ++i)
+      rtf += "x\\cell ";
+    rtf += "\\row ";
+  }
+  return rtf + "}";
+}
+
+void ScaledRtfArgs(benchmark::internal::Benchmark* B) {
+  for (const int kind : {0, 1})
+    for (const int scale : {1, 2, 4, 8})
+      B->Args({scale, kind});
+  B->Unit(benchmark::kMillisecond);
+}
+
+// The report of the scaled rich text run into a page file and every page played.
+void BM_RichTextScaled(benchmark::State& State) {
+  RunReports(State, ScaledRtf(int(State.range(0)), int(State.range(1))), RichTextLabel, true);
+}
+BENCHMARK(BM_RichTextScaled)->Apply(ScaledRtfArgs);
+
+// Baseline: the report of the unit text (scale 1) run Scale times: a ratio near 1 is linear.
+void BM_RichTextScaled_OneXBaseline(benchmark::State& State) {
+  const QByteArray unit = ScaledRtf(1, int(State.range(1)));
+  int pages = 0;
+  for (auto _ : State) {
+    for (int i = 0; i < State.range(0); ++i) {
+      State.PauseTiming();
+      auto report = std::make_unique<TOneMemoReport>(unit, RichTextLabel);
+      State.ResumeTiming();
+      pages = report->Run();
+      PlayPages(*report, pages);
+      State.PauseTiming();
+      report.reset();
+      State.ResumeTiming();
+    }
+  }
+  State.counters["pages"] = pages;
+}
+BENCHMARK(BM_RichTextScaled_OneXBaseline)->Apply(ScaledRtfArgs);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <queue>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -84,7 +86,7 @@ protected:
   }
 
   HGDIOBJ Remember(HGDIOBJ H) {
-    if (H) FCreated.push_back(H);
+    if (H) FCreated.insert(H);
     return H;
   }
 
@@ -98,14 +100,13 @@ protected:
                                       : type == OBJ_PEN ? BLACK_PEN
                                                         : WHITE_BRUSH));
     }
-    if (DeleteObject(H))
-      FCreated.erase(std::remove(FCreated.begin(), FCreated.end(), H), FCreated.end());
+    if (DeleteObject(H)) FCreated.erase(H);
   }
 
   TDeviceContext& FDc;
   const char* FKind;
   int FSaved = 0;
-  std::vector<HGDIOBJ> FCreated;
+  std::unordered_set<HGDIOBJ> FCreated;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -189,14 +190,25 @@ private:
   int X(int V) const { return FMap.X(V); }
   int Y(int V) const { return FMap.Y(V); }
 
+  // A new object takes the lowest free slot, as the file's numbering expects: a freed slot
+  // before the slots never used, found without walking the table.
   void AddObject(HGDIOBJ H) {
-    Remember(H);
-    for (auto& slot : FSlots)
-      if (!slot) {
-        slot = H;
-        return;
-      }
-    FSlots.push_back(H);
+    if (!Remember(H)) return; // nothing made: the slot stays free
+    std::size_t slot = FNeverUsed;
+    if (!FFreed.empty()) {
+      slot = FFreed.top();
+      FFreed.pop();
+    } else {
+      ++FNeverUsed;
+    }
+    if (slot == FSlots.size())
+      FSlots.push_back(H);
+    else
+      FSlots[slot] = H;
+  }
+  void FreeSlot(std::size_t Index) {
+    FSlots[Index] = 0;
+    FFreed.push(Index);
   }
   HGDIOBJ Slot(int Index) const {
     return Index >= 0 && std::size_t(Index) < FSlots.size() ? FSlots[std::size_t(Index)] : 0;
@@ -386,7 +398,7 @@ private:
       const int index = W(0);
       if (HGDIOBJ h = Slot(index)) {
         Forget(h);
-        FSlots[std::size_t(index)] = 0;
+        FreeSlot(std::size_t(index));
       }
       break;
     }
@@ -420,6 +432,9 @@ private:
   qsizetype FRecordAt = 0;
   TFrameMap FMap;
   std::vector<HGDIOBJ> FSlots;
+  // Slots below FNeverUsed that were freed again; the slots from FNeverUsed on were never filled.
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> FFreed;
+  std::size_t FNeverUsed = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -667,9 +668,44 @@ void TMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
 
 namespace {
 
+// Metafiles that played without fault lately, by content: a picture that every page of a report
+// reads again (a page header's logo) is checked once, not once a page. A few files are kept, and
+// none larger than the bound, so the list holds little beyond what the pictures themselves share.
+class TCheckedMetafiles {
+public:
+  bool Contains(const QByteArray& Data) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    const std::size_t hash = qHash(Data);
+    return std::any_of(FFiles.begin(), FFiles.end(),
+                       [&](const TFile& F) { return F.Hash == hash && F.Data == Data; });
+  }
+  void Add(const QByteArray& Data) {
+    if (Data.size() > KeptBytes) return;
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FFiles.size() == KeptFiles) FFiles.erase(FFiles.begin());
+    FFiles.push_back(TFile{qHash(Data), Data});
+  }
+
+private:
+  static constexpr std::size_t KeptFiles = 8;
+  static constexpr qsizetype KeptBytes = 64 * 1024 * 1024;
+  struct TFile {
+    std::size_t Hash;
+    QByteArray Data;
+  };
+  std::mutex FMutex;
+  std::vector<TFile> FFiles;
+};
+
+TCheckedMetafiles& CheckedMetafiles() {
+  static TCheckedMetafiles files;
+  return files;
+}
+
 // Plays the metafile once on a recorder so that malformed records are reported when the file is
 // read, not when it is drawn on a printer halfway through a job.
 void CheckMetafileRecords(const QByteArray& Data) {
+  if (CheckedMetafiles().Contains(Data)) return;
   TRecordingDC dc(TDeviceCaps::Raster(1, 1));
   dc.SetLogStateCalls(false);
   try {
@@ -677,6 +713,7 @@ void CheckMetafileRecords(const QByteArray& Data) {
   } catch (const EGdiError& error) {
     throw EInvalidGraphic(error.Message());
   }
+  CheckedMetafiles().Add(Data);
 }
 
 // The extent of the header's frame (0.01 mm) from its two edges: a file's edges are any 32-bit

@@ -14,6 +14,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -36,6 +37,12 @@ constexpr int ControlSize = 500; // pixels, as the hidden control is made
 // not even one line ends inside it), so that measuring a page costs the page, not the rest of
 // the paragraph.
 constexpr int LayoutWindow = 8192;
+// Tabs laid out at a time: a window also ends after this many tabs (doubled while not even one
+// line ends inside it, and kept so for the rest of the range, whose lines hold that many). Qt's
+// text layout goes over all the text after a tab that meets a stop, for the tab and again for every
+// position asked of its line, so a layout's cost grows with the square of its tabs; few tabs a
+// window keep that cost per tab small.
+constexpr int LayoutWindowTabs = 8;
 
 // The default attributes: what a character's format does not set.
 struct TDefaults {
@@ -117,14 +124,18 @@ class TRichEdit::TLayout {
 public:
   explicit TLayout(const QTextDocument& Document) : FDocument(Document) {}
 
-  void ClearCache() { FPieces.clear(); }
+  void ClearCache() {
+    FPieces.clear();
+    FBlockText = TBlockText();
+  }
   void SetDefaults(const TDefaults& Value) {
     FDefaults = Value;
     ClearCache();
   }
   int TextLength() const { return std::max(0, FDocument.characterCount() - 1); }
-  void SetWindow(int Characters) {
+  void SetWindow(int Characters, int Tabs) {
     FWindow = std::max(1, Characters);
+    FWindowTabs = std::max(1, Tabs);
     ClearCache();
   }
   int Format(TFormatRange& Range, bool Render);
@@ -154,6 +165,25 @@ private:
     std::vector<TLine> Lines;
   };
 
+  // A paragraph's text and its fragments, kept for the paragraph laid out last: a long paragraph
+  // is laid out a window at a time, and each window takes only the fragments it covers.
+  struct TFragment {
+    int Start = 0, End = 0; // document positions
+    QTextCharFormat Format;
+  };
+  struct TBlockText {
+    int Position = -1;
+    QString Text;
+    std::vector<TFragment> Fragments;
+    QList<QTextOption::Tab> Stops; // the paragraph's tab stops
+    // The stops a layout gets, by its indent (twips), a hanging first line's stop and width.
+    std::map<std::tuple<double, bool, int>, QList<QTextOption::Tab>> TabLists;
+    bool DelimiterTabs = false; // a stop aligns on a character found after its tab
+  };
+  const TBlockText& BlockText(const QTextBlock& Block);
+  // Where the window from From ends: at most Characters characters and Tabs tabs on (the last
+  // tab inside it), and not past To.
+  int WindowEnd(const QTextBlock& Block, int From, int To, int Characters, int Tabs);
   // The lines of [From, To) at Width twips; with Truncated, To is a window's end inside the
   // paragraph and the line cut there is dropped.
   const TPiece& Piece(int From, int To, int Width, bool Truncated);
@@ -166,6 +196,8 @@ private:
   const QTextDocument& FDocument;
   TDefaults FDefaults;
   int FWindow = LayoutWindow;
+  int FWindowTabs = LayoutWindowTabs;
+  TBlockText FBlockText;
   std::map<std::tuple<int, int, int, bool>, TPiece> FPieces;
 };
 
@@ -173,17 +205,20 @@ int TRichEdit::TLayout::LayOut(TPiece& P, const QTextBlock& Block, int From, int
                                double Indent, bool FirstLineOnly) {
   const QTextBlockFormat bf = Block.blockFormat();
   const int blockStart = Block.position();
+  const TBlockText& blockText = BlockText(Block);
   TPart& part = P.Parts.emplace_back();
   part.From = From;
-  part.Layout = std::make_unique<QTextLayout>(Block.text().mid(From - blockStart, To - From));
+  part.Layout = std::make_unique<QTextLayout>(blockText.Text.mid(From - blockStart, To - From));
   part.Layout->setFont(LayoutFont(StyleOf(Block.charFormat(), FDefaults)));
   QList<QTextLayout::FormatRange> formats;
-  for (auto it = Block.begin(); !it.atEnd(); ++it) {
-    const QTextFragment fragment = it.fragment();
-    const int a = std::max(fragment.position(), From);
-    const int b = std::min(fragment.position() + fragment.length(), To);
+  auto fragment =
+      std::upper_bound(blockText.Fragments.begin(), blockText.Fragments.end(), From,
+                       [](int Position, const TFragment& F) { return Position < F.End; });
+  for (; fragment != blockText.Fragments.end() && fragment->Start < To; ++fragment) {
+    const int a = std::max(fragment->Start, From);
+    const int b = std::min(fragment->End, To);
     if (a >= b) continue;
-    const TRunStyle style = StyleOf(fragment.charFormat(), FDefaults);
+    const TRunStyle style = StyleOf(fragment->Format, FDefaults);
     QTextLayout::FormatRange range;
     range.start = a - From;
     range.length = b - a;
@@ -196,22 +231,24 @@ int TRichEdit::TLayout::LayOut(TPiece& P, const QTextBlock& Block, int From, int
   // Tab stops count from the paragraph's left edge, the layout's from the line's start: the
   // stops (explicit ones, then every half inch) are moved by the indent. A hanging first line
   // has a stop at the paragraph's left indent.
-  QList<QTextOption::Tab> tabs;
-  double last = Indent;
-  if (FirstLineOnly && bf.textIndent() < 0 && bf.leftMargin() > Indent)
-    tabs.append(QTextOption::Tab(bf.leftMargin() - Indent, QTextOption::LeftTab));
-  for (const QTextOption::Tab& tab : bf.tabPositions()) {
-    if (tab.position <= Indent) continue;
-    QTextOption::Tab moved = tab;
-    moved.position = tab.position - Indent;
-    if (!tabs.isEmpty() && tabs.back().position >= moved.position) continue;
-    tabs.append(moved);
-    last = tab.position;
+  const bool hanging = FirstLineOnly && bf.textIndent() < 0 && bf.leftMargin() > Indent;
+  QList<QTextOption::Tab>& tabs = FBlockText.TabLists[std::make_tuple(Indent, hanging, Width)];
+  if (tabs.isEmpty()) { // made once for every window of the paragraph
+    double last = Indent;
+    if (hanging) tabs.append(QTextOption::Tab(bf.leftMargin() - Indent, QTextOption::LeftTab));
+    for (const QTextOption::Tab& tab : blockText.Stops) {
+      if (tab.position <= Indent) continue;
+      QTextOption::Tab moved = tab;
+      moved.position = tab.position - Indent;
+      if (!tabs.isEmpty() && tabs.back().position >= moved.position) continue;
+      tabs.append(moved);
+      last = tab.position;
+    }
+    for (double stop = (std::floor(last / DefaultTabTwips) + 1) * DefaultTabTwips;
+         stop <= Width + DefaultTabTwips; stop += DefaultTabTwips)
+      if (tabs.isEmpty() || stop - Indent > tabs.back().position)
+        tabs.append(QTextOption::Tab(stop - Indent, QTextOption::LeftTab));
   }
-  for (double stop = (std::floor(last / DefaultTabTwips) + 1) * DefaultTabTwips;
-       stop <= Width + DefaultTabTwips; stop += DefaultTabTwips)
-    if (tabs.isEmpty() || stop - Indent > tabs.back().position)
-      tabs.append(QTextOption::Tab(stop - Indent, QTextOption::LeftTab));
 
   QTextOption option;
   const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
@@ -265,6 +302,35 @@ int TRichEdit::TLayout::LayOut(TPiece& P, const QTextBlock& Block, int From, int
   return after;
 }
 
+const TRichEdit::TLayout::TBlockText& TRichEdit::TLayout::BlockText(const QTextBlock& Block) {
+  if (FBlockText.Position == Block.position()) return FBlockText;
+  FBlockText = TBlockText();
+  FBlockText.Position = Block.position();
+  FBlockText.Text = Block.text();
+  for (auto it = Block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    FBlockText.Fragments.push_back(TFragment{
+        fragment.position(), fragment.position() + fragment.length(), fragment.charFormat()});
+  }
+  FBlockText.Stops = Block.blockFormat().tabPositions();
+  for (const QTextOption::Tab& tab : FBlockText.Stops)
+    if (tab.type == QTextOption::DelimiterTab) FBlockText.DelimiterTabs = true;
+  return FBlockText;
+}
+
+int TRichEdit::TLayout::WindowEnd(const QTextBlock& Block, int From, int To, int Characters,
+                                  int Tabs) {
+  const int end = int(std::min<std::int64_t>(To, std::int64_t(From) + Characters));
+  const TBlockText& text = BlockText(Block);
+  // A stop that aligns on a character looks for it past the window's end: such a paragraph is
+  // cut by characters only, as far as its tabs go.
+  if (text.DelimiterTabs) return end;
+  int tabs = 0;
+  for (int p = From; p < end; ++p)
+    if (text.Text[p - text.Position] == QLatin1Char('\t') && ++tabs == Tabs) return p + 1;
+  return end;
+}
+
 const TRichEdit::TLayout::TPiece& TRichEdit::TLayout::Piece(int From, int To, int Width,
                                                             bool Truncated) {
   const auto key = std::make_tuple(From, To, Width, Truncated);
@@ -313,17 +379,21 @@ int TRichEdit::TLayout::Format(TFormatRange& Range, bool Render) {
   double y = 0, used = 0;
   bool taken = false, full = false;
   int result = pos;
-  int window = FWindow;
+  int window = FWindow, windowTabs = FWindowTabs;
   while (pos < end && !full) {
     const QTextBlock block = FDocument.findBlock(pos);
     if (!block.isValid()) break;
     const int mark = block.position() + block.length() - 1;
     const int to = std::min(end, mark);
-    const bool truncated = to - pos > window;
-    const TPiece& piece = Piece(pos, truncated ? pos + window : to, width, truncated);
+    const int windowEnd = WindowEnd(block, pos, to, window, windowTabs);
+    const bool truncated = windowEnd < to;
+    const TPiece& piece = Piece(pos, windowEnd, width, truncated);
     if (truncated && piece.Lines.empty()) {
       // Not one line ends inside the window: a larger one.
-      window *= 2;
+      window =
+          int(std::min<std::int64_t>(std::int64_t(window) * 2, std::numeric_limits<int>::max()));
+      windowTabs = int(
+          std::min<std::int64_t>(std::int64_t(windowTabs) * 2, std::numeric_limits<int>::max()));
       continue;
     }
     window = FWindow;
@@ -492,8 +562,8 @@ void TRichEdit::SetDefaultAttributes(const TFont& Font) {
   FLayout->SetDefaults(d);
 }
 
-void TRichEdit::SetLayoutWindow(int Characters) {
-  FLayout->SetWindow(Characters);
+void TRichEdit::SetLayoutWindow(int Characters, int Tabs) {
+  FLayout->SetWindow(Characters, Tabs);
 }
 
 int TRichEdit::FormatRange(TFormatRange* Range, bool Render) {

@@ -76,11 +76,12 @@ public:
   // character not laid out. A null Range clears the format cache.
   int FormatRange(TFormatRange* Range, bool Render);
 
-  // Characters of a paragraph laid out at a time (8192; at least 1): a long paragraph is laid
-  // out a window at a time, each window's last line (which may end otherwise in the whole
-  // paragraph) laid out again at the start of the next, so that measuring a page costs the page
-  // and not the rest of the paragraph. The lines are those of the whole paragraph.
-  void SetLayoutWindow(int Characters);
+  // Characters and tabs of a paragraph laid out at a time (8192 and 8; at least 1 each): a long
+  // paragraph is laid out a window at a time, each window's last line (which may end otherwise
+  // in the whole paragraph) laid out again at the start of the next, so that measuring a page
+  // costs the page and not the rest of the paragraph. The lines are those of the whole
+  // paragraph.
+  void SetLayoutWindow(int Characters, int Tabs);
 
   QTextDocument& Document() const;
 

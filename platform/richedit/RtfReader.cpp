@@ -1078,11 +1078,13 @@ void TRtfReader::Apply(TWord Word, std::string_view, bool HasParam, int Param) {
   case TWord::Tb: {
     QTextOption::Tab tab(std::max(Param, 0), s.Para.NextTabType);
     if (s.Para.NextTabType == QTextOption::DelimiterTab) tab.delimiter = QLatin1Char('.');
-    s.Para.Tabs.append(tab);
-    std::sort(s.Para.Tabs.begin(), s.Para.Tabs.end(),
-              [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
-                return a.position < b.position;
-              });
+    // Stops come in ascending order as a rule: one is put after those at or before it, without
+    // sorting the list again for every stop.
+    s.Para.Tabs.insert(std::upper_bound(s.Para.Tabs.begin(), s.Para.Tabs.end(), tab,
+                                        [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
+                                          return a.position < b.position;
+                                        }),
+                       tab);
     s.Para.NextTabType = QTextOption::LeftTab;
     break;
   }

@@ -16,7 +16,9 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace ryx {
 
@@ -26,6 +28,14 @@ constexpr int PointsPerInch = 72;
 constexpr int Percent = 100;
 constexpr QChar Blank = QLatin1Char(' ');
 constexpr QChar Tab = QLatin1Char('\t');
+// The coordinates a page file holds (16-bit fields), in pixels of the page.
+constexpr int PageCoordinateMin = std::numeric_limits<std::int16_t>::min();
+constexpr int PageCoordinateMax = std::numeric_limits<std::int16_t>::max();
+
+platform::TRect HeldToPage(const platform::TRect& R) {
+  const auto held = [](int V) { return std::clamp(V, PageCoordinateMin, PageCoordinateMax); };
+  return platform::TRect{held(R.Left), held(R.Top), held(R.Right), held(R.Bottom)};
+}
 
 // The next tab stop strictly after X, stops every Half pixels.
 int NextTabStop(int X, int Half) {
@@ -296,6 +306,7 @@ void TRyxMemo::PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const plat
   Canvas.SetTextAlign(align);
 
   ParseString(Text);
+  const platform::TRect lineRect = HeldToPage(Rect);
   for (std::size_t i = 0; i < FParts.size(); ++i) {
     const TRyxTabStringPos& part = *FParts[i];
     const int w = part.Width;
@@ -308,15 +319,19 @@ void TRyxMemo::PrintLine(TRyxMemoCanvas& Canvas, const QString& Text, const plat
       x = Rect.Left + part.Pos + w + FWidth - FTextLen;
       right = x;
     }
-    platform::TRect partRect = Rect;
-    partRect.Right = right;
+    // A page file holds coordinates of 16 bits, past which no page reaches: a part whose
+    // drawing point lies beyond them is off the page and left out, and the rectangles are held
+    // to them (a run of tabs can put a part hundreds of inches along the line).
+    if (x < PageCoordinateMin || x > PageCoordinateMax) continue;
+    platform::TRect partRect = lineRect;
+    partRect.Right = std::clamp(right, PageCoordinateMin, PageCoordinateMax);
 
     if (FTextDriverCompatibility)
       Canvas.Textout(x, Rect.Top, part.Text);
     else if (stretch && i + 1 == FParts.size())
-      Canvas.TextJustify(Rect, x, Rect.Top, part.Text, false, Rect);
+      Canvas.TextJustify(lineRect, x, Rect.Top, part.Text, false, lineRect);
     else
-      Canvas.TextJustify(partRect, x, Rect.Top, part.Text, true, Rect);
+      Canvas.TextJustify(partRect, x, Rect.Top, part.Text, true, lineRect);
   }
 }
 

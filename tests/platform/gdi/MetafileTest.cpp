@@ -105,6 +105,36 @@ TEST_F(MetafileFixture, PlaceableWmfPlaysIntoTheTarget) {
   EXPECT_EQ(GdiObjectCount(), objects) << "the file's objects are deleted";
 }
 
+TEST_F(MetafileFixture, NewObjectsTakeTheLowestFreeSlot) {
+  // Twelve pens in a table the header sizes for three; slots 7, 2 and 9 freed, then four more
+  // pens: they fill 2, 7, 9 and then 12. Every slot is then drawn with: its pen's colour shows
+  // which object the slot holds.
+  QByteArray b = PlaceableWmf(0, 0, 1000, 1000);
+  const auto pen = [&](int Colour) { Wmf(b, 0x02FA, {PS_SOLID, 0, 0, Colour, 0}); };
+  for (int i = 0; i < 12; ++i)
+    pen(i + 1);
+  for (const int freed : {7, 2, 9})
+    Wmf(b, 0x01F0, {freed});
+  for (const int colour : {101, 102, 103, 104})
+    pen(colour);
+  for (int slot = 0; slot < 13; ++slot) {
+    Wmf(b, 0x012D, {slot});
+    Wmf(b, 0x0213, {slot, 0});
+  }
+  Wmf(b, 0x0000, {});
+  constexpr int Expected[13] = {1, 2, 101, 4, 5, 6, 7, 102, 9, 103, 11, 12, 104};
+  const int objects = GdiObjectCount();
+  TRecordingDC dc;
+  dc.SetLogStateCalls(false);
+  PlayMetafile(dc, b, Rect(0, 0, 1000, 1000));
+  const std::vector<TDcRecord> lines = dc.DrawRecords();
+  ASSERT_EQ(lines.size(), 13u) << dc.Dump().toStdString();
+  for (int slot = 0; slot < 13; ++slot)
+    EXPECT_EQ(lines[std::size_t(slot)].State.LogPen.lopnColor, COLORREF(Expected[slot]))
+        << "slot " << slot;
+  EXPECT_EQ(GdiObjectCount(), objects) << "the file's objects are deleted";
+}
+
 // An enhanced metafile record: type, size, 32-bit values, then extra bytes.
 void Emr(QByteArray& B, std::uint32_t Type, std::initializer_list<std::uint32_t> Values,
          QByteArray Extra = {}) {

@@ -354,6 +354,23 @@ TEST_F(PictureTest, MetafileSizesFromTheirHeaders) {
   EXPECT_EQ(wmf.MMHeight(), 1270);
 }
 
+TEST_F(PictureTest, AMalformedMetafileIsRefusedEveryTimeItIsRead) {
+  // Files that played without fault are not checked again; one that failed is, on every read.
+  QByteArray file = WmfFile();
+  file[22 + 18] = 5; // the rectangle's record: 5 words, too short for its 4 parameters
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read);
+    TMetafile wmf;
+    try {
+      wmf.LoadFromBytes(file);
+      ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& error) {
+      EXPECT_EQ(error.Message(), QStringLiteral("WMF: record 0x041b at byte 40 is too short"));
+    }
+    EXPECT_TRUE(wmf.Empty());
+  }
+}
+
 TEST_F(PictureTest, GraphicsDrawThroughTheContext) {
   TRecordingDC dc;
   TCanvas canvas(&dc);

@@ -192,6 +192,31 @@ TEST_F(RichEdit, DefaultAttributesFillWhatTheTextLeavesOpen) {
 
 namespace {
 
+// Measures Rtf page by page into one-inch squares, drawing each page on a recorder: the pages'
+// ranges and bottoms and every call drawn, laid out Characters and Tabs at a time.
+QStringList PagesInWindows(const QByteArray& Rtf, int Characters, int Tabs) {
+  platform::TComponentPtr<TRichEdit> edit{platform::TComponent::Create<TRichEdit>(nullptr)};
+  edit->SetLayoutWindow(Characters, Tabs);
+  edit->LoadFromBytes(Rtf);
+  platform::TRecordingDC dc{TwipsDevice()};
+  QStringList out;
+  for (int first = 0; first < edit->GetTextLength();) {
+    TFormatRange range;
+    range.hdc = range.hdcTarget = &dc;
+    range.rc = range.rcPage = platform::TRect{0, 0, Inch, Inch};
+    range.chrg.cpMin = first;
+    range.AtLeastOneLine = true;
+    dc.Clear();
+    const int next = edit->FormatRange(&range, true);
+    out << QStringLiteral("page %1..%2 bottom %3").arg(first).arg(next).arg(range.rc.Bottom);
+    for (const platform::TDcRecord& r : dc.DrawRecords())
+      out << r.ToString();
+    if (next <= first) break;
+    first = next;
+  }
+  return out;
+}
+
 TEST(RichEditWindow, AParagraphLaidOutAWindowAtATimeBreaksAsWhenLaidOutWhole) {
   // One long paragraph of words in two fonts, measured page by page and drawn: the same pages
   // and the same calls with windows of 7, 64 and 1000 characters as laid out whole.
@@ -199,33 +224,48 @@ TEST(RichEditWindow, AParagraphLaidOutAWindowAtATimeBreaksAsWhenLaidOutWhole) {
   for (int i = 0; i < 300; ++i)
     rtf += i % 7 == 3 ? "{\\f1\\b longerword" + QByteArray::number(i) + "} " : "word ";
   rtf += "averyveryverylongwordthatdoesnotfitonanylineofthecolumnatall end.}";
-  const auto pages = [&](int Window) {
-    platform::TComponentPtr<TRichEdit> edit{platform::TComponent::Create<TRichEdit>(nullptr)};
-    edit->SetLayoutWindow(Window);
-    edit->LoadFromBytes(rtf);
-    platform::TRecordingDC dc{TwipsDevice()};
-    QStringList out;
-    for (int first = 0; first < edit->GetTextLength();) {
-      TFormatRange range;
-      range.hdc = range.hdcTarget = &dc;
-      range.rc = range.rcPage = platform::TRect{0, 0, Inch, Inch};
-      range.chrg.cpMin = first;
-      range.AtLeastOneLine = true;
-      dc.Clear();
-      const int next = edit->FormatRange(&range, true);
-      out << QStringLiteral("page %1..%2 bottom %3").arg(first).arg(next).arg(range.rc.Bottom);
-      for (const platform::TDcRecord& r : dc.DrawRecords())
-        out << r.ToString();
-      if (next <= first) break;
-      first = next;
-    }
-    return out;
-  };
-  const QStringList whole = pages(1 << 30);
+  const QStringList whole = PagesInWindows(rtf, 1 << 30, 1 << 30);
   ASSERT_GT(whole.filter(QStringLiteral("page ")).size(), 3);
   for (const int window : {7, 64, 1000}) {
     SCOPED_TRACE(window);
-    EXPECT_EQ(pages(window), whole);
+    EXPECT_EQ(PagesInWindows(rtf, window, 1 << 30), whole);
+  }
+}
+
+TEST(RichEditWindow, ParagraphsOfTabsLaidOutAFewTabsAtATimeBreakAsWhenLaidOutWhole) {
+  // Tabs at the default stops, at explicit left, right and centred stops, in a hanging
+  // indent, in runs, and as the cells of a table row wider than the column: the same pages and
+  // calls with windows of 1, 3 and 64 tabs as laid out whole.
+  const QByteArray head = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}\\f0\\fs20 ";
+  QByteArray defaults, stops, hanging, runs, cells = "\\trowd";
+  for (int i = 0; i < 120; ++i) {
+    defaults += i % 5 == 2 ? "{\\f1\\b wide" + QByteArray::number(i) + "}\\tab " : "x\\tab ";
+    stops += QByteArray(i % 3 + 1, 'y') + "\\tab ";
+    hanging += "n" + QByteArray::number(i) + "\\tab ";
+    runs += i % 9 == 0 ? "z " : "\\tab ";
+  }
+  for (int i = 1; i <= 150; ++i)
+    cells += "\\cellx" + QByteArray::number(300 * i);
+  cells += "\\intbl ";
+  for (int i = 0; i < 150; ++i)
+    cells += i % 4 == 1 ? "\\cell " : "c" + QByteArray::number(i) + "\\cell ";
+  cells += "\\row ";
+  const QByteArray texts[] = {
+      defaults,
+      "\\tx300\\tqr\\tx900\\tqc\\tx1200\\tx1300 " + stops,
+      "\\li360\\fi-360\\tx500 " + hanging,
+      runs,
+      cells,
+  };
+  for (const QByteArray& text : texts) {
+    const QByteArray rtf = head + text + "\\par}";
+    SCOPED_TRACE(text.left(60).toStdString());
+    const QStringList whole = PagesInWindows(rtf, 1 << 30, 1 << 30);
+    ASSERT_GT(whole.filter(QStringLiteral("page ")).size(), 1);
+    for (const int tabs : {1, 3, 64}) {
+      SCOPED_TRACE(tabs);
+      EXPECT_EQ(PagesInWindows(rtf, 1 << 30, tabs), whole);
+    }
   }
 }
 

@@ -555,6 +555,54 @@ TEST_F(RyxMemoTest, PrintsOnTheOutputCanvasIntoAPageFile) {
   }
 }
 
+TEST_F(RyxMemoTest, ALineOfManyTabsPrintsIntoAPageFile) {
+  // 800 tabs after a word end its line 400 inches along, beyond what a page file's coordinates
+  // hold: the memo prints in every alignment, with the parts whose drawing point the page holds
+  // (right-aligned, the word starts 400 inches left of the memo and is left out).
+  struct TCase {
+    TRyxMemoAlignment Align;
+    const char16_t* Drawn; // the characters drawn, in any order
+  };
+  constexpr TCase Cases[] = {
+      {maLeft, u"first"
+               u"far"
+               u"next line"},
+      {maCenter, u"first"
+                 u"far"
+                 u"next line"},
+      {maRight, u"far"
+                u"next line"},
+      {maJustify, u"first"
+                  u"far"
+                  u"next line"},
+  };
+  const auto sorted = [](QString S) {
+    std::sort(S.begin(), S.end());
+    return S;
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(int(c.Align));
+    TRyxOutput output;
+    output.SetDestination(rdRyxFile);
+    output.SetPixelsPerInchX(Dpi);
+    output.SetPixelsPerInchY(Dpi);
+    output.BeginDoc();
+    Memo.SetMemoAlignment(c.Align);
+    SetText(Memo, QStringLiteral("first") + QString(800, QLatin1Char('\t')) +
+                      QStringLiteral("far\r\nnext line"));
+    ASSERT_NO_THROW(Memo.Print(output.RyxCanvas(), 10, 20));
+    output.EndDoc();
+    const std::unique_ptr<TRyxRyxFile> file = output.ReleaseRyxFile();
+    ASSERT_NE(file, nullptr);
+    platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, Dpi, Dpi));
+    file->PlayPage(&dc, 1);
+    QString text;
+    for (const platform::TDcRecord& r : dc.DrawRecords())
+      if (r.Op == QLatin1String("TextOutW")) text += r.Text;
+    EXPECT_EQ(sorted(text), sorted(QString::fromUtf16(c.Drawn)));
+  }
+}
+
 TEST_F(RyxMemoTest, JustifyHelperGivesTheRemainderToTheLastBlank) {
   platform::TRecordingDC dc(platform::TDeviceCaps::Raster(816, 1056, Dpi, Dpi));
   TDeviceMemoCanvas canvas(&dc);

@@ -72,10 +72,15 @@ public:
 };
 
 // While it lives, a statement runs: past Seconds (0: no limit) Cancel is called on the watchdog's
-// thread, and past Grace more the run ends with Message (see above).
+// thread, and past Grace more the run ends with Message (see above). Given Stop, the watchdog
+// calls that instead when the Grace has passed, to end the wait of a statement that does not
+// answer its cancelling (cutting its connection), so that the statement fails and the run goes on
+// to its own error; only when it is still running Grace after that does the run end.
 class TStatementWatch {
 public:
   TStatementWatch(int Seconds, std::function<void()> Cancel, QString Message);
+  TStatementWatch(std::chrono::milliseconds Limit, std::function<void()> Cancel, QString Message,
+                  std::function<void()> Stop);
   ~TStatementWatch();
   TStatementWatch(const TStatementWatch&) = delete;
   TStatementWatch& operator=(const TStatementWatch&) = delete;

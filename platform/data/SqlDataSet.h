@@ -20,8 +20,10 @@
 // prepared and inspected before it runs: one statement that returns columns and, for SQLite,
 // changes nothing; anything else (INSERT, DELETE, DROP, ATTACH, VACUUM INTO, several statements,
 // a function or pragma outside the fence) raises EDatabaseError naming the statement and never
-// runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes); a larger one
-// ends the opening with an error naming the record (and the field, when the driver delivered it).
+// runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes) as they are held
+// in memory, a character of text taking 2 bytes, and an SQLite value at most as many bytes as the
+// database stores it; a larger one ends the opening with an error naming the record (and the
+// field, when the driver delivered it).
 // A result holds at most TRowFile::MaxRows records and TRowFile::MaxFileBytes of them in the
 // temporary file; past that the opening ends with an error naming the record. An SQLite statement
 // runs, its rows read included, within the time limit (SetStatementTimeout) and then fails with
@@ -133,6 +135,7 @@ namespace platform {
 class TStatementWatch;
 
 namespace sqldata {
+class TPgCut;
 class TPgReader;
 class TSqliteFence;
 struct TPgPlace;
@@ -227,8 +230,20 @@ private:
   // QSQLITE_BUSY_TIMEOUT of ConnectOptions, else the driver's 5 seconds; never past the
   // statement's time limit.
   int SqliteBusyTimeout() const;
-  // Watches the statement about to run (see DataBounds.h).
+  // Watches the statement about to run (see DataBounds.h): an SQLite statement is interrupted at
+  // the time limit, a PostgreSQL one is cancelled by its server then, and cut off (see
+  // sqldata::TPgCut) when the server has not answered within the grace after it.
   std::unique_ptr<TStatementWatch> WatchStatement();
+  // Watches the making of a PostgreSQL connection from the login on (the driver's opening
+  // queries, the guards' and the session's settings): its server is cut off at the time limit,
+  // or, while the client library's own connect timeout may still end the login, once that has
+  // had its time (at most the grace after the limit).
+  std::unique_ptr<TStatementWatch> WatchConnection();
+  // Why a server that was cut off failed: "the server did not answer within...".
+  QString SilenceText() const;
+  // Why a statement failed when its server was cut off (see WatchStatement); empty when it was
+  // not.
+  QString CutFailure() const;
   // Where a PostgreSQL connection goes (each host or address with its port, the user, the
   // database), as the client library chooses it from the properties and the environment.
   QList<sqldata::TPgPlace> PgPlaces() const;
@@ -273,6 +288,8 @@ private:
   QString FOpenError;
   // The fence of an open SQLite connection.
   std::unique_ptr<sqldata::TSqliteFence> FFence;
+  // What cuts off the server of a PostgreSQL connection that went silent.
+  std::shared_ptr<sqldata::TPgCut> FPgCut;
   TRowFile FRows;
 };
 

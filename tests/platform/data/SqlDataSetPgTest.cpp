@@ -10,6 +10,7 @@
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
 
+#include "platform/data/DataBounds.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Lists.h"
@@ -406,6 +407,34 @@ TEST_F(PgTest, ASilentServerTimesOut) {
                 .arg(dir.path())
                 .toStdString());
   close(silent);
+}
+
+// A server that lets the client in and then never answers: the driver's own opening queries wait
+// on it, past the connect timeout, until the time limit cuts it off; the opening fails within the
+// limit and its grace, saying so, and the server sees the connection closed.
+TEST_F(PgTest, AServerSilentAfterTheLoginIsCutOffAtTheTimeLimit) {
+  pgtest::TFakePgServer server(pgtest::TFakePgServer::SilentAfterLogin);
+  ASSERT_NE(server.Port(), 0);
+  constexpr int Limit = 3;
+  TSqlDataSet::SetStatementTimeout(Limit);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  ds->SetHostName(QStringLiteral("127.0.0.1"));
+  ds->SetPort(server.Port());
+  ds->SetConnectOptions(QStringLiteral("connect_timeout=2"));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot connect to QPSQL database 'postgres' at host "
+                           "'127.0.0.1', port %1, user 'ryx': the server did not answer within "
+                           "the time limit of 3 seconds; allow more with ryx run "
+                           "--statement-timeout SECONDS")
+                .arg(server.Port())
+                .toStdString());
+  EXPECT_GE(clock.elapsed(), Limit * 1000);
+  EXPECT_LT(clock.elapsed(), Limit * 1000 + TDataBounds::Grace.count());
+  EXPECT_FALSE(ds->Active());
+  server.Stop();
+  EXPECT_TRUE(server.Received().contains("SELECT version()")) << "the driver's opening query";
 }
 
 TEST_F(PgTest, ConnectionDefaultsAndOptions) {

@@ -16,7 +16,8 @@
 // is refused for it as for a path; a relative path or URI lies beside the form's file, and a
 // database is a regular file) on a fenced connection: its query reads tables, views and the
 // schema's description and calls plain functions only (the core, date, math and JSON ones, LIKE,
-// GLOB, REGEXP, MATCH; pragmas only those that describe the schema). The statement is
+// GLOB, MATCH, and REGEXP when ConnectOptions hold the driver's QSQLITE_ENABLE_REGEXP, SQLite
+// having none of its own; pragmas only those that describe the schema). The statement is
 // prepared and inspected before it runs: one statement that returns columns and, for SQLite,
 // changes nothing; anything else (INSERT, DELETE, DROP, ATTACH, VACUUM INTO, several statements,
 // a function or pragma outside the fence) raises EDatabaseError naming the statement and never

@@ -22,7 +22,10 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <libpq-fe.h>
@@ -1009,6 +1012,50 @@ TEST_F(PgTest, ASessionThatCouldActAsASuperuserRunsStatementsOnlyWhenAllowed) {
     EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3) << c.User;
     ds->Close();
   }
+}
+
+// A server that stops answering while it runs the statement (its process stopped, so that it
+// cannot answer its own timeout either) is cut off once the grace after the time limit has passed:
+// the opening fails, saying so.
+TEST_F(PgTest, AServerSilentInAStatementIsCutOffAfterTheGrace) {
+  constexpr int Limit = 1;
+  TSqlDataSet::SetStatementTimeout(Limit);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT pg_sleep(60) AS S"));
+  // Another session stops the process of the one that runs the statement as soon as it does.
+  std::atomic<pid_t> stopped{0};
+  std::thread stopper([&] {
+    const QByteArray place =
+        QStringLiteral("host='%1' user=ryx dbname=postgres").arg(FServer->SocketDir()).toUtf8();
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(place.constData()), &PQfinish);
+    constexpr int Looks = 100;
+    for (int i = 0; i < Looks && stopped == 0; ++i) {
+      std::unique_ptr<PGresult, decltype(&PQclear)> found(
+          PQexec(conn.get(), "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query "
+                             "LIKE 'SELECT pg_sleep(60)%' AND pid <> pg_backend_pid()"),
+          &PQclear);
+      if (PQntuples(found.get()) == 1) {
+        const pid_t pid = std::atoi(PQgetvalue(found.get(), 0, 0));
+        if (::kill(pid, SIGSTOP) == 0) stopped = pid;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  QElapsedTimer clock;
+  clock.start();
+  const std::string error = ErrorOf([&] { ds->Open(); });
+  const qint64 elapsed = clock.elapsed();
+  stopper.join();
+  if (stopped != 0) ::kill(stopped, SIGCONT);
+  ASSERT_NE(stopped, 0) << "the server's process was not stopped";
+  EXPECT_EQ(error, QStringLiteral("Orders: Statement failed on QPSQL database 'postgres' at socket "
+                                  "directory '%1', user 'ryx': the server did not answer within "
+                                  "the time limit of 1 seconds; allow more with ryx run "
+                                  "--statement-timeout SECONDS")
+                       .arg(FServer->SocketDir())
+                       .toStdString());
+  const qint64 grace = TDataBounds::Grace.count();
+  EXPECT_GE(elapsed, Limit * 1000 + grace);
+  EXPECT_LT(elapsed, Limit * 1000 + 2 * grace);
 }
 
 // A statement ends at the time limit, or when cancelled from elsewhere (as Ctrl-C does), on the

@@ -565,7 +565,7 @@ TEST_F(SqlDataSetTest, ARelativeDatabaseLiesBesideTheFormFileWhateverTheWorkingF
 // A form's query reads tables, views and the schema's description and calls plain functions;
 // whatever reaches the library, the connection or the file (fts3_tokenizer calls through the
 // pointer it is given, load_extension loads code) is refused before it runs, also from a view
-// of the database, naming what and the statement.
+// of the database, naming what and the statement. REGEXP is there only with the driver's option.
 TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
   MakeDatabase(FPath, {"CREATE VIRTUAL TABLE ft USING fts3(body)",
                        "INSERT INTO ft VALUES ('apple pie'), ('plum cake')",
@@ -634,6 +634,13 @@ TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
     EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: ") + expected);
     EXPECT_FALSE(ds->Active());
   }
+  // SQLite has no REGEXP of its own; the driver's option adds one.
+  ds->SQL()->SetText(QStringLiteral("SELECT count(*) FROM Items WHERE Name REGEXP '^Z'"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: no such function: REGEXP"));
+  ds->SetConnectOptions(QStringLiteral("QSQLITE_ENABLE_REGEXP"));
+  ds->Open();
+  EXPECT_EQ(ds->Fields()->Fields(0)->AsString(), QStringLiteral("1"));
+  ds->Close();
   EXPECT_EQ(FolderBytes(FDir.path()), before);
 }
 

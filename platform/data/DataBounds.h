@@ -5,8 +5,9 @@
 // set and the row files keep to them.
 //
 // A watchdog thread enforces what no check between two steps of the database can: when a
-// statement passes its deadline it is interrupted (SQLite) or cancelled (PostgreSQL), and when
-// it does not return within Grace after that, or when the memory the process holds passes the
+// statement passes its deadline it is interrupted (SQLite) or cancelled (PostgreSQL; a server
+// that does not answer is cut off, see TStatementWatch), and when it does not return within
+// Grace after that, or when the memory the process holds passes the
 // memory bound (sampled every SamplePeriod), the run ends: the handler of SetOnBoundReached is
 // told the one line naming the bound (by default it is written to stderr) and the process exits
 // with status 1. Only its unnamed temporary files were written, so nothing stays behind.

@@ -2,7 +2,8 @@
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
 // a host or port of its own (by its properties or hidden in its options), connects to a host the
 // user did not allow or sends line breaks in its connection fields (no listener gets a
-// connection), names a driver whose statements are not checked, waits on a silent server, or
+// connection), names a driver whose statements are not checked, waits on a silent server or on
+// one that goes silent after the login (cut off at the time limit, within its grace), or
 // carries an SVG picture that refers to a file in HOME or a FIFO beside the form (drawn without
 // it, said once). Each gets a clear error or a safe run, and no file in its folder, HOME or
 // TMPDIR changes but the output the command line names (each is hashed before and after). On

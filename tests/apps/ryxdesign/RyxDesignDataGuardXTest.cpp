@@ -5,8 +5,9 @@
 // message box and on stderr, and the form opens for editing. Given --allow-superuser, the data
 // set opens. A data set whose database name holds a line break is refused as the form opens,
 // before a listener at its host and port gets a connection. A data set that opens as the form
-// loads, counting the rows of a table whose b-tree loops, is interrupted at its time limit: the
-// designer says so and opens the form. Screenshots are written next to the test program.
+// loads, counting the rows of a table whose b-tree loops, is interrupted at its time limit, and
+// one whose server lets it in and then never answers is cut off at the limit: the designer says
+// so and opens the form. Screenshots are written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"

@@ -4,7 +4,8 @@
 // persistence, passwords taken from the driver's own sources and given (to fake servers that keep
 // what arrives) only where the user said, options a form may not set, and statements whose
 // transaction is rolled back, that a role that could act as a superuser runs only when allowed,
-// and that end at the time limit or when cancelled.
+// and that end at the time limit or when cancelled; a server that goes silent after the login or
+// within a statement is cut off.
 #include "DataTestSupport.h"
 #include "SqlDataSetTestTable.h"
 #include "tests/support/FakePgServer.h"
@@ -1018,26 +1019,28 @@ TEST_F(PgTest, ASessionThatCouldActAsASuperuserRunsStatementsOnlyWhenAllowed) {
 // cannot answer its own timeout either) is cut off once the grace after the time limit has passed:
 // the opening fails, saying so.
 TEST_F(PgTest, AServerSilentInAStatementIsCutOffAfterTheGrace) {
-  constexpr int Limit = 1;
+  // Long enough for the other session to stop the server's process before its own timeout.
+  constexpr int Limit = 2;
   TSqlDataSet::SetStatementTimeout(Limit);
   TSqlDataSet* ds = Make(QStringLiteral("SELECT pg_sleep(60) AS S"));
   // Another session stops the process of the one that runs the statement as soon as it does.
+  const QByteArray place =
+      QStringLiteral("host='%1' user=ryx dbname=postgres").arg(FServer->SocketDir()).toUtf8();
+  std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(place.constData()), &PQfinish);
+  ASSERT_EQ(PQstatus(other.get()), CONNECTION_OK);
   std::atomic<pid_t> stopped{0};
   std::thread stopper([&] {
-    const QByteArray place =
-        QStringLiteral("host='%1' user=ryx dbname=postgres").arg(FServer->SocketDir()).toUtf8();
-    std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(place.constData()), &PQfinish);
-    constexpr int Looks = 100;
+    constexpr int Looks = 200;
     for (int i = 0; i < Looks && stopped == 0; ++i) {
       std::unique_ptr<PGresult, decltype(&PQclear)> found(
-          PQexec(conn.get(), "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query "
-                             "LIKE 'SELECT pg_sleep(60)%' AND pid <> pg_backend_pid()"),
+          PQexec(other.get(), "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query "
+                              "LIKE 'SELECT pg_sleep(60)%' AND pid <> pg_backend_pid()"),
           &PQclear);
       if (PQntuples(found.get()) == 1) {
         const pid_t pid = std::atoi(PQgetvalue(found.get(), 0, 0));
         if (::kill(pid, SIGSTOP) == 0) stopped = pid;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   QElapsedTimer clock;
@@ -1049,7 +1052,7 @@ TEST_F(PgTest, AServerSilentInAStatementIsCutOffAfterTheGrace) {
   ASSERT_NE(stopped, 0) << "the server's process was not stopped";
   EXPECT_EQ(error, QStringLiteral("Orders: Statement failed on QPSQL database 'postgres' at socket "
                                   "directory '%1', user 'ryx': the server did not answer within "
-                                  "the time limit of 1 seconds; allow more with ryx run "
+                                  "the time limit of 2 seconds; allow more with ryx run "
                                   "--statement-timeout SECONDS")
                        .arg(FServer->SocketDir())
                        .toStdString());

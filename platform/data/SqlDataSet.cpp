@@ -793,7 +793,7 @@ void TSqlDataSet::Connect() {
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);
     db.setConnectOptions(SafeOptions(postgres, error));
-    // From the login on nothing of the server's answers is bounded but by this watch.
+    // From the login on, only this watch bounds the waits on the server's answers.
     const std::unique_ptr<TStatementWatch> watch =
         postgres && error.isEmpty() ? WatchConnection() : nullptr;
     const auto open = [&] {
@@ -1345,10 +1345,12 @@ std::unique_ptr<TStatementWatch> TSqlDataSet::WatchStatement() {
   if (const std::shared_ptr<TPgCut> cut = FPgCut) stop = [cut] { cut->Cut(); };
   return std::make_unique<TStatementWatch>(
       std::chrono::seconds(StatementTimeout), std::move(cancel),
-      QStringLiteral("%1: %2").arg(Name(), Msg(dbconsts::SStatementNotStopped)
-                                               .arg(StatementTimeout)
-                                               .arg(TDataBounds::Grace.count() / 1000)
-                                               .arg(GuardCommand())),
+      QStringLiteral("%1: %2").arg(
+          Name(),
+          Msg(dbconsts::SStatementNotStopped)
+              .arg(StatementTimeout)
+              .arg(std::chrono::duration_cast<std::chrono::seconds>(TDataBounds::Grace).count())
+              .arg(GuardCommand())),
       std::move(stop));
 }
 

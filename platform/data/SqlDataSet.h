@@ -81,7 +81,13 @@
 // and removed on Close and when the data set is destroyed. A PostgreSQL connection gives up after
 // 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout; the time
 // ConnectOptions set is at most the statement time limit (SetStatementTimeout), for each host and
-// address the client library tries. Failures raise
+// address the client library tries. From the login on (the driver's own opening queries, the
+// guards' questions, the session's settings) the connection is bounded by the statement time
+// limit too: a server that lets the client in and then does not answer is cut off then (or once
+// the client library's connect timeout has passed, at most the grace after the limit; see
+// WatchConnection), as is one that does not answer a statement within the grace after the limit,
+// and the opening fails with "...: the server did not answer within the time limit of N seconds;
+// allow more with ryx run --statement-timeout SECONDS". Failures raise
 // EDatabaseError. With SQLite the message is the database's own ("SqlDataSet1: no such table:
 // Orders"); with a server it names the driver, the database, the host or socket directory (with
 // port and user when given) and the server's message on one line:

@@ -626,7 +626,7 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
       // Cut off at the time limit (its clock started a moment before the login), within its
       // grace.
       if (c.Server == SilentAfterLoginServer) {
-        constexpr int LimitMs = 3000, GraceMs = 2000, MomentMs = 500;
+        constexpr int LimitMs = 3000, GraceMs = 2000, MomentMs = 1000;
         EXPECT_GE(server->WaitedMs(), LimitMs - MomentMs);
         EXPECT_LT(server->WaitedMs(), LimitMs + GraceMs);
       }

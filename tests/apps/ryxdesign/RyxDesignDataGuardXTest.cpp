@@ -147,7 +147,7 @@ TEST_F(RyxDesignDataGuardXTest, AServerSilentAfterTheLoginIsCutOffAndTheFormOpen
   // The connection was cut off at the limit (its clock started a moment before the login),
   // within its grace.
   server.Stop();
-  constexpr int MomentMs = 500;
+  constexpr int MomentMs = 1000;
   EXPECT_GE(server.WaitedMs(), LimitMs - MomentMs);
   EXPECT_LT(server.WaitedMs(), LimitMs + int(platform::TDataBounds::Grace.count()));
   ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();

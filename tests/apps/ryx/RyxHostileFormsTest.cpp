@@ -760,9 +760,10 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   const std::string blobRecord =
       ("SELECT 1 AS id, 'a' AS name, 'b' AS city, 'c' AS notes" + blobColumns).toStdString();
   const QString customersSource = QStringLiteral("  object CustomersSource: TDataSource\n");
-  // Twelve pictures of 36 MB decoded, each within a quarter of 256 MiB, as the form loads: the
-  // memory passes the bound outside any statement (the form's database is missing, so none runs).
-  constexpr int PictureSide = 3000, PictureCount = 12, PictureStep = 40;
+  // Pictures of 36 MB decoded, each within a quarter of 256 MiB, as the form loads: the memory
+  // passes the bound outside any statement (the form's database is missing, so none runs). They
+  // are enough to pass it four times over, as a program built with AddressSanitizer is held to.
+  constexpr int PictureSide = 3000, PictureCount = 32, PictureStep = 20;
   const QByteArray png = PlainPng(PictureSide);
   QString pictures;
   for (int i = 0; i < PictureCount; ++i)

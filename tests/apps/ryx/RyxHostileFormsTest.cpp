@@ -113,10 +113,10 @@ QString SvgImageLabel(const QString& Svg) {
   return ImageLabel("Logo", Left, Svg.toUtf8());
 }
 
-// A PNG of Side x Side pixels of one colour, which decodes into Side * Side * 4 bytes.
-QByteArray PlainPng(int Side) {
+// A PNG of Side x Side pixels of Color, which decodes into Side * Side * 4 bytes.
+QByteArray PlainPng(int Side, Qt::GlobalColor Color) {
   QImage image(Side, Side, QImage::Format_RGB32);
-  image.fill(Qt::blue);
+  image.fill(Color);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -135,13 +135,8 @@ QString SvgReferring(const char* Reference) {
 
 // A 4 x 4 red PNG.
 QByteArray RedPng() {
-  QImage image(4, 4, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  constexpr int Side = 4;
+  return PlainPng(Side, Qt::red);
 }
 
 // The red pixels of the first page of a PDF as pdftoppm draws it at 50 pixels an inch.
@@ -764,7 +759,7 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   // passes the bound outside any statement (the form's database is missing, so none runs). They
   // are enough to pass it four times over, as a program built with AddressSanitizer is held to.
   constexpr int PictureSide = 3000, PictureCount = 32, PictureStep = 20;
-  const QByteArray png = PlainPng(PictureSide);
+  const QByteArray png = PlainPng(PictureSide, Qt::blue);
   QString pictures;
   for (int i = 0; i < PictureCount; ++i)
     pictures +=

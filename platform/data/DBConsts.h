@@ -43,10 +43,15 @@ inline constexpr char SSeveralStatements[] =
 inline constexpr char SValueTooLarge[] =
     "Record %1: a value holds more than %2 bytes, the most a data set keeps of one record";
 inline constexpr char SRecordTooLarge[] =
-    "Field '%1', record %2: the record holds more than %3 bytes, the most a data set keeps of "
-    "one record";
+    "Field '%1', record %2: the record holds more than %3 bytes in memory (2 bytes a character of "
+    "text), the most a data set keeps of one record";
 // A statement past its time limit, in the PostgreSQL server's words.
 inline constexpr char SStatementTimedOut[] = "canceling statement due to statement timeout";
+// A statement that did not stop when its time limit was reached, so that the run ends: the limit
+// and the grace after it, in seconds, and the command whose option sets the limit.
+inline constexpr char SStatementNotStopped[] =
+    "the statement passed its time limit of %1 seconds and did not stop within %2 seconds more; "
+    "allow more with %3 --statement-timeout SECONDS";
 // A result past the rows a data set keeps: the record, the most records, the most GiB of them in
 // the temporary file, the temporary folder.
 inline constexpr char STooManyRecords[] =

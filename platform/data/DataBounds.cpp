@@ -2,6 +2,7 @@
 #include "platform/data/DataBounds.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -42,7 +43,9 @@ struct TWatched {
   TClock::time_point Deadline;
   std::function<void()> Cancel;
   QString Message;
+  std::function<void()> Stop;
   bool Fired = false;
+  bool Stopped = false;
 };
 
 // The watchdog's state. Made once and never freed: the thread may still wait on it while the
@@ -84,8 +87,19 @@ void WatchLoop() {
         // Interrupting and cancelling are safe from another thread.
         if (s.Cancel) s.Cancel();
       }
-      if (s.Fired && now >= s.Deadline + TDataBounds::Grace) EndRun(s.Message, w.OnReached);
-      next = std::min(next, s.Fired ? s.Deadline + TDataBounds::Grace : s.Deadline);
+      if (!s.Fired) {
+        next = std::min(next, s.Deadline);
+        continue;
+      }
+      const TClock::time_point graceEnd = s.Deadline + TDataBounds::Grace;
+      if (s.Stop && !s.Stopped && now >= graceEnd) {
+        s.Stopped = true;
+        s.Stop();
+      }
+      // A statement that a stop did not end either gets one more grace.
+      const TClock::time_point end = s.Stop ? graceEnd + TDataBounds::Grace : graceEnd;
+      if (now >= end) EndRun(s.Message, w.OnReached);
+      next = std::min(next, s.Stop && !s.Stopped ? graceEnd : end);
     }
     const std::int64_t limit = MemoryBytes.load() * ResidentScale;
     if (limit > 0 && (!MemoryInStatementsOnly || !w.Statements.empty())) {
@@ -223,14 +237,19 @@ std::int64_t TDataBounds::ResidentBytes() {
   return fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
-TStatementWatch::TStatementWatch(int Seconds, std::function<void()> Cancel, QString Message) {
+TStatementWatch::TStatementWatch(int Seconds, std::function<void()> Cancel, QString Message)
+    : TStatementWatch(std::chrono::seconds(std::max(Seconds, 0)), std::move(Cancel),
+                      std::move(Message), {}) {}
+
+TStatementWatch::TStatementWatch(std::chrono::milliseconds Limit, std::function<void()> Cancel,
+                                 QString Message, std::function<void()> Stop) {
   // Watched without a time limit too: the designer looks at the memory only while one runs.
   TWatchdog& w = Watchdog();
   const std::lock_guard lock(w.Lock);
   FId = ++w.NextId;
   const TClock::time_point deadline =
-      Seconds > 0 ? TClock::now() + std::chrono::seconds(Seconds) : TClock::time_point::max();
-  w.Statements[FId] = {deadline, std::move(Cancel), std::move(Message)};
+      Limit.count() > 0 ? TClock::now() + Limit : TClock::time_point::max();
+  w.Statements[FId] = {deadline, std::move(Cancel), std::move(Message), std::move(Stop)};
   StartWatchdog(w);
   w.Wake.notify_all();
 }

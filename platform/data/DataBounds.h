@@ -5,8 +5,9 @@
 // set and the row files keep to them.
 //
 // A watchdog thread enforces what no check between two steps of the database can: when a
-// statement passes its deadline it is interrupted (SQLite) or cancelled (PostgreSQL), and when
-// it does not return within Grace after that, or when the memory the process holds passes the
+// statement passes its deadline it is interrupted (SQLite) or cancelled (PostgreSQL; a server
+// that does not answer is cut off, see TStatementWatch), and when it does not return within
+// Grace after that, or when the memory the process holds passes the
 // memory bound (sampled every SamplePeriod), the run ends: the handler of SetOnBoundReached is
 // told the one line naming the bound (by default it is written to stderr) and the process exits
 // with status 1. Only its unnamed temporary files were written, so nothing stays behind.
@@ -72,10 +73,15 @@ public:
 };
 
 // While it lives, a statement runs: past Seconds (0: no limit) Cancel is called on the watchdog's
-// thread, and past Grace more the run ends with Message (see above).
+// thread, and past Grace more the run ends with Message (see above). Given Stop, the watchdog
+// calls that instead when the Grace has passed, to end the wait of a statement that does not
+// answer its cancelling (cutting its connection), so that the statement fails and the run goes on
+// to its own error; only when it is still running Grace after that does the run end.
 class TStatementWatch {
 public:
   TStatementWatch(int Seconds, std::function<void()> Cancel, QString Message);
+  TStatementWatch(std::chrono::milliseconds Limit, std::function<void()> Cancel, QString Message,
+                  std::function<void()> Stop);
   ~TStatementWatch();
   TStatementWatch(const TStatementWatch&) = delete;
   TStatementWatch& operator=(const TStatementWatch&) = delete;

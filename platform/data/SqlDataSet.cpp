@@ -28,6 +28,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <netinet/in.h>
@@ -792,9 +793,17 @@ void TSqlDataSet::Connect() {
     if (FPort > 0) db.setPort(FPort);
     if (!FUserName.isEmpty()) db.setUserName(FUserName);
     db.setConnectOptions(SafeOptions(postgres, error));
+    // From the login on, only this watch bounds the waits on the server's answers.
+    const std::unique_ptr<TStatementWatch> watch =
+        postgres && error.isEmpty() ? WatchConnection() : nullptr;
+    const auto open = [&] {
+      const bool opened = db.open();
+      if (opened && FPgCut) FPgCut->Attach(db);
+      return opened;
+    };
     if (!error.isEmpty()) {
       // Asked and refused before the client library could send a password.
-    } else if (!db.open()) {
+    } else if (!open()) {
       QString serverText = ServerErrorText(db.lastError());
       if (postgres && serverText.contains(QLatin1String("timeout expired")))
         serverText += QStringLiteral(" (no answer within %1 seconds)").arg(ConnectTimeout());
@@ -843,10 +852,47 @@ void TSqlDataSet::Connect() {
       FCancelSlot = PgKeepCancel(db);
     }
   }
+  // Whatever the client library made of it, a connection that was cut off failed for the silence.
+  if (FPgCut && FPgCut->Done())
+    error = Msg(dbconsts::SServerConnectFailed)
+                .arg(FDriverName, FDatabaseName, ServerPlace(), SilenceText());
   if (!error.isEmpty()) {
     Disconnect();
     DatabaseError(error, this);
   }
+}
+
+QString TSqlDataSet::SilenceText() const {
+  return QStringLiteral("the server did not answer within the time limit of %1 seconds; allow "
+                        "more with %2 --statement-timeout SECONDS")
+      .arg(StatementTimeout)
+      .arg(GuardCommand());
+}
+
+std::unique_ptr<TStatementWatch> TSqlDataSet::WatchConnection() {
+  QList<int> ports;
+  for (const TPgTarget& target : Targets(FHostName, FPort))
+    ports.append(target.Port);
+  FPgCut = std::make_shared<TPgCut>(ports);
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  // The client library ends a login that takes longer than its connect timeout by itself, at
+  // most a second late as it counts whole seconds of the clock: only after that is the server
+  // cut off, so that its own message stays the one that says why.
+  const milliseconds limit{seconds(StatementTimeout)};
+  const milliseconds library = seconds(ConnectTimeout() + 1);
+  // The client library goes on to the next host or address of a connection cut off while it
+  // logs in: what it reached then is cut off at the end of the grace.
+  const std::shared_ptr<TPgCut> cut = FPgCut;
+  const auto cutOff = [cut] { cut->Cut(); };
+  return std::make_unique<TStatementWatch>(
+      StatementTimeout > 0 ? std::max(limit, std::min(library, limit + TDataBounds::Grace))
+                           : milliseconds(0),
+      cutOff,
+      QStringLiteral("%1: %2").arg(
+          Name(), Msg(dbconsts::SServerConnectFailed)
+                      .arg(FDriverName, FDatabaseName, ServerPlace(), SilenceText())),
+      cutOff);
 }
 
 QString TSqlDataSet::SafeOptions(bool postgres, QString& error) const {
@@ -1099,6 +1145,7 @@ void TSqlDataSet::Disconnect() noexcept {
   if (!FConnected) return;
   PgForgetCancel(FCancelSlot);
   FCancelSlot = -1;
+  FPgCut.reset();
   {
     // Closing ends the statement's transaction, if still open, without committing it.
     QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
@@ -1292,11 +1339,25 @@ std::unique_ptr<TStatementWatch> TSqlDataSet::WatchStatement() {
       sqlite3_interrupt(handle);
     };
   }
-  // A PostgreSQL server cancels the statement at the same time (statement_timeout); past the
-  // grace the run ends whatever the server does.
+  // A PostgreSQL server cancels the statement at the same time (statement_timeout); one that has
+  // not answered by the end of the grace is cut off.
+  std::function<void()> stop;
+  if (const std::shared_ptr<TPgCut> cut = FPgCut) stop = [cut] { cut->Cut(); };
   return std::make_unique<TStatementWatch>(
-      StatementTimeout, std::move(cancel),
-      QStringLiteral("%1: %2").arg(Name(), Msg(dbconsts::SStatementTimedOut)));
+      std::chrono::seconds(StatementTimeout), std::move(cancel),
+      QStringLiteral("%1: %2").arg(
+          Name(),
+          Msg(dbconsts::SStatementNotStopped)
+              .arg(StatementTimeout)
+              .arg(std::chrono::duration_cast<std::chrono::seconds>(TDataBounds::Grace).count())
+              .arg(GuardCommand())),
+      std::move(stop));
+}
+
+QString TSqlDataSet::CutFailure() const {
+  if (!FPgCut || !FPgCut->Done()) return {};
+  return Msg(dbconsts::SServerStatementFailed)
+      .arg(FDriverName, FDatabaseName, ServerPlace(), SilenceText());
 }
 
 void TSqlDataSet::InternalOpen() {
@@ -1316,6 +1377,15 @@ void TSqlDataSet::InternalOpen() {
     FOpenError = e.Message();
     // A data set that failed to open keeps none of its rows.
     FRows.Reset(0);
+    // The connection's error says nothing of why its server was cut off.
+    if (const QString cut = CutFailure(); !cut.isEmpty()) {
+      try {
+        DatabaseError(cut, this);
+      } catch (const Exception& silent) {
+        FOpenError = silent.Message();
+        throw;
+      }
+    }
     throw;
   }
 }
@@ -1333,6 +1403,11 @@ void TSqlDataSet::InternalInitFieldDefs() {
     Execute(query);
     TPgReader pg;
     DescribeColumns(query, pg);
+  } catch (const Exception&) {
+    const QString cut = CutFailure();
+    Disconnect();
+    if (!cut.isEmpty()) DatabaseError(cut, this);
+    throw;
   } catch (...) {
     Disconnect();
     throw;

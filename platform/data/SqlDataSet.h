@@ -16,12 +16,15 @@
 // is refused for it as for a path; a relative path or URI lies beside the form's file, and a
 // database is a regular file) on a fenced connection: its query reads tables, views and the
 // schema's description and calls plain functions only (the core, date, math and JSON ones, LIKE,
-// GLOB, REGEXP, MATCH; pragmas only those that describe the schema). The statement is
+// GLOB, MATCH, and REGEXP when ConnectOptions hold the driver's QSQLITE_ENABLE_REGEXP, SQLite
+// having none of its own; pragmas only those that describe the schema). The statement is
 // prepared and inspected before it runs: one statement that returns columns and, for SQLite,
 // changes nothing; anything else (INSERT, DELETE, DROP, ATTACH, VACUUM INTO, several statements,
 // a function or pragma outside the fence) raises EDatabaseError naming the statement and never
-// runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes); a larger one
-// ends the opening with an error naming the record (and the field, when the driver delivered it).
+// runs. A record holds at most 64 MiB of text and blobs (sqldata::MaxRecordBytes) as they are held
+// in memory, a character of text taking 2 bytes, and an SQLite value at most as many bytes as the
+// database stores it; a larger one ends the opening with an error naming the record (and the
+// field, when the driver delivered it).
 // A result holds at most TRowFile::MaxRows records and TRowFile::MaxFileBytes of them in the
 // temporary file; past that the opening ends with an error naming the record. An SQLite statement
 // runs, its rows read included, within the time limit (SetStatementTimeout) and then fails with
@@ -78,7 +81,13 @@
 // and removed on Close and when the data set is destroyed. A PostgreSQL connection gives up after
 // 10 seconds unless ConnectOptions or PGCONNECT_TIMEOUT set connect_timeout; the time
 // ConnectOptions set is at most the statement time limit (SetStatementTimeout), for each host and
-// address the client library tries. Failures raise
+// address the client library tries. From the login on (the driver's own opening queries, the
+// guards' questions, the session's settings) the connection is bounded by the statement time
+// limit too: a server that lets the client in and then does not answer is cut off then (or once
+// the client library's connect timeout has passed, at most the grace after the limit; see
+// WatchConnection), as is one that does not answer a statement within the grace after the limit,
+// and the opening fails with "...: the server did not answer within the time limit of N seconds;
+// allow more with ryx run --statement-timeout SECONDS". Failures raise
 // EDatabaseError. With SQLite the message is the database's own ("SqlDataSet1: no such table:
 // Orders"); with a server it names the driver, the database, the host or socket directory (with
 // port and user when given) and the server's message on one line:
@@ -133,6 +142,7 @@ namespace platform {
 class TStatementWatch;
 
 namespace sqldata {
+class TPgCut;
 class TPgReader;
 class TSqliteFence;
 struct TPgPlace;
@@ -227,8 +237,20 @@ private:
   // QSQLITE_BUSY_TIMEOUT of ConnectOptions, else the driver's 5 seconds; never past the
   // statement's time limit.
   int SqliteBusyTimeout() const;
-  // Watches the statement about to run (see DataBounds.h).
+  // Watches the statement about to run (see DataBounds.h): an SQLite statement is interrupted at
+  // the time limit, a PostgreSQL one is cancelled by its server then, and cut off (see
+  // sqldata::TPgCut) when the server has not answered within the grace after it.
   std::unique_ptr<TStatementWatch> WatchStatement();
+  // Watches the making of a PostgreSQL connection from the login on (the driver's opening
+  // queries, the guards' and the session's settings): its server is cut off at the time limit,
+  // or, while the client library's own connect timeout may still end the login, once that has
+  // had its time (at most the grace after the limit).
+  std::unique_ptr<TStatementWatch> WatchConnection();
+  // Why a server that was cut off failed: "the server did not answer within...".
+  QString SilenceText() const;
+  // Why a statement failed when its server was cut off (see WatchStatement); empty when it was
+  // not.
+  QString CutFailure() const;
   // Where a PostgreSQL connection goes (each host or address with its port, the user, the
   // database), as the client library chooses it from the properties and the environment.
   QList<sqldata::TPgPlace> PgPlaces() const;
@@ -273,6 +295,8 @@ private:
   QString FOpenError;
   // The fence of an open SQLite connection.
   std::unique_ptr<sqldata::TSqliteFence> FFence;
+  // What cuts off the server of a PostgreSQL connection that went silent.
+  std::shared_ptr<sqldata::TPgCut> FPgCut;
   TRowFile FRows;
 };
 

@@ -39,11 +39,16 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <libpq-fe.h>
 #include <memory>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -504,12 +509,83 @@ int PgConnectSocket(const TPgPlace& Place, int TimeoutMs) {
   return -1;
 }
 
+// Calls Each(descriptor, inode) for every socket the process holds.
+template <typename TEach> void ForEachSocket(TEach&& Each) {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    int fd = -1;
+    const char* end = entry->d_name + std::strlen(entry->d_name);
+    if (std::from_chars(entry->d_name, end, fd).ptr != end || fd < 0) continue;
+    char target[64];
+    const ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
+    if (length <= 0) continue;
+    target[length] = '\0';
+    unsigned long inode = 0;
+    if (std::sscanf(target, "socket:[%lu]", &inode) == 1) Each(fd, inode);
+  }
+  ::closedir(dir);
+}
+
+// The port the socket Fd leads to: its TCP peer's, or the one its peer's Unix socket file is named
+// by (".s.PGSQL.5432"); 0 for none.
+int PeerPort(int Fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (::getpeername(Fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return 0;
+  switch (peer.ss_family) {
+  case AF_INET:
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+  case AF_INET6:
+    return ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+  case AF_UNIX: {
+    const auto* local = reinterpret_cast<const sockaddr_un*>(&peer);
+    const std::size_t room = size > offsetof(sockaddr_un, sun_path)
+                                 ? std::size_t(size) - offsetof(sockaddr_un, sun_path)
+                                 : 0;
+    const std::string_view path(local->sun_path, ::strnlen(local->sun_path, room));
+    constexpr std::string_view Prefix = ".s.PGSQL.";
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    int port = 0;
+    if (name.substr(0, Prefix.size()) != Prefix ||
+        std::from_chars(name.data() + Prefix.size(), name.data() + name.size(), port).ec !=
+            std::errc())
+      return 0;
+    return port;
+  }
+  default:
+    return 0;
+  }
+}
+
 void PutInt32(QByteArray& Out, std::uint32_t Value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     Out.append(char((Value >> shift) & 0xFF));
 }
 
 } // namespace
+
+TPgCut::TPgCut(const QList<int>& Ports) : FPorts(Ports) {
+  ForEachSocket([this](int, unsigned long Inode) { FBefore.push_back(Inode); });
+  std::sort(FBefore.begin(), FBefore.end());
+}
+
+void TPgCut::Attach(const QSqlDatabase& db) {
+  if (PGconn* conn = ConnOf(db)) FSocket = PQsocket(conn);
+}
+
+void TPgCut::Cut() noexcept {
+  FDone = true;
+  if (const int fd = FSocket; fd >= 0) {
+    ::shutdown(fd, SHUT_RDWR);
+    return;
+  }
+  ForEachSocket([this](int Fd, unsigned long Inode) {
+    if (!std::binary_search(FBefore.begin(), FBefore.end(), Inode) && FPorts.contains(PeerPort(Fd)))
+      ::shutdown(Fd, SHUT_RDWR);
+  });
+}
 
 TPgAuthProbe PgProbeAuth(const TPgPlace& Place, int TimeoutSeconds) {
   constexpr std::uint32_t ProtocolVersion3 = 196608; // 3.0

@@ -6,9 +6,11 @@
 #include "platform/data/DataSet.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <vector>
 
 class QSqlDatabase;
@@ -84,6 +86,29 @@ void PgForgetCancel(int slot);
 // Asks the server of each kept connection to cancel the statement it runs. Safe in a signal
 // handler: it only makes system calls.
 void PgCancelRunning() noexcept;
+
+// Ends the waits of one PostgreSQL connection on a server that went silent, from any thread: the
+// connection's socket is shut down (not closed, so its number stays the connection's), and every
+// call of the client library waiting on it returns at once with an error. Until Attach, while the
+// driver makes the connection and sends its own opening queries, the socket is found among those
+// of the process: one opened since this object was made that leads to one of Ports (a TCP port,
+// or the port a Unix socket's file is named by).
+class TPgCut {
+public:
+  explicit TPgCut(const QList<int>& Ports);
+  // The connection of db, once the driver hands it out.
+  void Attach(const QSqlDatabase& db);
+  // Safe on any thread (not in a signal handler).
+  void Cut() noexcept;
+  // Whether Cut was called.
+  bool Done() const { return FDone; }
+
+private:
+  std::vector<unsigned long> FBefore; // the inodes of the sockets open before, sorted
+  QList<int> FPorts;
+  std::atomic<int> FSocket{-1};
+  std::atomic<bool> FDone{false};
+};
 
 // Where and as whom a PostgreSQL connection goes, as the client library would choose it.
 struct TPgPlace {

@@ -19,13 +19,14 @@
 //   one); a statement that waits for another process's lock waits at most as long as the form's
 //   busy timeout (SetBusyTimeout) and never past the deadline;
 // - the statements: an authorizer allows reading tables and views, plain functions (the core
-//   scalar, aggregate, window, date, math and JSON functions, LIKE, GLOB, REGEXP, MATCH) and the
-//   pragmas that describe the schema (table_info, table_xinfo, table_list, index_list,
-//   index_info, index_xinfo, foreign_key_list, and reading page_size, which full-text tables ask
-//   for), as statements or as table-valued functions (pragma_table_info('Orders')). Everything
-//   else is refused: writing, ATTACH, transactions, other pragmas, load_extension,
-//   fts3_tokenizer, the full-text auxiliary functions (snippet, offsets, matchinfo, highlight,
-//   bm25, optimize) and any function a database or the driver adds.
+//   scalar, aggregate, window, date, math and JSON functions, LIKE, GLOB, MATCH, and REGEXP
+//   where the driver adds it, SQLite having none of its own) and the pragmas that describe the
+//   schema (table_info, table_xinfo, table_list, index_list, index_info, index_xinfo,
+//   foreign_key_list, and reading page_size, which full-text tables ask for), as statements or
+//   as table-valued functions (pragma_table_info('Orders')). Everything else is refused:
+//   writing, ATTACH, transactions, other pragmas, load_extension, fts3_tokenizer, the full-text
+//   auxiliary functions (snippet, offsets, matchinfo, highlight, bm25, optimize) and any other
+//   function a database or the driver adds.
 #pragma once
 
 #include <QString>

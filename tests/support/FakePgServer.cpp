@@ -3,6 +3,7 @@
 #include "FakePgServer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdint>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,6 +23,11 @@ constexpr char CleartextRequest[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
 constexpr char Md5Request[] = {'R', 0, 0, 0, 12, 0, 0, 0, 5, 1, 2, 3, 4};
 constexpr char ScramRequest[] = "R\0\0\0\x17\0\0\0\x0aSCRAM-SHA-256\0";
 constexpr int ScramRequestSize = 24;
+// AuthenticationOk, BackendKeyData (process 1, key 2) and ReadyForQuery (idle): a login.
+constexpr char LoggedIn[] = {'R', 0, 0, 0, 8, 0, 0, 0, 0,   'K', 0, 0, 0, 12,
+                             0,   0, 0, 1, 0, 0, 0, 2, 'Z', 0,   0, 0, 5, 'I'};
+// How often a silent connection looks whether the server stops, in milliseconds.
+constexpr int StopLookMs = 100;
 // How long a client may stay silent before the connection is closed, in milliseconds.
 constexpr int SilenceMs = 1000;
 
@@ -113,6 +119,28 @@ void TFakePgServer::Answer(int Client) {
   case Silent:
     ::send(Client, ScramRequest, ScramRequestSize, MSG_NOSIGNAL);
     break;
+  case SilentAfterLogin: {
+    ::send(Client, LoggedIn, sizeof LoggedIn, MSG_NOSIGNAL);
+    const auto loggedIn = std::chrono::steady_clock::now();
+    // Whatever the client asks now stays unanswered, however long it waits; a client that
+    // closed is seen before the server stops.
+    for (;;) {
+      pollfd p{Client, POLLIN, 0};
+      if (::poll(&p, 1, StopLookMs) != 1) {
+        if (FStop) return;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t n = ::recv(Client, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        FWaitedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - loggedIn)
+                            .count());
+        return;
+      }
+      keep(QByteArray(buffer, int(n)));
+    }
+  }
   }
   for (QByteArray more = ReadSome(Client); !more.isEmpty(); more = ReadSome(Client)) {
     if (more.startsWith('p')) ++FPasswordMessages;

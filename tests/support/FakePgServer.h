@@ -1,8 +1,10 @@
 // A fake PostgreSQL server (on 127.0.0.1 unless told another address) for tests of what a client
 // sends: it either never accepts a connection (Silent) or answers each client's startup message
 // with one authentication request (the password in clear text, MD5 or SCRAM-SHA-256) and keeps
-// every byte it is sent until the client stops. It declines SSL and GSS encryption ('N'), so that
-// what arrives can be read.
+// every byte it is sent until the client stops. One that goes silent after the login
+// (SilentAfterLogin) lets each client in without a password, says it is ready for queries and
+// then never answers again, keeping the connection open until the client closes it. It declines
+// SSL and GSS encryption ('N'), so that what arrives can be read.
 #pragma once
 
 #include <QByteArray>
@@ -14,7 +16,7 @@ namespace pgtest {
 
 class TFakePgServer {
 public:
-  enum TKind { Silent, AsksForCleartext, AsksForMd5, AsksForScram };
+  enum TKind { Silent, AsksForCleartext, AsksForMd5, AsksForScram, SilentAfterLogin };
 
   // Listens on Address ("127.0.0.1", "::1") at Port (0: a free port of the system's choice).
   explicit TFakePgServer(TKind Kind, const char* Address = "127.0.0.1", int Port = 0);
@@ -34,6 +36,9 @@ public:
   // Connections accepted (a Silent server accepts none).
   int Connections() const { return FConnections; }
   int PasswordMessages() const { return FPasswordMessages; }
+  // How long the last client let in by a server silent after the login waited, from the login to
+  // its closing the connection, in milliseconds; -1 while none has closed one.
+  int WaitedMs() const { return FWaitedMs; }
 
 private:
   void Serve();
@@ -46,6 +51,7 @@ private:
   std::atomic<int> FStartups{0};
   std::atomic<int> FConnections{0};
   std::atomic<int> FPasswordMessages{0};
+  std::atomic<int> FWaitedMs{-1};
   std::thread FThread;
   mutable std::mutex FLock;
   QByteArray FReceived;

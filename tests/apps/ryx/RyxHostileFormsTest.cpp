@@ -2,7 +2,8 @@
 // it loads, runs statements that write, opens a database by a URI, sends the user's password to
 // a host or port of its own (by its properties or hidden in its options), connects to a host the
 // user did not allow or sends line breaks in its connection fields (no listener gets a
-// connection), names a driver whose statements are not checked, waits on a silent server, or
+// connection), names a driver whose statements are not checked, waits on a silent server or on
+// one that goes silent after the login (cut off at the time limit, within its grace), or
 // carries an SVG picture that refers to a file in HOME or a FIFO beside the form (drawn without
 // it, said once). Each gets a clear error or a safe run, and no file in its folder, HOME or
 // TMPDIR changes but the output the command line names (each is hashed before and after). On
@@ -93,15 +94,34 @@ struct TScratchHome {
   }
 };
 
+// The form text of an image label Name at Left whose picture is the file Bytes (any format Qt
+// reads).
+QString ImageLabel(const char* Name, int Left, const QByteArray& Bytes) {
+  const QByteArray kind = "TWICImage";
+  const QByteArray data = char(kind.size()) + kind + Bytes;
+  return QStringLiteral("        object %1: TJexImageLabel\n          Left = %2\n          Top = "
+                        "0\n          Width = 40\n          Height = 40\n          Picture.Data = "
+                        "{\n            %3}\n        end\n")
+      .arg(QLatin1String(Name))
+      .arg(Left)
+      .arg(QString::fromLatin1(data.toHex()).toUpper());
+}
+
 // The form text of an image label whose picture is the SVG document Svg.
 QString SvgImageLabel(const QString& Svg) {
-  const QByteArray kind = "TWICImage";
-  const QByteArray data = char(kind.size()) + kind + Svg.toUtf8();
-  return QStringLiteral(
-             "        object Logo: TJexImageLabel\n          Left = 600\n          Top = "
-             "0\n          Width = 40\n          Height = 40\n          Picture.Data = "
-             "{\n            %1}\n        end\n")
-      .arg(QString::fromLatin1(data.toHex()).toUpper());
+  constexpr int Left = 600;
+  return ImageLabel("Logo", Left, Svg.toUtf8());
+}
+
+// A PNG of Side x Side pixels of Color, which decodes into Side * Side * 4 bytes.
+QByteArray PlainPng(int Side, Qt::GlobalColor Color) {
+  QImage image(Side, Side, QImage::Format_RGB32);
+  image.fill(Color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }
 
 // An SVG picture whose image refers to Reference.
@@ -115,13 +135,8 @@ QString SvgReferring(const char* Reference) {
 
 // A 4 x 4 red PNG.
 QByteArray RedPng() {
-  QImage image(4, 4, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  constexpr int Side = 4;
+  return PlainPng(Side, Qt::red);
 }
 
 // The red pixels of the first page of a PDF as pdftoppm draws it at 50 pixels an inch.
@@ -195,7 +210,7 @@ const QString PgAt = QStringLiteral(
     "DriverName = 'QPSQL'\n    DatabaseName = 'shop'\n    HostName = '127.0.0.1'\n    Port = %P");
 
 TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
-  enum TServer { NoServer, SilentServer, CleartextServer };
+  enum TServer { NoServer, SilentServer, CleartextServer, SilentAfterLoginServer };
   struct TCase {
     const char* Name;
     std::vector<std::pair<QString, QString>> Edits;
@@ -441,6 +456,15 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        pgPlace + "connection to server at \"127.0.0.1\", port %P failed: timeout expired (no "
                  "answer within 2 seconds)\n",
        nullptr},
+      {"a server silent after the login",
+       {{Sqlite, PgAt}},
+       {"--statement-timeout", "3"},
+       SilentAfterLoginServer,
+       1,
+       "",
+       pgPlace + "the server did not answer within the time limit of 3 seconds; allow more with "
+                 "ryx run --statement-timeout SECONDS\n",
+       nullptr},
       {"verify-ca, which does not check the host name",
        {{Sqlite, PgAt + "\n    ConnectOptions = 'sslmode=verify-ca'"}},
        {"--db-host", "127.0.0.1:%P"},
@@ -549,8 +573,10 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     ASSERT_TRUE(folder.isValid());
     std::unique_ptr<TFakePgServer> server;
     if (c.Server != NoServer)
-      server = std::make_unique<TFakePgServer>(
-          c.Server == SilentServer ? TFakePgServer::Silent : TFakePgServer::AsksForCleartext);
+      server = std::make_unique<TFakePgServer>(c.Server == SilentServer ? TFakePgServer::Silent
+                                               : c.Server == SilentAfterLoginServer
+                                                   ? TFakePgServer::SilentAfterLogin
+                                                   : TFakePgServer::AsksForCleartext);
     const QString port = server ? QString::number(server->Port()) : QString();
     TScratchHome scratch;
     auto filled = [&](QString Text) {
@@ -592,6 +618,13 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
     }
     if (server) {
       server->Stop();
+      // Cut off at the time limit (its clock started a moment before the login), within its
+      // grace.
+      if (c.Server == SilentAfterLoginServer) {
+        constexpr int LimitMs = 3000, GraceMs = 2000, MomentMs = 1000;
+        EXPECT_GE(server->WaitedMs(), LimitMs - MomentMs);
+        EXPECT_LT(server->WaitedMs(), LimitMs + GraceMs);
+      }
       EXPECT_FALSE(server->Received().contains(Password));
       if (c.Unreached) {
         EXPECT_EQ(server->Connections(), 0) << "the form's server was reached";
@@ -638,20 +671,28 @@ private:
   bool FLocked = false;
 };
 
+// Count data sets that open as the form loads, each running Sql (without quotes), inserted
+// before the form's data source; Name1, Name2... name them.
+QString ActiveDataSets(const char* Name, int Count, const QString& Sql) {
+  QString objects;
+  for (int i = 1; i <= Count; ++i)
+    objects += QStringLiteral("  object %1%2: TSqlDataSet\n    DatabaseName = 'shop.db'\n    "
+                              "SQL.Strings = (\n      '%3')\n    Active = True\n  end\n")
+                   .arg(QLatin1String(Name))
+                   .arg(i)
+                   .arg(Sql);
+  return objects;
+}
+
 // Five data sets of Rows records that open as the form loads, each record holding Bytes of
 // blob, inserted before the form's data source; Name1, Name2... name them.
 QString ActiveDataSets(const char* Name, int Rows, const char* Blob) {
-  QString objects;
-  for (int i = 1; i <= 5; ++i)
-    objects += QStringLiteral("  object %1%2: TSqlDataSet\n    DatabaseName = 'shop.db'\n    "
-                              "SQL.Strings = (\n      'WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-                              "SELECT x + 1 FROM n WHERE x < %3) SELECT x, %4 AS b FROM n')\n    "
-                              "Active = True\n  end\n")
-                   .arg(QLatin1String(Name))
-                   .arg(i)
-                   .arg(Rows)
-                   .arg(QLatin1String(Blob));
-  return objects;
+  constexpr int Count = 5;
+  return ActiveDataSets(Name, Count,
+                        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                       "FROM n WHERE x < %1) SELECT x, %2 AS b FROM n")
+                            .arg(Rows)
+                            .arg(QLatin1String(Blob)));
 }
 
 // A form's SQLite database may come with it: a query that would call through a pointer of its
@@ -661,12 +702,15 @@ QString ActiveDataSets(const char* Name, int Rows, const char* Blob) {
 // the log of a writer that left, whose rows only the log holds, one whose header names WAL mode
 // only for reading, and one reached through a symbolic link to another folder, with a log beside
 // the link: nothing is written beside the database the link leads to. Whatever the statement
-// does, the run is bounded: in time (one function call that runs for hours, a count over a b-tree
-// whose every child leads to one page, a lock another process holds with the form's busy timeout
-// of weeks), in memory (a record of 32 values of 64 MB, data sets that open as the form loads
-// holding 60 MB each, a caption of 20 MB) and in disk (SQLite's sorting files, the row files of
-// data sets together, the pages of a report of sub-data bands without filter); each ends with one
-// line naming the bound.
+// does, the run is bounded: in time (a count over a b-tree whose every child leads to one page and
+// a lock another process holds with the form's busy timeout of weeks are interrupted at the
+// limit; one function call that runs for hours ends the process after the grace, with a line of
+// its own), in memory (a record of 32 values of 64 MB, data sets that open as the form loads
+// holding 60 MB each, a caption of 20 MB, and outside any statement pictures that take more
+// together than the bound) and in disk (SQLite's sorting files, the row files of data sets
+// together, the pages of a report of sub-data bands without filter); each ends with one line
+// naming the bound. The sorting files' bytes count only while they are open: two statements that
+// each sort within the bound, one after the other, both run.
 TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   // What becomes of the folder's database after Prepare.
   enum TAfter {
@@ -692,6 +736,10 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   };
   const QString timedOut = QStringLiteral(
       "ryx: hostile.form: Customers: canceling statement due to statement timeout\n");
+  // One that is not interrupted (a single function call) ends the process after the grace.
+  const QString notStopped = QStringLiteral(
+      "ryx: hostile.form: Customers: the statement passed its time limit of 1 seconds and did not "
+      "stop within 2 seconds more; allow more with ryx run --statement-timeout SECONDS\n");
   const QStringList oneSecond{QStringLiteral("--statement-timeout"), QStringLiteral("1")};
   const auto reached = [](const QString& Who, const QString& Bound) {
     return QStringLiteral("ryx: hostile.form: %1%2\n").arg(Who, Bound);
@@ -707,6 +755,15 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
   const std::string blobRecord =
       ("SELECT 1 AS id, 'a' AS name, 'b' AS city, 'c' AS notes" + blobColumns).toStdString();
   const QString customersSource = QStringLiteral("  object CustomersSource: TDataSource\n");
+  // Pictures of 36 MB decoded, each within a quarter of 256 MiB, as the form loads: the memory
+  // passes the bound outside any statement (the form's database is missing, so none runs). They
+  // are enough to pass it four times over, as a program built with AddressSanitizer is held to.
+  constexpr int PictureSide = 3000, PictureCount = 32, PictureStep = 20;
+  const QByteArray png = PlainPng(PictureSide, Qt::blue);
+  QString pictures;
+  for (int i = 0; i < PictureCount; ++i)
+    pictures +=
+        ImageLabel(QStringLiteral("Picture%1").arg(i).toLatin1().constData(), i * PictureStep, png);
   const TCase cases[] = {
       {"fts3_tokenizer with a pointer of the form's",
        "SELECT hex(fts3_tokenizer('simple', x'4141414141414141')) || (SELECT count(*) FROM "
@@ -779,7 +836,7 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        .Prepare = nullptr,
        .ExitCode = 1,
        .Out = "",
-       .Err = timedOut,
+       .Err = notStopped,
        .Args = oneSecond},
       {.Name = "a count over a b-tree whose children all lead to one page",
        .Sql = "SELECT count(*) FROM t",
@@ -847,6 +904,31 @@ TEST_F(RyxHostileForms, SqliteDatabasesOfTheFormAreReadFenced) {
        .Args = {"--scratch-limit", "40"},
        .Edits = {{customersSource,
                   ActiveDataSets("Rows", 30000, "randomblob(1000)") + customersSource}}},
+      {.Name = "two statements that sort 12 MB each, one after the other",
+       .Sql = nullptr,
+       .Database = nullptr,
+       .Prepare = nullptr,
+       .ExitCode = 0,
+       .Out = "5 pages written to %D/out.pdf\n",
+       .Err = "",
+       .Args = {"--scratch-limit", "16"},
+       .Edits = {{customersSource,
+                  ActiveDataSets("Sorted", 2,
+                                 QStringLiteral("SELECT count(*) AS c FROM (WITH RECURSIVE n(x) "
+                                                "AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE "
+                                                "x < 12000) SELECT randomblob(1000) AS b FROM n) "
+                                                "GROUP BY b")) +
+                      customersSource}}},
+      {.Name = "pictures that decode within a quarter of the memory each, past it together",
+       .Sql = nullptr,
+       .Database = "missing.db",
+       .Prepare = nullptr,
+       .ExitCode = 1,
+       .Out = "",
+       .Err = reached("", "The run's memory passed 256 MiB; allow more with ryx run "
+                          "--memory-limit MIB"),
+       .Args = {"--memory-limit", "256"},
+       .Edits = {{TitleLabel, pictures + TitleLabel}}},
       {.Name = "sub-data bands without a filter",
        .Sql = nullptr,
        .Database = nullptr,

@@ -5,11 +5,14 @@
 // message box and on stderr, and the form opens for editing. Given --allow-superuser, the data
 // set opens. A data set whose database name holds a line break is refused as the form opens,
 // before a listener at its host and port gets a connection. A data set that opens as the form
-// loads, counting the rows of a table whose b-tree loops, is interrupted at its time limit: the
-// designer says so and opens the form. Screenshots are written next to the test program.
+// loads, counting the rows of a table whose b-tree loops, is interrupted at its time limit, and
+// one whose server lets it in and then never answers is cut off at the limit: the designer says
+// so and opens the form. Screenshots are written next to the test program.
 #include "tests/apps/ryxdesign/DesignerXFixture.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
+
+#include "platform/data/DataBounds.h"
 
 namespace {
 
@@ -116,6 +119,46 @@ TEST_F(RyxDesignDataGuardXTest, ALineBreakInADataSetsFieldReachesNoListenerAsThe
   designer->waitForFinished();
   listener.Stop();
   EXPECT_EQ(listener.Connections(), 0) << "the form's listener was reached";
+}
+
+TEST_F(RyxDesignDataGuardXTest, AServerSilentAfterTheLoginIsCutOffAndTheFormOpens) {
+  pgtest::TFakePgServer server(pgtest::TFakePgServer::SilentAfterLogin);
+  ASSERT_NE(server.Port(), 0);
+  WriteForm(QStringLiteral("    DriverName = 'QPSQL'\n    DatabaseName = 'shop'\n"
+                           "    HostName = '127.0.0.1'\n    Port = %1\n"
+                           "    ConnectOptions = 'connect_timeout=2'\n    Active = True\n")
+                .arg(server.Port()));
+  constexpr int LimitMs = 3000;
+  QProcess* designer =
+      X.Launch(QStringLiteral(RYXDESIGN_PATH),
+               {Form, QStringLiteral("--statement-timeout"), QString::number(LimitMs / 1000)},
+               Elsewhere.path());
+  const xtest::TWindow box = X.WaitForWindow(QStringLiteral("^Ryx Designer$"));
+  ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
+  ASSERT_TRUE(Drawn(box));
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-silent-server-cut-off"));
+  designer->waitForReadyRead(1000);
+  EXPECT_EQ(X.Output(designer),
+            QStringLiteral("ryxdesign: Customers: Cannot connect to QPSQL database 'shop' at host "
+                           "'127.0.0.1', port %1: the server did not answer within the time "
+                           "limit of 3 seconds; allow more with ryxdesign --statement-timeout "
+                           "SECONDS\n")
+                .arg(server.Port()));
+  // The connection was cut off at the limit (its clock started a moment before the login),
+  // within its grace.
+  server.Stop();
+  constexpr int MomentMs = 1000;
+  EXPECT_GE(server.WaitedMs(), LimitMs - MomentMs);
+  EXPECT_LT(server.WaitedMs(), LimitMs + int(platform::TDataBounds::Grace.count()));
+  ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
+  Window = AnswerBox(QStringLiteral("^Ryx Designer$"), QStringLiteral("Return"),
+                     QStringLiteral("^Ryx Designer - LongMemoForm$"));
+  ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
+  ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
+  X.SaveScreenshot(QStringLiteral("ryxdesign-x-silent-server-form-open"));
+  EXPECT_EQ(X.FindWindows(QStringLiteral("^Ryx Designer$")), QStringList());
+  designer->kill();
+  designer->waitForFinished();
 }
 
 TEST_F(RyxDesignDataGuardXTest, ADataSetThatLoopsAsTheFormLoadsStopsAtItsTimeLimit) {

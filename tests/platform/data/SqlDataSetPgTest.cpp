@@ -4,12 +4,14 @@
 // persistence, passwords taken from the driver's own sources and given (to fake servers that keep
 // what arrives) only where the user said, options a form may not set, and statements whose
 // transaction is rolled back, that a role that could act as a superuser runs only when allowed,
-// and that end at the time limit or when cancelled.
+// and that end at the time limit or when cancelled; a server that goes silent after the login or
+// within a statement is cut off.
 #include "DataTestSupport.h"
 #include "SqlDataSetTestTable.h"
 #include "tests/support/FakePgServer.h"
 #include "tests/support/PgTestServer.h"
 
+#include "platform/data/DataBounds.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Lists.h"
@@ -21,7 +23,10 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <libpq-fe.h>
@@ -406,6 +411,34 @@ TEST_F(PgTest, ASilentServerTimesOut) {
                 .arg(dir.path())
                 .toStdString());
   close(silent);
+}
+
+// A server that lets the client in and then never answers: the driver's own opening queries wait
+// on it, past the connect timeout, until the time limit cuts it off; the opening fails within the
+// limit and its grace, saying so, and the server sees the connection closed.
+TEST_F(PgTest, AServerSilentAfterTheLoginIsCutOffAtTheTimeLimit) {
+  pgtest::TFakePgServer server(pgtest::TFakePgServer::SilentAfterLogin);
+  ASSERT_NE(server.Port(), 0);
+  constexpr int Limit = 3;
+  TSqlDataSet::SetStatementTimeout(Limit);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT 1"));
+  ds->SetHostName(QStringLiteral("127.0.0.1"));
+  ds->SetPort(server.Port());
+  ds->SetConnectOptions(QStringLiteral("connect_timeout=2"));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
+            QStringLiteral("Orders: Cannot connect to QPSQL database 'postgres' at host "
+                           "'127.0.0.1', port %1, user 'ryx': the server did not answer within "
+                           "the time limit of 3 seconds; allow more with ryx run "
+                           "--statement-timeout SECONDS")
+                .arg(server.Port())
+                .toStdString());
+  EXPECT_GE(clock.elapsed(), Limit * 1000);
+  EXPECT_LT(clock.elapsed(), Limit * 1000 + TDataBounds::Grace.count());
+  EXPECT_FALSE(ds->Active());
+  server.Stop();
+  EXPECT_TRUE(server.Received().contains("SELECT version()")) << "the driver's opening query";
 }
 
 TEST_F(PgTest, ConnectionDefaultsAndOptions) {
@@ -980,6 +1013,52 @@ TEST_F(PgTest, ASessionThatCouldActAsASuperuserRunsStatementsOnlyWhenAllowed) {
     EXPECT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), 3) << c.User;
     ds->Close();
   }
+}
+
+// A server that stops answering while it runs the statement (its process stopped, so that it
+// cannot answer its own timeout either) is cut off once the grace after the time limit has passed:
+// the opening fails, saying so.
+TEST_F(PgTest, AServerSilentInAStatementIsCutOffAfterTheGrace) {
+  // Long enough for the other session to stop the server's process before its own timeout.
+  constexpr int Limit = 2;
+  TSqlDataSet::SetStatementTimeout(Limit);
+  TSqlDataSet* ds = Make(QStringLiteral("SELECT pg_sleep(60) AS S"));
+  // Another session stops the process of the one that runs the statement as soon as it does.
+  const QByteArray place =
+      QStringLiteral("host='%1' user=ryx dbname=postgres").arg(FServer->SocketDir()).toUtf8();
+  std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(place.constData()), &PQfinish);
+  ASSERT_EQ(PQstatus(other.get()), CONNECTION_OK);
+  std::atomic<pid_t> stopped{0};
+  std::thread stopper([&] {
+    constexpr int Looks = 200;
+    for (int i = 0; i < Looks && stopped == 0; ++i) {
+      std::unique_ptr<PGresult, decltype(&PQclear)> found(
+          PQexec(other.get(), "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query "
+                              "LIKE 'SELECT pg_sleep(60)%' AND pid <> pg_backend_pid()"),
+          &PQclear);
+      if (PQntuples(found.get()) == 1) {
+        const pid_t pid = std::atoi(PQgetvalue(found.get(), 0, 0));
+        if (::kill(pid, SIGSTOP) == 0) stopped = pid;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  QElapsedTimer clock;
+  clock.start();
+  const std::string error = ErrorOf([&] { ds->Open(); });
+  const qint64 elapsed = clock.elapsed();
+  stopper.join();
+  if (stopped != 0) ::kill(stopped, SIGCONT);
+  ASSERT_NE(stopped, 0) << "the server's process was not stopped";
+  EXPECT_EQ(error, QStringLiteral("Orders: Statement failed on QPSQL database 'postgres' at socket "
+                                  "directory '%1', user 'ryx': the server did not answer within "
+                                  "the time limit of 2 seconds; allow more with ryx run "
+                                  "--statement-timeout SECONDS")
+                       .arg(FServer->SocketDir())
+                       .toStdString());
+  const qint64 grace = TDataBounds::Grace.count();
+  EXPECT_GE(elapsed, Limit * 1000 + grace);
+  EXPECT_LT(elapsed, Limit * 1000 + 2 * grace);
 }
 
 // A statement ends at the time limit, or when cancelled from elsewhere (as Ctrl-C does), on the

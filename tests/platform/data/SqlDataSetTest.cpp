@@ -565,7 +565,7 @@ TEST_F(SqlDataSetTest, ARelativeDatabaseLiesBesideTheFormFileWhateverTheWorkingF
 // A form's query reads tables, views and the schema's description and calls plain functions;
 // whatever reaches the library, the connection or the file (fts3_tokenizer calls through the
 // pointer it is given, load_extension loads code) is refused before it runs, also from a view
-// of the database, naming what and the statement.
+// of the database, naming what and the statement. REGEXP is there only with the driver's option.
 TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
   MakeDatabase(FPath, {"CREATE VIRTUAL TABLE ft USING fts3(body)",
                        "INSERT INTO ft VALUES ('apple pie'), ('plum cake')",
@@ -634,6 +634,13 @@ TEST_F(SqlDataSetTest, AQueryReadsAndCallsPlainFunctionsOnly) {
     EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: ") + expected);
     EXPECT_FALSE(ds->Active());
   }
+  // SQLite has no REGEXP of its own; the driver's option adds one.
+  ds->SQL()->SetText(QStringLiteral("SELECT count(*) FROM Items WHERE Name REGEXP '^Z'"));
+  EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QStringLiteral("Orders: no such function: REGEXP"));
+  ds->SetConnectOptions(QStringLiteral("QSQLITE_ENABLE_REGEXP"));
+  ds->Open();
+  EXPECT_EQ(ds->Fields()->Fields(0)->AsString(), QStringLiteral("1"));
+  ds->Close();
   EXPECT_EQ(FolderBytes(FDir.path()), before);
 }
 
@@ -741,7 +748,11 @@ TEST_F(SqlDataSetTest, ADatabaseIsARegularFile) {
 }
 
 // A value or a record past what a data set keeps of one record ends the opening with the record
-// (and the field) named, before the value is made: 30 values of 500 MB fail at once.
+// (and the field) named, before the value is made: 30 values of 500 MB fail at once. Text counts
+// as it is held in memory, 2 bytes a character: 40 million ASCII characters (40 MB stored) are
+// too many, 30 million characters of 3 bytes each in UTF-8 (90 MB stored, 60 MB in memory) pass
+// the record's bound but not SQLite's for a value as stored, and 30 million ASCII characters
+// pass both.
 TEST_F(SqlDataSetTest, ARecordHoldsBoundedBytes) {
   MakeDatabase(FPath);
   constexpr const char* Rows =
@@ -755,10 +766,37 @@ TEST_F(SqlDataSetTest, ARecordHoldsBoundedBytes) {
                      "AS b FROM n");
   EXPECT_EQ(ErrorOf([&] { ds->Open(); }),
             QStringLiteral("Orders: Field 'b', record 3: the record holds more than 67108864 "
-                           "bytes, the most a data set keeps of one record"));
+                           "bytes in memory (2 bytes a character of text), the most a data set "
+                           "keeps of one record"));
   ds->SQL()->SetText(QString::fromLatin1(Rows) + "SELECT x, zeroblob(3e7) AS a FROM n");
   ds->Open();
   EXPECT_EQ(ds->RecordCount(), 30);
+  ds->Close();
+
+  struct TText {
+    const char* Sql;
+    const char* Error; // null: the data set opens
+  };
+  constexpr TText texts[] = {
+      {"SELECT printf('%.*c', 40000000, 'a') AS t",
+       "Orders: Field 't', record 1: the record holds more than 67108864 bytes in memory (2 bytes "
+       "a character of text), the most a data set keeps of one record"},
+      {"SELECT replace(printf('%.*c', 30000000, 'a'), 'a', char(8364)) AS t",
+       "Orders: Record 1: a value holds more than 67108864 bytes, the most a data set keeps of "
+       "one record"},
+      {"SELECT printf('%.*c', 30000000, 'a') AS t", nullptr},
+  };
+  for (const TText& t : texts) {
+    SCOPED_TRACE(t.Sql);
+    ds->SQL()->SetText(QString::fromLatin1(t.Sql));
+    if (t.Error) {
+      EXPECT_EQ(ErrorOf([&] { ds->Open(); }), QString::fromLatin1(t.Error));
+      continue;
+    }
+    ds->Open();
+    EXPECT_EQ(ds->Fields()->Fields(0)->AsString().size(), 30'000'000);
+    ds->Close();
+  }
 }
 
 } // namespace

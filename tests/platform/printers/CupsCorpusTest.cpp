@@ -85,11 +85,32 @@ const char* ExpectedSlot(const TCorpusQueue& Q, int Bin) {
   }
 }
 
-QString PpdOf(const TCorpusQueue& Q) {
-  const QString ppd = QString::fromLatin1(Q.Ppd);
+// A PPD of the corpus: under CupsFiltersPpds when it has no folder, a driver's URI as it is
+// ("drv:///sample.drv/dymo.ppd"), else under OpenPrintingPpds.
+QString PpdOf(const char* Ppd) {
+  const QString ppd = QString::fromLatin1(Ppd);
   if (!ppd.contains(u'/')) return QString::fromLatin1(CupsFiltersPpds) + ppd;
+  if (ppd.contains(u':')) return ppd;
   return QString::fromLatin1(OpenPrintingPpds) + ppd;
 }
+
+// Queues that name their papers in their own ways, with papers of other shapes: "11x17", "A4
+// Small", "Letter Small" and a custom range (Lexmark); papers only, among them "B5JIS" and
+// "HalfLetter" (Ricoh); papers only, among them a postcard of 284 x 419 pt and the double
+// postcard upright (Kyocera) or turned (Lanier); sizes named "w162h288" only (Dymo); "w..h.."
+// sizes, "A5Rotated" and a custom range (Zebra).
+struct TPaperQueue {
+  const char* Name;
+  const char* Ppd;
+};
+constexpr TPaperQueue PaperCorpus[] = {
+    {"LexmarkC910", "Lexmark/Lexmark_C910.ppd"},
+    {"RicohSG3110", "Ricoh/PXL/Ricoh-AficioSG3110DN_PXL.ppd"},
+    {"KyoceraFS1000", "Kyocera/en/Kyocera_FS-1000_en.ppd"},
+    {"LanierSPC352", "Lanier/PDF/Lanier-SP_C352DN_PDF.ppd"},
+    {"Dymo", "drv:///sample.drv/dymo.ppd"},
+    {"Zebra", "drv:///sample.drv/zebra.ppd"},
+};
 
 // One page's settings: a standard paper or a custom size (tenths of a millimetre), a bin (0:
 // none asked), the sides.
@@ -123,14 +144,17 @@ protected:
     Daemon = new cups_test::TCupsTestDaemon;
     *SkipReason = Daemon->Start();
     if (!SkipReason->isEmpty()) return;
-    for (const auto& q : Corpus) {
-      const QString said = Daemon->AddRecordingQueue(QString::fromLatin1(q.Name), {}, PpdOf(q));
-      if (!said.isEmpty()) {
+    const auto add = [](const char* Name, const char* Ppd) {
+      const QString said = Daemon->AddRecordingQueue(QString::fromLatin1(Name), {}, PpdOf(Ppd));
+      if (!said.isEmpty())
         *SkipReason = QStringLiteral("the queue %1 (%2) could not be added: %3")
-                          .arg(QString::fromLatin1(q.Name), PpdOf(q), said);
-        return;
-      }
-    }
+                          .arg(QString::fromLatin1(Name), PpdOf(Ppd), said);
+      return said.isEmpty();
+    };
+    for (const auto& q : Corpus)
+      if (!add(q.Name, q.Ppd)) return;
+    for (const auto& q : PaperCorpus)
+      if (!add(q.Name, q.Ppd)) return;
   }
   static void TearDownTestSuite() {
     delete Daemon;
@@ -316,6 +340,23 @@ TEST_F(CupsCorpusTest, MixedPagesInheritNothingFromThePageBefore) {
     EXPECT_EQ(job.Options.value(QStringLiteral("PageSize")).toStdString(), expected[i].PageSize);
     EXPECT_EQ(job.Options.value(QStringLiteral("InputSlot")).toStdString(), expected[i].InputSlot);
     EXPECT_EQ(MediaBoxes(job.Submitted), QStringList{QString::fromLatin1(expected[i].Box)});
+  }
+}
+
+TEST_F(CupsCorpusTest, Dump) {
+  TPrinter prn;
+  std::vector<const char*> names;
+  for (const auto& q : Corpus)
+    names.push_back(q.Name);
+  for (const auto& q : PaperCorpus)
+    names.push_back(q.Name);
+  for (const char* n : names) {
+    prn.SetPrinterIndex(prn.IndexOf(QString::fromLatin1(n)));
+    const TPrinterCapabilities& caps = prn.Capabilities();
+    printf("== %s custom=%d\n", n, caps.CustomSizes);
+    for (const auto& p : caps.PaperList)
+      printf("  %d %s %dx%d %s turned=%d own=%d\n", p.Code, qPrintable(p.Name), p.Size.Width,
+             p.Size.Length, qPrintable(p.MediaKey), p.MediaTurned, p.Own);
   }
 }
 

@@ -34,7 +34,9 @@ bool SameAsciiText(const QString& a, const QString& b) {
   return true;
 }
 
+// A custom size the range holds upright or turned is taken as it is (the sheet is fed upright).
 TPaperSize ClampCustom(TPaperSize s, const TPrinterCapabilities& caps) {
+  if (caps.CustomRangeHolds(s)) return s;
   return {std::clamp(s.Width, caps.MinCustomSize.Width, caps.MaxCustomSize.Width),
           std::clamp(s.Length, caps.MinCustomSize.Length, caps.MaxCustomSize.Length)};
 }
@@ -215,7 +217,9 @@ const TPaperInfo* TPrinterCapabilities::PaperForSheet(TPaperSize size, bool* Tur
     const TPaperSize sheet = p.Sheet.Width > 0 ? p.Sheet : p.Size;
     for (const bool turned : {false, true}) {
       const int d = SheetDistance(sheet, size, turned);
-      if (d >= 0 && (!closest || d < closestDistance)) {
+      // The closest sheet; of two as close, the upright one.
+      if (d >= 0 &&
+          (!closest || d < closestDistance || (d == closestDistance && closestTurned && !turned))) {
         closest = &p;
         closestDistance = d;
         closestTurned = turned;

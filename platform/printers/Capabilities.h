@@ -59,7 +59,7 @@ struct TPaperInfo {
   QString MediaKey; // the backend's own name of the medium (a PWG media name for CUPS)
   // The medium's own size (portrait) where it differs from Size (a standard paper keeps the
   // size of its code); empty: Size.
-  TPaperSize Sheet;
+  TPaperSize Sheet{};
   // The medium MediaKey names is this paper turned (a rotated paper made on the printer's
   // upright one): the page goes onto it turned.
   bool MediaTurned = false;

@@ -87,8 +87,7 @@ TPrinterCapabilities TPdfFilePrinterBackend::Capabilities(const QString&) {
   TPrinterCapabilities caps;
   for (int code = DMPAPER_LETTER; code <= DMPAPER_LAST; ++code)
     if (const auto size = StandardPaperSize(code))
-      caps.PaperList.push_back(
-          {code, StandardPaperName(code), *size, {}, QString(), {}, false, true});
+      caps.PaperList.push_back({code, StandardPaperName(code), *size, {}, QString()});
   caps.BinList.push_back({DMBIN_AUTO, StandardBinName(DMBIN_AUTO), QString()});
   caps.Resolutions.assign(std::begin(PdfResolutions), std::end(PdfResolutions));
   caps.MaxCopies = 1;

@@ -52,8 +52,7 @@ TPrinterCapabilities TScriptedPrinterBackend::OfficeCapabilities() {
   const TPaperMargins m{OfficeMargin, OfficeMargin, OfficeMargin, OfficeMargin};
   for (int code : {DMPAPER_LETTER, DMPAPER_LEGAL, DMPAPER_EXECUTIVE, DMPAPER_A4, DMPAPER_A5,
                    DMPAPER_ENV_10, DMPAPER_ENV_DL})
-    caps.PaperList.push_back(
-        {code, StandardPaperName(code), *StandardPaperSize(code), m, {}, {}, false, true});
+    caps.PaperList.push_back({code, StandardPaperName(code), *StandardPaperSize(code), m, {}});
   for (int code : {DMBIN_UPPER, DMBIN_LOWER, DMBIN_MANUAL, DMBIN_AUTO})
     caps.BinList.push_back({code, StandardBinName(code), {}});
   caps.Resolutions = {{300, 300}, {600, 600}};

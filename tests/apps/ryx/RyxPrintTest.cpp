@@ -205,6 +205,17 @@ TEST_F(RyxPrint, FormsAndTheirPageFilesReachTheQueueWithEverySetting) {
         "print-color-mode=color"},
        {420, 595},
        2},
+      // Papers the queue has under another name: the queue's A5 turned, its A4.
+      {"a5rotated",
+       {"Size = psA5_ROTATED", "Orientation = poPortrait", "Duplex = pdSimplex"},
+       {"media=iso_a5_148x210mm", "PageSize=A5", "orientation-requested=4"},
+       {595, 420},
+       1},
+      {"a4small",
+       {"Size = psA4Small", "Orientation = poLandscape", "Duplex = pdSimplex"},
+       {"media=iso_a4_210x297mm", "PageSize=A4", "orientation-requested=4"},
+       {842, 595},
+       1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -539,6 +550,16 @@ TEST_F(RyxPrint, TheTrayAndThePaperReachTheDriver) {
        1,
        "ryx: custom-5-x-8-in-on-the-office-queue\\.ryx: page 1: the printer \"Office\" has no "
        "paper 5 x 8 in \\(its papers: [^)]*\\)\\n",
+       {},
+       {},
+       0},
+      {"custom 200 x 300 in",
+       {"Size = psCustom", "Orientation = poPortrait", "Width = 200", "Height = 300"},
+       {},
+       {"run FORM --to printer"},
+       1,
+       "ryx: custom-200-x-300-in\\.form: the paper 200 x 300 in is larger than ryx can print "
+       "\\(at most 129 in a side\\)\\n",
        {},
        {},
        0},

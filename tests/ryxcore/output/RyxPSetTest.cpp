@@ -129,7 +129,7 @@ TEST(RyxPlatform, FormNamesArePassedToThePrinter) {
 // Printers with particular papers and bins
 
 TPaperInfo Paper(int code, const QString& name, TPaperSize size) {
-  return TPaperInfo{code, name, size, {}, {}, {}, false, true};
+  return TPaperInfo{code, name, size, {}, {}};
 }
 
 TScriptedPrinter WithPapers(std::vector<TPaperInfo> papers, std::vector<TBinInfo> bins = {}) {

@@ -387,7 +387,11 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
     const std::optional<int> code = value(rpsPaperSize);
     if (!paper && code) paper = info.GetPaperByNum(*code);
     if (!paper && code) paper = info.FindPaperByName(TRyxPrinterInfo::GetPaperName(*code));
-    if (!paper && !name.isEmpty()) paper = info.GetPaperByName(name);
+    // A size of the user's that the printer has as a paper of its own, upright or turned,
+    // though it takes no other sizes: the printer feeds that paper, never its default one.
+    const bool userSheet = !paper && code == UserPaperCode &&
+                           HasSheet(info, value(rpsPaperWidth), value(rpsPaperLength));
+    if (!paper && !userSheet && !name.isEmpty()) paper = info.GetPaperByName(name);
     if (paper) {
       if (FPrintSet[rpsFormName] && RyxWinVersion() == rwvWinNT) {
         dm.SetFormName(paper->PaperName); // bounded to the device mode's slot
@@ -395,10 +399,7 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
       }
       put(platform::DM_PAPERSIZE, &TDeviceMode::dmPaperSize, paper->PaperNum);
       if (paper->PaperNum == UserPaperCode || FCustomPaperSize) putSize();
-    } else if (code == UserPaperCode &&
-               HasSheet(info, value(rpsPaperWidth), value(rpsPaperLength))) {
-      // A size of the user's that the printer has as a paper of its own, upright or turned,
-      // though it takes no other sizes: the printer feeds that paper.
+    } else if (userSheet) {
       put(platform::DM_PAPERSIZE, &TDeviceMode::dmPaperSize, UserPaperCode);
       putSize();
     }

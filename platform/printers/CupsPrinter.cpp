@@ -475,8 +475,7 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
       caps.MinCustomSize = s;
       haveMin = true;
     } else {
-      caps.MaxCustomSize = {std::min(s.Width, MaxDeviceModeValue),
-                            std::min(s.Length, MaxDeviceModeValue)};
+      caps.MaxCustomSize = {std::min(s.Width, MaxPaperSide), std::min(s.Length, MaxPaperSide)};
       haveMax = true;
     }
   }

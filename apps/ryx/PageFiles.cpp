@@ -41,8 +41,6 @@ namespace {
 // Dots per inch of the pages of a PDF file.
 constexpr int PdfDpi = 600;
 constexpr double TenthsMMPerInch = 254.0;
-// Two papers are the same when each side differs by at most this, tenths of a millimetre.
-constexpr int PaperTolerance = 5;
 
 // The PDF-file printer's settings for a page: the page's own paper and orientation, as the PNG
 // images take them (a printer asked for the settings of a page file keeps its default paper
@@ -234,34 +232,27 @@ QString MissingPaper(const TRyxPrinterSetup& Wanted) {
   platform::TPrinter& printer = *platform::Printer();
   const platform::TPrinterCapabilities& caps = printer.Capabilities();
   const int code = Wanted.PaperSize();
-  platform::TPaperSize size;
   QString name;
   if (code == platform::DMPAPER_USER) {
-    size = {int(platform::Round(Wanted.Width() * TenthsMMPerInch)),
-            int(platform::Round(Wanted.Length() * TenthsMMPerInch))};
     name = QStringLiteral("%1 x %2 in").arg(Wanted.Width()).arg(Wanted.Length());
-  } else if (const auto standard = platform::StandardPaperSize(code)) {
+    const double width = Wanted.Width() * TenthsMMPerInch;
+    const double length = Wanted.Length() * TenthsMMPerInch;
+    if (width > platform::MaxPaperSide || length > platform::MaxPaperSide)
+      return QStringLiteral("the paper %1 is larger than ryx can print (at most %2 in a side)")
+          .arg(name)
+          .arg(std::floor(platform::MaxPaperSide / TenthsMMPerInch));
+    const platform::TPaperSize size{int(platform::Round(width)), int(platform::Round(length))};
+    if (caps.PaperForSheet(size) || caps.CustomRangeHolds(size)) return {};
+  } else if (platform::StandardPaperSize(code)) {
+    // The printer has the paper under its code when it can print it, under whatever name.
     if (caps.PaperByCode(code)) return {};
-    size = *standard;
     name = platform::StandardPaperName(code);
   } else {
     return {}; // a code without a size of its own: the printer's choice
   }
-  const auto near = [](int a, int b) { return std::abs(a - b) <= PaperTolerance; };
   QStringList papers;
-  for (const platform::TPaperInfo& p : caps.PaperList) {
-    if (p.Code == platform::DMPAPER_USER) continue;
-    if ((near(p.Size.Width, size.Width) && near(p.Size.Length, size.Length)) ||
-        (near(p.Size.Width, size.Length) && near(p.Size.Length, size.Width)))
-      return {};
-    papers << p.Name;
-  }
-  const auto within = [&](int w, int l) {
-    return w >= caps.MinCustomSize.Width && w <= caps.MaxCustomSize.Width &&
-           l >= caps.MinCustomSize.Length && l <= caps.MaxCustomSize.Length;
-  };
-  if (caps.CustomSizes && (within(size.Width, size.Length) || within(size.Length, size.Width)))
-    return {};
+  for (const platform::TPaperInfo& p : caps.PaperList)
+    if (p.Own && p.Code != platform::DMPAPER_USER) papers << p.Name;
   return QStringLiteral("the printer \"%1\" has no paper %2 (its papers: %3)")
       .arg(printer.PrinterName(), name, papers.join(QStringLiteral(", ")));
 }

@@ -39,8 +39,9 @@ void SelectDefaultPrinter(const QString& How);
 void UseEveryPaper();
 
 // Why the current printer cannot print on the paper of Wanted: "the printer "Office" has no paper
-// B5 (JIS) (its papers: Letter, Legal, A4, A5)"; empty when it has that paper (or one of the
-// same size, or takes it as a custom size).
+// B5 (JIS) (its papers: Letter, Legal, A4, A5)", or "the paper 200 x 300 in is larger than ryx
+// can print (at most 129 in a side)"; empty when the printer has that paper under any name,
+// upright or turned, or takes it as a custom size.
 QString MissingPaper(const TRyxPrinterSetup& Wanted);
 
 // Says each warning of the printer (a bin it lacks) on stderr, once.

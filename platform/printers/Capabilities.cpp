@@ -34,9 +34,22 @@ bool SameAsciiText(const QString& a, const QString& b) {
   return true;
 }
 
+// A custom size the range holds upright or turned is taken as it is (the sheet is fed upright).
 TPaperSize ClampCustom(TPaperSize s, const TPrinterCapabilities& caps) {
+  if (caps.CustomRangeHolds(s)) return s;
   return {std::clamp(s.Width, caps.MinCustomSize.Width, caps.MaxCustomSize.Width),
           std::clamp(s.Length, caps.MinCustomSize.Length, caps.MaxCustomSize.Length)};
+}
+
+constexpr int HundredthsPerTenth = 10;
+
+// How far two sheets are apart, hundredths of a millimetre over both sides; -1 when they are not
+// the same sheet.
+int SheetDistance(TPaperSize a, TPaperSize b, bool Turned) {
+  const int width = std::abs(a.Width - (Turned ? b.Length : b.Width)) * HundredthsPerTenth;
+  const int length = std::abs(a.Length - (Turned ? b.Width : b.Length)) * HundredthsPerTenth;
+  if (width >= SameSheetHundredths || length >= SameSheetHundredths) return -1;
+  return width + length;
 }
 
 bool SameSizeEitherWay(TPaperSize a, TPaperSize b) {
@@ -65,7 +78,7 @@ void MergePaper(TDeviceMode& dm, const TDeviceMode& in, const TPrinterCapabiliti
   }
   if (!paper && !custom && in.Has(DM_PAPERSIZE)) {
     if (in.dmPaperSize == DMPAPER_USER)
-      custom = caps.CustomSizes;
+      custom = true;
     else
       paper = caps.PaperByCode(in.dmPaperSize);
   }
@@ -88,7 +101,13 @@ void MergePaper(TDeviceMode& dm, const TDeviceMode& in, const TPrinterCapabiliti
   if (!custom && sizeGiven && !in.Has(DM_PAPERSIZE) &&
       (dm.dmPaperSize == DMPAPER_USER || !SameSizeEitherWay(wanted, current)))
     custom = true;
-  if (custom && caps.CustomSizes) SetPaper(dm, DMPAPER_USER, ClampCustom(wanted, caps), customName);
+  if (!custom) return;
+  // A size the printer has as a paper of its own, upright or turned, is taken as it is: the
+  // printer feeds that paper. Others are held to the custom range.
+  if (sizeGiven && caps.PaperForSheet(wanted))
+    SetPaper(dm, DMPAPER_USER, wanted, customName);
+  else if (caps.CustomSizes)
+    SetPaper(dm, DMPAPER_USER, ClampCustom(wanted, caps), customName);
 }
 
 void MergeResolution(TDeviceMode& dm, const TDeviceMode& in, const TPrinterCapabilities& caps) {
@@ -189,6 +208,36 @@ const TPaperInfo* TPrinterCapabilities::PaperByName(const QString& name) const {
   return nullptr;
 }
 
+const TPaperInfo* TPrinterCapabilities::PaperForSheet(TPaperSize size, bool* Turned) const {
+  const TPaperInfo* closest = nullptr;
+  int closestDistance = 0;
+  bool closestTurned = false;
+  for (const auto& p : PaperList) {
+    if (!p.Own || p.Code == DMPAPER_USER) continue;
+    const TPaperSize sheet = p.Sheet.Width > 0 ? p.Sheet : p.Size;
+    for (const bool turned : {false, true}) {
+      const int d = SheetDistance(sheet, size, turned);
+      // The closest sheet; of two as close, the upright one.
+      if (d >= 0 &&
+          (!closest || d < closestDistance || (d == closestDistance && closestTurned && !turned))) {
+        closest = &p;
+        closestDistance = d;
+        closestTurned = turned;
+      }
+    }
+  }
+  if (Turned) *Turned = closestTurned;
+  return closest;
+}
+
+bool TPrinterCapabilities::CustomRangeHolds(TPaperSize size) const {
+  const auto holds = [&](int w, int l) {
+    return w >= MinCustomSize.Width && w <= MaxCustomSize.Width && l >= MinCustomSize.Length &&
+           l <= MaxCustomSize.Length;
+  };
+  return CustomSizes && (holds(size.Width, size.Length) || holds(size.Length, size.Width));
+}
+
 const TBinInfo* TPrinterCapabilities::BinByCode(int code) const {
   for (const auto& b : BinList)
     if (b.Code == code) return &b;
@@ -202,6 +251,14 @@ void TPrinterCapabilities::AddCustomPaperEntry() {
   p.Name = QString::fromUtf16(CustomPaperName);
   p.Size = MaxCustomSize;
   PaperList.push_back(p);
+}
+
+TPaperMargins TurnedMargins(const TPaperMargins& m) {
+  return {m.Bottom, m.Left, m.Top, m.Right};
+}
+
+bool SameSheet(TPaperSize a, TPaperSize b, bool Turned) {
+  return SheetDistance(a, b, Turned) >= 0;
 }
 
 TDeviceMode MergeDeviceMode(const TDeviceMode& current, const TDeviceMode& requested,
@@ -312,13 +369,16 @@ TPageGeometry PageGeometryFor(const TDeviceMode& dm, const TPrinterCapabilities&
   g.Color = dm.dmColor == DMCOLOR_COLOR;
   g.Paper = {dm.dmPaperWidth, dm.dmPaperLength};
   TPaperMargins m;
+  bool turned = false;
   if (const TPaperInfo* p = caps.PaperByCode(dm.dmPaperSize); p && p->Code != DMPAPER_USER)
     m = p->Margins;
+  else if (const TPaperInfo* own = caps.PaperForSheet(g.Paper, &turned))
+    m = turned ? TurnedMargins(own->Margins) : own->Margins; // that paper's, for a custom size
   else if (!caps.PaperList.empty())
     m = caps.PaperList.front().Margins; // a custom size takes the printer's usual margins
   // Landscape pages are turned a quarter counter-clockwise on the paper: the page's top lies
   // along the paper's left edge.
-  g.Margins = g.Landscape ? TPaperMargins{m.Bottom, m.Left, m.Top, m.Right} : m;
+  g.Margins = g.Landscape ? TurnedMargins(m) : m;
   const int w = g.Landscape ? g.Paper.Length : g.Paper.Width;
   const int h = g.Landscape ? g.Paper.Width : g.Paper.Length;
   g.Scale = dm.dmScale >= MinScale && dm.dmScale <= MaxScale ? dm.dmScale : DefaultScale;

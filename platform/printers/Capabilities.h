@@ -57,7 +57,28 @@ struct TPaperInfo {
   TPaperSize Size; // portrait
   TPaperMargins Margins;
   QString MediaKey; // the backend's own name of the medium (a PWG media name for CUPS)
+  // The medium's own size (portrait) where it differs from Size (a standard paper keeps the
+  // size of its code); empty: Size.
+  TPaperSize Sheet{};
+  // The medium MediaKey names is this paper turned (a rotated paper made on the printer's
+  // upright one): the page goes onto it turned.
+  bool MediaTurned = false;
+  // The printer names the paper itself; false for a standard paper it makes on another of its
+  // papers or as a custom size.
+  bool Own = true;
 };
+
+// Two sheets are the same when each side differs by less than this, hundredths of a millimetre:
+// the spooler's own tolerance (5 points), so that a paper a driver gives in rounded points is
+// the standard paper it stands for.
+inline constexpr int SameSheetHundredths = 176;
+// The longest side of a paper the device mode holds (its 16-bit fields), tenths of a millimetre.
+inline constexpr int MaxPaperSide = 32767;
+
+// The margins of a sheet turned a quarter counter-clockwise: its top lies along the left edge.
+TPaperMargins TurnedMargins(const TPaperMargins& m);
+// Whether a and b are the same sheet, upright (Turned false) or one turned (Turned true).
+bool SameSheet(TPaperSize a, TPaperSize b, bool Turned);
 
 struct TBinInfo {
   int Code = 0; // DMBIN_* code, or above DMBIN_USER for the printer's own bins
@@ -103,6 +124,11 @@ public:
   int Query(int capability) const;
 
   const TPaperInfo* PaperByCode(int code) const;
+  // The printer's own paper (not the custom entry) that is the sheet of `size`, upright or
+  // turned, the closest first; null when there is none. Turned says which.
+  const TPaperInfo* PaperForSheet(TPaperSize size, bool* Turned = nullptr) const;
+  // The custom range holds `size`, upright or turned.
+  bool CustomRangeHolds(TPaperSize size) const;
   // Exact name ignoring ASCII case.
   const TPaperInfo* PaperByName(const QString& name) const;
   const TBinInfo* BinByCode(int code) const;

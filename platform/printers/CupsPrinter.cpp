@@ -382,37 +382,45 @@ QString SizeName(const QString& media) {
   return QStringLiteral("%1 x %2 %3").arg(m.captured(1), m.captured(2), m.captured(3));
 }
 
-// A queue that takes custom sizes makes every standard paper inside its range, also those it
-// does not list: they are offered as papers of their own, sent by their PWG size names (which
-// the server turns into the driver's custom size), so that a form on such a paper keeps it.
-void AddStandardCustomPapers(TPrinterCapabilities& caps) {
-  const auto within = [&](TPaperSize s) {
-    return s.Width >= caps.MinCustomSize.Width && s.Width <= caps.MaxCustomSize.Width &&
-           s.Length >= caps.MinCustomSize.Length && s.Length <= caps.MaxCustomSize.Length;
-  };
+// The name a job asks a sheet by when the queue lists no paper of it: the PWG name of its size
+// upright (as lp takes it), or a custom size; empty when it has none.
+QByteArray UprightMediaName(TPaperSize size) {
+  const int width = std::min(size.Width, size.Length) * HundredthsPerTenth;
+  const int length = std::max(size.Width, size.Length) * HundredthsPerTenth;
+  if (width <= 0) return {};
+  if (const pwg_media_t* pwg = pwgMediaForSize(width, length)) return pwg->pwg;
+  char name[IPP_MAX_NAME];
+  if (!pwgFormatSizeName(name, sizeof name, "custom", nullptr, width, length, nullptr)) return {};
+  return name;
+}
+
+// Every standard paper the queue does not name by its code but can print is offered under its
+// code: on the queue's own paper of that sheet, upright or turned (Ledger on "11x17", A4 Small
+// on A4, A5 Rotated on A5, a JIS B5 the driver gives in rounded points), else as a custom size
+// when the queue's range holds it, as lp would send either. A form on such a paper keeps it and
+// is laid out on its own size; the job asks the queue's sheet and turns the page onto it.
+void AddStandardPapers(TPrinterCapabilities& caps) {
   for (int code = 1; code < DMPAPER_USER; ++code) {
     const std::optional<TPaperSize> size = StandardPaperSize(code);
-    // Rotated variants are the same papers fed the other way: the portrait one stands for them.
-    // Variants of one size (transverse, "small") are left to the plain paper.
-    if (!size || size->Width > size->Length || StandardPaperForSize(*size) != code ||
-        !within(*size) || caps.PaperByCode(code))
-      continue;
-    if (std::any_of(caps.PaperList.begin(), caps.PaperList.end(),
-                    [&](const TPaperInfo& p) { return p.Size == *size; }))
-      continue;
+    if (!size || caps.PaperByCode(code)) continue;
     TPaperInfo p;
     p.Code = code;
     p.Name = StandardPaperName(code);
     p.Size = *size;
-    const int width = size->Width * HundredthsPerTenth;
-    const int length = size->Length * HundredthsPerTenth;
-    char name[IPP_MAX_NAME];
-    if (const pwg_media_t* pwg = pwgMediaForSize(width, length))
-      p.MediaKey = QString::fromLatin1(pwg->pwg);
-    else if (pwgFormatSizeName(name, sizeof name, "custom", nullptr, width, length, nullptr))
-      p.MediaKey = QString::fromLatin1(name);
-    else
+    p.Own = false;
+    bool turned = false;
+    if (const TPaperInfo* sheet = caps.PaperForSheet(*size, &turned)) {
+      if (sheet->MediaKey.isEmpty()) continue;
+      p.MediaKey = sheet->MediaKey;
+      p.MediaTurned = turned;
+      p.Margins = turned ? TurnedMargins(sheet->Margins) : sheet->Margins;
+    } else if (caps.CustomRangeHolds(*size)) {
+      p.MediaKey = QString::fromLatin1(UprightMediaName(*size));
+      if (p.MediaKey.isEmpty()) continue;
+      p.MediaTurned = size->Width > size->Length;
+    } else {
       continue;
+    }
     caps.PaperList.push_back(p);
   }
 }
@@ -444,6 +452,7 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
     if (p.Code != 0) {
       // The spooler's sizes may be rounded through points; a standard paper keeps its own.
       p.Name = StandardPaperName(p.Code);
+      p.Sheet = p.Size;
       p.Size = *StandardPaperSize(p.Code);
     } else {
       p.Code = nextOwnCode++;
@@ -466,14 +475,13 @@ void AddPapers(const TDest& d, TPrinterCapabilities& caps) {
       caps.MinCustomSize = s;
       haveMin = true;
     } else {
-      caps.MaxCustomSize = {std::min(s.Width, MaxDeviceModeValue),
-                            std::min(s.Length, MaxDeviceModeValue)};
+      caps.MaxCustomSize = {std::min(s.Width, MaxPaperSide), std::min(s.Length, MaxPaperSide)};
       haveMax = true;
     }
   }
   caps.CustomSizes =
       haveMin && haveMax && caps.MaxCustomSize.Width > 0 && caps.MaxCustomSize.Length > 0;
-  if (caps.CustomSizes) AddStandardCustomPapers(caps);
+  AddStandardPapers(caps);
   caps.AddCustomPaperEntry();
 }
 
@@ -816,7 +824,8 @@ private:
                                               ? "separate-documents-collated-copies"
                                               : "separate-documents-uncollated-copies");
       }
-      const QByteArray media = MediaName(Mode, Page, Caps);
+      const TMedia sheet = MediaFor(Mode, Page, Caps);
+      const QByteArray& media = sheet.Name;
       if (!media.isEmpty()) Add("media", media);
       // cupsd hands the driver a source (the PPD's InputSlot) only from within media-col, and
       // once media-col is there it takes the size from it alone: the collection carries both.
@@ -828,9 +837,11 @@ private:
                  " y-dimension=" + QByteArray::number(pwg->length) + "} ";
         Add("media-col", col + "media-source=" + bin->SourceKey.toUtf8() + "}");
       }
+      // The page lies on the sheet asked as the form's orientation says, turned once more when
+      // the sheet is the queue's paper turned.
+      const bool landscape = (Mode.dmOrientation == DMORIENT_LANDSCAPE) != sheet.Turned;
       Add("orientation-requested",
-          QByteArray::number(Mode.dmOrientation == DMORIENT_LANDSCAPE ? IPP_ORIENT_LANDSCAPE
-                                                                      : IPP_ORIENT_PORTRAIT));
+          QByteArray::number(landscape ? IPP_ORIENT_LANDSCAPE : IPP_ORIENT_PORTRAIT));
       Add("sides", Mode.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
                    : Mode.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
                                                        : "one-sided");
@@ -850,20 +861,23 @@ private:
     void Add(const char* Name, const QByteArray& Value) {
       Count = cupsAddOption(Name, Value.constData(), Count, &List);
     }
-    // The queue's name of the page's paper; else the PWG name of its size, or a custom size.
-    static QByteArray MediaName(const TDeviceMode& Mode, const TPageGeometry& Page,
-                                const TPrinterCapabilities& Caps) {
+    // The sheet a page asks: its name, and whether the page's paper lies on it turned.
+    struct TMedia {
+      QByteArray Name;
+      bool Turned = false;
+    };
+    // The queue's name of the page's paper; else the queue's paper of its size, upright or
+    // turned; else the PWG name of its size upright, or a custom size.
+    static TMedia MediaFor(const TDeviceMode& Mode, const TPageGeometry& Page,
+                           const TPrinterCapabilities& Caps) {
       if (const TPaperInfo* paper = Caps.PaperByCode(Mode.dmPaperSize);
           paper && !paper->MediaKey.isEmpty() && paper->Size == Page.Paper)
-        return paper->MediaKey.toUtf8();
-      const int width = Page.Paper.Width * HundredthsPerTenth;
-      const int length = Page.Paper.Length * HundredthsPerTenth;
-      if (width <= 0 || length <= 0) return {};
-      if (const pwg_media_t* pwg = pwgMediaForSize(width, length)) return pwg->pwg;
-      char name[IPP_MAX_NAME];
-      if (!pwgFormatSizeName(name, sizeof name, "custom", nullptr, width, length, nullptr))
-        return {};
-      return name;
+        return {paper->MediaKey.toUtf8(), paper->MediaTurned};
+      bool turned = false;
+      if (const TPaperInfo* own = Caps.PaperForSheet(Page.Paper, &turned);
+          own && !own->MediaKey.isEmpty())
+        return {own->MediaKey.toUtf8(), turned};
+      return {UprightMediaName(Page.Paper), Page.Paper.Width > Page.Paper.Length};
     }
     int Count = 0;
     cups_option_t* List = nullptr;
@@ -972,7 +986,7 @@ TDeviceMode QueryDefaultDeviceMode(const QString& printer) {
   if (!media.isEmpty()) {
     int code = PaperCodeForMedia(media);
     for (const auto& p : caps.PaperList)
-      if (p.MediaKey == media) code = p.Code;
+      if (p.Own && p.MediaKey == media) code = p.Code;
     if (code != 0) {
       dm.dmFields |= DM_PAPERSIZE;
       dm.dmPaperSize = static_cast<std::int16_t>(code);

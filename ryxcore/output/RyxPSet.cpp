@@ -217,6 +217,20 @@ public:
 };
 
 // Releases a printer info's device mode when leaving a scope, whatever happens.
+// The printer has a paper (not the user-defined one) of that width and length, tenths of a
+// millimetre, upright or turned.
+bool HasSheet(const TRyxPrinterInfo& Info, std::optional<int> Width, std::optional<int> Length) {
+  if (!Width || !Length) return false;
+  const platform::TPaperSize size{*Width, *Length};
+  for (const auto& p : Info.PaperList()) {
+    const platform::TPaperSize sheet{p->PaperSize.X, p->PaperSize.Y};
+    if (p->PaperNum != UserPaperCode &&
+        (platform::SameSheet(sheet, size, false) || platform::SameSheet(sheet, size, true)))
+      return true;
+  }
+  return false;
+}
+
 class TDeviceModeGuard {
 public:
   explicit TDeviceModeGuard(TRyxPrinterInfo& info) : FInfo(info) {}
@@ -369,6 +383,11 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
       v && (*v == platform::DMORIENT_PORTRAIT || *v == platform::DMORIENT_LANDSCAPE))
     put(platform::DM_ORIENTATION, &TDeviceMode::dmOrientation, *v);
 
+  const auto putSize = [&] {
+    if (auto v = value(rpsPaperLength))
+      put(platform::DM_PAPERLENGTH, &TDeviceMode::dmPaperLength, *v);
+    if (auto v = value(rpsPaperWidth)) put(platform::DM_PAPERWIDTH, &TDeviceMode::dmPaperWidth, *v);
+  };
   if (FPrintSet[rpsFormName] || FPrintSet[rpsPaperSize]) {
     QString name;
     const TRyxPaper* paper = nullptr;
@@ -381,19 +400,21 @@ void TRyxPrinterSettings::SetValues(bool Reset) {
     const std::optional<int> code = value(rpsPaperSize);
     if (!paper && code) paper = info.GetPaperByNum(*code);
     if (!paper && code) paper = info.FindPaperByName(TRyxPrinterInfo::GetPaperName(*code));
-    if (!paper && !name.isEmpty()) paper = info.GetPaperByName(name);
+    // A size of the user's that the printer has as a paper of its own, upright or turned,
+    // though it takes no other sizes: the printer feeds that paper, never its default one.
+    const bool userSheet = !paper && code == UserPaperCode &&
+                           HasSheet(info, value(rpsPaperWidth), value(rpsPaperLength));
+    if (!paper && !userSheet && !name.isEmpty()) paper = info.GetPaperByName(name);
     if (paper) {
       if (FPrintSet[rpsFormName] && RyxWinVersion() == rwvWinNT) {
         dm.SetFormName(paper->PaperName); // bounded to the device mode's slot
         dm.dmFields |= platform::DM_FORMNAME;
       }
       put(platform::DM_PAPERSIZE, &TDeviceMode::dmPaperSize, paper->PaperNum);
-      if (paper->PaperNum == UserPaperCode || FCustomPaperSize) {
-        if (auto v = value(rpsPaperLength))
-          put(platform::DM_PAPERLENGTH, &TDeviceMode::dmPaperLength, *v);
-        if (auto v = value(rpsPaperWidth))
-          put(platform::DM_PAPERWIDTH, &TDeviceMode::dmPaperWidth, *v);
-      }
+      if (paper->PaperNum == UserPaperCode || FCustomPaperSize) putSize();
+    } else if (userSheet) {
+      put(platform::DM_PAPERSIZE, &TDeviceMode::dmPaperSize, UserPaperCode);
+      putSize();
     }
   }
 

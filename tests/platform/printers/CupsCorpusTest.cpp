@@ -85,24 +85,47 @@ const char* ExpectedSlot(const TCorpusQueue& Q, int Bin) {
   }
 }
 
-QString PpdOf(const TCorpusQueue& Q) {
-  const QString ppd = QString::fromLatin1(Q.Ppd);
+// A PPD of the corpus: under CupsFiltersPpds when it has no folder, a driver's URI as it is
+// ("drv:///sample.drv/dymo.ppd"), else under OpenPrintingPpds.
+QString PpdOf(const char* Ppd) {
+  const QString ppd = QString::fromLatin1(Ppd);
   if (!ppd.contains(u'/')) return QString::fromLatin1(CupsFiltersPpds) + ppd;
+  if (ppd.contains(u':')) return ppd;
   return QString::fromLatin1(OpenPrintingPpds) + ppd;
 }
+
+// Queues that name their papers in their own ways, with papers of other shapes: "11x17", "A4
+// Small", "Letter Small" and a custom range (Lexmark); papers only, among them "B5JIS" and
+// "HalfLetter" (Ricoh); papers only, among them a postcard of 284 x 419 pt and the double
+// postcard upright (Kyocera) or turned (Lanier); sizes named "w162h288" only (Dymo); "w..h.."
+// sizes, "A5Rotated" and a custom range (Zebra).
+struct TPaperQueue {
+  const char* Name;
+  const char* Ppd;
+};
+constexpr TPaperQueue PaperCorpus[] = {
+    {"LexmarkC910", "Lexmark/Lexmark_C910.ppd"},
+    {"RicohSG3110", "Ricoh/PXL/Ricoh-AficioSG3110DN_PXL.ppd"},
+    {"KyoceraFS1000", "Kyocera/en/Kyocera_FS-1000_en.ppd"},
+    {"LanierSPC352", "Lanier/PDF/Lanier-SP_C352DN_PDF.ppd"},
+    {"Dymo", "drv:///sample.drv/dymo.ppd"},
+    {"Zebra", "drv:///sample.drv/zebra.ppd"},
+};
 
 // One page's settings: a standard paper or a custom size (tenths of a millimetre), a bin (0:
 // none asked), the sides.
 struct TPageAsk {
   int Paper = DMPAPER_A4;
-  TPaperSize Custom;
+  TPaperSize Custom{};
   int Bin = 0;
   int Duplex = DMDUP_SIMPLEX;
+  int Orientation = DMORIENT_PORTRAIT;
 };
 
 TDeviceMode ModeFor(const TPageAsk& Ask) {
   TDeviceMode dm;
-  dm.dmFields = DM_PAPERSIZE | DM_DUPLEX;
+  dm.dmFields = DM_PAPERSIZE | DM_DUPLEX | DM_ORIENTATION;
+  dm.dmOrientation = static_cast<std::int16_t>(Ask.Orientation);
   dm.dmPaperSize = static_cast<std::int16_t>(Ask.Paper);
   dm.dmDuplex = static_cast<std::int16_t>(Ask.Duplex);
   if (Ask.Paper == DMPAPER_USER) {
@@ -123,14 +146,17 @@ protected:
     Daemon = new cups_test::TCupsTestDaemon;
     *SkipReason = Daemon->Start();
     if (!SkipReason->isEmpty()) return;
-    for (const auto& q : Corpus) {
-      const QString said = Daemon->AddRecordingQueue(QString::fromLatin1(q.Name), {}, PpdOf(q));
-      if (!said.isEmpty()) {
+    const auto add = [](const char* Name, const char* Ppd) {
+      const QString said = Daemon->AddRecordingQueue(QString::fromLatin1(Name), {}, PpdOf(Ppd));
+      if (!said.isEmpty())
         *SkipReason = QStringLiteral("the queue %1 (%2) could not be added: %3")
-                          .arg(QString::fromLatin1(q.Name), PpdOf(q), said);
-        return;
-      }
-    }
+                          .arg(QString::fromLatin1(Name), PpdOf(Ppd), said);
+      return said.isEmpty();
+    };
+    for (const auto& q : Corpus)
+      if (!add(q.Name, q.Ppd)) return;
+    for (const auto& q : PaperCorpus)
+      if (!add(q.Name, q.Ppd)) return;
   }
   static void TearDownTestSuite() {
     delete Daemon;
@@ -316,6 +342,127 @@ TEST_F(CupsCorpusTest, MixedPagesInheritNothingFromThePageBefore) {
     EXPECT_EQ(job.Options.value(QStringLiteral("PageSize")).toStdString(), expected[i].PageSize);
     EXPECT_EQ(job.Options.value(QStringLiteral("InputSlot")).toStdString(), expected[i].InputSlot);
     EXPECT_EQ(MediaBoxes(job.Submitted), QStringList{QString::fromLatin1(expected[i].Box)});
+  }
+}
+
+// The paper codes of the standard list that have a size of their own.
+std::vector<int> StandardPaperCodes() {
+  std::vector<int> codes;
+  for (int code = 1; code < DMPAPER_USER; ++code)
+    if (StandardPaperSize(code)) codes.push_back(code);
+  return codes;
+}
+
+// Every standard paper on every queue of the corpus: a queue that has the paper's sheet among its
+// own papers, upright or turned, or whose custom range holds it, takes the paper under its code,
+// lays the page out on the paper's own size and asks its own sheet (or the custom size); only a
+// paper it can make in no way is missing (and refused by the program). The queue's default
+// never takes its place.
+TEST_F(CupsCorpusTest, EveryStandardPaperIsTheQueuesSheetOrACustomSizeOrMissing) {
+  TPrinter prn;
+  std::vector<const char*> queues;
+  for (const auto& q : Corpus)
+    queues.push_back(q.Name);
+  for (const auto& q : PaperCorpus)
+    queues.push_back(q.Name);
+  for (const char* queue : queues) {
+    prn.SetPrinterIndex(prn.IndexOf(QString::fromLatin1(queue)));
+    const TPrinterCapabilities& caps = prn.Capabilities();
+    QStringList ownMedia;
+    for (const TPaperInfo& p : caps.PaperList)
+      if (p.Own) ownMedia << p.MediaKey;
+    for (const int code : StandardPaperCodes()) {
+      SCOPED_TRACE(::testing::Message() << queue << ": " << StandardPaperName(code).toStdString()
+                                        << " (" << code << ")");
+      const TPaperSize size = *StandardPaperSize(code);
+      bool sheetListed = false;
+      for (const TPaperInfo& p : caps.PaperList) {
+        const TPaperSize sheet = p.Sheet.Width > 0 ? p.Sheet : p.Size;
+        if (p.Own && p.Code != DMPAPER_USER &&
+            (SameSheet(sheet, size, false) || SameSheet(sheet, size, true)))
+          sheetListed = true;
+      }
+      const TPaperInfo* paper = caps.PaperByCode(code);
+      if (paper && paper->Own) continue; // the queue names it by its code itself
+      if (!sheetListed && !caps.CustomRangeHolds(size)) {
+        EXPECT_EQ(paper, nullptr);
+        continue;
+      }
+      ASSERT_NE(paper, nullptr) << "the queue has the sheet, yet not the paper";
+      EXPECT_TRUE(ownMedia.contains(paper->MediaKey) ||
+                  (!sheetListed && paper->MediaKey.contains(QLatin1String("_"))))
+          << paper->MediaKey.toStdString();
+      TPageAsk ask;
+      ask.Paper = code;
+      const TDeviceMode dm = prn.SetDeviceMode(ModeFor(ask));
+      EXPECT_EQ(dm.dmPaperSize, code);
+      EXPECT_EQ((TPaperSize{dm.dmPaperWidth, dm.dmPaperLength}), size);
+    }
+  }
+}
+
+// Papers the queues have under names of their own or the other way round, and custom sizes a
+// queue has as papers of its own: each reaches the driver as the queue's own paper (or a custom
+// size), the page turned onto it as its shape asks; what a queue receives, and the page as it
+// was submitted.
+TEST_F(CupsCorpusTest, APaperUnderAnotherNameOrTurnedGoesAsTheQueuesOwn) {
+  const struct {
+    const char* Queue;
+    TPageAsk Ask;
+    const char* PageSize;
+    const char* Orientation; // orientation-requested
+    const char* Box;         // the submitted page, points
+  } rows[] = {
+      {"LexmarkC910", {DMPAPER_LEDGER}, "11x17", "4", "1224x792"},
+      {"LexmarkC910", {DMPAPER_A4SMALL}, "A4", "3", "595x842"},
+      {"LexmarkC910", {DMPAPER_LETTERSMALL}, "Letter", "3", "612x792"},
+      {"LexmarkC910", {DMPAPER_LETTER_TRANSVERSE}, "Letter", "3", "612x792"},
+      {"LexmarkC910", {DMPAPER_A5_ROTATED}, "A5", "4", "595x420"},
+      {"LexmarkC910", {DMPAPER_15X11}, "Custom.792x1080", "4", "1080x792"},
+      {"LexmarkC910", {DMPAPER_A4, {}, 0, DMDUP_SIMPLEX, DMORIENT_LANDSCAPE}, "A4", "4", "842x595"},
+      {"LexmarkC910",
+       {DMPAPER_LEDGER, {}, 0, DMDUP_SIMPLEX, DMORIENT_LANDSCAPE},
+       "11x17",
+       "3",
+       "792x1224"},
+      // A custom page of 4 x 6 in laid out in landscape: the upright sheet, the page on it.
+      {"LexmarkC910",
+       {DMPAPER_USER, {1524, 1016}, 0, DMDUP_SIMPLEX, DMORIENT_LANDSCAPE},
+       "Custom.288x432",
+       "3",
+       "288x432"},
+      {"RicohSG3110", {DMPAPER_B5_JIS_ROTATED}, "B5JIS", "4", "729x516"},
+      {"RicohSG3110", {DMPAPER_USER, {1397, 2159}}, "HalfLetter", "3", "396x612"},
+      {"RicohSG3110", {DMPAPER_USER, {2159, 1397}}, "HalfLetter", "4", "612x396"},
+      {"KyoceraFS1000", {DMPAPER_JAPANESE_POSTCARD_ROTATED}, "Postcard", "4", "420x283"},
+      {"KyoceraFS1000", {DMPAPER_DBL_JAPANESE_POSTCARD}, "DoublePostcardRotated", "4", "567x420"},
+      {"LanierSPC352", {DMPAPER_DBL_JAPANESE_POSTCARD}, "DoublePostCard", "3", "567x420"},
+      {"LanierSPC352", {DMPAPER_DBL_JAPANESE_POSTCARD_ROTATED}, "DoublePostCard", "4", "420x567"},
+      {"Dymo", {DMPAPER_USER, {572, 1016}}, "w162h288", "3", "162x288"},
+      {"Dymo", {DMPAPER_USER, {1016, 572}}, "w162h288", "4", "288x162"},
+      {"Zebra", {DMPAPER_A5_ROTATED}, "A5Rotated", "3", "595x420"},
+      {"Zebra", {DMPAPER_USER, {1524, 1016}}, "w432h288", "3", "432x288"},
+  };
+  TPrinter prn;
+  std::map<int, size_t> sent;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const std::vector<int> ids = Print(prn, rows[i].Queue, {rows[i].Ask});
+    ASSERT_EQ(ids.size(), 1u) << rows[i].Queue << " row " << i;
+    sent[ids[0]] = i;
+  }
+  std::vector<int> ids;
+  for (const auto& [id, i] : sent)
+    ids.push_back(id);
+  const auto jobs = Arrived(ids);
+  for (const auto& [id, i] : sent) {
+    const auto& r = rows[i];
+    SCOPED_TRACE(::testing::Message() << r.Queue << " row " << i);
+    ASSERT_TRUE(jobs.count(id)) << "job " << id << " did not arrive";
+    const auto& job = jobs.at(id);
+    EXPECT_EQ(job.Options.value(QStringLiteral("PageSize")).toStdString(), r.PageSize);
+    EXPECT_EQ(job.Options.value(QStringLiteral("orientation-requested")).toStdString(),
+              r.Orientation);
+    EXPECT_EQ(MediaBoxes(job.Submitted), QStringList{QString::fromLatin1(r.Box)});
   }
 }
 

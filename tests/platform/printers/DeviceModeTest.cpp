@@ -225,6 +225,59 @@ TEST_F(MergeTest, PrinterWithoutDuplexCustomSizesOrCollation) {
   EXPECT_EQ(out.dmOrientation, DMORIENT_PORTRAIT);
 }
 
+// A queue's own papers found by their sheet: within 5 points on each side (a JIS B5 a driver
+// gives as 518 x 727 pt), upright or turned, the upright one when both are there; and a size of
+// the user's that is one of them goes as that size on a printer without custom sizes.
+TEST_F(MergeTest, APaperIsFoundByItsSheetUprightOrTurned) {
+  Caps.CustomSizes = false;
+  Caps.PaperList.clear();
+  const auto add = [&](const char* Name, TPaperSize Size) {
+    TPaperInfo p;
+    p.Code = DMPAPER_USER + 1 + int(Caps.PaperList.size());
+    p.Name = QString::fromLatin1(Name);
+    p.Size = Size;
+    Caps.PaperList.push_back(p);
+  };
+  add("B5JIS", {1827, 2565}); // 518 x 727 pt
+  add("A5", {1480, 2100});
+  add("w162h288", {572, 1016});
+  add("w288h162", {1016, 572});
+  constexpr struct {
+    TPaperSize Wanted;
+    const char* Paper; // "" for none
+    bool Turned;
+  } rows[] = {
+      {{1820, 2570}, "B5JIS", false},   // JIS B5
+      {{2570, 1820}, "B5JIS", true},    // JIS B5 rotated
+      {{2100, 1480}, "A5", true},       // A5 rotated
+      {{1480, 2117}, "A5", false},      // 4.8 points longer
+      {{1480, 2118}, "", false},        // 5.1 points longer
+      {{572, 1016}, "w162h288", false}, // both there: the upright one
+      {{1016, 572}, "w288h162", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.Wanted.Width << " x " << r.Wanted.Length);
+    bool turned = !r.Turned;
+    const TPaperInfo* p = Caps.PaperForSheet(r.Wanted, &turned);
+    EXPECT_EQ(p ? p->Name.toStdString() : std::string(), r.Paper);
+    if (p) {
+      EXPECT_EQ(turned, r.Turned);
+    }
+  }
+  TDeviceMode in;
+  in.dmFields = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+  in.dmPaperSize = DMPAPER_USER;
+  in.dmPaperWidth = 2100;
+  in.dmPaperLength = 1480;
+  const TDeviceMode out = Merge(in);
+  EXPECT_EQ(out.dmPaperSize, DMPAPER_USER);
+  EXPECT_EQ(out.dmPaperWidth, 2100);
+  EXPECT_EQ(out.dmPaperLength, 1480);
+  // A size none of its papers has still leaves the paper alone.
+  in.dmPaperWidth = 1000;
+  EXPECT_EQ(Merge(in).dmPaperSize, Start.dmPaperSize);
+}
+
 TEST(CapabilitiesTest, DeviceCapabilitiesAnswers) {
   TPrinterCapabilities caps = TScriptedPrinterBackend::OfficeCapabilities();
   EXPECT_EQ(caps.Papers(), (std::vector<int>{1, 5, 7, 9, 11, 20, 27, 256}));

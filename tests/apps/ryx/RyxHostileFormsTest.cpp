@@ -542,6 +542,19 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        "out.pdf",
        false,
        "pipe.png"},
+      {"an RTF document past the output limit",
+       {rtfAt("victim.txt").front(),
+        statement("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                  "20000) SELECT x AS id, hex(zeroblob(100)) AS name, 'b' AS city, 'c' AS "
+                  "notes FROM n")
+            .front()},
+       {"--to", "out.rtf", "--output-limit", "1"},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: The RTF document of the run passed 1 MiB; allow more with ryx run "
+       "--output-limit MIB\n",
+       nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -14,6 +14,7 @@
 #include "platform/forms/FormsBridge.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MessageLines.h"
 #include "platform/rtl/Properties.h"
 #include "ryxide/JEXREG.h"
 
@@ -52,8 +53,9 @@ const char* const Usage =
     "not end when interrupted at its time limit, or memory past the bound, ends the designer\n"
     "with one line naming the bound.\n";
 
+// One line of stderr; the control characters of a form's text quoted in it are escaped.
 void Err(const QString& Text) {
-  QTextStream(stderr) << "ryxdesign: " << Text << '\n';
+  platform::WriteMessageLine(QStringLiteral("ryxdesign: ") + Text);
 }
 
 // Qt's own warnings are not the program's messages; a display that went away ends the program.

@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
   } hostGuard;
 
   ryxdesign::TDesignerWindow window;
+  // The pictures of one form hold at most what the process may hold.
+  window.Session().SetPictureLimit(guards.MemoryLimit,
+                                   QStringLiteral("allow more with ryxdesign --memory-limit MIB"));
   if (forms.isEmpty()) {
     window.NewModule(platform::TForm::StaticClass());
   } else {

@@ -51,7 +51,8 @@ const char* const Usage =
     "and the form still opens for editing. The bounds of \"ryx run\" hold too: --memory-limit\n"
     "(512 MiB), --scratch-limit (4096 MiB) and --output-limit (4096 MiB); a statement that does\n"
     "not end when interrupted at its time limit, or memory past the bound, ends the designer\n"
-    "with one line naming the bound.\n";
+    "with one line naming the bound. The pictures of a form hold at most --memory-limit\n"
+    "together: the ones past it are left out as the form opens, and named.\n";
 
 // One line of stderr; the control characters of a form's text quoted in it are escaped.
 void Err(const QString& Text) {

@@ -82,6 +82,11 @@ void TDataGuards::Apply(const QString& Command) const {
       QStringLiteral("The pages of the run passed %1 MiB; allow more with %2 --output-limit MIB")
           .arg(OutputLimit >> 20)
           .arg(Command);
+  ryx::RyxRtfSizeMessage =
+      QStringLiteral("The RTF document of the run passed %1 MiB; allow more with %2 "
+                     "--output-limit MIB")
+          .arg(OutputLimit >> 20)
+          .arg(Command);
 }
 
 } // namespace ryx

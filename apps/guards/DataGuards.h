@@ -17,7 +17,7 @@
 //                                text value of a form holds at most 1/512 of it in characters, a
 //                                picture decodes into at most a quarter of it
 //   --scratch-limit MIB          the data sets' temporary files together (4096; 0: no limit)
-//   --output-limit MIB           the pages of one run (4096; 0: no limit)
+//   --output-limit MIB           the pages (or the RTF document) of one run (4096; 0: no limit)
 #pragma once
 
 #include "platform/data/DataBounds.h"

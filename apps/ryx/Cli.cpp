@@ -2,6 +2,7 @@
 #include "apps/ryx/Cli.h"
 
 #include "platform/forms/DisplayLost.h"
+#include "platform/rtl/MessageLines.h"
 #include "platform/rtl/Streams.h"
 
 #include <QByteArray>
@@ -20,14 +21,14 @@ namespace {
 void DropQtMessages(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
   platform::EndOnDisplayLost(QStringLiteral("ryx"), Text);
   if (Type != QtFatalMsg) return;
-  QTextStream(stderr) << "ryx: " << Text << '\n';
+  Err(Text);
   std::abort();
 }
 
 } // namespace
 
 void Err(const QString& Text) {
-  QTextStream(stderr) << "ryx: " << Text << '\n';
+  platform::WriteMessageLine(QStringLiteral("ryx: ") + Text);
 }
 
 int PositiveNumber(const QString& Option, const QString& Value) {

@@ -16,7 +16,8 @@ struct TUsageError {
   QString Message;
 };
 
-// "ryx: " and Text on one line of stderr.
+// "ryx: " and Text on one line of stderr, its control characters escaped (a form's text may be
+// quoted in it).
 void Err(const QString& Text);
 
 // Value as a whole number of at least 1; TUsageError naming Option otherwise.

@@ -38,6 +38,7 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormFiles.h"
+#include "platform/rtl/MessageLines.h"
 #include "platform/rtl/Properties.h"
 
 #include <QCoreApplication>
@@ -405,7 +406,7 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
   auto fail = [&](const QString& Text) {
     return platform::Exception(QStringLiteral("%1: %2").arg(FormName, Text));
   };
-  QTextStream out(stdout);
+  const auto out = [](const QString& Line) { platform::WriteMessageLine(Line, stdout); };
   switch (Target.Kind) {
   case TRunTarget::OnScreen:
     // The viewer keeps the pages; the command ends when the user closes it.
@@ -423,7 +424,7 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
     } catch (const platform::Exception& e) {
       throw fail(e.Message());
     }
-    out << "printed " << FormName << where << '\n';
+    out(QStringLiteral("printed %1%2").arg(FormName, where));
     return ExitOk;
   }
   case TRunTarget::Rtf: {
@@ -434,7 +435,7 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
     } catch (const platform::Exception& e) {
       throw fail(e.Message());
     }
-    out << "RTF document written to " << Target.File << '\n';
+    out(QStringLiteral("RTF document written to %1").arg(Target.File));
     return ExitOk;
   }
   case TRunTarget::PageFile:
@@ -459,7 +460,9 @@ int Deliver(const QString& FormName, const TRunTarget& Target, TScratchFiles& Sc
   } catch (const platform::Exception& e) {
     throw fail(e.Message());
   }
-  out << count << (count == 1 ? " page" : " pages") << " written to " << Target.File << '\n';
+  out(QStringLiteral("%1 %2 written to %3")
+          .arg(count)
+          .arg(count == 1 ? QStringLiteral("page") : QStringLiteral("pages"), Target.File));
   return ExitOk;
 }
 

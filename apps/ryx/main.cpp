@@ -86,12 +86,13 @@ const char* const Usage =
     "         together, a quarter for SQLite's working memory, a text value of the form at most\n"
     "         1/512 of it in characters), --scratch-limit MiB of the data sets' temporary files\n"
     "         together, SQLite's sorting files included (4096), --output-limit MiB of pages\n"
-    "         (4096); 0 for no limit. A statement that does not stop when interrupted at its\n"
-    "         time limit, or memory past the bound, ends the run at once; every bound ends it\n"
-    "         with one line naming it. The designer (ryxdesign) takes the same options. A form\n"
-    "         may name PageOfPages as the OnGetData of an expression variable (\"Page n of m\"\n"
-    "         in a two-pass report) and MasterKeyFilter as the OnDataFilter of a sub-data band\n"
-    "         (its records whose first field equals the first field of the page's record).\n";
+    "         or of an RTF document (4096); 0 for no limit. A statement that does not stop\n"
+    "         when interrupted at its time limit, or memory past the bound, ends the run at\n"
+    "         once; every bound ends it with one line naming it. The designer (ryxdesign) takes\n"
+    "         the same options. A form may name PageOfPages as the OnGetData of an expression\n"
+    "         variable (\"Page n of m\" in a two-pass report) and MasterKeyFilter as the\n"
+    "         OnDataFilter of a sub-data band (its records whose first field equals the first\n"
+    "         field of the page's record).\n";
 
 // The options of a command after its positional arguments.
 struct TOptions {

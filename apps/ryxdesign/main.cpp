@@ -14,6 +14,7 @@
 #include "platform/forms/FormsBridge.h"
 #include "platform/forms/UiServices.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MessageLines.h"
 #include "platform/rtl/Properties.h"
 #include "ryxide/JEXREG.h"
 
@@ -50,10 +51,12 @@ const char* const Usage =
     "and the form still opens for editing. The bounds of \"ryx run\" hold too: --memory-limit\n"
     "(512 MiB), --scratch-limit (4096 MiB) and --output-limit (4096 MiB); a statement that does\n"
     "not end when interrupted at its time limit, or memory past the bound, ends the designer\n"
-    "with one line naming the bound.\n";
+    "with one line naming the bound. The pictures of a form hold at most --memory-limit\n"
+    "together: the ones past it are left out as the form opens, and named.\n";
 
+// One line of stderr; the control characters of a form's text quoted in it are escaped.
 void Err(const QString& Text) {
-  QTextStream(stderr) << "ryxdesign: " << Text << '\n';
+  platform::WriteMessageLine(QStringLiteral("ryxdesign: ") + Text);
 }
 
 // Qt's own warnings are not the program's messages; a display that went away ends the program.
@@ -128,6 +131,9 @@ int main(int argc, char** argv) {
   } hostGuard;
 
   ryxdesign::TDesignerWindow window;
+  // The pictures of one form hold at most what the process may hold.
+  window.Session().SetPictureLimit(guards.MemoryLimit,
+                                   QStringLiteral("allow more with ryxdesign --memory-limit MIB"));
   if (forms.isEmpty()) {
     window.NewModule(platform::TForm::StaticClass());
   } else {

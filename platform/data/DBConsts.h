@@ -92,9 +92,9 @@ inline constexpr char SHostNotAllowed[] =
     "Cannot connect to %1 database '%2' at %3: the form names host '%4', which is neither this "
     "computer nor a host the user named; allow it with %5 --db-host %4";
 // A connection field holding a control character (a line break would reach the server as lines of
-// its own): the field, the character's code, its position (1-based).
+// its own): the field, the character's code ("U+000A"), its position (1-based).
 inline constexpr char SControlCharacter[] =
-    "%1 must not hold control characters: U+%2 at character %3";
+    "%1 must not hold control characters: %2 at character %3";
 // A driver whose statements are not checked before they run: the driver, the command line that
 // allows it.
 inline constexpr char SDriverNotAllowed[] =

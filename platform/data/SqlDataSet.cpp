@@ -11,6 +11,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormFiles.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/MessageLines.h"
 #include "platform/rtl/Streams.h"
 
 #include <QDir>
@@ -754,12 +755,11 @@ void TSqlDataSet::Connect() {
                                                            {"ConnectOptions", &FConnectOptions}};
   for (const auto& [name, value] : fields)
     if (qsizetype at = 0; FindControlCharacter(*value, at))
-      DatabaseError(
-          Msg(dbconsts::SControlCharacter)
-              .arg(QLatin1String(name))
-              .arg(QString::number((*value)[at].unicode(), 16).toUpper().rightJustified(4, u'0'))
-              .arg(at + 1),
-          this);
+      DatabaseError(Msg(dbconsts::SControlCharacter)
+                        .arg(QLatin1String(name))
+                        .arg(CharacterCode((*value)[at].unicode()))
+                        .arg(at + 1),
+                    this);
   if (const QString host = DisallowedHost(); !host.isEmpty())
     DatabaseError(Msg(dbconsts::SHostNotAllowed)
                       .arg(FDriverName, FDatabaseName, ServerPlace(), host, GuardCommand()),

@@ -8,6 +8,8 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/UiServices.h"
+#include "platform/graphics/Picture.h"
+#include "platform/rtl/Application.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/FormFiles.h"
@@ -22,10 +24,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
 namespace {
+
+constexpr std::int64_t MiB = std::int64_t(1) << 20;
 
 // Form files larger than this are not looked at when searching for an ancestor (bytes).
 constexpr qint64 MaxAncestorFileSize = 16 * 1024 * 1024;
@@ -1188,6 +1193,11 @@ QStringList TDesignSession::AncestorTexts(TClass Class, const QString& FileName)
   }
 }
 
+void TDesignSession::SetPictureLimit(std::int64_t Bytes, const QString& Advice) {
+  FPictureLimit = Bytes;
+  FPictureAdvice = Advice;
+}
+
 TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& FileName) {
   const THeader h = ParseHeader(Text);
   if (!h.Valid) throw Exception(WithFile(FileName, QStringLiteral("Line 1: object expected")));
@@ -1211,6 +1221,10 @@ TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& File
   }
   // Paths the form names (an SQLite database) are taken from the folder of its file.
   const TFormFileScope reading(FileName);
+  // A form from elsewhere may hold pictures that decode to more memory than the process has: the
+  // ones past the bound are left out, and the form opens without them.
+  std::optional<TPictureBudget> pictures;
+  if (FPictureLimit > 0) pictures.emplace(FPictureLimit);
   try {
     const QStringList chain = h.Inherited ? AncestorTexts(cls, FileName) : QStringList();
     TComponentPtr<TComponent> root(MakeRoot(cls));
@@ -1220,6 +1234,20 @@ TFormDesigner* TDesignSession::OpenText(const QString& Text, const QString& File
     for (int i = 0; i < root->ComponentCount(); ++i)
       root->Components(i)->SetAncestor(true);
     ReadInto(root.get(), Text);
+    // Told while the form is read, as a data set that cannot open is: before the designer
+    // takes the form (and the keyboard's keys for it).
+    if (pictures && !pictures->Refused().isEmpty()) {
+      const QStringList& refused = pictures->Refused();
+      const QString which =
+          refused.size() == 1
+              ? QStringLiteral("the picture of %1 is").arg(refused.front())
+              : QStringLiteral("the pictures of %1 are").arg(refused.join(QStringLiteral(", ")));
+      Application()->HandleException(Exception(
+          WithFile(FileName, QStringLiteral("The pictures of the form would hold more than %1 MiB "
+                                            "together: %2 left out; %3")
+                                 .arg(FPictureLimit / MiB)
+                                 .arg(which, FPictureAdvice))));
+    }
     TComponentPtr<TComponent> ancestor;
     if (!chain.isEmpty()) {
       const TClass ancestorClass = GetClass(ParseHeader(chain.last()).ClassName);

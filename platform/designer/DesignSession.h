@@ -257,6 +257,11 @@ public:
   // form whose root class is ClassName.
   void AddAncestorText(const QString& ClassName, const QString& Text);
 
+  // The most bytes the pictures of one form opened here may hold together (TPictureBudget; 0:
+  // no bound), and the advice that the refusal of a picture past them ends with ("allow more
+  // with ...").
+  void SetPictureLimit(std::int64_t Bytes, const QString& Advice);
+
   // The file dialog filter of form files, and the extension (without dot) forms are saved with.
   static const QString FormFileFilter;
   static const QString FormFileExt;
@@ -271,6 +276,8 @@ private:
 
   std::vector<std::unique_ptr<TFormDesigner>> FModules;
   std::vector<std::pair<QString, QString>> FAncestorTexts;
+  std::int64_t FPictureLimit = 0;
+  QString FPictureAdvice;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/gdi/PainterDC.h"
 #include "platform/rtl/Application.h"
+#include "platform/rtl/MessageLines.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -226,7 +227,8 @@ bool GuardedEntry(const std::function<void()>& Body) {
     try {
       FormApplication()->HandleException(e);
     } catch (const std::exception& again) {
-      std::fprintf(stderr, "Exception while handling an exception: %s\n", again.what());
+      WriteMessageLine(QStringLiteral("Exception while handling an exception: %1")
+                           .arg(QString::fromUtf8(again.what())));
     } catch (...) {
       std::fprintf(stderr, "Unknown exception while handling an exception\n");
     }

@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -46,6 +47,8 @@ public:
   virtual void SetWidth(int Value);
   virtual void SetHeight(int Value);
   virtual bool Empty() const = 0;
+  // Bytes of memory the picture holds: its decoded pixels and the file bytes it keeps.
+  virtual std::int64_t MemoryBytes() const { return 0; }
   bool Transparent() const { return FTransparent; }
   virtual void SetTransparent(bool Value);
 
@@ -98,6 +101,9 @@ public:
   void SetHeight(int Value) override;
   void SetSize(int Width, int Height);
   bool Empty() const override { return FImage.isNull(); }
+  std::int64_t MemoryBytes() const override {
+    return FImage.sizeInBytes() + FDibInfo.size() + FDibBits.size();
+  }
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TPixelFormat Value);
   bool Monochrome() const { return FPixelFormat == pf1bit; }
@@ -155,6 +161,7 @@ public:
   int Width() const override { return FImage.width(); }
   int Height() const override { return FImage.height(); }
   bool Empty() const override { return FImage.isNull(); }
+  std::int64_t MemoryBytes() const override { return FImage.sizeInBytes() + FData.size(); }
   // The image drawn (ARGB, top-down).
   const QImage& Image() const { return FImage; }
   // Number of images in the file.
@@ -182,6 +189,7 @@ public:
   // Pixels at the screen's resolution: MulDiv(MMWidth, ScreenPixelsPerInch(), 2540).
   int Width() const override;
   int Height() const override;
+  std::int64_t MemoryBytes() const override { return FData.size(); }
   bool Empty() const override { return FData.isEmpty(); }
   // The picture's frame in 0.01 mm.
   int MMWidth() const { return FMMWidth; }
@@ -222,6 +230,7 @@ public:
   int Width() const override { return FImage.width(); }
   int Height() const override { return FImage.height(); }
   bool Empty() const override { return FImage.isNull(); }
+  std::int64_t MemoryBytes() const override { return FImage.sizeInBytes() + FData.size(); }
   const QImage& Image() const { return FImage; }
   // Replaces the picture (it is saved in the kind's format, PNG for the general kind).
   void SetImage(const QImage& Image);

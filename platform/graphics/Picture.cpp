@@ -2,6 +2,7 @@
 #include "platform/graphics/Picture.h"
 
 #include "platform/gdi/Metafile.h"
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
@@ -28,7 +29,30 @@ QByteArray ReadRest(TStream& Stream) {
   return bytes;
 }
 
+TPictureBudget* CurrentBudget = nullptr;
+
 } // namespace
+
+TPictureBudget::TPictureBudget(std::int64_t Limit) : FLimit(Limit), FOuter(CurrentBudget) {
+  CurrentBudget = this;
+}
+
+TPictureBudget::~TPictureBudget() {
+  CurrentBudget = FOuter;
+}
+
+TPictureBudget* TPictureBudget::Current() {
+  return CurrentBudget;
+}
+
+bool TPictureBudget::Take(std::int64_t Bytes, const QString& Holder) {
+  if (FHeld + Bytes > FLimit) {
+    if (!FRefused.contains(Holder)) FRefused << Holder;
+    return false;
+  }
+  FHeld += Bytes;
+  return true;
+}
 
 std::unique_ptr<TGraphic> LoadGraphic(QByteArrayView Data) {
   if (Data.isEmpty()) throw EInvalidGraphic(QStringLiteral("Picture: no data"));
@@ -134,7 +158,19 @@ void TPicture::DefineProperties(TFiler& Filer) {
       hasData = !ancestor->FGraphic || ancestor->DataBytes() != DataBytes();
   }
   Filer.DefineBinaryProperty(
-      QStringLiteral("Data"), [this](TStream& Stream) { ReadData(Stream); },
+      QStringLiteral("Data"),
+      [this, &Filer](TStream& Stream) {
+        ReadData(Stream);
+        TPictureBudget* budget = TPictureBudget::Current();
+        if (!budget || !FGraphic) return;
+        // The picture's holder, as the refusal names it.
+        const auto* reader = dynamic_cast<const TReader*>(&Filer);
+        const TComponent* holder = reader ? reader->CurrentComponent() : nullptr;
+        const QString name = !holder                    ? QStringLiteral("a component")
+                             : holder->Name().isEmpty() ? holder->ClassName()
+                                                        : holder->Name();
+        if (!budget->Take(FGraphic->MemoryBytes(), name)) Take(nullptr);
+      },
       [this](TStream& Stream) { WriteData(Stream); }, hasData);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -18,6 +20,35 @@ class TStream;
 // A new graphic loaded from Data by its signature; EInvalidGraphic when the kind is unknown or
 // the data are malformed.
 std::unique_ptr<TGraphic> LoadGraphic(QByteArrayView Data);
+
+// While one lives, the pictures read from form text (a TPicture's "Data") hold at most Limit
+// bytes together (MemoryBytes of their graphics): a picture that would pass it is left out, its
+// TPicture stays empty, and the component whose block held it is named in Refused. The rest of
+// the form reads as ever. Budgets nest; the innermost counts. For the main thread, which reads
+// forms.
+class TPictureBudget {
+public:
+  explicit TPictureBudget(std::int64_t Limit);
+  ~TPictureBudget();
+  TPictureBudget(const TPictureBudget&) = delete;
+  TPictureBudget& operator=(const TPictureBudget&) = delete;
+
+  // The budget pictures read now count against; null when none lives.
+  static TPictureBudget* Current();
+  // Takes Bytes of the budget for a picture of Holder; false (nothing taken, Holder named in
+  // Refused once) when that would pass the limit.
+  bool Take(std::int64_t Bytes, const QString& Holder);
+  std::int64_t Limit() const { return FLimit; }
+  std::int64_t Held() const { return FHeld; }
+  // The names of the components whose pictures were left out, in reading order.
+  const QStringList& Refused() const { return FRefused; }
+
+private:
+  std::int64_t FLimit;
+  std::int64_t FHeld = 0;
+  QStringList FRefused;
+  TPictureBudget* FOuter;
+};
 
 class TPicture : public TPersistent {
   RYX_CLASS(TPicture, TPersistent)

@@ -2,10 +2,11 @@
 // element with its attributes but the references that leave the document.
 #include "platform/graphics/SvgReferences.h"
 
+#include "platform/rtl/MessageLines.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QTextStream>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <atomic>
@@ -176,11 +177,10 @@ void TellDroppedReference(const QString& Reference) {
   static std::atomic<bool> told = false;
   if (told.exchange(true)) return;
   const QString program = QCoreApplication::applicationName();
-  QTextStream(stderr) << (program.isEmpty() ? QString() : program + QStringLiteral(": "))
-                      << QStringLiteral("an SVG picture refers to \"%1\" outside itself; pictures "
-                                        "are drawn from their own data only, without it")
-                             .arg(Reference)
-                      << '\n';
+  WriteMessageLine((program.isEmpty() ? QString() : program + QStringLiteral(": ")) +
+                   QStringLiteral("an SVG picture refers to \"%1\" outside itself; pictures are "
+                                  "drawn from their own data only, without it")
+                       .arg(Reference));
 }
 
 } // namespace platform

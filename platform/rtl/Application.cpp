@@ -1,8 +1,9 @@
 // The application object: message pump and last-resort exception handling.
 #include "platform/rtl/Application.h"
 
+#include "platform/rtl/MessageLines.h"
+
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace platform {
 
@@ -20,8 +21,7 @@ void TApplication::HandleException(const std::exception& e) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  std::fprintf(stderr, "%s\n", e.what());
-  std::fflush(stderr);
+  WriteMessageLine(QString::fromUtf8(e.what()));
 }
 
 TApplication* Application() {

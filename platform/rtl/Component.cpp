@@ -2,6 +2,7 @@
 #include "platform/rtl/Component.h"
 
 #include "platform/rtl/Application.h"
+#include "platform/rtl/MessageLines.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -61,7 +62,8 @@ void LeaveTeardown() noexcept {
   try {
     std::rethrow_exception(pending);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Exception in an exception handler while freeing: %s\n", e.what());
+    WriteMessageLine(QStringLiteral("Exception in an exception handler while freeing: %1")
+                         .arg(QString::fromUtf8(e.what())));
   } catch (...) {
     std::fprintf(stderr, "Unknown exception in an exception handler while freeing\n");
   }

@@ -211,6 +211,10 @@ TReader::TReader(TStream& stream) : TReader(StreamText(stream)) {}
 
 TReader::~TReader() = default;
 
+TComponent* TReader::CurrentComponent() const {
+  return FState->Current;
+}
+
 int TReader::SourceLine() const {
   return FParser->SourceLine();
 }

@@ -148,6 +148,9 @@ public:
   TComponent* Parent() const { return FParent; }
   // Line of the token the reader stands on.
   int SourceLine() const;
+  // The component whose block is being read (its properties, and the values its DefineProperties
+  // read); null before the root's block.
+  TComponent* CurrentComponent() const;
 
   // Values, for DefineProperties readers. A value of another kind raises EReadError
   // "Line N: Invalid property value".

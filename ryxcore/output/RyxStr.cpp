@@ -16,6 +16,7 @@ namespace ryx {
 std::int32_t RyxMaximumMemoryUsage = 512000;
 std::int64_t RyxMaximumStreamSize = 0;
 QString RyxStreamSizeMessage;
+QString RyxRtfSizeMessage;
 
 namespace {
 

@@ -25,6 +25,9 @@ extern std::int32_t RyxMaximumMemoryUsage;
 // report without end ends.
 extern std::int64_t RyxMaximumStreamSize;
 extern QString RyxStreamSizeMessage;
+// The message that refuses a write past RyxMaximumStreamSize into an RTF document (whose body a
+// TRyxStream holds while the report runs).
+extern QString RyxRtfSizeMessage;
 
 class TRyxStream : public platform::TStream {
   RYX_CLASS(TRyxStream, platform::TStream)

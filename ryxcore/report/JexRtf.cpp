@@ -1,11 +1,13 @@
-// The RTF document writer: font table, body collected in memory, document written when freed.
+// The RTF document writer: font table, body collected aside, document written when freed.
 #include "ryxcore/report/JexRtf.h"
 
 #include "ryxcore/output/RyxSetup.h"
+#include "ryxcore/output/RyxStr.h"
 #include "ryxcore/report/PSetup.h"
 
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Ansi.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Streams.h"
 
@@ -16,6 +18,9 @@ namespace ryx {
 using namespace platform;
 
 namespace {
+
+// Bytes of the body copied into the document at a time.
+constexpr std::int64_t CopyChunk = 1 << 16;
 
 QByteArray Num(long long n) {
   return QByteArray::number(n);
@@ -95,22 +100,24 @@ QByteArray TJexRtfFont::WriteFont() const {
 // TJexRtfFile
 
 TJexRtfFile::TJexRtfFile(const QString& FileName)
-    : FFont(std::make_unique<TFont>()), FPlainFont(std::make_unique<TFont>()),
-      FPageSetup(std::make_unique<TJexPageSetup>()) {
+    : FBody(std::make_unique<TRyxStream>()), FFont(std::make_unique<TFont>()),
+      FPlainFont(std::make_unique<TFont>()), FPageSetup(std::make_unique<TJexPageSetup>()) {
   FWriteStream = std::make_unique<TFileStream>(FileName, fmCreate);
   auto first = std::make_unique<TJexRtfFont>();
   first->SetFont(FFont.get());
   AddFont(std::move(first));
+  FHeaderSize = Header().size();
   Write("\\pard\\plain ");
   Write(FRtfFont->WriteFont());
 }
 
 TJexRtfFile::~TJexRtfFile() {
-  while (FBraceCount > 0)
-    PopBrace();
-  Write("}");
   try {
-    WriteFile();
+    while (FBraceCount > 0)
+      PopBrace();
+    FClosing = true;
+    Write("}");
+    if (!FRefused) WriteFile();
   } catch (const std::exception&) {
     // A destructor never throws; the file keeps what was written.
   }
@@ -118,6 +125,7 @@ TJexRtfFile::~TJexRtfFile() {
 
 void TJexRtfFile::SetPageSetup(TJexPageSetup* Value) {
   FPageSetup->Assign(Value);
+  FHeaderSize = Header().size();
 }
 
 void TJexRtfFile::AddFont(std::unique_ptr<TJexRtfFont> f) {
@@ -140,13 +148,29 @@ void TJexRtfFile::SetFont(TFont* Value) {
     AddFont(std::make_unique<TJexRtfFont>());
   FFont->Assign(Value);
   FRtfFont->SetFont(Value);
+  if (!found) FHeaderSize = Header().size();
   PopBrace();
   PushBrace();
   Write(FRtfFont->WriteFont());
 }
 
 void TJexRtfFile::Write(const QByteArray& Text) {
-  FBody += Text;
+  // The closing brackets still to come count too: the last ones are written when the writer is
+  // freed, where a refusal could not end the run.
+  const std::int64_t closers = FBraceCount + (FClosing ? 0 : 1);
+  const std::int64_t bound = RyxMaximumStreamSize;
+  if (bound > 0 && FHeaderSize + FBody->Size() + Text.size() + closers > bound) {
+    FRefused = true;
+    throw EWriteError(RyxRtfSizeMessage);
+  }
+  FBody->WriteBuffer(Text.constData(), Text.size());
+}
+
+QByteArray TJexRtfFile::Body() const {
+  QByteArray bytes(qsizetype(FBody->Size()), '\0');
+  FBody->Seek(0, soBeginning);
+  FBody->ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
 }
 
 void TJexRtfFile::TextOut(const QString& Text) {
@@ -178,10 +202,9 @@ void TJexRtfFile::TextOut(const QString& Text) {
 void TJexRtfFile::TextOutStream(TStream* s) {
   if (!s) return;
   s->SetPosition(0);
-  QByteArray bytes(static_cast<qsizetype>(s->Size()), '\0');
-  const std::int64_t read = s->Read(bytes.data(), bytes.size());
-  bytes.truncate(static_cast<qsizetype>(read));
-  Write(bytes);
+  QByteArray bytes(qsizetype(CopyChunk), '\0');
+  for (std::int64_t read; (read = s->Read(bytes.data(), bytes.size())) > 0;)
+    Write(bytes.first(qsizetype(read)));
 }
 
 void TJexRtfFile::EndBorder() {
@@ -238,7 +261,7 @@ void TJexRtfFile::EndFrame() {
   ParagraphDefault();
 }
 
-void TJexRtfFile::WriteFile() {
+QByteArray TJexRtfFile::Header() const {
   QByteArray doc = "{\\rtf1\\ansi {\\fonttbl";
   for (const auto& entry : FFontList)
     doc += entry->WriteHeader();
@@ -256,9 +279,16 @@ void TJexRtfFile::WriteFile() {
          Num(InchesToTwips(ps.RightMargin())) + "\\margt" + Num(InchesToTwips(ps.TopMargin())) +
          "\\margb" + Num(InchesToTwips(ps.BottomMargin()));
   if (ps.Orientation() == poLandscape) doc += "\\landscape";
-  doc += " ";
-  doc += FBody;
-  FWriteStream->Write(doc.constData(), doc.size());
+  return doc + " ";
+}
+
+void TJexRtfFile::WriteFile() {
+  const QByteArray header = Header();
+  FWriteStream->WriteBuffer(header.constData(), header.size());
+  QByteArray chunk(qsizetype(CopyChunk), '\0');
+  FBody->Seek(0, soBeginning);
+  for (std::int64_t read; (read = FBody->Read(chunk.data(), chunk.size())) > 0;)
+    FWriteStream->WriteBuffer(chunk.constData(), read);
   FWriteStream.reset();
 }
 

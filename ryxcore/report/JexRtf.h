@@ -1,6 +1,10 @@
 // The RTF document writer of a report whose page prints as rich text: bands write their labels as
-// tab-separated paragraphs into a body collected in memory, and freeing the writer writes the
-// document (the font table must precede the body and is complete only at the end).
+// tab-separated paragraphs into a body collected aside, and freeing the writer writes the
+// document (the font table must precede the body and is complete only at the end). The body is
+// held as the pages of a run are (TRyxStream: its most recent part in memory, the rest in an
+// unnamed temporary file), and the document as a whole, font table and page settings included,
+// holds at most RyxMaximumStreamSize bytes: a write past them raises EWriteError with
+// RyxRtfSizeMessage, and the writer then leaves its file as it was created (empty).
 //
 // Document layout, written in this order when the writer is freed:
 //   {\rtf1\ansi {\fonttbl <one entry a font, e.g. {\f1\fswiss\fcharset0\fprq2 Arial;}>}
@@ -34,6 +38,7 @@ class TMemoryStream;
 namespace ryx {
 
 class TJexPageSetup;
+class TRyxStream;
 
 RYX_ENUM(TJexRtfBorderType, rbtBox, rbtBottom)
 RYX_ENUM(TJexTabAlignment, taLeft, taCenter, taRight)
@@ -76,7 +81,7 @@ class TJexRtfFile : public platform::TObject {
 public:
   // Creates (empties) FileName at once; raises the file-creation error when it cannot.
   explicit TJexRtfFile(const QString& FileName);
-  // Closes open groups and the document, then writes the file.
+  // Closes open groups and the document, then writes the file (nothing after a refused write).
   ~TJexRtfFile() override;
 
   // A copy of Value's settings (sizes in inches during a run).
@@ -90,7 +95,8 @@ public:
   // Selects Value: a new group with its font-table entry's selection unless it is current.
   void SetFont(platform::TFont* Value);
 
-  // Raw control words into the body.
+  // Raw control words into the body; EWriteError with RyxRtfSizeMessage when the document would
+  // pass RyxMaximumStreamSize bytes.
   void Write(const QByteArray& Text);
   void Write(const char* Text) { Write(QByteArray(Text)); }
   // Label text into the body, escaped (see the header comment).
@@ -117,12 +123,21 @@ public:
   void SetBorderType(TJexRtfBorderType Value) { FBorderType = Value; }
   bool PageBreak() const { return FPageBreak; }
   void SetPageBreak(bool Value) { FPageBreak = Value; }
-  // The body collected so far.
-  const QByteArray& Body() const { return FBody; }
+  // The body collected so far (a copy).
+  QByteArray Body() const;
 
 private:
+  // The document's text before the body: font table and page settings.
+  QByteArray Header() const;
+
   std::unique_ptr<platform::TStream> FWriteStream;
-  QByteArray FBody;
+  std::unique_ptr<TRyxStream> FBody;
+  // Bytes of Header() as it stands (kept for the size bound, which counts the whole document).
+  std::int64_t FHeaderSize = 0;
+  // A write was refused: the document is not complete, and is not written.
+  bool FRefused = false;
+  // The document's own closing bracket is being written.
+  bool FClosing = false;
   std::unique_ptr<platform::TFont> FFont;
   // The document's plain font, which every paragraph starts from (the first font entry's).
   std::unique_ptr<platform::TFont> FPlainFont;

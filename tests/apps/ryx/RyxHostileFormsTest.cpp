@@ -566,6 +566,47 @@ TEST_F(RyxHostileForms, EachGetsAClearErrorOrASafeRunAndChangesNothingElse) {
        "out.pdf",
        false,
        "pipe.png"},
+      {"an RTF document past the output limit",
+       {rtfAt("victim.txt").front(),
+        statement("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                  "20000) SELECT x AS id, hex(zeroblob(100)) AS name, 'b' AS city, 'c' AS "
+                  "notes FROM n")
+            .front()},
+       {"--to", "out.rtf", "--output-limit", "1"},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: The RTF document of the run passed 1 MiB; allow more with ryx run "
+       "--output-limit MIB\n",
+       nullptr},
+      {"terminal sequences in the SQL text an error quotes",
+       {{Query, "'SELECT * FROM customers; '#27'[2J'#27']0;pwned'#7'DELETE FROM orders'"}},
+       {},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: The SQL text holds more than one statement: a data set runs "
+       "one query, it does not run \"SELECT * FROM customers; U+001B[2JU+001B]0;pwnedU+0007DELETE "
+       "FROM orders\"\n",
+       nullptr},
+      {"a table name that would rewrite the error line",
+       {{Query,
+         "'SELECT id, name, city, notes FROM \"x'#13'21 pages written to out.pdf'#27'[K\"'"}},
+       {},
+       NoServer,
+       1,
+       "",
+       "ryx: hostile.form: Customers: no such table: xU+000D21 pages written to out.pdfU+001B[K\n",
+       nullptr},
+      {"terminal sequences in a field name a warning quotes",
+       {{"DataField = 'city'", "DataField = 'ci'#27']2;title'#7'ty'"}},
+       {"--to", "out.pdf"},
+       NoServer,
+       0,
+       "5 pages written to %D/out.pdf\n",
+       "ryx: hostile.form: warning: variable CityVar names the field \"ciU+001B]2;titleU+0007ty\", "
+       "which data set Customers does not have\n",
+       "out.pdf"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

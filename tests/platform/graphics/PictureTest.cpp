@@ -592,6 +592,47 @@ TEST_F(PictureTest, FormFilesCarryThePicture) {
   EXPECT_FALSE(WriteComponentToText(empty.get()).contains(QStringLiteral("Picture")));
 }
 
+// Under a budget, pictures read from form text hold at most its bytes together: one that would
+// pass it is left out (its picture empty, its holder named once), a smaller one after it still
+// fits, and a budget inside another counts apart and gives the outer one back when it ends.
+TEST_F(PictureTest, ABudgetLeavesOutThePicturesThatWouldPassIt) {
+  RegisterClass(TImageHolder::StaticClass());
+  const auto text = [](const char* Name, const QByteArray& File) {
+    TComponentPtr<TImageHolder> written(TComponent::Create<TImageHolder>(nullptr));
+    written->SetName(QLatin1String(Name));
+    written->Picture()->LoadFromBytes(File);
+    return WriteComponentToText(written.get());
+  };
+  const auto read = [](const QString& Text) {
+    TComponentPtr<TImageHolder> holder(TComponent::Create<TImageHolder>(nullptr));
+    ReadComponentFromText(Text, holder.get());
+    return holder->Picture()->Graphic() ? holder->Picture()->Graphic()->MemoryBytes() : 0;
+  };
+  const QString png = text("Png1", PngFile());
+  const QString bmp = text("Bmp1", BmpFile());
+  const std::int64_t pngBytes = read(png);
+  const std::int64_t bmpBytes = read(bmp);
+  ASSERT_GT(pngBytes, bmpBytes);
+  ASSERT_GT(bmpBytes, 0);
+
+  TPictureBudget budget(pngBytes + bmpBytes);
+  EXPECT_EQ(TPictureBudget::Current(), &budget);
+  EXPECT_EQ(read(png), pngBytes);
+  EXPECT_EQ(read(png), 0);
+  EXPECT_EQ(read(png), 0);
+  EXPECT_EQ(read(bmp), bmpBytes);
+  EXPECT_EQ(budget.Held(), pngBytes + bmpBytes);
+  {
+    TPictureBudget inner(bmpBytes);
+    EXPECT_EQ(read(bmp), bmpBytes);
+    EXPECT_EQ(read(bmp), 0);
+    EXPECT_EQ(inner.Refused(), QStringList{QStringLiteral("Bmp1")});
+  }
+  EXPECT_EQ(TPictureBudget::Current(), &budget);
+  EXPECT_EQ(budget.Held(), pngBytes + bmpBytes);
+  EXPECT_EQ(budget.Refused(), QStringList{QStringLiteral("Png1")});
+}
+
 TEST_F(PictureTest, WritesATestSheet) {
   QImage sheet(480, 320, QImage::Format_RGB32);
   sheet.fill(Qt::white);

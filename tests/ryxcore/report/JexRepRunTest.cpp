@@ -3,6 +3,7 @@
 // texts of the decoded page file.
 #include "ReportFixture.h"
 
+#include "ryxcore/output/RyxStr.h"
 #include "ryxcore/report/JexRep_p.h"
 #include "ryxcore/report/RyxDS.h"
 
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -459,6 +461,36 @@ TEST(JexRepRun, RichTextOutputWritesOneParagraphPerBand) {
   EXPECT_TRUE(rtf.contains("Name2"));
   // A rich-text run has one pass only, even with TwoPass set.
   EXPECT_EQ(rtf.count("Name1"), 1);
+}
+
+// The output bound counts the whole RTF document, font table and page settings included: a
+// document of exactly the bound is written whole (its body, past what the writer keeps in
+// memory, read back from its temporary file); a bound one byte smaller ends the run with the
+// bound's message, and the file stays empty.
+TEST(JexRepRun, AnRtfDocumentHoldsAtMostTheOutputBound) {
+  constexpr int Rows = 20000;
+  TReportFixture f;
+  f.FillRows(Rows);
+  f.VarLabel(f.Detail, f.DBVar(QStringLiteral("vName"), QStringLiteral("Name")));
+  const QByteArray whole = RunToRtf(f, "jexrep-bound");
+  ASSERT_GT(whole.size(), ryx::RyxMaximumMemoryUsage);
+  EXPECT_TRUE(whole.contains("Name1\\par "));
+  EXPECT_TRUE(whole.contains(QStringLiteral("Name%1\\par ").arg(Rows).toLatin1()));
+  EXPECT_EQ(whole.count("{"), whole.count("}"));
+
+  const std::int64_t previous = ryx::RyxMaximumStreamSize;
+  const QString message = QStringLiteral("The RTF document of the run passed its bound");
+  ryx::RyxRtfSizeMessage = message;
+  ryx::RyxMaximumStreamSize = whole.size();
+  EXPECT_EQ(RunToRtf(f, "jexrep-bound"), whole);
+  ryx::RyxMaximumStreamSize = whole.size() - 1;
+  const QString path = TempPath("jexrep-bound", ".rtf");
+  f.Page->SetRtfFile(path);
+  EXPECT_EQ(RunError(f), message);
+  ryx::RyxMaximumStreamSize = previous;
+  ryx::RyxRtfSizeMessage.clear();
+  EXPECT_EQ(QFileInfo(path).size(), 0);
+  QFile::remove(path);
 }
 
 TEST(JexRepRun, LabelFontsKeepTheirPixelHeightAtTheReportsResolution) {

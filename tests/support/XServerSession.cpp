@@ -286,6 +286,45 @@ bool TXServerSession::WaitForSettled(const TWindow& Window, int TimeoutMs) {
   return Fail(QStringLiteral("the window was not drawn and still within %1 ms").arg(TimeoutMs));
 }
 
+TWindow TXServerSession::WaitForDrawnWindow(const QString& NamePattern, int TimeoutMs) {
+  TWindow window = WaitForWindow(NamePattern, TimeoutMs);
+  if (!window.Id) return window;
+  if (!WaitForSettled(window, TimeoutMs)) return {};
+  // Drawing can still move a window that was mapped before its size was final.
+  window.Geometry = WindowGeometry(window.Id);
+  return window.Geometry.width() > 0 ? window : TWindow{};
+}
+
+bool TXServerSession::SendUntil(const std::function<bool()>& Send,
+                                const std::function<bool()>& Done, int Attempts, int WaitMs) {
+  for (int attempt = 0; attempt < Attempts; ++attempt) {
+    if (Done()) return true;
+    if (!Send()) return false;
+    if (WaitUntil(Done, WaitMs)) return true;
+  }
+  return Fail(QStringLiteral("the input was sent %1 times and had no effect within %2 ms each")
+                  .arg(Attempts)
+                  .arg(WaitMs));
+}
+
+TWindow TXServerSession::ClickForWindow(const TWindow& Window, int X, int Y,
+                                        const QString& NamePattern, int Button) {
+  if (!SendUntil([&] { return Click(Window, X, Y, Button); },
+                 [&] { return !FindWindows(NamePattern).isEmpty(); }))
+    return {};
+  return WaitForDrawnWindow(NamePattern);
+}
+
+TWindow TXServerSession::KeyForWindow(const QString& Keys, const QString& NamePattern) {
+  if (!SendUntil([&] { return Key(Keys); }, [&] { return !FindWindows(NamePattern).isEmpty(); }))
+    return {};
+  return WaitForDrawnWindow(NamePattern);
+}
+
+bool TXServerSession::KeyForNoWindow(const QString& Keys, const QString& NamePattern) {
+  return SendUntil([&] { return Key(Keys); }, [&] { return FindWindows(NamePattern).isEmpty(); });
+}
+
 bool TXServerSession::WaitForNoWindow(const QString& NamePattern, int TimeoutMs) {
   if (WaitUntil([&] { return FindWindows(NamePattern).isEmpty(); }, TimeoutMs)) return true;
   return Fail(QStringLiteral("a window named like \"%1\" is still there after %2 ms")

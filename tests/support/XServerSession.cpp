@@ -289,10 +289,29 @@ bool TXServerSession::WaitForSettled(const TWindow& Window, int TimeoutMs) {
 TWindow TXServerSession::WaitForDrawnWindow(const QString& NamePattern, int TimeoutMs) {
   TWindow window = WaitForWindow(NamePattern, TimeoutMs);
   if (!window.Id) return window;
-  if (!WaitForSettled(window, TimeoutMs)) return {};
-  // Drawing can still move a window that was mapped before its size was final.
-  window.Geometry = WindowGeometry(window.Id);
-  return window.Geometry.width() > 0 ? window : TWindow{};
+  // The window's own picture, not the screen's: a window manager's frame is dumped without the
+  // window inside it. Not "still" as WaitForSettled asks: a dialog's text cursor blinks.
+  if (WaitUntil(
+          [&] {
+            QByteArray dump;
+            if (!RunTool(QStringLiteral("xwd"),
+                         {QStringLiteral("-id"), QString::number(window.Id),
+                          QStringLiteral("-silent"), QStringLiteral("-display"), FDisplay},
+                         &dump))
+              return false;
+            const QImage picture = DecodeXwd(dump);
+            return !picture.isNull() &&
+                   picture.pixel(picture.width() / 2, picture.height() / 2) != qRgb(0, 0, 0);
+          },
+          TimeoutMs)) {
+    // Where it is now: a window manager places and frames a window after it maps.
+    window.Geometry = WindowGeometry(window.Id);
+    if (window.Geometry.width() > 0) return window;
+  }
+  Fail(QStringLiteral("the window named like \"%1\" was not drawn within %2 ms")
+           .arg(NamePattern)
+           .arg(TimeoutMs));
+  return {};
 }
 
 bool TXServerSession::SendUntil(const std::function<bool()>& Send,
@@ -308,11 +327,17 @@ bool TXServerSession::SendUntil(const std::function<bool()>& Send,
 }
 
 TWindow TXServerSession::ClickForWindow(const TWindow& Window, int X, int Y,
-                                        const QString& NamePattern, int Button) {
+                                        const QString& NamePattern, int Button, int WaitMs) {
   if (!SendUntil([&] { return Click(Window, X, Y, Button); },
-                 [&] { return !FindWindows(NamePattern).isEmpty(); }))
+                 [&] { return !FindWindows(NamePattern).isEmpty(); }, InputAttempts, WaitMs))
     return {};
   return WaitForDrawnWindow(NamePattern);
+}
+
+bool TXServerSession::ClickForNoWindow(const TWindow& Window, int X, int Y,
+                                       const QString& NamePattern) {
+  return SendUntil([&] { return Click(Window, X, Y); },
+                   [&] { return FindWindows(NamePattern).isEmpty(); });
 }
 
 TWindow TXServerSession::KeyForWindow(const QString& Keys, const QString& NamePattern) {

@@ -168,10 +168,13 @@ protected:
 
   // Clicks at P on the form until the window named like NamePattern that the click opens shows,
   // and answers it drawn (see TXServerSession::ClickForWindow); Id 0 when none came.
+  // A Run waits longer before it is clicked again: a report on a loaded machine can take a while.
   xtest::TWindow ClickOnFormFor(QPoint P, const QString& NamePattern, int Button = 1) {
     const QPoint o = FormOrigin();
     if (o.x() < 0) return {};
-    return X.ClickForWindow(Window, o.x() + P.x(), o.y() + P.y(), NamePattern, Button);
+    return X.ClickForWindow(Window, o.x() + P.x(), o.y() + P.y(), NamePattern, Button,
+                            P == RunButton ? xtest::TXServerSession::SlowInputWait
+                                           : xtest::TXServerSession::InputWait);
   }
 
   // Gives the designer window the keyboard (a click on the grey beside the form, never twice on
@@ -186,6 +189,15 @@ protected:
     // the keyboard fails there.
     X.WaitForFocus(Window, xtest::TXServerSession::InputWait);
     return X.Key(Keys);
+  }
+
+  // Sends Keys to the designer window (as KeysToDesigner) until the window named like
+  // NamePattern shows, and answers it drawn; Id 0 when none came.
+  xtest::TWindow KeysToDesignerFor(const QString& Keys, const QString& NamePattern) {
+    if (!X.SendUntil([&] { return KeysToDesigner(Keys); },
+                     [&] { return !X.FindWindows(NamePattern).isEmpty(); }))
+      return {};
+    return X.WaitForDrawnWindow(NamePattern);
   }
 
   // Saves the form with Ctrl+S (after a click that gives the designer window the keyboard, or

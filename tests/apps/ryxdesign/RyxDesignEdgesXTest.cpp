@@ -36,10 +36,11 @@ const QString FastTitle = QStringLiteral("^FAST Label Utility$");
 constexpr QPoint FirstVariableRow(30, 42);
 // A spot of its variable list's third column, which the example's variables leave empty.
 constexpr QPoint EmptyListSpot(420, 150);
-// How often a click or key whose effect did not show is sent again, and how long its effect is
-// waited for each time (milliseconds).
-constexpr int Attempts = 3;
-constexpr int EffectWait = 5000;
+// The example report's width on its form, and the strip of it, from a little above a drop point
+// down, where a dropped label shows (pixels).
+constexpr int ReportWidth = 400;
+constexpr int DropStripAbove = 4;
+constexpr int DropStripHeight = 28;
 // The preview's title (the example report's description) and the message of a page range.
 const QString PreviewTitle = QStringLiteral("^Orders by city$");
 const QString RangeTitle = QStringLiteral("^Page Range$");
@@ -69,46 +70,28 @@ protected:
   // The report's top-left corner in the designer window.
   QPoint Report() { return FormOrigin() + QPoint(8, 8); }
 
-  // Does Send until Done holds, at most Attempts times, each time waiting for Done a while.
-  static bool SendUntil(const std::function<bool()>& Send, const std::function<bool()>& Done) {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-      if (!Send()) return false;
-      if (xtest::TXServerSession::WaitUntil(Done, EffectWait)) return true;
-    }
-    return false;
-  }
-
-  // Clicks at P on the report until a window named like Title shows, drawn; answers it.
-  xtest::TWindow ClickForWindow(QPoint P, const QString& Title, int Button = 1) {
-    const QPoint r = Report();
-    SendUntil([&] { return X.Click(Window, r.x() + P.x(), r.y() + P.y(), Button); },
-              [&] { return !X.FindWindows(Title).isEmpty(); });
-    const xtest::TWindow window = X.WaitForWindow(Title, 1000);
-    if (window.Id) X.WaitForSettled(window);
-    return window;
-  }
-
-  // Sends Key to the window that has the keyboard until the window named like Gone goes.
-  bool KeyUntilGone(const QString& Key, const QString& Gone) {
-    return SendUntil([&] { return X.Key(Key); }, [&] { return X.FindWindows(Gone).isEmpty(); });
-  }
-
   // Opens the FAST Label Utility with the report's "Fast" button, selects its first variable
-  // and drags it onto the report at P, until the form changes (its tab gets its "*"). Answers
-  // the utility's window, Id 0 when that did not happen.
+  // and drags it onto the report at P, until a label shows there. Answers the utility's window,
+  // Id 0 when that did not happen.
   xtest::TWindow DropFirstVariable(QPoint P) {
-    const xtest::TWindow fast = ClickForWindow(FastButton - QPoint(8, 8), FastTitle);
+    const xtest::TWindow fast = ClickOnFormFor(FastButton, FastTitle);
     if (!fast.Id) return fast;
     const QImage before = X.Screenshot(fast);
-    if (!SendUntil([&] { return X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()); },
-                   [&] { return X.Screenshot(fast) != before; }))
+    if (!X.SendUntil([&] { return X.Click(fast, FirstVariableRow.x(), FirstVariableRow.y()); },
+                     [&] { return X.Screenshot(fast) != before; }))
       return {};
     const QPoint drop = Report() + P - fast.Geometry.topLeft() + Window.Geometry.topLeft();
-    if (!SendUntil(
+    // The report's strip at the drop point's height, where the new label shows.
+    const auto strip = [&] {
+      return X.Screenshot(Window).copy(
+          QRect(Report().x(), Report().y() + P.y() - DropStripAbove, ReportWidth, DropStripHeight));
+    };
+    const QImage empty = strip();
+    if (!X.SendUntil(
             [&] {
               return X.Drag(fast, FirstVariableRow.x(), FirstVariableRow.y(), drop.x(), drop.y());
             },
-            [&] { return X.WindowName(Window).endsWith(QLatin1Char('*')); }))
+            [&] { return strip() != empty; }))
       return {};
     return fast;
   }
@@ -143,7 +126,7 @@ TEST_F(RyxDesignEdgesXTest, ABandsGrabHandleSizesTheBand) {
   // The Page Header band selected: its bottom-left grab handle shows (the half of it on the
   // page).
   const QImage unselected = around(PageHeaderBottomLeftHandle);
-  ASSERT_TRUE(SendUntil(
+  ASSERT_TRUE(X.SendUntil(
       [&] {
         return X.Click(Window, r.x() + PageHeaderBetweenHeadings.x(),
                        r.y() + PageHeaderBetweenHeadings.y());
@@ -156,7 +139,7 @@ TEST_F(RyxDesignEdgesXTest, ABandsGrabHandleSizesTheBand) {
   const QPoint from = r + PageHeaderBottomLeftHandle;
   const QPoint to = from + QPoint(0, HandleDrag);
   const QImage below = around(PageHeaderBottomLeftHandle + QPoint(0, HandleDrag));
-  ASSERT_TRUE(SendUntil(
+  ASSERT_TRUE(X.SendUntil(
       [&] { return X.Drag(Window, from.x(), from.y(), to.x(), to.y()); },
       [&] { return around(PageHeaderBottomLeftHandle + QPoint(0, HandleDrag)) != below; }))
       << "the handle did not move";
@@ -194,19 +177,19 @@ TEST_F(RyxDesignEdgesXTest, ABackwardsRangeOnTheScreenIsOneMessageAndNoPreview) 
   QProcess* designer = Start();
   ASSERT_NE(designer, nullptr);
   const xtest::TWindow dialog =
-      ClickForWindow(RunButton - QPoint(8, 8), QStringLiteral("^Report Destination$"), 3);
+      ClickOnFormFor(RunButton, QStringLiteral("^Report Destination$"), 3);
   ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-range-backwards-screen-asked"));
   ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
-  ASSERT_TRUE(KeyUntilGone(QStringLiteral("Return"), QStringLiteral("^Report Destination$")));
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Report Destination$")));
 
   const xtest::TWindow message = X.WaitForWindow(RangeTitle);
   ASSERT_NE(message.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
+  EXPECT_TRUE(X.FindWindows(PreviewTitle).isEmpty()) << X.WindowNames().toStdString();
   ASSERT_TRUE(X.WaitForSettled(message)) << X.Reason().toStdString();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-range-backwards-screen"));
-  EXPECT_TRUE(X.FindWindows(PreviewTitle).isEmpty()) << X.WindowNames().toStdString();
   ASSERT_TRUE(X.WaitForFocus(message)) << X.Reason().toStdString();
-  ASSERT_TRUE(KeyUntilGone(QStringLiteral("Return"), RangeTitle));
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), RangeTitle));
   EXPECT_TRUE(X.FindWindows(PreviewTitle).isEmpty()) << X.WindowNames().toStdString();
   Quit(designer);
 }
@@ -228,13 +211,13 @@ TEST_F(RyxDesignEdgesXTest, TheDesignersRunPrintsTheFooterRyxRunPrintsRunAfterRu
   for (const char* name : {"first.rtf", "second.rtf"}) {
     SCOPED_TRACE(name);
     const xtest::TWindow question =
-        ClickForWindow(RunButton - QPoint(8, 8), QStringLiteral("^Save RTF document$"));
+        ClickOnFormFor(RunButton, QStringLiteral("^Save RTF document$"));
     ASSERT_NE(question.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
     ASSERT_TRUE(X.WaitForFocus(question)) << X.Reason().toStdString();
     const QString document = Elsewhere.filePath(QString::fromLatin1(name));
     ASSERT_TRUE(X.Key(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(X.Type(document));
-    ASSERT_TRUE(KeyUntilGone(QStringLiteral("Return"), QStringLiteral("^Save RTF document$")));
+    ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Save RTF document$")));
     ASSERT_TRUE(xtest::TXServerSession::WaitUntil([&] {
       return ReadText(document).endsWith(QLatin1Char('}'));
     })) << X.Output(designer).toStdString();
@@ -252,8 +235,8 @@ TEST_F(RyxDesignEdgesXTest, CtrlSInTheFastLabelUtilitySavesTheShownForm) {
 
   // A click on the empty part of its list gives the utility the keyboard; Ctrl+S there saves
   // the form and its tab loses the "*".
-  ASSERT_TRUE(SendUntil([&] { return X.Click(fast, EmptyListSpot.x(), EmptyListSpot.y()); },
-                        [&] { return X.WaitForFocus(fast, 100); }))
+  ASSERT_TRUE(X.SendUntil([&] { return X.Click(fast, EmptyListSpot.x(), EmptyListSpot.y()); },
+                          [&] { return X.WaitForFocus(fast, 100); }))
       << X.Reason().toStdString();
   const QString text = SaveForm(false);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-fast-ctrl-s"));

@@ -205,7 +205,8 @@ void TDesignSurface::mousePressEvent(QMouseEvent* Event) {
   Guard([&] {
     // A grab handle is drawn over whatever lies under it (a band's handles reach into the band
     // heads beside it): a press on one sizes the selection, whichever control is below.
-    if (left && !FDesigner->InsertClass() && FDesigner->GrabHandleAt(p) >= 0) {
+    const bool shift = Event->modifiers() & Qt::ShiftModifier;
+    if (left && !shift && !FDesigner->InsertClass() && FDesigner->GrabHandleAt(p) >= 0) {
       FCaptured = nullptr;
       FDesigner->MouseDown(FDesigner->Selection().front(), p,
                            QtModifiersToShift(Event->modifiers(), Event->buttons()));

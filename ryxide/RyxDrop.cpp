@@ -689,15 +689,31 @@ TRyxDropLabels::TLayout TRyxDropLabels::Layout() const {
 }
 
 bool TRyxDropLabels::ArrangeLabels() {
-  bool wrapped = false;
+  TWidthAnswer answer = TWidthAnswer::NotAsked;
   if (FDropHorz) {
     ArrangeHorizontal(false);
-    wrapped = CheckWidth();
+    answer = CheckWidth();
   } else {
     ArrangeVertical();
   }
+  // A drop that asked nothing (one label, a column) is held inside the printable width as a
+  // label put there from the palette is; after the question the person's answer decides.
+  if (answer == TWidthAnswer::NotAsked) KeepInPrintableWidth();
   AdjustBandHeight();
-  return wrapped;
+  return answer == TWidthAnswer::Wrapped;
+}
+
+void TRyxDropLabels::KeepInPrintableWidth() {
+  int right = 0;
+  for (const TLabelList* list : {&FVarLabelList, &FTextLabelList})
+    for (const TComponentRef<TJexLabel>& l : *list)
+      if (l) right = std::max(right, Right(l.Get()));
+  const int shift = std::min(right - PrintableWidth(), std::max(0, FxDrop));
+  if (shift <= 0) return;
+  for (const TLabelList* list : {&FVarLabelList, &FTextLabelList})
+    for (const TComponentRef<TJexLabel>& l : *list)
+      if (l) l->SetLeft(l->Left() - shift);
+  FxDrop -= shift;
 }
 
 void TRyxDropLabels::ArrangeHorizontal(bool Wrap) {
@@ -777,9 +793,9 @@ void TRyxDropLabels::ArrangeVertical() {
   }
 }
 
-bool TRyxDropLabels::CheckWidth() {
+TRyxDropLabels::TWidthAnswer TRyxDropLabels::CheckWidth() {
   const int pw = PrintableWidth();
-  if (FVarLabelList.size() < 2 || Right(FVarLabelList.back()) <= pw) return false;
+  if (FVarLabelList.size() < 2 || Right(FVarLabelList.back()) <= pw) return TWidthAnswer::NotAsked;
   int answer = 0; // 0 cancel, 1 wrap, 2 shrink, 3 delete, 4 ignore
   {
     TComponentPtr<TRyxFastAskForm> ask(TComponent::Create<TRyxFastAskForm>(Application()));
@@ -794,23 +810,23 @@ bool TRyxDropLabels::CheckWidth() {
   case 0:
     DeleteRest(FVarLabelList, 0);
     DeleteRest(FTextLabelList, 0);
-    return false;
+    return TWidthAnswer::Cancelled;
   case 1:
     ArrangeHorizontal(true);
-    return true;
+    return TWidthAnswer::Wrapped;
   case 2:
     ShrinkLabels();
-    return false;
+    return TWidthAnswer::Shrunk;
   case 3: {
     int keep = static_cast<int>(FVarLabelList.size()) - 1;
     while (keep >= 0 && Right(FVarLabelList[static_cast<std::size_t>(keep)]) > pw)
       --keep;
     DeleteRest(FVarLabelList, keep + 1);
     DeleteRest(FTextLabelList, keep + 1);
-    return false;
+    return TWidthAnswer::Deleted;
   }
   default:
-    return false;
+    return TWidthAnswer::Ignored;
   }
 }
 

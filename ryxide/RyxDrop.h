@@ -104,9 +104,14 @@ public:
   void FormatTextLabel(TJexLabel* Caption, TJexVar* V);
   void FormatVarLabel(TJexLabel* Label, TJexVar* V, TJexDataTypes Type);
   void FormatLabelHW(TJexLabel* Label, TJexVar* V, const TMyField* Field);
+  // What the question about a row past the printable width answered (NotAsked: no question).
+  enum class TWidthAnswer { NotAsked, Cancelled, Wrapped, Shrunk, Deleted, Ignored };
   // Places the labels; true only when the user chose to wrap a row that ran too wide.
   bool ArrangeLabels();
-  bool CheckWidth();
+  TWidthAnswer CheckWidth();
+  // Moves the labels of the drop left, as far as the band's left edge, until none runs past the
+  // printable width.
+  void KeepInPrintableWidth();
   void ShrinkLabels();
   void DeleteRest(TLabelList& List, int Index);
   void CreateDividers();

@@ -203,6 +203,15 @@ void TDesignSurface::mousePressEvent(QMouseEvent* Event) {
   const bool right = Event->button() == Qt::RightButton;
   if (!left && !right) return;
   Guard([&] {
+    // A grab handle is drawn over whatever lies under it (a band's handles reach into the band
+    // heads beside it): a press on one sizes the selection, whichever control is below.
+    const bool shift = Event->modifiers() & Qt::ShiftModifier;
+    if (left && !shift && !FDesigner->InsertClass() && FDesigner->GrabHandleAt(p) >= 0) {
+      FCaptured = nullptr;
+      FDesigner->MouseDown(FDesigner->Selection().front(), p,
+                           QtModifiersToShift(Event->modifiers(), Event->buttons()));
+      return;
+    }
     TComponent* target = FDesigner->ComponentAt(p);
     const bool formRoot = dynamic_cast<TControl*>(FDesigner->GetRoot()) != nullptr;
     if (auto* control = formRoot ? dynamic_cast<TControl*>(target) : nullptr) {

@@ -85,7 +85,10 @@ void TDesignerWindow::BuildMenus() {
                   Guarded([this] { NewModule(TDataModule::StaticClass()); }));
   file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
                   Guarded([this] { Open(); }));
-  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, Guarded([this] { Save(); }));
+  // Ctrl+S saves the form whose tab is shown also from the tool windows (the Band Manager, the
+  // Data Control Center, the FAST Label Utility); a modal dialog still keeps it.
+  file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, Guarded([this] { Save(); }))
+      ->setShortcutContext(Qt::ApplicationShortcut);
   file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
                   Guarded([this] { SaveAs(); }));
   file->addAction(QStringLiteral("&Close"), QKeySequence::Close, this,

@@ -1,10 +1,11 @@
 // The bounds of a run and the watchdog thread that enforces them.
 #include "platform/data/DataBounds.h"
 
-#include <QFile>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -229,12 +230,21 @@ QString TDataBounds::SqliteMemoryReached() {
 }
 
 std::int64_t TDataBounds::ResidentBytes() {
+  // Read without a Qt object (no QFile): the watchdog thread calls this, and the first thread
+  // that makes a Qt object becomes Qt's main thread when the program has not made its
+  // application yet. The program's real main thread is then not woken for its window events,
+  // and its windows take no input until something else wakes it.
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
   // The second number of statm: resident pages.
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  if (fields.size() < 2) return 0;
-  return fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE);
+  long long size = 0, resident = 0;
+  if (std::sscanf(text, "%lld %lld", &size, &resident) != 2) return 0;
+  return resident * ::sysconf(_SC_PAGESIZE);
 }
 
 TStatementWatch::TStatementWatch(int Seconds, std::function<void()> Cancel, QString Message)

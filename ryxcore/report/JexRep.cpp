@@ -370,6 +370,15 @@ bool TJexReport::InitReport() {
     // The last run's pages are known to the question; this run's are not known yet, and a run
     // that is declined or refused makes none.
     FGroupPage->FLastRange = {};
+    // The total of pages is known only to the second pass of a two-pass run: a run of one pass
+    // (an RTF document always) shows none, not the total of an earlier run.
+    FGroupPage->FPageCount = 0;
+    // A range that runs backwards holds no page: nothing is made, and no preview opens for it.
+    if (const TJexRangeOutcome asked{setup->RangeStart(), setup->RangeEnd()};
+        answer && FGroupPage->OutputType() == otNormal && asked.Backwards()) {
+      FGroupPage->FLastRange = asked;
+      answer = false;
+    }
     // A form being designed may come from elsewhere: its RTF document goes to no file the
     // person has not confirmed, and a cancelled question is no run.
     if (answer && IsDesigning() && FGroupPage->OutputType() == otRichText)

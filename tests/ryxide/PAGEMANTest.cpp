@@ -294,6 +294,30 @@ TEST_F(PageManTest, GroupsAddedMovedAndDeleted) {
   EXPECT_TRUE(Form->IsModified());
 }
 
+// The question comes for a label in the group's footer alone as well: No keeps the group, its
+// bands and the label.
+TEST_F(PageManTest, AGroupWhoseFooterAloneHoldsALabelAsksFirst) {
+  Manager->GroupAddClick(nullptr);
+  auto* group = dynamic_cast<TJexGroup*>(Root->FindComponent("Group"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(group->Footer(), nullptr);
+  ASSERT_TRUE(group->Header()->Labels().empty());
+  auto* label = TComponent::Create<TJexvarlabel>(Root);
+  label->SetName(QStringLiteral("OnGroupFooter"));
+  label->SetParent(group->Footer());
+  Form->SetModified(false);
+  Manager->GroupList()->SetItemIndex(0);
+  Script->ExpectMessageBox(platform::IDNO,
+                           "This band contains labels or child bands.  Delete Anyway?");
+  Manager->GroupDeleteClick(nullptr);
+  EXPECT_EQ(Script->Pending(), 0) << "no question";
+  EXPECT_EQ(Root->FindComponent("Group"), group);
+  EXPECT_EQ(Root->FindComponent("OnGroupFooter"), label);
+  EXPECT_EQ(label->Parent(), group->Footer());
+  EXPECT_EQ(Rows(Manager->GroupList()), QStringList{"Group"});
+  EXPECT_FALSE(Form->IsModified());
+}
+
 TEST_F(PageManTest, PopupMenusOfferWhatTheSelectedRowAllows) {
   QString path;
   auto previous = platform::SetPopupPresenter(

@@ -286,6 +286,70 @@ bool TXServerSession::WaitForSettled(const TWindow& Window, int TimeoutMs) {
   return Fail(QStringLiteral("the window was not drawn and still within %1 ms").arg(TimeoutMs));
 }
 
+TWindow TXServerSession::WaitForDrawnWindow(const QString& NamePattern, int TimeoutMs) {
+  TWindow window = WaitForWindow(NamePattern, TimeoutMs);
+  if (!window.Id) return window;
+  // The window's own picture, not the screen's: a window manager's frame is dumped without the
+  // window inside it. Not "still" as WaitForSettled asks: a dialog's text cursor blinks.
+  if (WaitUntil(
+          [&] {
+            QByteArray dump;
+            if (!RunTool(QStringLiteral("xwd"),
+                         {QStringLiteral("-id"), QString::number(window.Id),
+                          QStringLiteral("-silent"), QStringLiteral("-display"), FDisplay},
+                         &dump))
+              return false;
+            const QImage picture = DecodeXwd(dump);
+            return !picture.isNull() &&
+                   picture.pixel(picture.width() / 2, picture.height() / 2) != qRgb(0, 0, 0);
+          },
+          TimeoutMs)) {
+    // Where it is now: a window manager places and frames a window after it maps.
+    window.Geometry = WindowGeometry(window.Id);
+    if (window.Geometry.width() > 0) return window;
+  }
+  Fail(QStringLiteral("the window named like \"%1\" was not drawn within %2 ms")
+           .arg(NamePattern)
+           .arg(TimeoutMs));
+  return {};
+}
+
+bool TXServerSession::SendUntil(const std::function<bool()>& Send,
+                                const std::function<bool()>& Done, int Attempts, int WaitMs) {
+  for (int attempt = 0; attempt < Attempts; ++attempt) {
+    if (Done()) return true;
+    if (!Send()) return false;
+    if (WaitUntil(Done, WaitMs)) return true;
+  }
+  return Fail(QStringLiteral("the input was sent %1 times and had no effect within %2 ms each")
+                  .arg(Attempts)
+                  .arg(WaitMs));
+}
+
+TWindow TXServerSession::ClickForWindow(const TWindow& Window, int X, int Y,
+                                        const QString& NamePattern, int Button, int WaitMs) {
+  if (!SendUntil([&] { return Click(Window, X, Y, Button); },
+                 [&] { return !FindWindows(NamePattern).isEmpty(); }, InputAttempts, WaitMs))
+    return {};
+  return WaitForDrawnWindow(NamePattern);
+}
+
+bool TXServerSession::ClickForNoWindow(const TWindow& Window, int X, int Y,
+                                       const QString& NamePattern) {
+  return SendUntil([&] { return Click(Window, X, Y); },
+                   [&] { return FindWindows(NamePattern).isEmpty(); });
+}
+
+TWindow TXServerSession::KeyForWindow(const QString& Keys, const QString& NamePattern) {
+  if (!SendUntil([&] { return Key(Keys); }, [&] { return !FindWindows(NamePattern).isEmpty(); }))
+    return {};
+  return WaitForDrawnWindow(NamePattern);
+}
+
+bool TXServerSession::KeyForNoWindow(const QString& Keys, const QString& NamePattern) {
+  return SendUntil([&] { return Key(Keys); }, [&] { return FindWindows(NamePattern).isEmpty(); });
+}
+
 bool TXServerSession::WaitForNoWindow(const QString& NamePattern, int TimeoutMs) {
   if (WaitUntil([&] { return FindWindows(NamePattern).isEmpty(); }, TimeoutMs)) return true;
   return Fail(QStringLiteral("a window named like \"%1\" is still there after %2 ms")

@@ -103,6 +103,36 @@ public:
   bool WaitForSettled(const TWindow& Window, int TimeoutMs = DefaultTimeout);
   // Polls Condition (every 50 ms) until it holds or the timeout passes.
   static bool WaitUntil(const std::function<bool()>& Condition, int TimeoutMs = DefaultTimeout);
+  // Waits for a window as WaitForWindow does, then until it is drawn (more than black at its
+  // centre, where it is now): input sent to a window that is mapped but not yet drawn can be
+  // lost.
+  TWindow WaitForDrawnWindow(const QString& NamePattern, int TimeoutMs = DefaultTimeout);
+
+  // How many times an input is sent before its effect counts as missing, and how long each
+  // sending waits for the effect (milliseconds).
+  static constexpr int InputAttempts = 3;
+  static constexpr int InputWait = 8000;
+  // How long an input that starts slow work (a report's run) waits for its effect before it is
+  // sent again (milliseconds).
+  static constexpr int SlowInputWait = 20000;
+  // Sends an input (Send) and waits until Done holds; sends it again only when Done did not come
+  // within WaitMs, at most Attempts times. A lost input and one that did nothing then fail alike,
+  // but only after the program had every chance to take it: an input is never repeated while
+  // its effect is there. False (with Reason) when Send failed or Done never held.
+  bool SendUntil(const std::function<bool()>& Send, const std::function<bool()>& Done,
+                 int Attempts = InputAttempts, int WaitMs = InputWait);
+  // Clicks at (X, Y) on Window (as Click) until a window named like NamePattern shows, and
+  // answers it once drawn; Id 0 when none came (see SendUntil).
+  TWindow ClickForWindow(const TWindow& Window, int X, int Y, const QString& NamePattern,
+                         int Button = 1, int WaitMs = InputWait);
+  // Clicks at (X, Y) on Window until no window named like NamePattern is left (a button that
+  // closes its window).
+  bool ClickForNoWindow(const TWindow& Window, int X, int Y, const QString& NamePattern);
+  // Sends Keys to the window that has the keyboard focus until a window named like NamePattern
+  // shows, and answers it once drawn; Id 0 when none came.
+  TWindow KeyForWindow(const QString& Keys, const QString& NamePattern);
+  // Sends Keys until no window named like NamePattern is left (a box answered, a dialog closed).
+  bool KeyForNoWindow(const QString& Keys, const QString& NamePattern);
 
   // Moves the pointer to (X, Y) relative to the window's top-left corner and clicks Button
   // (1 left, 2 middle, 3 right) Count times.

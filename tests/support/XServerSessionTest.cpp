@@ -34,6 +34,44 @@ TEST(XServerSessionTest, AServerStartsIsReadAndStops) {
   EXPECT_NE(x.WaitForExit(logo), -1) << "a program loses its display and ends";
 }
 
+TEST(XServerSessionTest, AnInputIsSentAgainOnlyWhileItsEffectIsMissing) {
+  xtest::TXServerSession x(QStringLiteral(RYX_TEST_OUTPUT_DIR));
+  constexpr int WaitMs = 100;
+  int sent = 0;
+  const auto send = [&] {
+    ++sent;
+    return true;
+  };
+  // Taken the first time: sent once.
+  EXPECT_TRUE(x.SendUntil(
+      send, [&] { return sent >= 1; }, 3, WaitMs));
+  EXPECT_EQ(sent, 1);
+  // Already there: not sent at all.
+  EXPECT_TRUE(x.SendUntil(
+      send, [] { return true; }, 3, WaitMs));
+  EXPECT_EQ(sent, 1);
+  // Lost once: sent a second time, no more.
+  EXPECT_TRUE(x.SendUntil(
+      send, [&] { return sent >= 3; }, 3, WaitMs));
+  EXPECT_EQ(sent, 3);
+  // Never taken: sent as often as allowed, and the reason says so.
+  sent = 0;
+  EXPECT_FALSE(x.SendUntil(
+      send, [] { return false; }, 3, WaitMs));
+  EXPECT_EQ(sent, 3);
+  EXPECT_EQ(x.Reason(),
+            QStringLiteral("the input was sent 3 times and had no effect within 100 ms each"));
+  // An input that cannot be sent is not sent again.
+  int failed = 0;
+  const auto fail = [&] {
+    ++failed;
+    return false;
+  };
+  EXPECT_FALSE(x.SendUntil(
+      fail, [] { return false; }, 3, WaitMs));
+  EXPECT_EQ(failed, 1);
+}
+
 TEST(XServerSessionTest, WhatIsNotAWindowDumpDecodesToNothing) {
   EXPECT_TRUE(xtest::DecodeXwd(QByteArray()).isNull());
   EXPECT_TRUE(xtest::DecodeXwd(QByteArray(200, '\x01')).isNull());

@@ -1064,18 +1064,18 @@ TEST_F(RyxPrint, TheViewersPrintKeepsEachPageOnItsPaper) {
   if (!x.Start()) GTEST_SKIP() << x.Reason().toStdString();
   QProcess* viewer = x.Launch(QStringLiteral(RYX_CLI_PATH),
                               {QStringLiteral("view"), Path(QStringLiteral("mixed.ryx"))});
-  const xtest::TWindow window = x.WaitForWindow(QStringLiteral("^Ryx Viewer$"));
+  const xtest::TWindow window = x.WaitForDrawnWindow(QStringLiteral("^Ryx Viewer$"));
   ASSERT_NE(window.Id, 0u) << x.Reason().toStdString() << x.Output(viewer).toStdString();
-  ASSERT_TRUE(x.Click(window, ViewerPrintButton.x(), ViewerPrintButton.y()));
-  const xtest::TWindow dialog = x.WaitForWindow(QStringLiteral("^Report Destination$"));
+  const xtest::TWindow dialog = x.ClickForWindow(
+      window, ViewerPrintButton.x(), ViewerPrintButton.y(), QStringLiteral("^Report Destination$"));
   ASSERT_NE(dialog.Id, 0u) << x.Reason().toStdString();
   // Copies: the whole entry chosen and replaced.
   ASSERT_TRUE(x.Click(dialog, DialogCopies.x(), DialogCopies.y(), 1, 3));
   ASSERT_TRUE(x.Key(QStringLiteral("ctrl+a")));
   ASSERT_TRUE(x.Type(QStringLiteral("2")));
   x.SaveScreenshot(QStringLiteral("ryx-view-print-copies-2"));
-  ASSERT_TRUE(x.Click(dialog, DialogPrint.x(), DialogPrint.y()));
-  ASSERT_TRUE(x.WaitForNoWindow(QStringLiteral("^Report Destination$")))
+  ASSERT_TRUE(x.ClickForNoWindow(dialog, DialogPrint.x(), DialogPrint.y(),
+                                 QStringLiteral("^Report Destination$")))
       << x.Reason().toStdString();
 
   // One job a paper, in page order.

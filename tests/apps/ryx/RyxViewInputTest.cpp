@@ -56,28 +56,30 @@ protected:
     if (!X.Start()) GTEST_SKIP() << X.Reason().toStdString();
     Viewer = X.Launch(QStringLiteral(RYX_CLI_PATH),
                       {QStringLiteral("view"), Folder->filePath(QStringLiteral("pages.ryx"))});
-    Window = X.WaitForWindow(QStringLiteral("^Orders by city$"));
+    Window = X.WaitForDrawnWindow(QStringLiteral("^Orders by city$"));
     ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(Viewer).toStdString();
   }
 
   QImage PageNumber() { return X.Screenshot(Window).copy(PageNumberArea); }
 
   // The viewer answers the tool bar: Next Page shows another page number, Previous Page the
-  // first one again.
+  // first one again (each click sent again only while the number stays).
   void ExpectPagesTurn(const QString& After) {
     const QImage first = PageNumber();
-    ASSERT_TRUE(X.Click(Window, NextPageX, ToolbarY)) << X.Reason().toStdString();
-    EXPECT_TRUE(X.WaitUntil([&] { return PageNumber() != first; }))
-        << "Next Page did nothing after " << After.toStdString();
+    EXPECT_TRUE(X.SendUntil([&] { return X.Click(Window, NextPageX, ToolbarY); },
+                            [&] { return PageNumber() != first; }))
+        << "Next Page did nothing after " << After.toStdString() << ": "
+        << X.Reason().toStdString();
     X.SaveImage(X.Screenshot(Window), QStringLiteral("ryx-view-after-") + After);
-    ASSERT_TRUE(X.Click(Window, PreviousPageX, ToolbarY)) << X.Reason().toStdString();
-    EXPECT_TRUE(X.WaitUntil([&] { return PageNumber() == first; }))
-        << "Previous Page did nothing after " << After.toStdString();
+    EXPECT_TRUE(X.SendUntil([&] { return X.Click(Window, PreviousPageX, ToolbarY); },
+                            [&] { return PageNumber() == first; }))
+        << "Previous Page did nothing after " << After.toStdString() << ": "
+        << X.Reason().toStdString();
   }
 
-  // A dialog named like Title came; it is saved as a screenshot and answers true.
+  // A dialog named like Title came (drawn); it is saved as a screenshot and answers true.
   bool DialogCame(const QString& Title, const QString& Shot, TWindow* Dialog = nullptr) {
-    const TWindow dialog = X.WaitForWindow(Title);
+    const TWindow dialog = X.WaitForDrawnWindow(Title);
     if (!dialog.Id) return false;
     if (Dialog) *Dialog = dialog;
     X.SaveScreenshot(QStringLiteral("ryx-view-") + Shot);
@@ -96,11 +98,14 @@ TEST_F(RyxViewInput, EveryDialogClosesAndTheViewerStillTurnsPages) {
   // Jump To Page: a double click on the page number; Escape, then its Cancel button.
   const QString jump = QStringLiteral("^Page Movement$");
   for (const bool byButton : {false, true}) {
-    ASSERT_TRUE(X.Click(Window, PageNumberX, ToolbarY, 1, 2));
+    ASSERT_TRUE(X.SendUntil([&] { return X.Click(Window, PageNumberX, ToolbarY, 1, 2); },
+                            [&] { return !X.FindWindows(jump).isEmpty(); }))
+        << X.Reason().toStdString();
     TWindow dialog;
     ASSERT_TRUE(DialogCame(jump, QStringLiteral("jump"), &dialog)) << X.Reason().toStdString();
-    byButton ? X.Click(dialog, 167, 76) : X.Key(QStringLiteral("Escape"));
-    ASSERT_TRUE(X.WaitForNoWindow(jump)) << X.Reason().toStdString();
+    ASSERT_TRUE(byButton ? X.ClickForNoWindow(dialog, 167, 76, jump)
+                         : X.KeyForNoWindow(QStringLiteral("Escape"), jump))
+        << X.Reason().toStdString();
     ExpectPagesTurn(byButton ? QStringLiteral("jump-cancel") : QStringLiteral("jump-escape"));
   }
 
@@ -108,21 +113,28 @@ TEST_F(RyxViewInput, EveryDialogClosesAndTheViewerStillTurnsPages) {
   // (a dialog over the dialog) closed before the destination itself.
   const QString destination = QStringLiteral("^Report Destination$");
   for (const bool byButton : {false, true}) {
-    ASSERT_TRUE(X.Click(Window, PrintButtonX, ToolbarY));
+    ASSERT_TRUE(X.SendUntil([&] { return X.Click(Window, PrintButtonX, ToolbarY); },
+                            [&] { return !X.FindWindows(destination).isEmpty(); }))
+        << X.Reason().toStdString();
     TWindow dialog;
     ASSERT_TRUE(DialogCame(destination, QStringLiteral("destination"), &dialog))
         << X.Reason().toStdString();
     if (byButton) {
-      ASSERT_TRUE(X.Click(dialog, 276, 148)); // Printer Setup
-      ASSERT_TRUE(DialogCame(QStringLiteral("^Print Setup$"), QStringLiteral("destination-setup")))
+      // Printer Setup. Opened from this dialog, its window stays black on this server (it is
+      // not painted), so only that it comes is waited for, not that it is drawn.
+      ASSERT_TRUE(
+          X.SendUntil([&] { return X.Click(dialog, 276, 148); },
+                      [&] { return !X.FindWindows(QStringLiteral("^Print Setup$")).isEmpty(); }))
           << X.Reason().toStdString();
-      X.Key(QStringLiteral("Escape"));
-      ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Print Setup$"))) << X.Reason().toStdString();
-      ASSERT_TRUE(X.Click(dialog, 276, 92)); // Cancel
+      X.SaveScreenshot(QStringLiteral("ryx-view-destination-setup"));
+      ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^Print Setup$")))
+          << X.Reason().toStdString();
+      ASSERT_TRUE(X.ClickForNoWindow(dialog, 276, 92, destination)) // Cancel
+          << X.Reason().toStdString();
     } else {
-      X.Key(QStringLiteral("Escape"));
+      ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), destination))
+          << X.Reason().toStdString();
     }
-    ASSERT_TRUE(X.WaitForNoWindow(destination)) << X.Reason().toStdString();
     ExpectPagesTurn(byButton ? QStringLiteral("destination-cancel")
                              : QStringLiteral("destination-escape"));
   }
@@ -133,18 +145,17 @@ TEST_F(RyxViewInput, EveryDialogClosesAndTheViewerStillTurnsPages) {
          QStringLiteral("Down"), QStringLiteral("Return")});
   ASSERT_TRUE(DialogCame(QStringLiteral("^Print Setup$"), QStringLiteral("print-setup")))
       << X.Reason().toStdString();
-  X.Key(QStringLiteral("Escape"));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Print Setup$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^Print Setup$")))
+      << X.Reason().toStdString();
   ExpectPagesTurn(QStringLiteral("print-setup"));
 
   // The file dialogs of the Open and Save buttons.
   for (const auto& [x, title] : {std::pair{OpenButtonX, QStringLiteral("^Open")},
                                  std::pair{SaveButtonX, QStringLiteral("^Save")}}) {
-    ASSERT_TRUE(X.Click(Window, x, ToolbarY));
+    ASSERT_NE(X.ClickForWindow(Window, x, ToolbarY, title).Id, 0u) << X.Reason().toStdString();
     ASSERT_TRUE(DialogCame(title, QStringLiteral("file-dialog-%1").arg(x)))
         << X.Reason().toStdString();
-    X.Key(QStringLiteral("Escape"));
-    ASSERT_TRUE(X.WaitForNoWindow(title)) << X.Reason().toStdString();
+    ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), title)) << X.Reason().toStdString();
     ExpectPagesTurn(QStringLiteral("file-dialog-%1").arg(x));
   }
 }

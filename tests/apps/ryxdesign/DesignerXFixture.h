@@ -9,7 +9,6 @@
 #include "tests/support/XServerSession.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -98,7 +97,7 @@ protected:
   QProcess*
   OpenDesigner(const QString& Title = QStringLiteral("^Ryx Designer - GroupedListForm$")) {
     QProcess* designer = X.Launch(QStringLiteral(RYXDESIGN_PATH), {Form}, Elsewhere.path());
-    Window = X.WaitForWindow(Title);
+    Window = X.WaitForDrawnWindow(Title);
     return designer;
   }
 
@@ -153,22 +152,12 @@ protected:
         3000);
   }
 
-  // Sends Key to a box named like BoxTitle that has the keyboard focus and waits for the window
-  // named like NextTitle. Under load a box can report the focus before it takes keys: while a
-  // box of that name stays, the key is sent again every two seconds.
+  // Sends Key to a box named like BoxTitle that has the keyboard focus until the box is gone,
+  // and waits for the window named like NextTitle, drawn. The key is sent again only while the
+  // box stays (see TXServerSession::SendUntil).
   xtest::TWindow AnswerBox(const QString& BoxTitle, const QString& Key, const QString& NextTitle) {
-    if (!X.Key(Key)) return {};
-    QElapsedTimer sent;
-    sent.start();
-    xtest::TXServerSession::WaitUntil([&] {
-      if (!X.FindWindows(NextTitle).isEmpty()) return true;
-      if (sent.elapsed() > 2000 && !X.FindWindows(BoxTitle).isEmpty()) {
-        X.Key(Key);
-        sent.restart();
-      }
-      return false;
-    });
-    return X.WaitForWindow(NextTitle, 1000);
+    if (!X.KeyForNoWindow(Key, BoxTitle)) return {};
+    return X.WaitForDrawnWindow(NextTitle);
   }
 
   // Clicks at P on the form (its inside).
@@ -177,26 +166,50 @@ protected:
     return o.x() >= 0 && X.Click(Window, o.x() + P.x(), o.y() + P.y(), Button);
   }
 
+  // Clicks at P on the form until the window named like NamePattern that the click opens shows,
+  // and answers it drawn (see TXServerSession::ClickForWindow); Id 0 when none came.
+  // A Run waits longer before it is clicked again: a report on a loaded machine can take a while.
+  xtest::TWindow ClickOnFormFor(QPoint P, const QString& NamePattern, int Button = 1) {
+    const QPoint o = FormOrigin();
+    if (o.x() < 0) return {};
+    return X.ClickForWindow(Window, o.x() + P.x(), o.y() + P.y(), NamePattern, Button,
+                            P == RunButton ? xtest::TXServerSession::SlowInputWait
+                                           : xtest::TXServerSession::InputWait);
+  }
+
   // Gives the designer window the keyboard (a click on the grey beside the form, never twice on
-  // the same spot so that the pointer always moves) and sends Keys.
+  // the same spot so that the pointer always moves) and sends Keys once the window has it: keys
+  // sent while the click is still on its way reach the window that had the keyboard before.
   bool KeysToDesigner(const QString& Keys) {
     FGreyClicks = (FGreyClicks + 1) % 8;
-    return X.Click(Window, Window.Geometry.width() - 30 - 4 * FGreyClicks,
-                   Window.Geometry.height() - 40) &&
-           X.Key(Keys);
+    if (!X.Click(Window, Window.Geometry.width() - 30 - 4 * FGreyClicks,
+                 Window.Geometry.height() - 40))
+      return false;
+    // The check that follows the keys tells whether they were taken; a window that never gets
+    // the keyboard fails there.
+    X.WaitForFocus(Window, xtest::TXServerSession::InputWait);
+    return X.Key(Keys);
+  }
+
+  // Sends Keys to the designer window (as KeysToDesigner) until the window named like
+  // NamePattern shows, and answers it drawn; Id 0 when none came.
+  xtest::TWindow KeysToDesignerFor(const QString& Keys, const QString& NamePattern) {
+    if (!X.SendUntil([&] { return KeysToDesigner(Keys); },
+                     [&] { return !X.FindWindows(NamePattern).isEmpty(); }))
+      return {};
+    return X.WaitForDrawnWindow(NamePattern);
   }
 
   // Saves the form with Ctrl+S (after a click that gives the designer window the keyboard, or
   // to the window that has it) and answers the text written.
   QString SaveForm(bool Click = true) {
     QFile::remove(Form);
-    // A key sent while a loaded machine is still busy with the click before it can be lost:
-    // the save is asked again a few times before the test gives up on it.
-    for (int attempt = 0; attempt < SaveAttempts && !QFile::exists(Form); ++attempt) {
-      if (!(Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"))))
-        return {};
-      xtest::TXServerSession::WaitUntil([&] { return QFile::exists(Form); }, 10000);
-    }
+    // Ctrl+S is sent again only when no file came (see TXServerSession::SendUntil).
+    X.SendUntil(
+        [&] {
+          return Click ? KeysToDesigner(QStringLiteral("ctrl+s")) : X.Key(QStringLiteral("ctrl+s"));
+        },
+        [&] { return QFile::exists(Form); }, SaveAttempts);
     return ReadText(Form);
   }
 

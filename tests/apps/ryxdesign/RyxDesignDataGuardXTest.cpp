@@ -71,8 +71,8 @@ TEST_F(RyxDesignDataGuardXTest, AFormsDataSetIsRefusedASuperusersSessionUnlessAl
   EXPECT_EQ(output(designer), refusal);
   EXPECT_FALSE(server.Log().contains(statement)) << "the form's statement ran";
   ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Ryx Designer$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Ryx Designer$")))
+      << X.Reason().toStdString();
 
   // The form is open for editing, and nothing asks again.
   Window = X.WaitForWindow(title);

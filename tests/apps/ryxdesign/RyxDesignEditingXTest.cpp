@@ -123,13 +123,13 @@ TEST_F(RyxDesignEditingXTest, TwoSavedFormsOfOneNameOpenSideBySideEachWithItsFil
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the form on the surface";
 
-  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+o")));
-  const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Open$"));
+  const xtest::TWindow dialog =
+      KeysToDesignerFor(QStringLiteral("ctrl+o"), QStringLiteral("^Open$"));
   ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
   ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(second));
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Open$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Open$")))
+      << X.Reason().toStdString();
   // No message: the second form is open beside the first, in a tab of its own.
   xtest::TXServerSession::WaitUntil([] { return false; }, 500);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-side-by-side"));
@@ -185,15 +185,13 @@ TEST_F(RyxDesignEditingXTest, EscapeClosesTheToolWindows) {
       X.SaveScreenshot(QStringLiteral("ryxdesign-x-escape-%1-%2")
                            .arg(QString::fromLatin1(tool.Title).mid(1, 4))
                            .arg(round));
-      ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-      EXPECT_TRUE(X.WaitForNoWindow(QString::fromLatin1(tool.Title), 5000))
+      EXPECT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QString::fromLatin1(tool.Title)))
           << X.Reason().toStdString();
     }
   }
   // With the list of its variable-selection box open, Escape closes that list first; the next
   // Escape closes the window.
-  ASSERT_TRUE(ClickOnForm(FastButton));
-  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  const xtest::TWindow fast = ClickOnFormFor(FastButton, QStringLiteral("^FAST Label Utility$"));
   ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
   ASSERT_TRUE(Drawn(fast));
   ASSERT_TRUE(X.Click(fast, VariableSelectionBox.x(), VariableSelectionBox.y()));
@@ -203,8 +201,7 @@ TEST_F(RyxDesignEditingXTest, EscapeClosesTheToolWindows) {
   xtest::TXServerSession::WaitUntil([] { return false; }, 500);
   EXPECT_EQ(X.FindWindows(QStringLiteral("^FAST Label Utility$")).size(), 1)
       << "the first Escape closed the window, not the list";
-  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-  EXPECT_TRUE(X.WaitForNoWindow(QStringLiteral("^FAST Label Utility$"), 5000))
+  EXPECT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^FAST Label Utility$")))
       << X.Reason().toStdString();
   EXPECT_NE(X.WindowName(Window), QString()) << "the designer went";
   // The tools gave the example's data-source guide its automatic variables: saved first.

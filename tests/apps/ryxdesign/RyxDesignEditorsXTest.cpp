@@ -66,15 +66,15 @@ TEST_F(RyxDesignEditorsXTest, AFormSavedAsForm1OpensOverTheUntouchedNewForm1) {
   Window = X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$"));
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   ASSERT_GE(FormOrigin().x(), 0) << "the new form on the surface";
-  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+o")));
-  const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Open$"));
+  const xtest::TWindow dialog =
+      KeysToDesignerFor(QStringLiteral("ctrl+o"), QStringLiteral("^Open$"));
   ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
   Drawn(dialog);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-open-dialog"));
   ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(Form));
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Open$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Open$")))
+      << X.Reason().toStdString();
 
   // The opened form is the current module, with its file: Ctrl+S writes it there at once.
   FOrigin = QPoint(-1, -1);
@@ -106,15 +106,14 @@ TEST_F(RyxDesignEditorsXTest, TheSqlEditorKeepsItsLinesAndClosesOnOkAndEscape) {
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-sql-editor"));
   EXPECT_EQ(X.FindWindows(QStringLiteral("^String List Editor$")).size(), 1)
       << "Return closed the editor";
-  ASSERT_TRUE(X.Click(editor, LinesOk.x(), LinesOk.y()));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^String List Editor$")));
+  ASSERT_TRUE(
+      X.ClickForNoWindow(editor, LinesOk.x(), LinesOk.y(), QStringLiteral("^String List Editor$")));
 
   // Escape closes the editor and keeps what OK took.
   editor = openEditor();
   ASSERT_NE(editor.Id, 0u) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(QStringLiteral("typed, then given up")));
-  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^String List Editor$")));
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^String List Editor$")));
   const QString saved = SaveForm();
   EXPECT_TRUE(saved.contains(QStringLiteral("    SQL.Strings = (\n"
                                             "      'SELECT c.city, c.name, o.id, o.amount'\n"
@@ -139,8 +138,7 @@ TEST_F(RyxDesignEditorsXTest, ARunOverAQueryTheDatabaseRefusesShowsTheDatabasesM
   file.close();
   QProcess* designer = OpenDesigner();
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
-  ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow box = X.WaitForWindow(MessageBoxTitle);
+  const xtest::TWindow box = ClickOnFormFor(RunButton, MessageBoxTitle);
   ASSERT_NE(box.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   Drawn(box);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-run-bad-query"));
@@ -155,8 +153,7 @@ TEST_F(RyxDesignEditorsXTest, ARunOverAQueryTheDatabaseRefusesShowsTheDatabasesM
   EXPECT_FALSE(message.contains(QStringLiteral("closed dataset"))) << message.toStdString();
   EXPECT_TRUE(X.FindWindows(QStringLiteral("^Orders by city$")).isEmpty())
       << "a preview of a report without its data";
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  ASSERT_TRUE(X.WaitForNoWindow(MessageBoxTitle));
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), MessageBoxTitle));
   EXPECT_TRUE(X.FindWindows(QStringLiteral("^Orders by city$")).isEmpty());
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
@@ -195,12 +192,11 @@ TEST_F(RyxDesignEditorsXTest, AnImageLabelGetsItsPictureFromThePictureEditorAndK
   Drawn(dialog);
   ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(png));
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Load Picture$")));
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Load Picture$")));
   Drawn(editor);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-picture-editor"));
-  ASSERT_TRUE(X.Click(editor, PictureOk.x(), PictureOk.y()));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Picture Editor$")));
+  ASSERT_TRUE(
+      X.ClickForNoWindow(editor, PictureOk.x(), PictureOk.y(), QStringLiteral("^Picture Editor$")));
 
   // The label shows the picture on the form, and the form file keeps it.
   ASSERT_TRUE(X.WaitUntil([&] { return X.WindowName(Window).endsWith(u'*'); }, 5000));

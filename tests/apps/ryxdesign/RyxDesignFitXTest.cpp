@@ -204,8 +204,8 @@ TEST_F(RyxDesignFitXTest, DeletingAGroupWhoseBandsHoldLabelsAsksAndNoKeepsIt) {
   } answers[] = {{"alt+n", "no"}, {"alt+y", "yes"}};
   for (const auto& answer : answers) {
     SCOPED_TRACE(answer.Name);
-    ASSERT_TRUE(ClickOnForm(BandButton));
-    const xtest::TWindow manager = X.WaitForWindow(QStringLiteral("^Band Manager for ReportPage$"));
+    const xtest::TWindow manager =
+        ClickOnFormFor(BandButton, QStringLiteral("^Band Manager for ReportPage$"));
     ASSERT_NE(manager.Id, 0u) << X.Reason().toStdString();
     ASSERT_TRUE(Drawn(manager));
     // The group's row, then "Delete" from its menu.
@@ -220,12 +220,13 @@ TEST_F(RyxDesignFitXTest, DeletingAGroupWhoseBandsHoldLabelsAsksAndNoKeepsIt) {
     ASSERT_TRUE(Drawn(box));
     X.SaveScreenshot(QStringLiteral("ryxdesign-x-group-question-%1").arg(answer.Name));
     ASSERT_TRUE(X.WaitForFocus(box)) << X.Reason().toStdString();
-    ASSERT_TRUE(X.Key(QString::fromLatin1(answer.Key)));
-    ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Confirm Delete$"))) << X.Reason().toStdString();
+    ASSERT_TRUE(
+        X.KeyForNoWindow(QString::fromLatin1(answer.Key), QStringLiteral("^Confirm Delete$")))
+        << X.Reason().toStdString();
     Settle();
     X.SaveScreenshot(QStringLiteral("ryxdesign-x-group-after-%1").arg(answer.Name));
-    ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-    ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Band Manager"))) << X.Reason().toStdString();
+    ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^Band Manager")))
+        << X.Reason().toStdString();
     const QString text = SaveForm();
     ASSERT_FALSE(text.isEmpty());
     const bool no = QString::fromLatin1(answer.Name) == QLatin1String("no");
@@ -258,13 +259,13 @@ TEST_F(RyxDesignFitXTest, OneFastLabelUtilityFollowsTheFormWhoseTabIsShown) {
   ASSERT_NE(FastWindow().Id, 0u) << X.Reason().toStdString();
 
   // The second form opens in a tab of its own and is shown.
-  ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+o")));
-  const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Open$"));
+  const xtest::TWindow dialog =
+      KeysToDesignerFor(QStringLiteral("ctrl+o"), QStringLiteral("^Open$"));
   ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
   ASSERT_TRUE(X.WaitForFocus(dialog)) << X.Reason().toStdString();
   ASSERT_TRUE(X.Type(second));
-  ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Open$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Open$")))
+      << X.Reason().toStdString();
   ASSERT_NE(X.WaitForWindow(QStringLiteral("^Ryx Designer - MasterDetailForm\\*?$")).Id, 0u);
   Settle();
 

@@ -69,33 +69,38 @@ protected:
 
   // The designer still answers the mouse: the report's glasses select its page in the inspector,
   // and a click on the empty form selects the form again.
+  // Each click is sent again only while the inspector does not show what it must.
   void ExpectDesignerAnswers(const QString& After) {
-    ASSERT_TRUE(ClickAt(EmptyFormSpot));
-    ASSERT_TRUE(X.WaitUntil([&] { return Area(InspectorSelection) == FormSelected; }))
+    const auto formSelected = [&] { return Area(InspectorSelection) == FormSelected; };
+    ASSERT_TRUE(X.SendUntil([&] { return ClickAt(EmptyFormSpot); }, formSelected))
         << "the form is not selected after " << After.toStdString();
-    ASSERT_TRUE(ClickAt(GlassesButton));
-    EXPECT_TRUE(X.WaitUntil([&] { return Area(InspectorSelection) != FormSelected; }))
+    EXPECT_TRUE(
+        X.SendUntil([&] { return ClickAt(GlassesButton); }, [&] { return !formSelected(); }))
         << "the glasses did nothing after " << After.toStdString();
     Shot(QStringLiteral("after-") + After);
-    ASSERT_TRUE(ClickAt(EmptyFormSpot));
-    EXPECT_TRUE(X.WaitUntil([&] { return Area(InspectorSelection) == FormSelected; }))
+    EXPECT_TRUE(X.SendUntil([&] { return ClickAt(EmptyFormSpot); }, formSelected))
         << "a click on the form did nothing after " << After.toStdString();
+  }
+
+  // Clicks At on the screen until the window named like Title shows; the window, drawn.
+  TWindow ClickForWindow(QPoint At, const QString& Title, int WaitMs = TXServerSession::InputWait) {
+    return X.ClickForWindow(Screen, At.x(), At.y(), Title, 1, WaitMs);
   }
 
   // A viewer window the designer opened: paged forward when it has another page, then closed by
   // its Close button.
   void PageAndCloseViewer(const QString& Title, const QString& Name, bool HasMorePages) {
-    const TWindow viewer = X.WaitForWindow(Title);
+    const TWindow viewer = X.WaitForDrawnWindow(Title);
     ASSERT_NE(viewer.Id, 0u) << X.Reason().toStdString() << Out();
     if (HasMorePages) {
       const QImage first = X.Screenshot(viewer).copy(ViewerPageNumber);
-      ASSERT_TRUE(ClickIn(viewer, ViewerNextPage));
-      EXPECT_TRUE(X.WaitUntil([&] { return X.Screenshot(viewer).copy(ViewerPageNumber) != first; }))
+      EXPECT_TRUE(X.SendUntil([&] { return ClickIn(viewer, ViewerNextPage); },
+                              [&] { return X.Screenshot(viewer).copy(ViewerPageNumber) != first; }))
           << Name.toStdString() << ": Next Page did nothing";
     }
     Shot(Name);
-    ASSERT_TRUE(ClickIn(viewer, ViewerClose));
-    ASSERT_TRUE(X.WaitForNoWindow(Title)) << X.Reason().toStdString();
+    ASSERT_TRUE(X.ClickForNoWindow(viewer, ViewerClose.x(), ViewerClose.y(), Title))
+        << X.Reason().toStdString();
   }
 
   QTemporaryDir Folder;
@@ -121,18 +126,16 @@ TEST_F(RyxDesignInput, AReportIsBuiltRunAndSavedByMouseAndKeys) {
   // again.
   const QString center = QStringLiteral("^Data Control Center$");
   for (int round = 1; round <= 2; ++round) {
-    ASSERT_TRUE(ClickAt(DataButton));
-    const TWindow window = X.WaitForWindow(center);
+    const TWindow window = ClickForWindow(DataButton, center);
     ASSERT_NE(window.Id, 0u) << "round " << round << ": " << X.Reason().toStdString() << Out();
     Shot(QStringLiteral("data-control-center-%1").arg(round));
-    ASSERT_TRUE(ClickIn(window, CenterClose));
-    ASSERT_TRUE(X.WaitForNoWindow(center)) << X.Reason().toStdString();
+    ASSERT_TRUE(X.ClickForNoWindow(window, CenterClose.x(), CenterClose.y(), center))
+        << X.Reason().toStdString();
   }
   ExpectDesignerAnswers(QStringLiteral("data-control-center"));
 
   // FAST: two variables clicked (the second with Ctrl) and dragged onto the Detail band.
-  ASSERT_TRUE(ClickAt(FastButton));
-  TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  TWindow fast = ClickForWindow(FastButton, QStringLiteral("^FAST Label Utility$"));
   ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString() << Out();
   ASSERT_TRUE(ClickIn(fast, FastSecondRow));
   ASSERT_TRUE(X.Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
@@ -149,39 +152,43 @@ TEST_F(RyxDesignInput, AReportIsBuiltRunAndSavedByMouseAndKeys) {
   ExpectDesignerAnswers(QStringLiteral("fast"));
 
   // Run to the screen: without a data set the designer first says what the page lacks.
-  ASSERT_TRUE(ClickAt(RunButton));
-  const TWindow question = X.WaitForWindow(QStringLiteral("^Ryx Designer$"));
+  const TWindow question =
+      ClickForWindow(RunButton, QStringLiteral("^Ryx Designer$"), TXServerSession::SlowInputWait);
   ASSERT_NE(question.Id, 0u) << X.Reason().toStdString() << Out();
   Shot(QStringLiteral("run-question"));
-  ASSERT_TRUE(ClickIn(question, QPoint(question.Geometry.width() - 60,
-                                       question.Geometry.height() - 22))); // OK
+  ASSERT_TRUE(X.ClickForNoWindow(question, question.Geometry.width() - 60,
+                                 question.Geometry.height() - 22, QStringLiteral("^Ryx Designer$")))
+      << X.Reason().toStdString(); // OK
   PageAndCloseViewer(QStringLiteral("^Ryx Viewer$"), QStringLiteral("run-preview"), false);
   ExpectDesignerAnswers(QStringLiteral("run"));
 
-  ASSERT_TRUE(ClickAt(OverviewButton));
+  ASSERT_NE(ClickForWindow(OverviewButton, QStringLiteral("^RYX Overview Report$"),
+                           TXServerSession::SlowInputWait)
+                .Id,
+            0u)
+      << X.Reason().toStdString() << Out();
   PageAndCloseViewer(QStringLiteral("^RYX Overview Report$"), QStringLiteral("overview"), true);
   ExpectDesignerAnswers(QStringLiteral("overview"));
-  ASSERT_TRUE(ClickAt(DiagnosticButton));
+  ASSERT_NE(ClickForWindow(DiagnosticButton, QStringLiteral("^Ryx Viewer$"),
+                           TXServerSession::SlowInputWait)
+                .Id,
+            0u)
+      << X.Reason().toStdString() << Out();
   PageAndCloseViewer(QStringLiteral("^Ryx Viewer$"), QStringLiteral("diagnostic"), false);
   ExpectDesignerAnswers(QStringLiteral("diagnostic"));
 
   // Saved under a name typed into the file dialog.
   ASSERT_TRUE(X.MoveTo(Screen, EmptyFormSpot.x(), EmptyFormSpot.y()));
-  ASSERT_TRUE(X.Key(QStringLiteral("ctrl+s")));
-  const TWindow saveAs = X.WaitForWindow(QStringLiteral("^Save Form1 As$"));
+  const TWindow saveAs =
+      X.KeyForWindow(QStringLiteral("ctrl+s"), QStringLiteral("^Save Form1 As$"));
   ASSERT_NE(saveAs.Id, 0u) << X.Reason().toStdString();
   // Keys typed before the dialog has the focus go to the designer, and the name arrives cut.
   ASSERT_TRUE(X.WaitForFocus(saveAs)) << X.Reason().toStdString();
   const QString path = Folder.filePath(QStringLiteral("report.form"));
   ASSERT_TRUE(X.Key(QStringLiteral("ctrl+a")) && X.Type(path));
   Shot(QStringLiteral("save-as"));
-  // On a loaded machine the dialog has been seen to take the typed name and lose the Return
-  // that followed it: Return is sent again while the dialog stays.
-  for (int attempt = 0; attempt < 3 && !X.FindWindows(QStringLiteral("^Save Form1 As$")).isEmpty();
-       ++attempt) {
-    ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-    X.WaitForNoWindow(QStringLiteral("^Save Form1 As$"), 10000);
-  }
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Save Form1 As$")))
+      << X.Reason().toStdString();
   // Saved: the title loses its mark of changes.
   if (X.WaitForWindow(QStringLiteral("^Ryx Designer - Form1$")).Id == 0) {
     Shot(QStringLiteral("save-failed"));

@@ -143,8 +143,9 @@ protected:
       dialog = X.WaitForWindow(QStringLiteral("^Report Destination$"), 5000);
     }
     if (!dialog.Id) X.SaveScreenshot(QStringLiteral("ryxdesign-x-no-print-dialog"));
-    if (!dialog.Id || !X.WaitForFocus(dialog) || !X.Key(QStringLiteral("Return"))) return false;
-    const xtest::TWindow question = X.WaitForWindow(QStringLiteral("^Print to PDF file$"));
+    if (!dialog.Id || !X.WaitForFocus(dialog)) return false;
+    const xtest::TWindow question =
+        X.KeyForWindow(QStringLiteral("Return"), QStringLiteral("^Print to PDF file$"));
     return question.Id && X.WaitForFocus(question) && X.Type(FileName) &&
            X.Key(QStringLiteral("Return"));
   }
@@ -247,8 +248,8 @@ TEST_F(RyxDesignPreviewXTest, ACustomPageShowsOnlyItsSheetAndLeavesNothingToTheN
 
   // The custom page at 100 %: the labels that run past its right edge leave the grey beside
   // the sheet untouched.
-  ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow narrow = X.WaitForWindow(QStringLiteral("^Orders on a custom page$"));
+  const xtest::TWindow narrow =
+      ClickOnFormFor(RunButton, QStringLiteral("^Orders on a custom page$"));
   ASSERT_NE(narrow.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   QPoint corner;
   int drawnOnGrey = -1;
@@ -259,8 +260,8 @@ TEST_F(RyxDesignPreviewXTest, ACustomPageShowsOnlyItsSheetAndLeavesNothingToTheN
 
   // Escape closes the preview.
   ASSERT_TRUE(X.WaitForFocus(narrow)) << X.Reason().toStdString();
-  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders on a custom page$")))
+  ASSERT_TRUE(
+      X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^Orders on a custom page$")))
       << X.Reason().toStdString();
 
   // The A4 grouped list, opened now, previews on A4 with every order and its "Page n of m",
@@ -273,8 +274,7 @@ TEST_F(RyxDesignPreviewXTest, ACustomPageShowsOnlyItsSheetAndLeavesNothingToTheN
       QRegularExpression(QStringLiteral("PageSetup.Height = ([0-9.]+)")).match(saved);
   ASSERT_TRUE(height.hasMatch()) << saved.toStdString();
   EXPECT_GE(height.captured(1).toDouble(), 11.0) << saved.toStdString();
-  ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders by city$"));
+  const xtest::TWindow preview = ClickOnFormFor(RunButton, QStringLiteral("^Orders by city$"));
   ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   const QString pages = Elsewhere.filePath(QStringLiteral("a4.ryx"));
   const QString text = SavePages(preview, pages);
@@ -289,8 +289,9 @@ TEST_F(RyxDesignPreviewXTest, ACustomPageShowsOnlyItsSheetAndLeavesNothingToTheN
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +6\n"))))
       << info.toStdString();
 
-  ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders by city$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.ClickForNoWindow(preview, PreviewClose.x(), PreviewClose.y(),
+                                 QStringLiteral("^Orders by city$")))
+      << X.Reason().toStdString();
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }
@@ -312,8 +313,8 @@ TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
   QProcess* designer = OpenDesigner(QStringLiteral("^Ryx Designer - SmallPageForm$"));
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   Window = Framed(Window);
-  ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow preview = Framed(X.WaitForWindow(QStringLiteral("^Orders on A5$")));
+  const xtest::TWindow preview =
+      Framed(ClickOnFormFor(RunButton, QStringLiteral("^Orders on A5$")));
   ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
 
   // At 100 % the sheet shows what the PDF of "ryx run" shows, and nothing beside it.
@@ -408,8 +409,8 @@ TEST_F(RyxDesignPreviewXTest, APageShowsWhatItsPdfShowsPrintsAndShowsTwoPages) {
   xtest::TXServerSession::WaitUntil([] { return false; }, 500); // the previews repaint
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-whole-page"));
 
-  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders on A5$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^Orders on A5$")))
+      << X.Reason().toStdString();
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();
 }
@@ -436,8 +437,8 @@ TEST_F(RyxDesignPreviewXTest, APageRangeTheReportLacksIsOneMessage) {
                 {"3", "2", "ryxdesign-x-range-backwards"}};
   for (const auto& r : ranges) {
     SCOPED_TRACE(r.Shot);
-    ASSERT_TRUE(ClickOnForm(RunButton, 3));
-    const xtest::TWindow dialog = X.WaitForWindow(QStringLiteral("^Report Destination$"));
+    const xtest::TWindow dialog =
+        ClickOnFormFor(RunButton, QStringLiteral("^Report Destination$"), 3);
     ASSERT_NE(dialog.Id, 0u) << X.Reason().toStdString();
     ASSERT_TRUE(Drawn(dialog));
     ASSERT_TRUE(X.Click(dialog, PrinterChoice.x(), PrinterChoice.y()));
@@ -457,8 +458,8 @@ TEST_F(RyxDesignPreviewXTest, APageRangeTheReportLacksIsOneMessage) {
     EXPECT_TRUE(X.FindWindows(QStringLiteral("^Print to PDF file$")).isEmpty());
     X.SaveScreenshot(QString::fromLatin1(r.Shot));
     ASSERT_TRUE(X.WaitForFocus(message)) << X.Reason().toStdString();
-    ASSERT_TRUE(X.Key(QStringLiteral("Return")));
-    ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Page Range$"))) << X.Reason().toStdString();
+    ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Page Range$")))
+        << X.Reason().toStdString();
   }
   ASSERT_TRUE(KeysToDesigner(QStringLiteral("ctrl+q"))) << X.Reason().toStdString();
   EXPECT_EQ(X.WaitForExit(designer, 10000), 0) << X.Output(designer).toStdString();

@@ -77,8 +77,8 @@ protected:
 
   // Presses Run (left button) and answers the RTF question that comes.
   xtest::TWindow RunToQuestion() {
-    EXPECT_TRUE(ClickOnForm(RunButton));
-    const xtest::TWindow question = X.WaitForWindow(QStringLiteral("^Save RTF document$"));
+    const xtest::TWindow question =
+        ClickOnFormFor(RunButton, QStringLiteral("^Save RTF document$"));
     EXPECT_NE(question.Id, 0u) << X.Reason().toStdString() << X.WindowNames().toStdString();
     if (question.Id) {
       EXPECT_TRUE(Drawn(question));
@@ -110,8 +110,8 @@ TEST_F(RyxDesignRunFilesXTest, AnRtfReportAsksWhereToWriteAndEscapeWritesNothing
   xtest::TWindow question = RunToQuestion();
   ASSERT_NE(question.Id, 0u);
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-rtf-question"));
-  ASSERT_TRUE(X.Key(QStringLiteral("Escape")));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Save RTF document$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.KeyForNoWindow(QStringLiteral("Escape"), QStringLiteral("^Save RTF document$")))
+      << X.Reason().toStdString();
 
   // Asked again, another file: the document goes there (the cancelled run, had it gone on, would
   // have ended before this one started).
@@ -153,14 +153,14 @@ TEST_F(RyxDesignRunFilesXTest, APageFileTheFormNamesIsNotWrittenByARun) {
   QProcess* designer = OpenWith(QStringLiteral("      RyxFileName = '%1'\n").arg(pageFile));
   ASSERT_NE(designer, nullptr);
   const auto before = Files();
-  ASSERT_TRUE(ClickOnForm(RunButton));
-  const xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders by city$"));
+  const xtest::TWindow preview = ClickOnFormFor(RunButton, QStringLiteral("^Orders by city$"));
   ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   // The report is generated when the preview offers its pages for saving; closed, it is done.
   ASSERT_TRUE(Drawn(preview));
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-page-file-preview"));
-  ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders by city$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.ClickForNoWindow(preview, PreviewClose.x(), PreviewClose.y(),
+                                 QStringLiteral("^Orders by city$")))
+      << X.Reason().toStdString();
   EXPECT_EQ(ReadText(pageFile), VictimText);
   EXPECT_EQ(Files(), before);
 }

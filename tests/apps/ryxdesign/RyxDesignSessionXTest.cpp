@@ -26,16 +26,16 @@ TEST_F(RyxDesignSessionXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEn
 
   // Run (left button): the two-pass report previews with the rows of the database beside the
   // form, although the designer was started in another folder.
-  ASSERT_TRUE(ClickOnForm(RunButton));
-  xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Orders by city$"));
+  xtest::TWindow preview = ClickOnFormFor(RunButton, QStringLiteral("^Orders by city$"));
   ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
   X.SaveScreenshot(QStringLiteral("ryxdesign-x-run-preview"));
   EXPECT_EQ(X.WindowName(Window), QStringLiteral("Ryx Designer - GroupedListForm"))
       << "the run marked the form changed";
   // Closed, the preview gives the keyboard back to the designer window without a click (there
   // is no window manager to do it): Ctrl+S saves, and the form is as it was.
-  ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
-  ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Orders by city$"))) << X.Reason().toStdString();
+  ASSERT_TRUE(X.ClickForNoWindow(preview, PreviewClose.x(), PreviewClose.y(),
+                                 QStringLiteral("^Orders by city$")))
+      << X.Reason().toStdString();
   EXPECT_EQ(SaveForm(false), before) << "the run changed the form, or the keyboard is gone";
 
   // The saved form runs on its own, from yet another folder.
@@ -47,11 +47,10 @@ TEST_F(RyxDesignSessionXTest, ARunFromAnotherFolderLeavesTheFormAsItWasAndExitEn
   EXPECT_TRUE(QFile::exists(pdf));
 
   // Tool windows belong to the designer window; Exit ends the program with them open.
-  ASSERT_TRUE(ClickOnForm(BandButton));
-  const xtest::TWindow manager = X.WaitForWindow(QStringLiteral("^Band Manager for ReportPage$"));
+  const xtest::TWindow manager =
+      ClickOnFormFor(BandButton, QStringLiteral("^Band Manager for ReportPage$"));
   ASSERT_NE(manager.Id, 0u) << X.Reason().toStdString();
-  ASSERT_TRUE(ClickOnForm(FastButton));
-  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  const xtest::TWindow fast = ClickOnFormFor(FastButton, QStringLiteral("^FAST Label Utility$"));
   ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
   for (const xtest::TWindow& tool : {manager, fast}) {
     const TRun prop = RunProgram(
@@ -121,8 +120,7 @@ TEST_F(RyxDesignSessionXTest,
   ASSERT_TRUE(StartWindowManager()) << "the window manager runs";
   QProcess* designer = OpenDesigner();
   ASSERT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
-  ASSERT_TRUE(ClickOnForm(FastButton));
-  const xtest::TWindow fast = X.WaitForWindow(QStringLiteral("^FAST Label Utility$"));
+  const xtest::TWindow fast = ClickOnFormFor(FastButton, QStringLiteral("^FAST Label Utility$"));
   ASSERT_NE(fast.Id, 0u) << X.Reason().toStdString();
   xtest::TXServerSession::WaitUntil([&] { return X.WindowGeometry(fast.Id).top() > 0; }, 5000);
   // Its inside starts below the title bar, which begins at the top of the screen.
@@ -164,8 +162,8 @@ TEST_F(RyxDesignSessionXTest, TwoRunsOfAMasterDetailReportPrintWhatRyxRunPrints)
   QStringList runs;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    ASSERT_TRUE(ClickOnForm(RunButton));
-    const xtest::TWindow preview = X.WaitForWindow(QStringLiteral("^Customers and their orders$"));
+    const xtest::TWindow preview =
+        ClickOnFormFor(RunButton, QStringLiteral("^Customers and their orders$"));
     ASSERT_NE(preview.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
     X.SaveScreenshot(QStringLiteral("ryxdesign-x-master-detail-run%1").arg(run));
     const QString pages = Elsewhere.filePath(QStringLiteral("run%1.ryx").arg(run));
@@ -188,8 +186,8 @@ TEST_F(RyxDesignSessionXTest, TwoRunsOfAMasterDetailReportPrintWhatRyxRunPrints)
         10000))
         << "the preview saved no page file";
     runs << text;
-    ASSERT_TRUE(X.Click(preview, PreviewClose.x(), PreviewClose.y()));
-    ASSERT_TRUE(X.WaitForNoWindow(QStringLiteral("^Customers and their orders$")))
+    ASSERT_TRUE(X.ClickForNoWindow(preview, PreviewClose.x(), PreviewClose.y(),
+                                   QStringLiteral("^Customers and their orders$")))
         << X.Reason().toStdString();
   }
   const QString pdf = Elsewhere.filePath(QStringLiteral("ryx-run.pdf"));

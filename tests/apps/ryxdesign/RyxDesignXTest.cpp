@@ -73,15 +73,21 @@ TEST(RyxDesignXTest, ADataSetFromThePaletteGetsItsSqlInTheInspectorAndIsSaved) {
 
   // Saved through the file dialog, the form holds the SQL and where the icon was dropped.
   const QString file = dir.filePath(QStringLiteral("data.rfm"));
-  ASSERT_TRUE(x.Click(window, FileMenuX, MenuY));
-  ASSERT_TRUE(x.Key(QStringLiteral("a"))); // "Save &As..."
-  const xtest::TWindow dialog = x.WaitForWindow(QStringLiteral("^Save Form1 As$"));
+  // The File menu, then "Save &As..." by its key; both again only while no dialog came.
+  const xtest::TWindow dialog = [&] {
+    if (!x.SendUntil(
+            [&] { return x.Click(window, FileMenuX, MenuY) && x.Key(QStringLiteral("a")); },
+            [&] { return !x.FindWindows(QStringLiteral("^Save Form1 As$")).isEmpty(); }))
+      return xtest::TWindow{};
+    return x.WaitForDrawnWindow(QStringLiteral("^Save Form1 As$"));
+  }();
   ASSERT_NE(dialog.Id, 0u) << x.Reason().toStdString();
   Painted(x, dialog);
   x.SaveScreenshot(QStringLiteral("ryxdesign-x-save-dialog"));
   ASSERT_TRUE(x.WaitForFocus(dialog)) << x.Reason().toStdString();
   ASSERT_TRUE(x.Type(file));
-  ASSERT_TRUE(x.Key(QStringLiteral("Return")));
+  ASSERT_TRUE(x.KeyForNoWindow(QStringLiteral("Return"), QStringLiteral("^Save Form1 As$")))
+      << x.Reason().toStdString();
   ASSERT_TRUE(x.WaitUntil([&] { return ReadText(file).contains(QLatin1String("FROM customers")); }))
       << ReadText(file).toStdString();
   x.SaveImage(x.Screenshot(window), QStringLiteral("ryxdesign-x-saved"));

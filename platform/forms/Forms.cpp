@@ -488,16 +488,23 @@ TModalResult TCustomForm::ShowModal() {
   FModalResult = mrNone;
   FModal = true;
   TCustomForm* previous = Screen()->ActiveForm();
+  // Modal from its first showing: a window shown and then shown again as a modal window is
+  // unmapped and mapped at once, and a window manager still withdrawing it then leaves it
+  // unmapped for good (an invisible modal window that blocks every other one).
+  if (!Parent()) Handle()->setWindowModality(Qt::ApplicationModal);
+  const auto end = [this] {
+    FModal = false;
+    if (Visible()) SetVisible(false);
+    if (HandleAllocated() && !Parent()) Handle()->setWindowModality(Qt::NonModal);
+  };
   try {
     Show();
     UiServices().ShowModal(*this);
   } catch (...) {
-    FModal = false;
-    if (Visible()) SetVisible(false);
+    end();
     throw;
   }
-  FModal = false;
-  if (Visible()) SetVisible(false);
+  end();
   if (previous && previous != this) Screen()->SetActiveForm(previous);
   return FModalResult;
 }

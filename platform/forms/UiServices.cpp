@@ -227,12 +227,15 @@ bool TQtUiServices::ExecutePrintDialog(TPrintDialogRequest& Request) {
 int TQtUiServices::ShowModal(TCustomForm& Form) {
   EnsureWidgetApplication();
   TComponentRef<TCustomForm> form(&Form);
-  // Modality takes effect when the window is shown: show it again as a modal window.
+  // Modality takes effect when the window is shown: a window not yet shown as a modal one is
+  // shown again as one (a form made modal before it was shown is left mapped as it is).
   if (Form.HandleAllocated()) {
     QWidget* window = Form.Handle();
-    window->hide();
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
+    if (!window->isVisible() || window->windowModality() != Qt::ApplicationModal) {
+      window->hide();
+      window->setWindowModality(Qt::ApplicationModal);
+      window->show();
+    }
   }
   QTimer pump;
   pump.start(ModalPumpInterval);

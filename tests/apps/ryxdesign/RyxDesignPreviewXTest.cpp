@@ -137,11 +137,8 @@ protected:
   // then FileName typed into the PDF file question. False when a window does not come.
   bool PrintToPdf(const xtest::TWindow& Preview, const QString& FileName) {
     // A click that only gives the window back its focus (a manager's) is followed by another.
-    xtest::TWindow dialog;
-    for (int attempt = 0; attempt < SaveAttempts && !dialog.Id; ++attempt) {
-      if (!X.Click(Preview, PreviewPrint.x(), PreviewPrint.y())) return false;
-      dialog = X.WaitForWindow(QStringLiteral("^Report Destination$"), 5000);
-    }
+    const xtest::TWindow dialog = X.ClickForWindow(Preview, PreviewPrint.x(), PreviewPrint.y(),
+                                                   QStringLiteral("^Report Destination$"));
     if (!dialog.Id) X.SaveScreenshot(QStringLiteral("ryxdesign-x-no-print-dialog"));
     if (!dialog.Id || !X.WaitForFocus(dialog)) return false;
     const xtest::TWindow question =

@@ -200,6 +200,17 @@ protected:
     return X.WaitForDrawnWindow(NamePattern);
   }
 
+  // Puts Lines into the form file after its page's destination (before the designer opens it).
+  void AddToPage(const QString& Lines) {
+    QString text = ReadText(Form);
+    const QString destination = QStringLiteral("      PageSetup.Destination = destFile\n");
+    ASSERT_TRUE(text.contains(destination));
+    text.replace(destination, destination + Lines);
+    QFile file(Form);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+  }
+
   // Saves the form with Ctrl+S (after a click that gives the designer window the keyboard, or
   // to the window that has it) and answers the text written.
   QString SaveForm(bool Click = true) {

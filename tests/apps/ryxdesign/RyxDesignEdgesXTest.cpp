@@ -56,17 +56,6 @@ QStringList Footers(const QString& Rtf) {
 
 class RyxDesignEdgesXTest : public TDesignerXFixture {
 protected:
-  // Puts Lines into the form after its page's destination.
-  void AddToPage(const QString& Lines) {
-    QString text = ReadText(Form);
-    const QString destination = QStringLiteral("      PageSetup.Destination = destFile\n");
-    ASSERT_TRUE(text.contains(destination));
-    text.replace(destination, destination + Lines);
-    QFile file(Form);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-  }
-
   // The report's top-left corner in the designer window.
   QPoint Report() { return FormOrigin() + QPoint(8, 8); }
 

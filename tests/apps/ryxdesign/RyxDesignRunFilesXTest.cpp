@@ -37,14 +37,7 @@ protected:
   // Opens the designer on the grouped list with Lines after its page's destination; null when
   // its window did not come.
   QProcess* OpenWith(const QString& Lines) {
-    QString text = ReadText(Form);
-    const QString destination = QStringLiteral("      PageSetup.Destination = destFile\n");
-    EXPECT_TRUE(text.contains(destination));
-    text.replace(destination, destination + Lines);
-    QFile file(Form);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-    file.close();
+    AddToPage(Lines);
     QProcess* designer = OpenDesigner();
     EXPECT_NE(Window.Id, 0u) << X.Reason().toStdString() << X.Output(designer).toStdString();
     return Window.Id ? designer : nullptr;

@@ -199,6 +199,29 @@ protected:
     return byId;
   }
 
+  // Prints each row's ask on its queue as a print of its own; answers, once all have arrived,
+  // each recorded job with the index of the row it was printed for, in job order.
+  template <typename TRows>
+  static std::vector<std::pair<std::size_t, cups_test::TRecordedJob>> PrintRows(const TRows& Rows) {
+    TPrinter prn;
+    std::map<int, std::size_t> sent;
+    for (std::size_t i = 0; i < std::size(Rows); ++i) {
+      const std::vector<int> ids = Print(prn, Rows[i].Queue, {Rows[i].Ask});
+      EXPECT_EQ(ids.size(), 1u) << Rows[i].Queue << " row " << i;
+      if (ids.size() == 1) sent[ids[0]] = i;
+    }
+    std::vector<int> ids;
+    for (const auto& [id, i] : sent)
+      ids.push_back(id);
+    const auto jobs = Arrived(ids);
+    std::vector<std::pair<std::size_t, cups_test::TRecordedJob>> out;
+    for (const auto& [id, i] : sent) {
+      EXPECT_TRUE(jobs.count(id)) << "job " << id << " of row " << i << " did not arrive";
+      if (jobs.count(id)) out.emplace_back(i, jobs.at(id));
+    }
+    return out;
+  }
+
   static cups_test::TCupsTestDaemon* Daemon;
   static QString* SkipReason;
 };
@@ -280,28 +303,16 @@ TEST_F(CupsCorpusTest, PapersOfTheListAndOfTheCustomRange) {
        "360x576"},
       {"RicohPdf", {DMPAPER_LETTER, {}, DMBIN_LARGECAPACITY}, "Letter", "5Tray", "612x792"},
   };
-  TPrinter prn;
-  std::map<int, size_t> sent;
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    const std::vector<int> ids = Print(prn, rows[i].Queue, {rows[i].Ask});
-    ASSERT_EQ(ids.size(), 1u) << rows[i].Queue;
-    sent[ids[0]] = i;
-  }
-  std::vector<int> ids;
-  for (const auto& [id, i] : sent)
-    ids.push_back(id);
-  const auto jobs = Arrived(ids);
-  for (const auto& [id, i] : sent) {
+  for (const auto& [i, job] : PrintRows(rows)) {
     const auto& r = rows[i];
     SCOPED_TRACE(::testing::Message() << r.Queue << " row " << i);
-    ASSERT_TRUE(jobs.count(id)) << "job " << id << " did not arrive";
-    const auto& job = jobs.at(id);
     EXPECT_EQ(job.Options.value(QStringLiteral("PageSize")).toStdString(), r.PageSize);
     EXPECT_EQ(job.Options.value(QStringLiteral("InputSlot")).toStdString(), r.InputSlot);
     EXPECT_EQ(MediaBoxes(job.Submitted), QStringList{QString::fromLatin1(r.Box)});
   }
 
   // A3 is beyond the Epson's custom range and not among its papers: the queue cannot make it.
+  TPrinter prn;
   prn.SetPrinterIndex(prn.IndexOf(QStringLiteral("EpsonAL2600")));
   const TPrinterCapabilities& caps = prn.Capabilities();
   EXPECT_EQ(caps.PaperByCode(DMPAPER_A3), nullptr);
@@ -443,22 +454,9 @@ TEST_F(CupsCorpusTest, APaperUnderAnotherNameOrTurnedGoesAsTheQueuesOwn) {
       {"Zebra", {DMPAPER_A5_ROTATED}, "A5Rotated", "3", "595x420"},
       {"Zebra", {DMPAPER_USER, {1524, 1016}}, "w432h288", "3", "432x288"},
   };
-  TPrinter prn;
-  std::map<int, size_t> sent;
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    const std::vector<int> ids = Print(prn, rows[i].Queue, {rows[i].Ask});
-    ASSERT_EQ(ids.size(), 1u) << rows[i].Queue << " row " << i;
-    sent[ids[0]] = i;
-  }
-  std::vector<int> ids;
-  for (const auto& [id, i] : sent)
-    ids.push_back(id);
-  const auto jobs = Arrived(ids);
-  for (const auto& [id, i] : sent) {
+  for (const auto& [i, job] : PrintRows(rows)) {
     const auto& r = rows[i];
     SCOPED_TRACE(::testing::Message() << r.Queue << " row " << i);
-    ASSERT_TRUE(jobs.count(id)) << "job " << id << " did not arrive";
-    const auto& job = jobs.at(id);
     EXPECT_EQ(job.Options.value(QStringLiteral("PageSize")).toStdString(), r.PageSize);
     EXPECT_EQ(job.Options.value(QStringLiteral("orientation-requested")).toStdString(),
               r.Orientation);
